@@ -1,0 +1,14 @@
+# Warnings for the project's own targets; third-party code (QuickJS) opts out.
+add_library(vorlu_warnings INTERFACE)
+target_compile_options(vorlu_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+
+if(VORLU_SANITIZE)
+  add_compile_options(-fsanitize=${VORLU_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${VORLU_SANITIZE})
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()

@@ -1,0 +1,4 @@
+// Entry of the bundled HTML-query module: script engines import its default export.
+import * as cheerio from 'cheerio';
+export default cheerio;
+export const load = cheerio.load;
