@@ -1,8 +1,29 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
+// Each area installs its routes on the one server below (one line per area).
+#include "test_http_server.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."), QStringLiteral("port"),
+                      QStringLiteral("18080")});
+    parser.addOption({QStringLiteral("media"), QStringLiteral("Folder for generated demo media."),
+                      QStringLiteral("dir"), QStringLiteral("demo-media")});
+    parser.process(app);
+
+    vorlu::test::TestHttpServer server;
+    // Areas install their demo routes here.
+
+    if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
+        std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(QStringLiteral("port"))));
+        return 1;
+    }
+    std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();
 }
