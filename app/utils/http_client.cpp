@@ -107,14 +107,22 @@ bool isTlsError(QNetworkReply::NetworkError e)
 const char *kindText(HttpError e)
 {
     switch (e) {
-    case HttpError::None: return "ok";
-    case HttpError::ConnectTimeout: return "connect time-out";
-    case HttpError::ReceiveTimeout: return "receive time-out";
-    case HttpError::Connection: return "connection failed";
-    case HttpError::Tls: return "TLS failure";
-    case HttpError::Status: return "HTTP status";
-    case HttpError::TooLarge: return "body too large";
-    case HttpError::Cancelled: return "cancelled";
+    case HttpError::None:
+        return "ok";
+    case HttpError::ConnectTimeout:
+        return "connect time-out";
+    case HttpError::ReceiveTimeout:
+        return "receive time-out";
+    case HttpError::Connection:
+        return "connection failed";
+    case HttpError::Tls:
+        return "TLS failure";
+    case HttpError::Status:
+        return "HTTP status";
+    case HttpError::TooLarge:
+        return "body too large";
+    case HttpError::Cancelled:
+        return "cancelled";
     }
     return "error";
 }
@@ -353,7 +361,8 @@ QNetworkRequest buildRequest(const HttpClient::Options &options, HttpRequest &re
     const bool follow = request.followRedirects.value_or(options.followRedirects);
     // Redirects are checked one by one (http and https targets only).
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     follow ? QNetworkRequest::UserVerifiedRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
+                     follow ? QNetworkRequest::UserVerifiedRedirectPolicy
+                            : QNetworkRequest::ManualRedirectPolicy);
     req.setTransferTimeout(0);
     for (const auto &[name, value] : options.headers)
         req.setRawHeader(name, value);
@@ -418,8 +427,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
     const QNetworkRequest req = buildRequest(m_options, request, url, body);
     QNetworkReply *reply = start(m_nam, req, request.method, body);
     const qint64 cap = request.maxBodyBytes.value_or(m_options.maxBodyBytes);
-    auto *watch = new ReplyWatch(reply, m_clock, request.connectTimeoutMs.value_or(m_options.connectTimeoutMs),
-                                 request.receiveTimeoutMs.value_or(m_options.receiveTimeoutMs), cap, true);
+    auto *watch =
+        new ReplyWatch(reply, m_clock, request.connectTimeoutMs.value_or(m_options.connectTimeoutMs),
+                       request.receiveTimeoutMs.value_or(m_options.receiveTimeoutMs), cap, true);
     m_inFlight.append(reply);
     QPointer<ReplyWatch> watchGuard(watch);
     QPointer<QNetworkReply> replyGuard(reply);
@@ -454,8 +464,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
             response.errorText = QString::fromLatin1(kindText(HttpError::Cancelled));
         } else if (watch->tlsFailed() || isTlsError(netError)) {
             response.error = HttpError::Tls;
-            response.errorText = withoutQueries(QStringLiteral("TLS failure: ") +
-                                                (watch->tlsText().isEmpty() ? reply->errorString() : watch->tlsText()));
+            response.errorText =
+                withoutQueries(QStringLiteral("TLS failure: ") +
+                               (watch->tlsText().isEmpty() ? reply->errorString() : watch->tlsText()));
         } else {
             response.error = HttpError::Connection;
             response.errorText = withoutQueries(QStringLiteral("connection failed: ") + reply->errorString());
@@ -494,8 +505,8 @@ QNetworkReply *HttpClient::openStream(const HttpRequest &request)
     // Connect time-out only; the body is neither capped nor collected (the caller reads it).
     // A time-out aborts the reply (OperationCanceledError) and sets the property
     // "vorlu.httpError" to "ConnectTimeout".
-    auto *watch = new ReplyWatch(reply, m_clock, request.connectTimeoutMs.value_or(m_options.connectTimeoutMs), 0,
-                                 0, false);
+    auto *watch = new ReplyWatch(reply, m_clock,
+                                 request.connectTimeoutMs.value_or(m_options.connectTimeoutMs), 0, 0, false);
     QObject::connect(reply, &QNetworkReply::finished, watch, [reply, watch] {
         if (watch->error() == HttpError::ConnectTimeout)
             reply->setProperty("vorlu.httpError", QStringLiteral("ConnectTimeout"));

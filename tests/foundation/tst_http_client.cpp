@@ -81,15 +81,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<FormFields>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("path") << "http://h:1" << "/a/b" << FormFields{} << "http://h:1/a/b";
-        QTest::newRow("no slashes") << "http://h:1/api" << "x.php" << FormFields{} << "http://h:1/api/x.php";
-        QTest::newRow("both slashes") << "http://h:1/" << "/x" << FormFields{} << "http://h:1/x";
-        QTest::newRow("query appended") << "http://h" << "/x?a=1" << FormFields{{"b", "2 3"}} << "http://h/x?a=1&b=2+3";
-        QTest::newRow("absolute wins") << "http://h" << "https://o/p" << FormFields{{"k", "+"}} << "https://o/p?k=%2B";
-        QTest::newRow("file") << "http://h" << "file:///etc/passwd" << FormFields{} << "";
-        QTest::newRow("data") << "http://h" << "data:text/plain,hi" << FormFields{} << "";
-        QTest::newRow("file base") << "file:///tmp" << "/x" << FormFields{} << "";
-        QTest::newRow("no host") << "http://h" << "http:///x" << FormFields{} << "";
+        QTest::newRow("path") << "http://h:1"
+                              << "/a/b" << FormFields{} << "http://h:1/a/b";
+        QTest::newRow("no slashes") << "http://h:1/api"
+                                    << "x.php" << FormFields{} << "http://h:1/api/x.php";
+        QTest::newRow("both slashes") << "http://h:1/"
+                                      << "/x" << FormFields{} << "http://h:1/x";
+        QTest::newRow("query appended") << "http://h"
+                                        << "/x?a=1" << FormFields{{"b", "2 3"}} << "http://h/x?a=1&b=2+3";
+        QTest::newRow("absolute wins") << "http://h"
+                                       << "https://o/p" << FormFields{{"k", "+"}} << "https://o/p?k=%2B";
+        QTest::newRow("file") << "http://h"
+                              << "file:///etc/passwd" << FormFields{} << "";
+        QTest::newRow("data") << "http://h"
+                              << "data:text/plain,hi" << FormFields{} << "";
+        QTest::newRow("file base") << "file:///tmp"
+                                   << "/x" << FormFields{} << "";
+        QTest::newRow("no host") << "http://h"
+                                 << "http:///x" << FormFields{} << "";
     }
     void resolve()
     {
@@ -111,7 +120,8 @@ private Q_SLOTS:
         server.route("/q", [](const RecordedRequest &) { return Reply::text("ok"); });
         HttpClient client({.baseUrl = server.baseUrl()});
 
-        HttpResponse r = QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
+        HttpResponse r =
+            QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(server.lastRequest().target, QByteArray("/q?k=a+b%E4%B8%AD%2B%2F%3D%26%25&n=1"));
 
@@ -130,7 +140,8 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/h", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client({.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}});
+        HttpClient client(
+            {.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}});
         HttpRequest r = getRequest("/h");
         r.headers = {{"x-app", "2"}};
         r.setJson("{}");
@@ -152,7 +163,8 @@ private Q_SLOTS:
         HttpClient client({.baseUrl = server.baseUrl()});
         HttpRequest r = getRequest("/up");
         r.method = "POST";
-        r.multipart = {{"field", "value 1", {}, {}}, {"file", QByteArray("\x00\x01\r\n", 4), "a.bin", "application/octet-stream"}};
+        r.multipart = {{"field", "value 1", {}, {}},
+                       {"file", QByteArray("\x00\x01\r\n", 4), "a.bin", "application/octet-stream"}};
         QVERIFY(run(client, r).ok());
         const RecordedRequest first = server.lastRequest();
         const QByteArray type = first.header("Content-Type");
@@ -187,15 +199,15 @@ private Q_SLOTS:
         QTest::addColumn<HttpError>("expected");
         QTest::addColumn<int>("status");
         // The shorter receive time-out must not fire while the handshake never completes.
-        QTest::newRow("TLS handshake never completes") << true << Fault::None << 1000LL << 500LL << 1000LL
-                                                       << HttpError::ConnectTimeout << 0;
+        QTest::newRow("TLS handshake never completes")
+            << true << Fault::None << 1000LL << 500LL << 1000LL << HttpError::ConnectTimeout << 0;
         // Connected: the (shorter) connect time-out no longer applies.
-        QTest::newRow("accepts, never answers") << false << Fault::Hang << 1000LL << 5000LL << 5000LL
-                                                << HttpError::ReceiveTimeout << 0;
-        QTest::newRow("TLS accepts, never answers") << true << Fault::Hang << 1000LL << 5000LL << 5000LL
-                                                    << HttpError::ReceiveTimeout << 0;
-        QTest::newRow("stalls after headers") << false << Fault::StallAfterHeaders << 5000LL << 1000LL << 1000LL
-                                              << HttpError::ReceiveTimeout << 200;
+        QTest::newRow("accepts, never answers")
+            << false << Fault::Hang << 1000LL << 5000LL << 5000LL << HttpError::ReceiveTimeout << 0;
+        QTest::newRow("TLS accepts, never answers")
+            << true << Fault::Hang << 1000LL << 5000LL << 5000LL << HttpError::ReceiveTimeout << 0;
+        QTest::newRow("stalls after headers") << false << Fault::StallAfterHeaders << 5000LL << 1000LL
+                                              << 1000LL << HttpError::ReceiveTimeout << 200;
     }
     void timeouts()
     {
@@ -216,8 +228,9 @@ private Q_SLOTS:
             r.fault = fault;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = connectMs, .receiveTimeoutMs = receiveMs},
-                          nullptr, clock);
+        HttpClient client(
+            {.baseUrl = server.baseUrl(), .connectTimeoutMs = connectMs, .receiveTimeoutMs = receiveMs},
+            nullptr, clock);
         Result out = start(client, getRequest("/slow?token=secret"));
 
         // Wait (in real time) until the server has seen as much as it ever will.
@@ -340,7 +353,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.route("/from", [](const RecordedRequest &) { return Reply::redirect("/to?x=1"); });
         server.route("/to", [](const RecordedRequest &) { return Reply::text("arrived"); });
-        server.route("/evil", [](const RecordedRequest &) { return Reply::redirect("file:///etc/hostname"); });
+        server.route("/evil",
+                     [](const RecordedRequest &) { return Reply::redirect("file:///etc/hostname"); });
         HttpClient client({.baseUrl = server.baseUrl()});
         HttpResponse r = run(client, getRequest("/from"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
@@ -396,11 +410,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("chunked");
         QTest::addColumn<HttpError>("expected");
         QTest::newRow("at the cap") << 100LL << std::optional<qint64>() << 100 << false << HttpError::None;
-        QTest::newRow("over the cap") << 100LL << std::optional<qint64>() << 101 << false << HttpError::TooLarge;
-        QTest::newRow("chunked over the cap") << 100LL << std::optional<qint64>() << 300 << true << HttpError::TooLarge;
-        QTest::newRow("request cap tighter") << 1000LL << std::optional<qint64>(10) << 50 << false << HttpError::TooLarge;
-        QTest::newRow("request lifts cap") << 10LL << std::optional<qint64>(0) << 5000 << false << HttpError::None;
-        QTest::newRow("large body, no cap") << 0LL << std::optional<qint64>() << 3'000'000 << false << HttpError::None;
+        QTest::newRow("over the cap")
+            << 100LL << std::optional<qint64>() << 101 << false << HttpError::TooLarge;
+        QTest::newRow("chunked over the cap")
+            << 100LL << std::optional<qint64>() << 300 << true << HttpError::TooLarge;
+        QTest::newRow("request cap tighter")
+            << 1000LL << std::optional<qint64>(10) << 50 << false << HttpError::TooLarge;
+        QTest::newRow("request lifts cap")
+            << 10LL << std::optional<qint64>(0) << 5000 << false << HttpError::None;
+        QTest::newRow("large body, no cap")
+            << 0LL << std::optional<qint64>() << 3'000'000 << false << HttpError::None;
     }
     void bodyCap()
     {
@@ -450,8 +469,8 @@ private Q_SLOTS:
             closedPort = gone.port();
         }
         HttpClient client({});
-        const HttpResponse r =
-            run(client, getRequest(QStringLiteral("http://127.0.0.1:%1/x?token=secret#frag").arg(closedPort)));
+        const HttpResponse r = run(
+            client, getRequest(QStringLiteral("http://127.0.0.1:%1/x?token=secret#frag").arg(closedPort)));
         QCOMPARE(r.error, HttpError::Connection);
         QVERIFY(!r.errorText.isEmpty());
         QVERIFY2(!r.errorText.contains("secret"), qPrintable(r.errorText));

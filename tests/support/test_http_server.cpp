@@ -160,10 +160,10 @@ CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issue
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Vorlu tests"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("Vorlu tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName),
+                               -1, -1, 0);
     X509 *signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
@@ -352,8 +352,8 @@ struct ServerState
         QByteArray path;
         TestHttpServer::Handler handler;
     };
-    QList<Route> exact;     // newest first
-    QList<Route> prefixes;  // newest first
+    QList<Route> exact;    // newest first
+    QList<Route> prefixes; // newest first
     TestHttpServer::Handler fallback = [](const RecordedRequest &) { return Reply::text("not found", 404); };
 
     mutable QMutex mutex;
@@ -502,9 +502,10 @@ void Connection::answer(const RecordedRequest &request, bool keepAlive, bool hea
     m_busy = true;
     Reply reply = m_server->impl()->dispatch(request);
     if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, this, [this, reply = std::move(reply), keepAlive, head, request]() mutable {
-            writeReply(std::move(reply), keepAlive, head, request);
-        });
+        QTimer::singleShot(reply.delayMs, this,
+                           [this, reply = std::move(reply), keepAlive, head, request]() mutable {
+                               writeReply(std::move(reply), keepAlive, head, request);
+                           });
         return;
     }
     writeReply(std::move(reply), keepAlive, head, request);
@@ -546,8 +547,9 @@ void Connection::writeReply(Reply reply, bool keepAlive, bool head, const Record
                 headers.append(Header("Content-Range", "bytes */" + QByteArray::number(reply.generatedSize)));
             } else {
                 status = 206;
-                headers.append(Header("Content-Range", "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) +
-                                                     '/' + QByteArray::number(reply.generatedSize)));
+                headers.append(Header("Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                           QByteArray::number(to) + '/' +
+                                                           QByteArray::number(reply.generatedSize)));
             }
         }
     }
@@ -568,7 +570,7 @@ void Connection::writeReply(Reply reply, bool keepAlive, bool head, const Record
     out += "\r\n";
     m_socket->write(out);
 
-    if (reply.fault == Fault::StallAfterHeaders || head)  {
+    if (reply.fault == Fault::StallAfterHeaders || head) {
         if (head)
             finishReply();
         return;
