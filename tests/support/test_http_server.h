@@ -70,7 +70,7 @@ struct Reply
     static Reply text(QByteArray body, int status = 200, QByteArray contentType = "text/plain; charset=utf-8");
     static Reply json(QByteArray body, int status = 200, QByteArray contentType = "application/json");
     static Reply file(const QString &path, QByteArray contentType); // serves Range requests
-    static Reply fault(Fault f);
+    static Reply withFault(Fault f);
     static Reply raw(QByteArray bytes);
     static Reply redirect(const QByteArray &location, int status = 302);
 };
