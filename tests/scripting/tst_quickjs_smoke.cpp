@@ -28,7 +28,7 @@ struct Host
     QHash<QByteArray, QByteArray> modules;
     QList<QByteArray> loaded;
     QList<QByteArray> hostCalls;
-    std::optional<QByteArray> settled;   // text form of the promise's value
+    std::optional<QByteArray> settled; // text form of the promise's value
     std::optional<QByteArray> rejected;
 };
 
@@ -141,8 +141,9 @@ private Q_SLOTS:
         m_host.modules.insert("assets://js/lib/cheerio.min.js", bundle.readAll());
         m_host.modules.insert("mem://lib/helper.js", "export const twice = (x) => x * 2;\n"
                                                      "export default { name: 'helper' };\n");
-        m_host.modules.insert("mem://main.js", "import helper, { twice } from 'mem://lib/helper.js';\n"
-                                               "export default { answer: twice(21), helper: helper.name };\n");
+        m_host.modules.insert("mem://main.js",
+                              "import helper, { twice } from 'mem://lib/helper.js';\n"
+                              "export default { answer: twice(21), helper: helper.name };\n");
 
         m_rt.reset(JS_NewRuntime());
         JS_SetMaxStackSize(m_rt.get(), 4 * 1024 * 1024);
@@ -164,7 +165,8 @@ private Q_SLOTS:
     // A module graph served from memory by the loader, reached by a dynamic import.
     void moduleFromMemory()
     {
-        const QByteArray got = awaitScript("import('mem://main.js').then(m => m.default.answer + ':' + m.default.helper)");
+        const QByteArray got =
+                awaitScript("import('mem://main.js').then(m => m.default.answer + ':' + m.default.helper)");
         QCOMPARE(got, QByteArray("42:helper"));
         QVERIFY(m_host.loaded.contains("mem://lib/helper.js"));
     }
@@ -172,7 +174,8 @@ private Q_SLOTS:
     void missingModuleRejects()
     {
         const QByteArray got = awaitScript("import('mem://nothing.js')");
-        QVERIFY2(got.startsWith("rejected: ReferenceError: module not found: mem://nothing.js"), got.constData());
+        QVERIFY2(got.startsWith("rejected: ReferenceError: module not found: mem://nothing.js"),
+                 got.constData());
     }
 
     // A promise chain only settles when the host runs the pending jobs.
@@ -194,20 +197,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("expr");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("attr") << QByteArray("c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').attr('href')")
+        QTest::newRow("attr") << QByteArray(
+                "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').attr('href')")
                               << QByteArray("/x");
-        QTest::newRow("text") << QByteArray("c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').text()")
+        QTest::newRow("text") << QByteArray(
+                "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').text()")
                               << QByteArray("hi");
         QTest::newRow("body") << QByteArray("c.load('<p>x</p>')('body').length") << QByteArray("1");
         QTest::newRow("full document")
-            << QByteArray("c.load('<p>x</p>').html().startsWith('<html><head></head><body>')") << QByteArray("true");
+                << QByteArray("c.load('<p>x</p>').html().startsWith('<html><head></head><body>')")
+                << QByteArray("true");
     }
     void cheerioBundle()
     {
         QFETCH(QByteArray, expr);
         QFETCH(QByteArray, expected);
-        QCOMPARE(awaitScript("import('assets://js/lib/cheerio.min.js').then(m => { const c = m.default; return " +
-                             expr + "; })"),
+        QCOMPARE(awaitScript(
+                         "import('assets://js/lib/cheerio.min.js').then(m => { const c = m.default; return "
+                         + expr + "; })"),
                  expected);
     }
 };
