@@ -168,7 +168,8 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
             co_return;
         }
         if (saved.ok) {
-            m_settings.remove(kLegacyToken);
+            if (m_settings.contains(kLegacyToken))
+                m_settings.remove(kLegacyToken);
         } else {
             // The login then lasts for this run only; the token is never written in the clear.
             consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + saved.error);
@@ -198,7 +199,8 @@ QCoro::Task<void> UserProvider::logout()
         m_settings.remove(kIsLoggedIn);
         m_settings.remove(kUsername);
         m_settings.remove(kAvatar);
-        m_settings.remove(kLegacyToken);
+        if (m_settings.contains(kLegacyToken))
+            m_settings.remove(kLegacyToken);
         const CredentialWrite removed = co_await awaitBounded(
             m_credentials.remove(QString::fromLatin1(tokenName)),
             CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),

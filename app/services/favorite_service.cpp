@@ -111,7 +111,7 @@ QCoro::Task<bool> FavoriteService::isFavorited(QString vodId)
     co_return std::any_of(items.begin(), items.end(), [&](const FavoriteItem &i) { return i.vodId == vodId; });
 }
 
-QCoro::Task<void> FavoriteService::addFavorite(TitleFields vod)
+QCoro::Task<void> FavoriteService::addFavorite(VodModel vod)
 {
     FavoriteItem item{vod.vodId, vod.vodName, vod.vodPic, vod.sourceApiUrl, vod.sourceName, m_clock.epochMs()};
     record(Change::Kind::Add, item);

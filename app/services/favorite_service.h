@@ -4,6 +4,7 @@
 // store is the only copy of the list.
 #pragma once
 
+#include "models/vod_model.h"
 #include "utils/ordered_json.h"
 
 #include <QList>
@@ -19,16 +20,6 @@ namespace vorlu {
 
 class Clock;
 class SettingsStore;
-
-// The title fields the local stores keep of a title.
-struct TitleFields
-{
-    QString vodId;
-    QString vodName;
-    QString vodPic;
-    QString sourceApiUrl;
-    QString sourceName;
-};
 
 struct FavoriteItem
 {
@@ -52,6 +43,7 @@ public:
     static FavoriteItem fromJson(const OJson &object);
     // A backend record (vod_id, vod_name, vod_pic, source_api_url, source_name, add_time).
     static FavoriteItem fromRemote(const OJson &record);
+    VodModel toVod() const { return VodModel::fromMinimal(vodId, vodName, vodPic, sourceApiUrl, sourceName); }
     bool operator==(const FavoriteItem &) const = default;
 };
 
@@ -78,7 +70,7 @@ public:
 
     QCoro::Task<QList<FavoriteItem>> getFavorites();
     QCoro::Task<bool> isFavorited(QString vodId);
-    QCoro::Task<void> addFavorite(TitleFields vod);
+    QCoro::Task<void> addFavorite(VodModel vod);
     QCoro::Task<void> removeFavorite(QString vodId);
     QCoro::Task<void> clearFavorites();
     // Sets the mirroring token (empty stops mirroring) and, with a token, merges.

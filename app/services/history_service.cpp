@@ -71,7 +71,7 @@ QCoro::Task<QList<HistoryItem>> HistoryService::getHistory()
     co_return read();
 }
 
-QCoro::Task<void> HistoryService::addHistory(TitleFields vod, int episodeIndex, QString episodeTitle, double progress,
+QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QString episodeTitle, double progress,
                                              qint64 positionMs)
 {
     QList<HistoryItem> items = read();

@@ -43,6 +43,7 @@ public:
     double progress = 0.0;
     qint64 positionMs = 0;
 
+    VodModel toVod() const { return VodModel::fromMinimal(vodId, vodName, vodPic, sourceApiUrl, sourceName); }
     QDateTime watchDate() const { return QDateTime::fromMSecsSinceEpoch(watchTime); }
     OJson toJson() const;
     static HistoryItem fromJson(const OJson &object);
@@ -62,7 +63,7 @@ public:
     HistoryService(SettingsStore &settings, Clock &clock);
 
     QCoro::Task<QList<HistoryItem>> getHistory();
-    QCoro::Task<void> addHistory(TitleFields vod, int episodeIndex, QString episodeTitle, double progress = 0.0,
+    QCoro::Task<void> addHistory(VodModel vod, int episodeIndex, QString episodeTitle, double progress = 0.0,
                                  qint64 positionMs = 0);
     QCoro::Task<void> deleteHistory(QString vodId, QString sourceApiUrl, QString sourceName);
     QCoro::Task<void> clearHistory();
