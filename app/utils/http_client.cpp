@@ -402,8 +402,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
             co_await m_requestInterceptor(request);
         } catch (...) {
             response.error = HttpError::Connection;
-            response.errorText = withoutQueries(QStringLiteral("request hook failed: ") +
-                                                QString::fromUtf8(kindText(HttpError::Connection)));
+            response.errorText = QStringLiteral("request hook failed");
             response.extras = request.extras;
             co_return response;
         }
