@@ -38,10 +38,13 @@ int codeOf(const OJson &result)
 
 UserProvider::UserProvider(SettingsStore &settings, CredentialStore &credentials, AccountBackend &backend,
                            FavoriteService &favorites, Clock &clock, QObject *parent)
-    : QObject(parent), m_settings(settings), m_credentials(credentials), m_backend(backend), m_favorites(favorites),
-      m_clock(clock)
-{
-}
+    : QObject(parent)
+    , m_settings(settings)
+    , m_credentials(credentials)
+    , m_backend(backend)
+    , m_favorites(favorites)
+    , m_clock(clock)
+{}
 
 UserProvider::~UserProvider() = default;
 
@@ -141,7 +144,8 @@ QCoro::Task<void> UserProvider::applyBan(QString message)
         notify();
 }
 
-QCoro::Task<void> UserProvider::login(QString username, QString token, QString avatar, int fen, QString userId)
+QCoro::Task<void> UserProvider::login(QString username, QString token, QString avatar, int fen,
+                                      QString userId)
 {
     QPointer<UserProvider> self(this);
     const quint64 session = ++m_session;

@@ -4,9 +4,14 @@
 
 namespace vorlu {
 
-AppInfo::AppInfo(QObject *parent) : AppInfo(&AppInfo::buildVersionInfo, parent) {}
+AppInfo::AppInfo(QObject *parent)
+    : AppInfo(&AppInfo::buildVersionInfo, parent)
+{}
 
-AppInfo::AppInfo(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader)) {}
+AppInfo::AppInfo(Reader reader, QObject *parent)
+    : QObject(parent)
+    , m_reader(std::move(reader))
+{}
 
 std::optional<AppInfo::VersionInfo> AppInfo::buildVersionInfo()
 {

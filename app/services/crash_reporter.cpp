@@ -12,15 +12,18 @@
 
 namespace vorlu {
 
-const QString CrashReporter::fullscreenReport = QStringLiteral(
-    "NATIVE_GUARD 上次运行在「全屏播放」中异常终止：没有 Java 异常堆栈，通常是原生解码/渲染层崩溃，或被系统因内存回收。");
+const QString CrashReporter::fullscreenReport
+    = QStringLiteral("NATIVE_GUARD 上次运行在「全屏播放」中异常终止：没有 Java "
+                     "异常堆栈，通常是原生解码/渲染层崩溃，或被系统因内存回收。");
 
-CrashReporter::CrashReporter(SettingsStore &settings, DeviceChannel &channel, const AppInfo &appInfo, Clock &clock,
-                             QString backendBase)
-    : m_settings(settings), m_channel(channel), m_appInfo(appInfo), m_clock(clock),
-      m_backendBase(backendBase.isEmpty() ? QString::fromLatin1(build::backendBase) : std::move(backendBase))
-{
-}
+CrashReporter::CrashReporter(SettingsStore &settings, DeviceChannel &channel, const AppInfo &appInfo,
+                             Clock &clock, QString backendBase)
+    : m_settings(settings)
+    , m_channel(channel)
+    , m_appInfo(appInfo)
+    , m_clock(clock)
+    , m_backendBase(backendBase.isEmpty() ? QString::fromLatin1(build::backendBase) : std::move(backendBase))
+{}
 
 QString CrashReporter::reportText(const QString &crashText)
 {
@@ -43,7 +46,7 @@ QString CrashReporter::reportText(const QString &crashText)
         values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
     return QStringLiteral("time=") + values.value(QStringLiteral("time")) + QStringLiteral("\nthread=")
-        + values.value(QStringLiteral("thread")) + QLatin1Char('\n') + body;
+           + values.value(QStringLiteral("thread")) + QLatin1Char('\n') + body;
 }
 
 QCoro::Task<void> CrashReporter::reportIfAny()

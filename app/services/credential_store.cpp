@@ -22,7 +22,9 @@ QCoro::Task<void> runJob(QKeychain::Job *job)
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service)
+    : m_service(std::move(service))
+{}
 
 QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name)
 {

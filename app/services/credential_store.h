@@ -64,7 +64,9 @@ private:
 class InMemoryCredentialStore : public CredentialStore
 {
 public:
-    explicit InMemoryCredentialStore(Clock &clock = Clock::system()) : m_clock(clock) {}
+    explicit InMemoryCredentialStore(Clock &clock = Clock::system())
+        : m_clock(clock)
+    {}
 
     QCoro::Task<CredentialRead> read(QString name) override;
     QCoro::Task<CredentialWrite> write(QString name, QString secret) override;
@@ -85,7 +87,7 @@ private:
 
 // Waits for `task` at most `ms` on `clock`; answers `fallback` when the time runs out first
 // (the task then goes on alone and its result is dropped).
-template <typename T>
+template<typename T>
 QCoro::Task<T> awaitBounded(QCoro::Task<T> task, T fallback, qint64 ms, Clock &clock)
 {
     auto promise = std::make_shared<QPromise<T>>();

@@ -5,7 +5,10 @@
 
 namespace vorlu {
 
-DeviceInfo::DeviceInfo(DeviceChannel &channel, QObject *parent) : QObject(parent), m_channel(channel) {}
+DeviceInfo::DeviceInfo(DeviceChannel &channel, QObject *parent)
+    : QObject(parent)
+    , m_channel(channel)
+{}
 
 QCoro::Task<void> DeviceInfo::init()
 {
@@ -26,8 +29,9 @@ QCoro::Task<void> DeviceInfo::init()
         const auto it = map.constFind(QStringLiteral("totalMb"));
         if (it != map.constEnd() && it->isValid()) {
             const int type = it->typeId();
-            const bool numeric = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
-                || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float;
+            const bool numeric = type == QMetaType::Int || type == QMetaType::LongLong
+                                 || type == QMetaType::UInt || type == QMetaType::ULongLong
+                                 || type == QMetaType::Double || type == QMetaType::Float;
             if (!numeric) {
                 usable = false; // not a number: the whole answer is ignored
             } else {
@@ -65,9 +69,14 @@ QString DeviceInfo::perfLabel() const
         return QStringLiteral("RAM ?");
     const char *word = "high";
     switch (tier()) {
-    case Tier::Low: word = "low"; break;
-    case Tier::Mid: word = "mid"; break;
-    case Tier::High: break;
+    case Tier::Low:
+        word = "low";
+        break;
+    case Tier::Mid:
+        word = "mid";
+        break;
+    case Tier::High:
+        break;
     }
     return QStringLiteral("RAM %1MB \u00B7 %2").arg(m_totalMb).arg(QLatin1String(word));
 }
@@ -75,9 +84,12 @@ QString DeviceInfo::perfLabel() const
 int DeviceInfo::posterDecodeWidth(int width) const
 {
     switch (tier()) {
-    case Tier::Low: return int(std::lround(width * 0.7));
-    case Tier::Mid: return width;
-    case Tier::High: break;
+    case Tier::Low:
+        return int(std::lround(width * 0.7));
+    case Tier::Mid:
+        return width;
+    case Tier::High:
+        break;
     }
     return int(std::lround(width * 1.35));
 }

@@ -43,9 +43,10 @@ FavoriteItem FavoriteItem::fromRemote(const OJson &r)
 }
 
 FavoriteService::FavoriteService(SettingsStore &settings, FavoriteBackend &backend, Clock &clock)
-    : m_settings(settings), m_backend(backend), m_clock(clock)
-{
-}
+    : m_settings(settings)
+    , m_backend(backend)
+    , m_clock(clock)
+{}
 
 QList<FavoriteItem> FavoriteService::read() const
 {
@@ -108,12 +109,14 @@ QCoro::Task<QList<FavoriteItem>> FavoriteService::getFavorites()
 QCoro::Task<bool> FavoriteService::isFavorited(QString vodId)
 {
     const QList<FavoriteItem> items = read();
-    co_return std::any_of(items.begin(), items.end(), [&](const FavoriteItem &i) { return i.vodId == vodId; });
+    co_return std::any_of(items.begin(), items.end(),
+                          [&](const FavoriteItem &i) { return i.vodId == vodId; });
 }
 
 QCoro::Task<void> FavoriteService::addFavorite(VodModel vod)
 {
-    FavoriteItem item{vod.vodId, vod.vodName, vod.vodPic, vod.sourceApiUrl, vod.sourceName, m_clock.epochMs()};
+    FavoriteItem item{vod.vodId,        vod.vodName,    vod.vodPic,
+                      vod.sourceApiUrl, vod.sourceName, m_clock.epochMs()};
     record(Change::Kind::Add, item);
     if (!m_syncToken.isEmpty())
         startDetached(m_backend.addFavoriteRemote(m_syncToken, item.vodId, item.vodName, item.vodPic,

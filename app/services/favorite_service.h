@@ -53,7 +53,8 @@ class FavoriteBackend
 public:
     virtual ~FavoriteBackend() = default;
     virtual QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
-                                                QString sourceApiUrl, QString sourceName) = 0;
+                                                QString sourceApiUrl, QString sourceName)
+        = 0;
     virtual QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId) = 0;
     // `favs`: the local favourites' stored objects, newest first. Answers the merged records
     // (an array of objects) or none.

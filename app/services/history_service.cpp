@@ -32,8 +32,8 @@ HistoryItem HistoryItem::fromJson(const OJson &o)
     item.vodId = sf::text(o, "vodId");
     item.vodName = sf::text(o, "vodName");
     item.vodPic = sf::text(o, "vodPic");
-    item.episodeIndex = int(std::clamp<qint64>(sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    item.episodeIndex = int(std::clamp<qint64>(
+        sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     item.episodeTitle = sf::text(o, "episodeTitle");
     item.sourceApiUrl = sf::text(o, "sourceApiUrl");
     item.sourceName = sf::text(o, "sourceName");
@@ -43,7 +43,10 @@ HistoryItem HistoryItem::fromJson(const OJson &o)
     return item;
 }
 
-HistoryService::HistoryService(SettingsStore &settings, Clock &clock) : m_settings(settings), m_clock(clock) {}
+HistoryService::HistoryService(SettingsStore &settings, Clock &clock)
+    : m_settings(settings)
+    , m_clock(clock)
+{}
 
 QList<HistoryItem> HistoryService::read() const
 {
@@ -71,11 +74,12 @@ QCoro::Task<QList<HistoryItem>> HistoryService::getHistory()
     co_return read();
 }
 
-QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QString episodeTitle, double progress,
-                                             qint64 positionMs)
+QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QString episodeTitle,
+                                             double progress, qint64 positionMs)
 {
     QList<HistoryItem> items = read();
-    items.removeIf([&](const HistoryItem &i) { return i.sameTitle(vod.vodId, vod.sourceApiUrl, vod.sourceName); });
+    items.removeIf(
+        [&](const HistoryItem &i) { return i.sameTitle(vod.vodId, vod.sourceApiUrl, vod.sourceName); });
     HistoryItem item;
     item.vodId = vod.vodId;
     item.vodName = vod.vodName;

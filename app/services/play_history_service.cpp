@@ -22,7 +22,8 @@ QString identity(const QString &sourceUrl, const QString &vodId)
 // The identity of a stored element; each part in its text form, as the entries were keyed.
 QString identityOf(const OJson &element)
 {
-    return identity(json::textForm(json::member(element, "sourceUrl")), json::textForm(json::member(element, "vodId")));
+    return identity(json::textForm(json::member(element, "sourceUrl")),
+                    json::textForm(json::member(element, "vodId")));
 }
 } // namespace
 
@@ -50,8 +51,8 @@ PlayHistoryItem PlayHistoryItem::fromJson(const OJson &o, const QDateTime &readi
     item.sourceUrl = sf::text(o, "sourceUrl");
     item.vodName = sf::text(o, "vodName");
     item.vodPic = sf::text(o, "vodPic");
-    item.episodeIndex = int(std::clamp<qint64>(sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+    item.episodeIndex = int(std::clamp<qint64>(
+        sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     item.positionMs = sf::integer(o, "positionMs");
     item.durationMs = sf::integer(o, "durationMs");
     const OJson &at = json::member(o, "updatedAt");
@@ -62,17 +63,18 @@ PlayHistoryItem PlayHistoryItem::fromJson(const OJson &o, const QDateTime &readi
     return item;
 }
 
-PlayHistoryService::PlayHistoryService(SettingsStore &settings, Clock &clock) : m_settings(settings), m_clock(clock)
-{
-}
+PlayHistoryService::PlayHistoryService(SettingsStore &settings, Clock &clock)
+    : m_settings(settings)
+    , m_clock(clock)
+{}
 
 QString PlayHistoryService::isoLocal(const QDateTime &time)
 {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
-QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
-                                           QString vodId, QString vodName, QString vodPic)
+QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, qint64 positionMs,
+                                           QString sourceUrl, QString vodId, QString vodName, QString vodPic)
 {
     const std::optional<QString> stored = m_settings.getString(QLatin1String(key));
     OJson array = OJson::array();

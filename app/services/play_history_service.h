@@ -56,8 +56,8 @@ public:
 
     PlayHistoryService(SettingsStore &settings, Clock &clock);
 
-    QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl, QString vodId,
-                           QString vodName, QString vodPic);
+    QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
+                           QString vodId, QString vodName, QString vodPic);
     // None when nothing is stored for the title, or the stored list cannot be read.
     QCoro::Task<std::optional<PlayHistoryItem>> get(QString vodId, QString sourceUrl);
 

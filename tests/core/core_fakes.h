@@ -47,7 +47,9 @@ struct TempSettings
 class FakeAccountBackend : public AccountBackend
 {
 public:
-    explicit FakeAccountBackend(Clock &clock) : m_clock(clock) {}
+    explicit FakeAccountBackend(Clock &clock)
+        : m_clock(clock)
+    {}
 
     struct Answer
     {
@@ -90,14 +92,17 @@ private:
 class FakeFavoriteBackend : public FavoriteBackend
 {
 public:
-    explicit FakeFavoriteBackend(Clock &clock) : m_clock(clock) {}
+    explicit FakeFavoriteBackend(Clock &clock)
+        : m_clock(clock)
+    {}
 
     QStringList calls;                // "add <token> <vodId>", "del <token> <vodId>", "merge <token>"
     std::optional<OJson> mergeAnswer; // none: the backend gives none
     qint64 mergeDelayMs = 0;
     OJson lastMergeFavs;
 
-    QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString, QString, QString, QString) override
+    QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString, QString, QString,
+                                        QString) override
     {
         calls.append(QStringLiteral("add %1 %2").arg(token, vodId));
         co_return;

@@ -17,8 +17,8 @@ QList<QPair<QString, QString>> multipartFields(const RecordedRequest &request)
 {
     QList<QPair<QString, QString>> fields;
     const QByteArray type = request.header("Content-Type");
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("boundary=\"?([^\";]+)\"?")).match(QString::fromLatin1(type));
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("boundary=\"?([^\";]+)\"?")).match(QString::fromLatin1(type));
     if (!m.hasMatch())
         return fields;
     const QByteArray boundary = "--" + m.captured(1).toLatin1();
@@ -38,8 +38,8 @@ QList<QPair<QString, QString>> multipartFields(const RecordedRequest &request)
         const qsizetype split = part.indexOf("\r\n\r\n");
         const QByteArray head = part.left(split);
         const QByteArray value = part.mid(split + 4);
-        const QRegularExpressionMatch name =
-            QRegularExpression(QStringLiteral("name=\"([^\"]*)\"")).match(QString::fromUtf8(head));
+        const QRegularExpressionMatch name
+            = QRegularExpression(QStringLiteral("name=\"([^\"]*)\"")).match(QString::fromUtf8(head));
         fields.append({name.captured(1), QString::fromUtf8(value)});
         pos = next;
     }
@@ -60,7 +60,8 @@ struct Rig
         QCoro::waitFor(appInfo.init());
         server.listen();
         server.route("/api.php", [this](const RecordedRequest &) { return Reply::json(answer); });
-        reporter = std::make_unique<CrashReporter>(*settings, channel, appInfo, Clock::system(), server.baseUrl());
+        reporter
+            = std::make_unique<CrashReporter>(*settings, channel, appInfo, Clock::system(), server.baseUrl());
     }
 };
 } // namespace
@@ -75,10 +76,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("report");
         QTest::newRow("header and body") << "time=12:00\nthread=main\n----\nboom\n"
                                          << "time=12:00\nthread=main\nboom";
-        QTest::newRow("no separator") << "  stack line 1\n  at x  \n" << "time=\nthread=\nstack line 1\n  at x";
+        QTest::newRow("no separator") << "  stack line 1\n  at x  \n"
+                                      << "time=\nthread=\nstack line 1\n  at x";
         QTest::newRow("keys trimmed, later wins, others skipped")
-            << " time = 1 \r\nthread=a\nthread= b=c \n=x\nnoequals\nother=1\n----  body  " << "time=1\nthread=b=c\nbody";
-        QTest::newRow("only first separator splits") << "time=t\n----\na\n----\nb" << "time=t\nthread=\na\n----\nb";
+            << " time = 1 \r\nthread=a\nthread= b=c \n=x\nnoequals\nother=1\n----  body  "
+            << "time=1\nthread=b=c\nbody";
+        QTest::newRow("only first separator splits") << "time=t\n----\na\n----\nb"
+                                                     << "time=t\nthread=\na\n----\nb";
     }
     void reportText()
     {
@@ -90,10 +94,11 @@ private Q_SLOTS:
     void uploadsFieldsInOrder()
     {
         Rig rig;
-        rig.channel.replies.insert(QStringLiteral("deviceInfo"),
-                                   ChannelReply::answer(QVariantMap{{"device", "dev"}, {"model", "m1"}, {"os", "os9"}}));
-        rig.channel.replies.insert(QStringLiteral("readCrash"),
-                                   ChannelReply::answer(QStringLiteral("time=12:00\nthread=main\n----\nboom")));
+        rig.channel.replies.insert(
+            QStringLiteral("deviceInfo"),
+            ChannelReply::answer(QVariantMap{{"device", "dev"}, {"model", "m1"}, {"os", "os9"}}));
+        rig.channel.replies.insert(QStringLiteral("readCrash"), ChannelReply::answer(QStringLiteral(
+                                                                    "time=12:00\nthread=main\n----\nboom")));
         rig.channel.replies.insert(QStringLiteral("clearCrash"), ChannelReply::answer({}));
         QCoro::waitFor(rig.reporter->reportIfAny());
 
@@ -108,8 +113,8 @@ private Q_SLOTS:
                                                       {"version", "2.1.21+33"},
                                                       {"content", "time=12:00\nthread=main\nboom"}};
         QCOMPARE(multipartFields(r), expected);
-        QCOMPARE(rig.channel.calls,
-                 (QStringList{QStringLiteral("deviceInfo"), QStringLiteral("readCrash"), QStringLiteral("clearCrash")}));
+        QCOMPARE(rig.channel.calls, (QStringList{QStringLiteral("deviceInfo"), QStringLiteral("readCrash"),
+                                                 QStringLiteral("clearCrash")}));
     }
 
     // The native text is cleared only when the backend accepted it.
@@ -143,10 +148,11 @@ private Q_SLOTS:
         QTest::addColumn<ChannelReply>("info");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("channel missing") << ChannelReply::failure() << QStringList{"", "", ""};
-        QTest::newRow("model missing") << ChannelReply::answer(QVariantMap{{"device", "d"}, {"os", "o"}})
-                                       << QStringList{"d", "", "o"};
+        QTest::newRow("model missing")
+            << ChannelReply::answer(QVariantMap{{"device", "d"}, {"os", "o"}}) << QStringList{"d", "", "o"};
         QTest::newRow("model not a text")
-            << ChannelReply::answer(QVariantMap{{"device", "d"}, {"model", 5}, {"os", "o"}}) << QStringList{"d", "", ""};
+            << ChannelReply::answer(QVariantMap{{"device", "d"}, {"model", 5}, {"os", "o"}})
+            << QStringList{"d", "", ""};
     }
     void deviceFacts()
     {
@@ -166,7 +172,8 @@ private Q_SLOTS:
     void nothingToSend()
     {
         Rig rig;
-        rig.channel.replies.insert(QStringLiteral("readCrash"), ChannelReply::answer(QStringLiteral(" \n\t ")));
+        rig.channel.replies.insert(QStringLiteral("readCrash"),
+                                   ChannelReply::answer(QStringLiteral(" \n\t ")));
         QCoro::waitFor(rig.reporter->reportIfAny());
         QCOMPARE(rig.server.requestCount(), 0);
         QVERIFY(!rig.channel.calls.contains(QStringLiteral("clearCrash")));
@@ -190,12 +197,15 @@ private Q_SLOTS:
         if (!backendUp)
             rig.answer = R"({"code":500})";
         if (withNativeText)
-            rig.channel.replies.insert(QStringLiteral("readCrash"), ChannelReply::answer(QStringLiteral("boom")));
+            rig.channel.replies.insert(QStringLiteral("readCrash"),
+                                       ChannelReply::answer(QStringLiteral("boom")));
         QCoro::waitFor(rig.reporter->markFullscreen(true));
-        QCOMPARE(rig.settings->getBool(QLatin1String(CrashReporter::fullscreenMarkKey)), std::optional<bool>(true));
+        QCOMPARE(rig.settings->getBool(QLatin1String(CrashReporter::fullscreenMarkKey)),
+                 std::optional<bool>(true));
 
         QCoro::waitFor(rig.reporter->reportIfAny());
-        QCOMPARE(rig.settings->getBool(QLatin1String(CrashReporter::fullscreenMarkKey)), std::optional<bool>(false));
+        QCOMPARE(rig.settings->getBool(QLatin1String(CrashReporter::fullscreenMarkKey)),
+                 std::optional<bool>(false));
         const QList<RecordedRequest> sent = rig.server.requests();
         QCOMPARE(sent.size(), withNativeText ? 2 : 1);
         QCOMPARE(multipartFields(sent.last()).last().second, CrashReporter::fullscreenReport);

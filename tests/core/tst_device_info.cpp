@@ -8,7 +8,6 @@
 using namespace vorlu;
 using vorlu::test::FakeChannel;
 
-
 namespace {
 ChannelReply memoryMap(QVariantMap map)
 {
@@ -38,31 +37,33 @@ private Q_SLOTS:
                                   << "low" << 294 << true << QStringLiteral("RAM 2600MB \u00B7 low");
         QTest::newRow("2601 mid") << no << memoryMap({{"totalMb", 2601}, {"lowRam", false}}) << false << 2601
                                   << "mid" << 420 << true << QStringLiteral("RAM 2601MB \u00B7 mid");
-        QTest::newRow("4300 mid") << no << memoryMap({{"totalMb", 4300.9}}) << false << 4300 << "mid" << 420 << true
-                                  << QStringLiteral("RAM 4300MB \u00B7 mid");
-        QTest::newRow("4301 high") << no << memoryMap({{"totalMb", 4301}}) << false << 4301 << "high" << 567 << true
-                                   << QStringLiteral("RAM 4301MB \u00B7 high");
+        QTest::newRow("4300 mid") << no << memoryMap({{"totalMb", 4300.9}}) << false << 4300 << "mid" << 420
+                                  << true << QStringLiteral("RAM 4300MB \u00B7 mid");
+        QTest::newRow("4301 high") << no << memoryMap({{"totalMb", 4301}}) << false << 4301 << "high" << 567
+                                   << true << QStringLiteral("RAM 4301MB \u00B7 high");
         QTest::newRow("0 high") << no << memoryMap({{"totalMb", 0}}) << false << 0 << "high" << 567 << true
                                 << QStringLiteral("RAM ?");
-        QTest::newRow("lowRam without memory")
-            << no << memoryMap({{"lowRam", true}}) << false << 0 << "low" << 294 << true << QStringLiteral("RAM ?");
+        QTest::newRow("lowRam without memory") << no << memoryMap({{"lowRam", true}}) << false << 0 << "low"
+                                               << 294 << true << QStringLiteral("RAM ?");
         QTest::newRow("lowRam not exactly true")
-            << no << memoryMap({{"totalMb", 8000}, {"lowRam", QStringLiteral("true")}}) << false << 8000 << "high"
-            << 567 << true << QStringLiteral("RAM 8000MB \u00B7 high");
+            << no << memoryMap({{"totalMb", 8000}, {"lowRam", QStringLiteral("true")}}) << false << 8000
+            << "high" << 567 << true << QStringLiteral("RAM 8000MB \u00B7 high");
         QTest::newRow("totalMb not a number ignored")
-            << no << memoryMap({{"totalMb", QStringLiteral("2000")}, {"lowRam", true}}) << false << 0 << "high" << 567
-            << true << QStringLiteral("RAM ?");
-        QTest::newRow("no channel (this platform)") << ChannelReply::failure() << ChannelReply::failure() << false
-                                                    << 0 << "high" << 567 << true << QStringLiteral("RAM ?");
+            << no << memoryMap({{"totalMb", QStringLiteral("2000")}, {"lowRam", true}}) << false << 0
+            << "high" << 567 << true << QStringLiteral("RAM ?");
+        QTest::newRow("no channel (this platform)")
+            << ChannelReply::failure() << ChannelReply::failure() << false << 0 << "high" << 567 << true
+            << QStringLiteral("RAM ?");
         QTest::newRow("TV none answer counts as no TV")
             << ChannelReply::answer({}) << ChannelReply::answer({}) << false << 0 << "high" << 567 << true
             << QStringLiteral("RAM ?");
-        QTest::newRow("TV 1500: no hero blur") << yes << memoryMap({{"totalMb", 1500}}) << true << 1500 << "low"
-                                               << 294 << false << QStringLiteral("RAM 1500MB \u00B7 low");
-        QTest::newRow("TV 1501: hero blur") << yes << memoryMap({{"totalMb", 1501}}) << true << 1501 << "low" << 294
-                                            << true << QStringLiteral("RAM 1501MB \u00B7 low");
-        QTest::newRow("TV without memory: hero blur")
-            << yes << ChannelReply::failure() << true << 0 << "high" << 567 << true << QStringLiteral("RAM ?");
+        QTest::newRow("TV 1500: no hero blur")
+            << yes << memoryMap({{"totalMb", 1500}}) << true << 1500 << "low" << 294 << false
+            << QStringLiteral("RAM 1500MB \u00B7 low");
+        QTest::newRow("TV 1501: hero blur") << yes << memoryMap({{"totalMb", 1501}}) << true << 1501 << "low"
+                                            << 294 << true << QStringLiteral("RAM 1501MB \u00B7 low");
+        QTest::newRow("TV without memory: hero blur") << yes << ChannelReply::failure() << true << 0 << "high"
+                                                      << 567 << true << QStringLiteral("RAM ?");
     }
     void tierTable()
     {
@@ -93,7 +94,7 @@ private Q_SLOTS:
         channel.replies.insert(QStringLiteral("memory"), memoryMap({{"totalMb", 2000}}));
         DeviceInfo low(channel);
         QCoro::waitFor(low.init());
-        QCOMPARE(low.posterDecodeWidth(5), 4);   // 3.5
+        QCOMPARE(low.posterDecodeWidth(5), 4); // 3.5
         QCOMPARE(low.posterDecodeWidth(320), 224);
         FakeChannel none;
         DeviceInfo high(none);
@@ -136,12 +137,14 @@ private Q_SLOTS:
         ui.setPreferredOrientations = [&seen](QList<DeviceInfo::Orientation> list) -> QCoro::Task<void> {
             QStringList names;
             for (auto o : list)
-                names << QString::fromLatin1(QMetaEnum::fromType<DeviceInfo::Orientation>().valueToKey(int(o)));
+                names << QString::fromLatin1(
+                    QMetaEnum::fromType<DeviceInfo::Orientation>().valueToKey(int(o)));
             seen << names.join(QLatin1Char(','));
             co_return;
         };
         ui.setSystemUiMode = [&seen](DeviceInfo::SystemUiMode mode) -> QCoro::Task<void> {
-            seen << QString::fromLatin1(QMetaEnum::fromType<DeviceInfo::SystemUiMode>().valueToKey(int(mode)));
+            seen << QString::fromLatin1(
+                QMetaEnum::fromType<DeviceInfo::SystemUiMode>().valueToKey(int(mode)));
             co_return;
         };
         info.setPlatformUi(ui);
@@ -149,8 +152,9 @@ private Q_SLOTS:
         if (tv)
             QVERIFY(seen.isEmpty());
         else
-            QCOMPARE(seen, (QStringList{QStringLiteral("PortraitUp,PortraitDown,LandscapeLeft,LandscapeRight"),
-                                        QStringLiteral("EdgeToEdge")}));
+            QCOMPARE(seen,
+                     (QStringList{QStringLiteral("PortraitUp,PortraitDown,LandscapeLeft,LandscapeRight"),
+                                  QStringLiteral("EdgeToEdge")}));
         // Without hooks (a desktop window) it simply completes.
         DeviceInfo bare(channel);
         QCoro::waitFor(bare.restoreOrientations());
@@ -161,10 +165,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("full");
-        QTest::newRow("build 33") << "2.1.21" << "33" << "2.1.21+33";
-        QTest::newRow("build 1") << "2.1.21" << "1" << "2.1.21";
-        QTest::newRow("empty build") << "2.1.21" << "" << "2.1.21";
-        QTest::newRow("build 10") << "2.1.21" << "10" << "2.1.21+10";
+        QTest::newRow("build 33") << "2.1.21"
+                                  << "33"
+                                  << "2.1.21+33";
+        QTest::newRow("build 1") << "2.1.21"
+                                 << "1"
+                                 << "2.1.21";
+        QTest::newRow("empty build") << "2.1.21"
+                                     << ""
+                                     << "2.1.21";
+        QTest::newRow("build 10") << "2.1.21"
+                                  << "10"
+                                  << "2.1.21+10";
     }
     void fullVersion()
     {

@@ -17,7 +17,8 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty("VORLU_KEYRING_READY"))
             QSKIP("needs the session bus and keyring of with_keyring.sh");
-        KeychainCredentialStore store(QStringLiteral("VorluTV-test-") + QUuid::createUuid().toString(QUuid::Id128));
+        KeychainCredentialStore store(QStringLiteral("VorluTV-test-")
+                                      + QUuid::createUuid().toString(QUuid::Id128));
         const QString name = QStringLiteral("token");
 
         CredentialRead read = QCoro::waitFor(store.read(name));

@@ -15,7 +15,8 @@ namespace {
 VodModel vod(const QString &id, const QString &api = QStringLiteral("http://a/api"),
              const QString &source = QStringLiteral("A"))
 {
-    return VodModel::fromMinimal(id, QStringLiteral("name ") + id, QStringLiteral("http://p/") + id, api, source);
+    return VodModel::fromMinimal(id, QStringLiteral("name ") + id, QStringLiteral("http://p/") + id, api,
+                                 source);
 }
 
 QStringList ids(const QList<FavoriteItem> &items)
@@ -28,8 +29,12 @@ QStringList ids(const QList<FavoriteItem> &items)
 
 OJson remote(int i)
 {
-    return OJson{{"vod_id", "r" + std::to_string(i)}, {"vod_name", "n"},    {"vod_pic", "p"},
-                 {"source_api_url", "u"},             {"source_name", "s"}, {"add_time", i}};
+    return OJson{{"vod_id", "r" + std::to_string(i)},
+                 {"vod_name", "n"},
+                 {"vod_pic", "p"},
+                 {"source_api_url", "u"},
+                 {"source_name", "s"},
+                 {"add_time", i}};
 }
 
 struct Rig
@@ -64,7 +69,8 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(rig.favorites.isFavorited(QStringLiteral("1"))));
 
         const qint64 before = rig.clock.epochMs();
-        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("10"), QStringLiteral("http://b/api"), "B")));
+        QCoro::waitFor(
+            rig.favorites.addFavorite(vod(QStringLiteral("10"), QStringLiteral("http://b/api"), "B")));
         items = QCoro::waitFor(rig.favorites.getFavorites());
         QCOMPARE(items.size(), 50);
         QCOMPARE(items.first().vodId, QStringLiteral("10"));
@@ -78,9 +84,11 @@ private Q_SLOTS:
     {
         Rig rig;
         QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("7"))));
-        QCOMPARE(rig.stored(FavoriteService::key),
-                 QStringLiteral(R"([{"vodId":"7","vodName":"name 7","vodPic":"http://p/7","sourceApiUrl":"http://a/api",)"
-                                R"("sourceName":"A","addTime":1700000000000}])"));
+        QCOMPARE(
+            rig.stored(FavoriteService::key),
+            QStringLiteral(
+                R"([{"vodId":"7","vodName":"name 7","vodPic":"http://p/7","sourceApiUrl":"http://a/api",)"
+                R"("sourceName":"A","addTime":1700000000000}])"));
     }
 
     // One title from two sources: one favourite (the later), two history entries, two
@@ -101,8 +109,10 @@ private Q_SLOTS:
         const auto hist = QCoro::waitFor(rig.history.getHistory());
         QCOMPARE(hist.size(), 2);
         QCOMPARE(hist.first().sourceName, QStringLiteral("B"));
-        QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://a/api"))).has_value());
-        QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://b/api"))).has_value());
+        QVERIFY(
+            QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://a/api"))).has_value());
+        QVERIFY(
+            QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://b/api"))).has_value());
     }
 
     // Mirroring only while a token is set; clearing never reaches the backend.
@@ -118,8 +128,8 @@ private Q_SLOTS:
         QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("2"))));
         QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("2")));
         QCoro::waitFor(rig.favorites.clearFavorites());
-        QCOMPARE(rig.backend.calls,
-                 (QStringList{QStringLiteral("merge tok"), QStringLiteral("add tok 2"), QStringLiteral("del tok 2")}));
+        QCOMPARE(rig.backend.calls, (QStringList{QStringLiteral("merge tok"), QStringLiteral("add tok 2"),
+                                                 QStringLiteral("del tok 2")}));
         QVERIFY(!rig.settings->contains(QLatin1String(FavoriteService::key)));
 
         QCoro::waitFor(rig.favorites.syncFromServer(QString()));
@@ -136,8 +146,8 @@ private Q_SLOTS:
         OJson answer = OJson::array();
         for (int i = 60; i >= 1; --i)
             answer.push_back(remote(i));
-        answer[1]["add_time"] = "123";      // text
-        answer[2]["add_time"] = "soon";     // unreadable
+        answer[1]["add_time"] = "123";  // text
+        answer[2]["add_time"] = "soon"; // unreadable
         rig.backend.mergeAnswer = answer;
         QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
 
@@ -187,8 +197,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("favIds");
         QTest::newRow("not json") << "abc" << QStringList{};
         QTest::newRow("object, not array") << R"({"vodId":"1"})" << QStringList{};
-        QTest::newRow("one bad element") << R"([{"vodId":"1"},5,"x",null,{"vodId":2,"addTime":1.5}])"
-                                         << QStringList{"1", "2"};
+        QTest::newRow("one bad element")
+            << R"([{"vodId":"1"},5,"x",null,{"vodId":2,"addTime":1.5}])" << QStringList{"1", "2"};
         QTest::newRow("missing keys") << R"([{}])" << QStringList{""};
     }
     void lenientReading()
@@ -206,8 +216,9 @@ private Q_SLOTS:
         Rig rig;
         rig.settings->setString(
             QLatin1String(HistoryService::key),
-            QStringLiteral(R"([{"vodId":12,"episodeIndex":2.7,"watchTime":"99","progress":"0.5","positionMs":1234.9,)"
-                           R"("sourceName":true},[1]])"));
+            QStringLiteral(
+                R"([{"vodId":12,"episodeIndex":2.7,"watchTime":"99","progress":"0.5","positionMs":1234.9,)"
+                R"("sourceName":true},[1]])"));
         const auto hist = QCoro::waitFor(rig.history.getHistory());
         QCOMPARE(hist.size(), 1);
         QCOMPARE(hist[0].vodId, QStringLiteral("12"));
@@ -237,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(hist[0].progress, 0.0);
         QCOMPARE(hist[0].positionMs, 0);
         QCOMPARE(hist[0].watchTime, rig.clock.epochMs());
-        QVERIFY(rig.stored(HistoryService::key).contains(QStringLiteral(R"("progress":0.0,"positionMs":0})")));
+        QVERIFY(
+            rig.stored(HistoryService::key).contains(QStringLiteral(R"("progress":0.0,"positionMs":0})")));
 
         for (int i = 0; i < 105; ++i)
             QCoro::waitFor(rig.history.addHistory(vod(QString::number(i)), 0, QString()));
@@ -245,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(hist.size(), 100);
         QCOMPARE(hist.first().vodId, QStringLiteral("104"));
 
-        QCoro::waitFor(rig.history.deleteHistory(QStringLiteral("104"), QStringLiteral("http://a/api"), "other"));
+        QCoro::waitFor(
+            rig.history.deleteHistory(QStringLiteral("104"), QStringLiteral("http://a/api"), "other"));
         QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 100);
         QCoro::waitFor(rig.history.deleteHistory(QStringLiteral("104"), QStringLiteral("http://a/api"), "A"));
         QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 99);
@@ -274,14 +287,17 @@ private Q_SLOTS:
     void resumeSaveKeepsOtherEntries()
     {
         Rig rig;
-        const QString other =
-            QStringLiteral(R"({"zeta":1,"vodId":"o","extra":{"k":[1,2.5,"x"]},"sourceUrl":"s","positionMs":5.0})");
-        rig.settings->setString(QLatin1String(PlayHistoryService::key), QLatin1Char('[') + other + QLatin1Char(']'));
-        QCoro::waitFor(rig.play.save(90'000, 2, 30'000, QStringLiteral("src"), QStringLiteral("v"), "V", "P"));
+        const QString other = QStringLiteral(
+            R"({"zeta":1,"vodId":"o","extra":{"k":[1,2.5,"x"]},"sourceUrl":"s","positionMs":5.0})");
+        rig.settings->setString(QLatin1String(PlayHistoryService::key),
+                                QLatin1Char('[') + other + QLatin1Char(']'));
+        QCoro::waitFor(
+            rig.play.save(90'000, 2, 30'000, QStringLiteral("src"), QStringLiteral("v"), "V", "P"));
         const QString stored = rig.stored(PlayHistoryService::key);
         QVERIFY2(stored.endsWith(QLatin1Char(',') + other + QLatin1Char(']')), qPrintable(stored));
-        QVERIFY(stored.startsWith(QStringLiteral(R"([{"vodId":"v","sourceUrl":"src","vodName":"V","vodPic":"P",)"
-                                                 "\"episodeIndex\":2,\"positionMs\":30000,\"durationMs\":90000,\"updatedAt\":\"")));
+        QVERIFY(stored.startsWith(
+            QStringLiteral(R"([{"vodId":"v","sourceUrl":"src","vodName":"V","vodPic":"P",)"
+                           "\"episodeIndex\":2,\"positionMs\":30000,\"durationMs\":90000,\"updatedAt\":\"")));
 
         const auto item = QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("src")));
         QVERIFY(item);
@@ -325,8 +341,9 @@ private Q_SLOTS:
         }
         QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
 
-        rig.settings->setString(QLatin1String(PlayHistoryService::key),
-                                QStringLiteral(R"([7,{"vodId":"v","sourceUrl":"s","updatedAt":"yesterday"}])"));
+        rig.settings->setString(
+            QLatin1String(PlayHistoryService::key),
+            QStringLiteral(R"([7,{"vodId":"v","sourceUrl":"s","updatedAt":"yesterday"}])"));
         rig.clock.advance(60'000);
         const auto item = QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s")));
         QVERIFY(item);

@@ -18,7 +18,10 @@ const QString kBanDefault = QStringLiteral("ھېسابات چەكلەنگەن");
 class RecordingCredentials : public InMemoryCredentialStore
 {
 public:
-    RecordingCredentials(Clock &clock, QStringList &log) : InMemoryCredentialStore(clock), m_log(log) {}
+    RecordingCredentials(Clock &clock, QStringList &log)
+        : InMemoryCredentialStore(clock)
+        , m_log(log)
+    {}
     QCoro::Task<CredentialWrite> write(QString name, QString secret) override
     {
         m_log << QStringLiteral("secret:write ") + name;
@@ -47,7 +50,8 @@ struct Rig
 
     Rig()
     {
-        QObject::connect(settings.store.get(), &SettingsStore::changed, [this](const QString &key) { log << key; });
+        QObject::connect(settings.store.get(), &SettingsStore::changed,
+                         [this](const QString &key) { log << key; });
     }
     ~Rig() { user.dispose(); }
 
@@ -119,7 +123,8 @@ private Q_SLOTS:
         Rig rig;
         rig.favBackend.mergeAnswer = std::nullopt;
         rig.loginAs(QStringLiteral("secret-token"));
-        QCOMPARE(rig.log, (QStringList{"isLoggedIn", "userId", "username", "avatar", "secret:write token", "fen"}));
+        QCOMPARE(rig.log,
+                 (QStringList{"isLoggedIn", "userId", "username", "avatar", "secret:write token", "fen"}));
         QCOMPARE(rig.credentials.contents().value(QStringLiteral("token")), QStringLiteral("secret-token"));
         QVERIFY(!rig.settings.fileText().contains("secret-token"));
         QVERIFY(!rig.settings->contains(QStringLiteral("token")));
@@ -153,9 +158,10 @@ private Q_SLOTS:
         QFETCH(int, code);
         Rig rig;
         rig.loginAs(QStringLiteral("first"), QStringLiteral("one"));
-        OJson answer = code == 200 ? OJson{{"success", true}, {"data", {{"id", "9"}, {"name", "stale"}, {"fen", "1"}}}}
-            : refresh             ? OJson{{"success", false}, {"code", code}, {"message", "m"}}
-                                  : Rig::state(code, "m");
+        OJson answer
+            = code == 200 ? OJson{{"success", true}, {"data", {{"id", "9"}, {"name", "stale"}, {"fen", "1"}}}}
+              : refresh   ? OJson{{"success", false}, {"code", code}, {"message", "m"}}
+                          : Rig::state(code, "m");
         auto &queue = refresh ? rig.backend.infoAnswers : rig.backend.stateAnswers;
         queue.push_back({answer, 1000});
         auto pending = refresh ? rig.user.refreshUserInfo() : rig.user.verifyAccount();
@@ -205,7 +211,8 @@ private Q_SLOTS:
         LogCapture log;
         QCoro::waitFor(rig.user.initialize());
         QCOMPARE(rig.user.token(), QStringLiteral("plain-legacy"));
-        QCOMPARE(rig.settings->getString(QStringLiteral("token")), std::optional<QString>(QStringLiteral("plain-legacy")));
+        QCOMPARE(rig.settings->getString(QStringLiteral("token")),
+                 std::optional<QString>(QStringLiteral("plain-legacy")));
 
         rig.settings->remove(QStringLiteral("token"));
         rig.loginAs(QStringLiteral("fresh-token"));
@@ -279,20 +286,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<bool>("banned");
-        QTest::newRow("full") << QByteArray(R"({"success":true,"data":{"id":7,"name":"new","pic":"p2","fen":"42"}})")
-                              << 42 << "new" << "7" << true << false;
+        QTest::newRow("full") << QByteArray(
+            R"({"success":true,"data":{"id":7,"name":"new","pic":"p2","fen":"42"}})")
+                              << 42 << "new"
+                              << "7" << true << false;
         QTest::newRow("letters and blanks")
-            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 0 << "ali" << "u1"
-            << true << false;
-        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 0 << "ali" << "u1" << true
-                                  << false;
-        QTest::newRow("no data") << QByteArray(R"({"success":true})") << 5 << "ali" << "u1" << true << false;
-        QTest::newRow("failure") << QByteArray(R"({"success":false,"message":"x"})") << 5 << "ali" << "u1" << true
-                                 << false;
-        QTest::newRow("114") << QByteArray(R"({"success":false,"code":114,"message":""})") << 0 << "" << "" << false
-                             << true;
-        QTest::newRow("127") << QByteArray(R"({"success":false,"code":127,"message":"x"})") << 0 << "" << "" << false
-                             << false;
+            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 0 << "ali"
+            << "u1" << true << false;
+        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 0 << "ali"
+                                  << "u1" << true << false;
+        QTest::newRow("no data") << QByteArray(R"({"success":true})") << 5 << "ali"
+                                 << "u1" << true << false;
+        QTest::newRow("failure") << QByteArray(R"({"success":false,"message":"x"})") << 5 << "ali"
+                                 << "u1" << true << false;
+        QTest::newRow("114") << QByteArray(R"({"success":false,"code":114,"message":""})") << 0 << ""
+                             << "" << false << true;
+        QTest::newRow("127") << QByteArray(R"({"success":false,"code":127,"message":"x"})") << 0 << ""
+                             << "" << false << false;
     }
     void refresh()
     {
@@ -327,7 +337,8 @@ private Q_SLOTS:
         QCoro::waitFor(rig.user.setLocalProfile(QStringLiteral("  Bob "), QString()));
         QCOMPARE(rig.user.username(), QStringLiteral("Bob"));
         QCOMPARE(rig.user.avatar(), QString());
-        QCOMPARE(rig.settings->getString(QStringLiteral("username")), std::optional<QString>(QStringLiteral("Bob")));
+        QCOMPARE(rig.settings->getString(QStringLiteral("username")),
+                 std::optional<QString>(QStringLiteral("Bob")));
         QCOMPARE(rig.settings->getString(QStringLiteral("avatar")), std::optional<QString>(QString()));
     }
 
