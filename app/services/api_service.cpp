@@ -169,7 +169,7 @@ bool ApiService::isSpider() const
 
 // ---- catalogue request ------------------------------------------------------------------
 
-QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(const QString &api, const FormFields &parameters)
+QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(QString api, FormFields parameters)
 {
     if (api.isEmpty())
         co_return std::nullopt;
@@ -293,9 +293,8 @@ QList<FilterGroup> ApiService::filtersFor(const std::optional<QString> &typeId) 
 
 // ---- lists ------------------------------------------------------------------------------
 
-QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, const QString &sort,
-                                                                   const QString &typeId,
-                                                                   const FilterChoices &filters)
+QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QString sort, QString typeId,
+                                                                   FilterChoices filters)
 {
     using Result = CatalogueResult<QList<VodModel>>;
     if (isSpider() && m_currentSource) {
@@ -378,7 +377,7 @@ CatalogueResult<std::optional<VodModel>> ApiService::readDetailAnswer(const OJso
     return Result::success(vod);
 }
 
-QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(const QString &id)
+QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(QString id)
 {
     using Result = CatalogueResult<std::optional<VodModel>>;
     if (isSpider() && m_currentSource) {
@@ -398,8 +397,8 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(cons
     co_return readDetailAnswer(*answer, api, sourceName);
 }
 
-QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailAt(const QString &api, const QString &id,
-                                                                              const QString &sourceName)
+QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailAt(QString api, QString id,
+                                                                              QString sourceName)
 {
     using Result = CatalogueResult<std::optional<VodModel>>;
     const std::optional<SourceModel> source = sourceByApiAndName(api, sourceName);
@@ -418,8 +417,8 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailAt(co
     co_return readDetailAnswer(*answer, api, sourceName);
 }
 
-QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailFromSource(const SourceModel &source,
-                                                                                      const QString &id)
+QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailFromSource(SourceModel source,
+                                                                                      QString id)
 {
     using Result = CatalogueResult<std::optional<VodModel>>;
     if (isJsSource(source)) {
@@ -434,8 +433,8 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailFromS
 
 // ---- search -----------------------------------------------------------------------------
 
-QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(const QString &api, const QString &keyword,
-                                                                        const SourceModel &source)
+QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(QString api, QString keyword,
+                                                                        SourceModel source)
 {
     using Result = CatalogueResult<QList<VodModel>>;
     if (isJsSource(source)) {
@@ -471,7 +470,7 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(const QSt
 
 // ---- live lists -------------------------------------------------------------------------
 
-QCoro::Task<QList<LiveChannel>> ApiService::getLiveChannels(const QString &address)
+QCoro::Task<QList<LiveChannel>> ApiService::getLiveChannels(QString address)
 {
     QString target = address;
     if (target.startsWith(QLatin1String("proxy://"))) {
@@ -548,10 +547,8 @@ QList<LiveChannel> ApiService::parseLiveTxt(const QString &text)
 
 // ---- play addresses and posters ---------------------------------------------------------
 
-QCoro::Task<CatalogueResult<ApiService::JsPlayResult>> ApiService::resolvePlayUrl(const QString &api,
-                                                                                  const QString &url,
-                                                                                  const QString &flag,
-                                                                                  const QString &sourceName)
+QCoro::Task<CatalogueResult<ApiService::JsPlayResult>> ApiService::resolvePlayUrl(QString api, QString url,
+                                                                                  QString flag, QString sourceName)
 {
     using Result = CatalogueResult<JsPlayResult>;
     const std::optional<SourceModel> source = sourceByApiAndName(api, sourceName);

@@ -41,6 +41,7 @@ struct CatalogueResult
     static CatalogueResult failure(QString text) { return {T{}, true, std::move(text)}; }
 };
 
+// Coroutine operations take their arguments by value: they outlive the caller's temporaries.
 class ApiService
 {
 public:
@@ -71,28 +72,23 @@ public:
     QList<FilterGroup> filtersFor(const std::optional<QString> &typeId) const;
 
     // One page of a category (or the home list when typeId is empty) of the current source.
-    QCoro::Task<CatalogueResult<QList<VodModel>>> getList(int page, const QString &sort = {},
-                                                          const QString &typeId = {},
-                                                          const FilterChoices &filters = {});
+    QCoro::Task<CatalogueResult<QList<VodModel>>> getList(int page, QString sort = {}, QString typeId = {},
+                                                          FilterChoices filters = {});
 
     // Details of one title.
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(const QString &id);
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(const QString &api, const QString &id,
-                                                                      const QString &sourceName);
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailFromSource(const SourceModel &source,
-                                                                              const QString &id);
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id);
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(QString api, QString id, QString sourceName);
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailFromSource(SourceModel source, QString id);
 
     // First result page of a keyword search on one source; rows carry the api, not the name.
-    QCoro::Task<CatalogueResult<QList<VodModel>>> searchSource(const QString &api, const QString &keyword,
-                                                               const SourceModel &source);
+    QCoro::Task<CatalogueResult<QList<VodModel>>> searchSource(QString api, QString keyword, SourceModel source);
 
     // The channels of a live-list text ("proxy://…ext=<Base64 address>" is unwrapped first).
-    QCoro::Task<QList<LiveChannel>> getLiveChannels(const QString &address);
+    QCoro::Task<QList<LiveChannel>> getLiveChannels(QString address);
     static QList<LiveChannel> parseLiveTxt(const QString &text);
 
     // The playable address of an episode: a script source's play call, else the address itself.
-    QCoro::Task<CatalogueResult<JsPlayResult>> resolvePlayUrl(const QString &api, const QString &url,
-                                                              const QString &flag, const QString &sourceName);
+    QCoro::Task<CatalogueResult<JsPlayResult>> resolvePlayUrl(QString api, QString url, QString flag, QString sourceName);
 
     // Makes a poster address absolute against the source's api (RFC 3986 reference resolution).
     static QString resolvePicUrl(const QString &pic, const QString &api);
@@ -101,7 +97,7 @@ private:
     bool isJsSource(const SourceModel &source) const;
     bool isSpider() const;
     HttpClient &http();
-    QCoro::Task<std::optional<OJson>> tvRequestAt(const QString &api, const FormFields &parameters);
+    QCoro::Task<std::optional<OJson>> tvRequestAt(QString api, FormFields parameters);
     void parseFilters(const OJson &answer);
     CatalogueResult<std::optional<VodModel>> readDetailAnswer(const OJson &answer, const QString &api,
                                                               const QString &sourceName) const;

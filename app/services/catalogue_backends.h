@@ -3,6 +3,7 @@
 // encrypted source box. Small interfaces so tests can pass fakes; the composition root wires
 // the real services through thin adapters. Failures of ScriptSources calls arrive as thrown
 // exceptions (as the script engine raises them); the other interfaces never throw.
+// Asynchronous calls take their arguments by value (they outlive the caller's temporaries).
 #pragma once
 
 #include "models/source_model.h"
@@ -47,14 +48,13 @@ public:
     virtual bool isJsSource(const SourceModel &source) const = 0;
     virtual bool isJsApi(const QString &api) const = 0;
     // The script's home result: an object with "class" and "filters".
-    virtual QCoro::Task<OJson> homeOnce(const SourceModel &source) = 0;
-    virtual QCoro::Task<QList<VodModel>> homeVideos(const SourceModel &source) = 0;
-    virtual QCoro::Task<JsCategoryResult> category(const SourceModel &source, const QString &categoryId,
-                                                   int page, const FilterChoices &filters) = 0;
-    virtual QCoro::Task<std::optional<VodModel>> detail(const SourceModel &source, const QString &id) = 0;
-    virtual QCoro::Task<QList<VodModel>> search(const SourceModel &source, const QString &keyword) = 0;
-    virtual QCoro::Task<JsPlayResult> play(const SourceModel &source, const QString &playLineName,
-                                           const QString &episodeAddress) = 0;
+    virtual QCoro::Task<OJson> homeOnce(SourceModel source) = 0;
+    virtual QCoro::Task<QList<VodModel>> homeVideos(SourceModel source) = 0;
+    virtual QCoro::Task<JsCategoryResult> category(SourceModel source, QString categoryId, int page,
+                                                   FilterChoices filters) = 0;
+    virtual QCoro::Task<std::optional<VodModel>> detail(SourceModel source, QString id) = 0;
+    virtual QCoro::Task<QList<VodModel>> search(SourceModel source, QString keyword) = 0;
+    virtual QCoro::Task<JsPlayResult> play(SourceModel source, QString playLineName, QString episodeAddress) = 0;
     // Closes the engines of every source but this one.
     virtual void disposeExceptSource(const SourceModel &source) = 0;
 };
@@ -77,8 +77,7 @@ public:
     virtual ~SourceBoxFetcher() = default;
     virtual bool isBoxUrl(const QString &address) const = 0;
     // The opened box (short keys "s", "l"), or none on any failure.
-    virtual QCoro::Task<std::optional<OJson>> fetch(const QString &address, const QString &did,
-                                                    const QString &pv) = 0;
+    virtual QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) = 0;
 };
 
 } // namespace vorlu::catalogue

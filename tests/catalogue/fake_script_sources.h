@@ -34,18 +34,18 @@ public:
         s.api = api;
         return isJsSource(s);
     }
-    QCoro::Task<OJson> homeOnce(const SourceModel &source) override
+    QCoro::Task<OJson> homeOnce(SourceModel source) override
     {
         enter(QStringLiteral("homeOnce(%1)").arg(source.name));
         co_return home;
     }
-    QCoro::Task<QList<VodModel>> homeVideos(const SourceModel &source) override
+    QCoro::Task<QList<VodModel>> homeVideos(SourceModel source) override
     {
         enter(QStringLiteral("homeVideos(%1)").arg(source.name));
         co_return homeList;
     }
-    QCoro::Task<catalogue::JsCategoryResult> category(const SourceModel &source, const QString &categoryId, int page,
-                                                      const catalogue::FilterChoices &filters) override
+    QCoro::Task<catalogue::JsCategoryResult> category(SourceModel source, QString categoryId, int page,
+                                                      catalogue::FilterChoices filters) override
     {
         QStringList f;
         for (const auto &[k, v] : filters)
@@ -53,18 +53,17 @@ public:
         enter(QStringLiteral("category(%1,%2,%3,%4)").arg(source.name, categoryId).arg(page).arg(f.join('&')));
         co_return categoryResult;
     }
-    QCoro::Task<std::optional<VodModel>> detail(const SourceModel &source, const QString &id) override
+    QCoro::Task<std::optional<VodModel>> detail(SourceModel source, QString id) override
     {
         enter(QStringLiteral("detail(%1,%2)").arg(source.name, id));
         co_return detailResult;
     }
-    QCoro::Task<QList<VodModel>> search(const SourceModel &source, const QString &keyword) override
+    QCoro::Task<QList<VodModel>> search(SourceModel source, QString keyword) override
     {
         enter(QStringLiteral("search(%1,%2)").arg(source.name, keyword));
         co_return searchResult;
     }
-    QCoro::Task<catalogue::JsPlayResult> play(const SourceModel &source, const QString &flag,
-                                              const QString &address) override
+    QCoro::Task<catalogue::JsPlayResult> play(SourceModel source, QString flag, QString address) override
     {
         enter(QStringLiteral("play(%1,%2,%3)").arg(source.name, flag, address));
         co_return playResult;
