@@ -17,7 +17,10 @@ namespace vorlu {
 
 namespace {
 
-void logLine(const QString &line) { consoleLine(lcSources(), line); }
+void logLine(const QString &line)
+{
+    consoleLine(lcSources(), line);
+}
 
 int readInt(const OJson &object, const char *key, const QString &absent, int fallback)
 {
@@ -58,8 +61,8 @@ QList<LiveGroup> parseLives(const OJson &list)
                 const OJson &name = json::member(channel, "name");
                 if (!name.is_null() && !name.is_string())
                     throw BadLiveGroup{QStringLiteral("live channel: \"name\" is not a text")};
-                live.channels.append(LiveChannel{name.is_string() ? json::qstr(name.get<std::string>()) : QString(),
-                                                 url, QString()});
+                live.channels.append(LiveChannel{
+                    name.is_string() ? json::qstr(name.get<std::string>()) : QString(), url, QString()});
             }
         }
         if (live.channels.isEmpty())
@@ -72,7 +75,10 @@ QList<LiveGroup> parseLives(const OJson &list)
     return groups;
 }
 
-QString siteIdentity(const SourceModel &site) { return site.name + QLatin1Char('|') + site.api; }
+QString siteIdentity(const SourceModel &site)
+{
+    return site.name + QLatin1Char('|') + site.api;
+}
 
 } // namespace
 
@@ -101,9 +107,10 @@ struct SourceProvider::Accumulator
             }
             LiveGroup merged{incoming.name, groups.at(*at).channels};
             for (const LiveChannel &channel : incoming.channels) {
-                const bool known = std::any_of(merged.channels.cbegin(), merged.channels.cend(), [&](const LiveChannel &c) {
-                    return c.name == channel.name && c.url == channel.url;
-                });
+                const bool known =
+                    std::any_of(merged.channels.cbegin(), merged.channels.cend(), [&](const LiveChannel &c) {
+                        return c.name == channel.name && c.url == channel.url;
+                    });
                 if (!known)
                     merged.channels.append(channel);
             }
@@ -171,7 +178,8 @@ QCoro::Task<void> SourceProvider::loadSources()
 
 void SourceProvider::loadFallbackSources()
 {
-    logLine(QStringLiteral("⚠️ 后台不可用，源列表为空。请检查网络或后台 ini 接口。"));
+    logLine(
+        QStringLiteral("⚠️ 后台不可用，源列表为空。请检查网络或后台 ini 接口。"));
     m_sources = {};
     m_liveGroups = {};
 }
@@ -188,7 +196,8 @@ QCoro::Task<bool> SourceProvider::fetchFromServer()
         }
         const OJson config = *ini;
         QStringList primary{ecma::trim(models::readText(config, "app_json"))};
-        QStringList backups{ecma::trim(models::readText(config, "app_jsonb")), ecma::trim(models::readText(config, "app_jsonc")),
+        QStringList backups{ecma::trim(models::readText(config, "app_jsonb")),
+                            ecma::trim(models::readText(config, "app_jsonc")),
                             m_deps.backendBase + QStringLiteral("/js/index.json")};
         primary.removeAll(QString());
         backups.removeAll(QString());
@@ -205,7 +214,8 @@ QCoro::Task<bool> SourceProvider::fetchFromServer()
             co_return false;
         m_sources = acc.sites;
         m_liveGroups = acc.groups;
-        logLine(QStringLiteral("✅ 获取到 ") + QString::number(m_sources.size()) + QStringLiteral(" 个数据源"));
+        logLine(QStringLiteral("✅ 获取到 ") + QString::number(m_sources.size()) +
+                QStringLiteral(" 个数据源"));
         co_return true;
     } catch (...) {
         logLine(QStringLiteral("❌ 从服务器获取源列表失败: ") + exceptionText(std::current_exception()));
@@ -285,8 +295,8 @@ QString SourceProvider::absUrl(const OJson &value, const QString &base)
     return resolved.isValid() ? resolved.toString(QUrl::FullyEncoded) : text;
 }
 
-std::optional<SourceProvider::ConfigPayload> SourceProvider::parseSitesJson(const OJson &json, const QString &address,
-                                                                            QString *error)
+std::optional<SourceProvider::ConfigPayload>
+SourceProvider::parseSitesJson(const OJson &json, const QString &address, QString *error)
 {
     ConfigPayload payload;
     const OJson &sites = json::member(json, "sites");
@@ -352,7 +362,8 @@ SourceProvider::ConfigPayload SourceProvider::parseBox(const OJson &box)
                     if (!channel.is_object())
                         continue;
                     const OJson &u = json::member(channel, "u");
-                    const QString url = (u.is_array() && !u.empty()) ? json::textForm(u.front()) : json::textForm(u);
+                    const QString url =
+                        (u.is_array() && !u.empty()) ? json::textForm(u.front()) : json::textForm(u);
                     if (url.isEmpty())
                         continue;
                     group.channels.append(LiveChannel{models::readText(channel, "n"), url, QString()});

@@ -56,7 +56,7 @@ public:
         catalogue::StartupConfig *startup = nullptr;
         catalogue::SourceBoxFetcher *box = nullptr;
         std::function<QString()> fullVersion;
-        QString backendBase; // empty: the build's backend base address
+        QString backendBase;    // empty: the build's backend base address
         Clock *clock = nullptr; // null: the system clock
     };
 
@@ -78,7 +78,8 @@ public:
 
     // Parsers of one configuration. A plain configuration with a malformed live group gives
     // none and the reason in `error`.
-    static std::optional<ConfigPayload> parseSitesJson(const OJson &json, const QString &address, QString *error);
+    static std::optional<ConfigPayload> parseSitesJson(const OJson &json, const QString &address,
+                                                       QString *error);
     static ConfigPayload parseBox(const OJson &box);
     // A configuration value made absolute against the configuration's address (RFC 3986).
     static QString absUrl(const OJson &value, const QString &base);

@@ -18,9 +18,15 @@ namespace {
 
 const QByteArray kUserAgent = "vorlutv";
 
-void logLine(const QString &line) { consoleLine(lcCatalogue(), line); }
+void logLine(const QString &line)
+{
+    consoleLine(lcCatalogue(), line);
+}
 
-QString currentErrorText() { return exceptionText(std::current_exception()); }
+QString currentErrorText()
+{
+    return exceptionText(std::current_exception());
+}
 
 // Sets a parameter: a key already present keeps its place and takes the new value.
 void setParameter(FormFields &fields, const QString &key, const QString &value)
@@ -56,7 +62,8 @@ const OJson *rowList(const OJson &answer, QString *error)
         return &empty;
     const OJson &list = answer.at("list");
     if (!list.is_array()) {
-        *error = QStringLiteral("catalogue answer: \"list\" is not a list (%1)").arg(QString::fromUtf8(list.type_name()));
+        *error = QStringLiteral("catalogue answer: \"list\" is not a list (%1)")
+                     .arg(QString::fromUtf8(list.type_name()));
         return nullptr;
     }
     return &list;
@@ -92,7 +99,9 @@ int readPageCount(const OJson &value)
 
 } // namespace
 
-ApiService::ApiService(catalogue::ScriptSources *scripts, Clock &clock) : m_scripts(scripts), m_clock(clock) {}
+ApiService::ApiService(catalogue::ScriptSources *scripts, Clock &clock) : m_scripts(scripts), m_clock(clock)
+{
+}
 
 ApiService::~ApiService() = default;
 
@@ -150,7 +159,10 @@ std::optional<SourceModel> ApiService::sourceByApiAndName(const QString &api, co
     return sourceByApi(api);
 }
 
-bool ApiService::isJsSource(const SourceModel &source) const { return m_scripts && m_scripts->isJsSource(source); }
+bool ApiService::isJsSource(const SourceModel &source) const
+{
+    return m_scripts && m_scripts->isJsSource(source);
+}
 
 bool ApiService::isJsApi(const QString &api) const
 {
@@ -173,7 +185,8 @@ QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(QString api, FormField
 {
     if (api.isEmpty())
         co_return std::nullopt;
-    const QString address = api + (api.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) +
+    const QString address = api +
+                            (api.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) +
                             QString::fromLatin1(formEncode(parameters));
     HttpRequest request;
     request.url = address;
@@ -247,7 +260,8 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
                         continue;
                     const QString id = models::readText(element, "type_id", "id");
                     const QString name = models::readText(element, "type_name", "name");
-                    if (!id.isEmpty() && !filterMap.contains(id) && !name.isEmpty() && filterMap.contains(name))
+                    if (!id.isEmpty() && !filterMap.contains(id) && !name.isEmpty() &&
+                        filterMap.contains(name))
                         filterMap.insert(id, filterMap.value(name));
                 }
             }
@@ -271,8 +285,8 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
         co_return Result::failure(QStringLiteral("catalogue answer: category list is not a list (%1)")
                                       .arg(QString::fromUtf8(classes.type_name())));
     }
-    logLine(QStringLiteral("获取分类: ") + QString::number(classes.size()) + QStringLiteral(" 个, 筛选键: [") +
-        m_filterKeys.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    logLine(QStringLiteral("获取分类: ") + QString::number(classes.size()) +
+            QStringLiteral(" 个, 筛选键: [") + m_filterKeys.join(QStringLiteral(", ")) + QLatin1Char(']'));
     QList<CategoryModel> categories;
     for (const OJson &element : classes) {
         if (!element.is_object()) {
@@ -294,7 +308,7 @@ QList<FilterGroup> ApiService::filtersFor(const std::optional<QString> &typeId) 
 // ---- lists ------------------------------------------------------------------------------
 
 QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QString sort, QString typeId,
-                                                                   FilterChoices filters)
+                                                                  FilterChoices filters)
 {
     using Result = CatalogueResult<QList<VodModel>>;
     if (isSpider() && m_currentSource) {
@@ -316,7 +330,8 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
         }
     }
 
-    FormFields parameters{{QStringLiteral("ac"), QStringLiteral("list")}, {QStringLiteral("pg"), QString::number(page)}};
+    FormFields parameters{{QStringLiteral("ac"), QStringLiteral("list")},
+                          {QStringLiteral("pg"), QString::number(page)}};
     if (!typeId.isEmpty())
         setParameter(parameters, QStringLiteral("t"), typeId);
     if (!sort.isEmpty())
@@ -337,7 +352,7 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
     if (!rows)
         co_return Result::failure(error);
     logLine(QStringLiteral("列表: ") + QString::number(rows->size()) + QStringLiteral(" 条, page=") +
-        logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
+            logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
     QList<VodModel> videos;
     for (const OJson &row : *rows) {
         if (!row.is_object()) {
@@ -369,7 +384,8 @@ CatalogueResult<std::optional<VodModel>> ApiService::readDetailAnswer(const OJso
         return Result::success(std::nullopt);
     const OJson &first = rows->front();
     if (!first.is_object())
-        return Result::failure(QStringLiteral("catalogue answer: first detail row: ") + notAnObjectError(first));
+        return Result::failure(QStringLiteral("catalogue answer: first detail row: ") +
+                               notAnObjectError(first));
     VodModel vod = VodModel::fromJson(first);
     vod.vodPic = resolvePicUrl(vod.vodPic, api);
     vod.sourceApiUrl = api;
@@ -390,7 +406,8 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(QStr
     }
     const QString api = m_currentApi;
     const QString sourceName = m_currentSource ? m_currentSource->name : QString();
-    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")}, {QStringLiteral("ids"), id}};
+    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")},
+                                {QStringLiteral("ids"), id}};
     const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
     if (!answer)
         co_return Result::success(std::nullopt);
@@ -410,7 +427,8 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailAt(QS
             co_return Result::success(std::nullopt);
         }
     }
-    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")}, {QStringLiteral("ids"), id}};
+    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")},
+                                {QStringLiteral("ids"), id}};
     const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
     if (!answer)
         co_return Result::success(std::nullopt);
@@ -434,7 +452,7 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailFromS
 // ---- search -----------------------------------------------------------------------------
 
 QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(QString api, QString keyword,
-                                                                        SourceModel source)
+                                                                       SourceModel source)
 {
     using Result = CatalogueResult<QList<VodModel>>;
     if (isJsSource(source)) {
@@ -445,8 +463,9 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(QString a
             co_return Result::success({});
         }
     }
-    const FormFields parameters{
-        {QStringLiteral("ac"), QStringLiteral("list")}, {QStringLiteral("wd"), keyword}, {QStringLiteral("pg"), QStringLiteral("1")}};
+    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("list")},
+                                {QStringLiteral("wd"), keyword},
+                                {QStringLiteral("pg"), QStringLiteral("1")}};
     const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
     if (!answer)
         co_return Result::success({});
@@ -480,11 +499,13 @@ QCoro::Task<QList<LiveChannel>> ApiService::getLiveChannels(QString address)
             // Both Base64 alphabets, with or without padding.
             QByteArray encoded = match.captured(1).toLatin1();
             encoded.replace('-', '+').replace('_', '/');
-            const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded =
+                QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoded ? utf8.decode(*decoded) : QString();
             if (!decoded || utf8.hasError()) {
-                logLine(QStringLiteral("获取直播列表失败: ") + QStringLiteral("invalid Base64 address in proxy://"));
+                logLine(QStringLiteral("获取直播列表失败: ") +
+                        QStringLiteral("invalid Base64 address in proxy://"));
                 co_return {};
             }
             target = text;
@@ -547,8 +568,8 @@ QList<LiveChannel> ApiService::parseLiveTxt(const QString &text)
 
 // ---- play addresses and posters ---------------------------------------------------------
 
-QCoro::Task<CatalogueResult<ApiService::JsPlayResult>> ApiService::resolvePlayUrl(QString api, QString url,
-                                                                                  QString flag, QString sourceName)
+QCoro::Task<CatalogueResult<ApiService::JsPlayResult>>
+ApiService::resolvePlayUrl(QString api, QString url, QString flag, QString sourceName)
 {
     using Result = CatalogueResult<JsPlayResult>;
     const std::optional<SourceModel> source = sourceByApiAndName(api, sourceName);
@@ -564,7 +585,8 @@ QCoro::Task<CatalogueResult<ApiService::JsPlayResult>> ApiService::resolvePlayUr
 
 QString ApiService::resolvePicUrl(const QString &pic, const QString &api)
 {
-    if (pic.isEmpty() || pic.startsWith(QLatin1String("http://")) || pic.startsWith(QLatin1String("https://")))
+    if (pic.isEmpty() || pic.startsWith(QLatin1String("http://")) ||
+        pic.startsWith(QLatin1String("https://")))
         return pic;
     const QUrl base(api, QUrl::TolerantMode);
     if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
@@ -576,10 +598,13 @@ QString ApiService::resolvePicUrl(const QString &pic, const QString &api)
     if (pic.startsWith(QLatin1String("//")))
         return scheme + QLatin1Char(':') + pic; // a network-path reference takes the scheme only
     if (pic.startsWith(QLatin1Char('/'))) {
-        const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+        const int defaultPort = scheme == QLatin1String("https")  ? 443
+                                : scheme == QLatin1String("http") ? 80
+                                                                  : -1;
         const int port = base.port();
-        const QString authority = host + ((port >= 0 && port != defaultPort) ? QLatin1Char(':') + QString::number(port)
-                                                                               : QString());
+        const QString authority =
+            host +
+            ((port >= 0 && port != defaultPort) ? QLatin1Char(':') + QString::number(port) : QString());
         return scheme + QStringLiteral("://") + authority + pic;
     }
     // Any other reference resolves against the api, as a browser would (RFC 3986, 5.2).

@@ -29,7 +29,7 @@ namespace vorlu {
 class HttpClient;
 
 // A value, or the text of the error that made the read fail.
-template <typename T>
+template<typename T>
 struct CatalogueResult
 {
     T value{};
@@ -77,18 +77,21 @@ public:
 
     // Details of one title.
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id);
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(QString api, QString id, QString sourceName);
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(QString api, QString id,
+                                                                      QString sourceName);
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailFromSource(SourceModel source, QString id);
 
     // First result page of a keyword search on one source; rows carry the api, not the name.
-    QCoro::Task<CatalogueResult<QList<VodModel>>> searchSource(QString api, QString keyword, SourceModel source);
+    QCoro::Task<CatalogueResult<QList<VodModel>>> searchSource(QString api, QString keyword,
+                                                               SourceModel source);
 
     // The channels of a live-list text ("proxy://…ext=<Base64 address>" is unwrapped first).
     QCoro::Task<QList<LiveChannel>> getLiveChannels(QString address);
     static QList<LiveChannel> parseLiveTxt(const QString &text);
 
     // The playable address of an episode: a script source's play call, else the address itself.
-    QCoro::Task<CatalogueResult<JsPlayResult>> resolvePlayUrl(QString api, QString url, QString flag, QString sourceName);
+    QCoro::Task<CatalogueResult<JsPlayResult>> resolvePlayUrl(QString api, QString url, QString flag,
+                                                              QString sourceName);
 
     // Makes a poster address absolute against the source's api (RFC 3986 reference resolution).
     static QString resolvePicUrl(const QString &pic, const QString &api);

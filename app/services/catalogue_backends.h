@@ -54,7 +54,8 @@ public:
                                                    FilterChoices filters) = 0;
     virtual QCoro::Task<std::optional<VodModel>> detail(SourceModel source, QString id) = 0;
     virtual QCoro::Task<QList<VodModel>> search(SourceModel source, QString keyword) = 0;
-    virtual QCoro::Task<JsPlayResult> play(SourceModel source, QString playLineName, QString episodeAddress) = 0;
+    virtual QCoro::Task<JsPlayResult> play(SourceModel source, QString playLineName,
+                                           QString episodeAddress) = 0;
     // Closes the engines of every source but this one.
     virtual void disposeExceptSource(const SourceModel &source) = 0;
 };

@@ -13,7 +13,7 @@
 
 namespace vorlu::test {
 
-template <typename T>
+template<typename T>
 T runTask(QCoro::Task<T> task, FakeClock *clock = nullptr, qint64 stepMs = 1000, int wallLimitMs = 10'000)
 {
     std::optional<T> result;
@@ -35,10 +35,12 @@ T runTask(QCoro::Task<T> task, FakeClock *clock = nullptr, qint64 stepMs = 1000,
 
 inline void runTask(QCoro::Task<void> task, FakeClock *clock = nullptr, qint64 stepMs = 1000)
 {
-    runTask([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)), clock, stepMs);
+    runTask(
+        [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)),
+        clock, stepMs);
 }
 
 } // namespace vorlu::test

@@ -25,8 +25,8 @@ public:
     bool isJsSource(const SourceModel &source) const override
     {
         const QString api = source.api.toLower();
-        return source.type == 3 || api.endsWith(QLatin1String(".js")) || api.contains(QLatin1String("/js/spider")) ||
-               api.contains(QLatin1String(".js?"));
+        return source.type == 3 || api.endsWith(QLatin1String(".js")) ||
+               api.contains(QLatin1String("/js/spider")) || api.contains(QLatin1String(".js?"));
     }
     bool isJsApi(const QString &api) const override
     {
@@ -50,7 +50,8 @@ public:
         QStringList f;
         for (const auto &[k, v] : filters)
             f << k + QLatin1Char('=') + v;
-        enter(QStringLiteral("category(%1,%2,%3,%4)").arg(source.name, categoryId).arg(page).arg(f.join('&')));
+        enter(
+            QStringLiteral("category(%1,%2,%3,%4)").arg(source.name, categoryId).arg(page).arg(f.join('&')));
         co_return categoryResult;
     }
     QCoro::Task<std::optional<VodModel>> detail(SourceModel source, QString id) override

@@ -100,15 +100,27 @@ void TstApiService::requestTargets_data()
     QTest::addColumn<QString>("apiPath");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("target");
-    QTest::newRow("api with query") << "/a.php?type=x" << "list 2 - 5" << "/a.php?type=x&ac=list&pg=2&t=5";
-    QTest::newRow("sort") << "/a.php" << "list 1 vod_hits 3" << "/a.php?ac=list&pg=1&t=3&h=vod_hits";
-    QTest::newRow("home list") << "/a.php" << "list 1 - -" << "/a.php?ac=list&pg=1";
-    QTest::newRow("filters replace in place")
-        << "/a.php" << "list 1 vod_time 3 area=大陆 year= t=9 pg=4"
-        << "/a.php?ac=list&pg=4&t=9&h=vod_time&area=%E5%A4%A7%E9%99%86";
-    QTest::newRow("search keyword") << "/s.php" << "search a b中" << "/s.php?ac=list&wd=a+b%E4%B8%AD&pg=1";
-    QTest::newRow("detail") << "/d.php?x=1" << "detail 101" << "/d.php?x=1&ac=detail&ids=101";
-    QTest::newRow("categories") << "/c.php" << "categories" << "/c.php?ac=list";
+    QTest::newRow("api with query") << "/a.php?type=x"
+                                    << "list 2 - 5"
+                                    << "/a.php?type=x&ac=list&pg=2&t=5";
+    QTest::newRow("sort") << "/a.php"
+                          << "list 1 vod_hits 3"
+                          << "/a.php?ac=list&pg=1&t=3&h=vod_hits";
+    QTest::newRow("home list") << "/a.php"
+                               << "list 1 - -"
+                               << "/a.php?ac=list&pg=1";
+    QTest::newRow("filters replace in place") << "/a.php"
+                                              << "list 1 vod_time 3 area=大陆 year= t=9 pg=4"
+                                              << "/a.php?ac=list&pg=4&t=9&h=vod_time&area=%E5%A4%A7%E9%99%86";
+    QTest::newRow("search keyword") << "/s.php"
+                                    << "search a b中"
+                                    << "/s.php?ac=list&wd=a+b%E4%B8%AD&pg=1";
+    QTest::newRow("detail") << "/d.php?x=1"
+                            << "detail 101"
+                            << "/d.php?x=1&ac=detail&ids=101";
+    QTest::newRow("categories") << "/c.php"
+                                << "categories"
+                                << "/c.php?ac=list";
 }
 
 void TstApiService::requestTargets()
@@ -176,7 +188,8 @@ void TstApiService::categoriesAndFilters()
     QVERIFY(m_api->filtersFor(std::nullopt).isEmpty());
 
     // A later answer without filters empties the vocabulary.
-    m_api->setCurrentSource(source(QStringLiteral("Shape"), m_catalogue->shape(QStringLiteral("classes-list"))));
+    m_api->setCurrentSource(
+        source(QStringLiteral("Shape"), m_catalogue->shape(QStringLiteral("classes-list"))));
     QVERIFY(runTask(m_api->getCategories()).ok());
     QVERIFY(m_api->filtersFor(QStringLiteral("1")).isEmpty());
     QVERIFY(m_api->filterKeys().isEmpty());
@@ -198,7 +211,8 @@ void TstApiService::listStampsRowsAndPosters()
     QCOMPARE(m_api->pageCount(), 3);
     QVERIFY(logs.contains(QStringLiteral("列表: 2 条, page=2, pagecount=3")));
 
-    m_api->setCurrentSource(source(QStringLiteral("P"), m_catalogue->shape(QStringLiteral("relative-posters"))));
+    m_api->setCurrentSource(
+        source(QStringLiteral("P"), m_catalogue->shape(QStringLiteral("relative-posters"))));
     const auto posters = runTask(m_api->getList(1));
     QCOMPARE(posters.value.size(), 4);
     QCOMPARE(posters.value[0].vodPic, m_server->url(QStringLiteral("/img/1.jpg")));
@@ -216,14 +230,22 @@ void TstApiService::pageCount_data()
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("expected");
-    QTest::newRow("letters") << "" << "pagecount-letters" << 1 << 1;
-    QTest::newRow("text 7") << "" << "pagecount-text-7" << 1 << 7;
-    QTest::newRow("number 7") << "" << "pagecount-number-7" << 1 << 7;
-    QTest::newRow("absent keeps previous") << "pagecount-number-7" << "no-pagecount" << 2 << 7;
-    QTest::newRow("empty page 3") << "" << "empty-list" << 3 << 3;
-    QTest::newRow("empty page 1") << "" << "empty-list" << 1 << 9;
-    QTest::newRow("text body counts too") << "" << "html-json" << 1 << 5;
-    QTest::newRow("no answer keeps previous") << "pagecount-number-7" << "status-500" << 2 << 7;
+    QTest::newRow("letters") << ""
+                             << "pagecount-letters" << 1 << 1;
+    QTest::newRow("text 7") << ""
+                            << "pagecount-text-7" << 1 << 7;
+    QTest::newRow("number 7") << ""
+                              << "pagecount-number-7" << 1 << 7;
+    QTest::newRow("absent keeps previous") << "pagecount-number-7"
+                                           << "no-pagecount" << 2 << 7;
+    QTest::newRow("empty page 3") << ""
+                                  << "empty-list" << 3 << 3;
+    QTest::newRow("empty page 1") << ""
+                                  << "empty-list" << 1 << 9;
+    QTest::newRow("text body counts too") << ""
+                                          << "html-json" << 1 << 5;
+    QTest::newRow("no answer keeps previous") << "pagecount-number-7"
+                                              << "status-500" << 2 << 7;
 }
 
 void TstApiService::pageCount()
@@ -247,12 +269,18 @@ void TstApiService::shapeErrors_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("call");
-    QTest::newRow("class not a list") << "class-not-list" << "categories";
-    QTest::newRow("list not a list") << "list-not-list" << "list";
-    QTest::newRow("search list not a list") << "list-not-list" << "search";
-    QTest::newRow("detail list not a list") << "list-not-list" << "detail";
-    QTest::newRow("detail at, list not a list") << "list-not-list" << "detailAt";
-    QTest::newRow("first detail row not an object") << "detail-first-not-object" << "detail";
+    QTest::newRow("class not a list") << "class-not-list"
+                                      << "categories";
+    QTest::newRow("list not a list") << "list-not-list"
+                                     << "list";
+    QTest::newRow("search list not a list") << "list-not-list"
+                                            << "search";
+    QTest::newRow("detail list not a list") << "list-not-list"
+                                            << "detail";
+    QTest::newRow("detail at, list not a list") << "list-not-list"
+                                                << "detailAt";
+    QTest::newRow("first detail row not an object") << "detail-first-not-object"
+                                                    << "detail";
 }
 
 void TstApiService::shapeErrors()
@@ -271,7 +299,8 @@ void TstApiService::shapeErrors()
         failed = r.failed, error = r.error;
         QCOMPARE(m_api->pageCount(), 4); // read before the rows
     } else if (call == QLatin1String("search")) {
-        const auto r = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)));
+        const auto r =
+            runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)));
         failed = r.failed, error = r.error;
     } else if (call == QLatin1String("detail")) {
         const auto r = runTask(m_api->getDetail(QStringLiteral("1")));
@@ -291,9 +320,12 @@ void TstApiService::badRowsSkipped_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("line");
-    QTest::newRow("list rows") << "bad-rows" << "list" << 2 << "VOD解析错误(已跳过): ";
-    QTest::newRow("search rows") << "bad-rows" << "search" << 2 << "搜索结果解析错误(已跳过): ";
-    QTest::newRow("categories from classes") << "classes-list" << "categories" << 1 << "分类解析错误(已跳过): ";
+    QTest::newRow("list rows") << "bad-rows"
+                               << "list" << 2 << "VOD解析错误(已跳过): ";
+    QTest::newRow("search rows") << "bad-rows"
+                                 << "search" << 2 << "搜索结果解析错误(已跳过): ";
+    QTest::newRow("categories from classes") << "classes-list"
+                                             << "categories" << 1 << "分类解析错误(已跳过): ";
 }
 
 void TstApiService::badRowsSkipped()
@@ -309,7 +341,8 @@ void TstApiService::badRowsSkipped()
     if (call == QLatin1String("list"))
         count = runTask(m_api->getList(1)).value.size();
     else if (call == QLatin1String("search"))
-        count = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api))).value.size();
+        count = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)))
+                    .value.size();
     else
         count = runTask(m_api->getCategories()).value.size();
     QCOMPARE(count, qsizetype(kept));
@@ -381,21 +414,23 @@ void TstApiService::detailsAndSearch()
     QCOMPARE(at.value->sourceApiUrl, api);
     QCOMPARE(at.value->vodPic, m_server->url(QStringLiteral("/upload/201.jpg")));
 
-    const auto fromSource = runTask(m_api->getDetailFromSource(source(QStringLiteral("Vod"), api), QStringLiteral("102")));
+    const auto fromSource =
+        runTask(m_api->getDetailFromSource(source(QStringLiteral("Vod"), api), QStringLiteral("102")));
     QVERIFY(fromSource.value);
     QCOMPARE(fromSource.value->sourceName, QStringLiteral("Vod"));
 
     QVERIFY(!runTask(m_api->getDetail(QStringLiteral("999"))).value); // empty list: none
 
-    const auto hits = runTask(m_api->searchSource(api, QStringLiteral("omega"), source(QStringLiteral("Vod"), api)));
+    const auto hits =
+        runTask(m_api->searchSource(api, QStringLiteral("omega"), source(QStringLiteral("Vod"), api)));
     QVERIFY(hits.ok());
     QCOMPARE(hits.value.size(), 1);
     QCOMPARE(hits.value[0].vodId, QStringLiteral("201"));
     QCOMPARE(hits.value[0].sourceApiUrl, api);
     QVERIFY(hits.value[0].sourceName.isEmpty());
 
-    const auto play = runTask(m_api->resolvePlayUrl(api, QStringLiteral("http://m/1.m3u8"), QStringLiteral("lineA"),
-                                                    QStringLiteral("Vod")));
+    const auto play = runTask(m_api->resolvePlayUrl(api, QStringLiteral("http://m/1.m3u8"),
+                                                    QStringLiteral("lineA"), QStringLiteral("Vod")));
     QVERIFY(play.ok());
     QCOMPARE(play.value.url, QStringLiteral("http://m/1.m3u8"));
     QVERIFY(play.value.headers.isEmpty());
@@ -409,18 +444,36 @@ void TstApiService::posterAddresses_data()
     QTest::addColumn<QString>("pic");
     QTest::addColumn<QString>("api");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absolute path, port") << "/img/1.jpg" << "http://Host.Example:8080/api.php?ac=list"
+    QTest::newRow("absolute path, port") << "/img/1.jpg"
+                                         << "http://Host.Example:8080/api.php?ac=list"
                                          << "http://host.example:8080/img/1.jpg";
-    QTest::newRow("default http port") << "/img/1.jpg" << "http://h.example:80/a" << "http://h.example/img/1.jpg";
-    QTest::newRow("default https port") << "/i.jpg" << "https://h.example:443/a" << "https://h.example/i.jpg";
-    QTest::newRow("network path") << "//cdn.example/x.jpg" << "https://h.example/a" << "https://cdn.example/x.jpg";
-    QTest::newRow("relative file") << "cover.jpg" << "http://h.example:8080/api/vod/index.php?ac=list"
+    QTest::newRow("default http port") << "/img/1.jpg"
+                                       << "http://h.example:80/a"
+                                       << "http://h.example/img/1.jpg";
+    QTest::newRow("default https port") << "/i.jpg"
+                                        << "https://h.example:443/a"
+                                        << "https://h.example/i.jpg";
+    QTest::newRow("network path") << "//cdn.example/x.jpg"
+                                  << "https://h.example/a"
+                                  << "https://cdn.example/x.jpg";
+    QTest::newRow("relative file") << "cover.jpg"
+                                   << "http://h.example:8080/api/vod/index.php?ac=list"
                                    << "http://h.example:8080/api/vod/cover.jpg";
-    QTest::newRow("parent folder") << "../img/c.jpg" << "http://h.example/a/b/api.php" << "http://h.example/a/img/c.jpg";
-    QTest::newRow("already absolute") << "https://x.example/1.jpg" << "http://h.example/" << "https://x.example/1.jpg";
-    QTest::newRow("empty") << "" << "http://h.example/" << "";
-    QTest::newRow("api without scheme") << "/img/1.jpg" << "h.example/api" << "/img/1.jpg";
-    QTest::newRow("api without host") << "/img/1.jpg" << "file:///srv/api" << "/img/1.jpg";
+    QTest::newRow("parent folder") << "../img/c.jpg"
+                                   << "http://h.example/a/b/api.php"
+                                   << "http://h.example/a/img/c.jpg";
+    QTest::newRow("already absolute") << "https://x.example/1.jpg"
+                                      << "http://h.example/"
+                                      << "https://x.example/1.jpg";
+    QTest::newRow("empty") << ""
+                           << "http://h.example/"
+                           << "";
+    QTest::newRow("api without scheme") << "/img/1.jpg"
+                                        << "h.example/api"
+                                        << "/img/1.jpg";
+    QTest::newRow("api without host") << "/img/1.jpg"
+                                      << "file:///srv/api"
+                                      << "/img/1.jpg";
 }
 
 void TstApiService::posterAddresses()
@@ -435,20 +488,28 @@ void TstApiService::liveTextParser_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("comma and blank forms")
-        << "央视,#genre#\nCCTV1,http://a/1.m3u8\nCCTV1 http://b/1.m3u8" << "央视/CCTV1/http://a/1.m3u8;央视/CCTV1/http://b/1.m3u8";
-    QTest::newRow("rtmp dropped") << "G,#genre#\nX,rtmp://a/live\nY,HTTPS://b/y" << "G/Y/HTTPS://b/y";
-    QTest::newRow("comma inside address") << "N,http://a/x?y=1,2" << "/N/http://a/x?y=1,2";
-    QTest::newRow("lines before first group")
-        << "A,http://a\n体育,#GENRE#\nB,http://b" << "/A/http://a;体育/B/http://b";
-    QTest::newRow("empty group name keeps group")
-        << "体育,#genre#\nA,http://a\n,，#genre#\nB,http://b" << "体育/A/http://a;体育/B/http://b";
-    QTest::newRow("group marker mid-line") << "新闻 频道#Genre#extra\nA,http://a" << "新闻 频道/A/http://a";
-    QTest::newRow("blank runs") << "Name   http://a   b" << "/Name/http://a b";
-    QTest::newRow("crlf and blank lines") << "G,#genre#\r\n\r\n  A,http://a  \r\n" << "G/A/http://a";
-    QTest::newRow("tab only is not a separator") << "Name\thttp://a" << "";
-    QTest::newRow("no address") << "Name,\nalone\n,http://x" << "";
-    QTest::newRow("duplicates stay") << "A,http://a\nA,http://a" << "/A/http://a;/A/http://a";
+    QTest::newRow("comma and blank forms") << "央视,#genre#\nCCTV1,http://a/1.m3u8\nCCTV1 http://b/1.m3u8"
+                                           << "央视/CCTV1/http://a/1.m3u8;央视/CCTV1/http://b/1.m3u8";
+    QTest::newRow("rtmp dropped") << "G,#genre#\nX,rtmp://a/live\nY,HTTPS://b/y"
+                                  << "G/Y/HTTPS://b/y";
+    QTest::newRow("comma inside address") << "N,http://a/x?y=1,2"
+                                          << "/N/http://a/x?y=1,2";
+    QTest::newRow("lines before first group") << "A,http://a\n体育,#GENRE#\nB,http://b"
+                                              << "/A/http://a;体育/B/http://b";
+    QTest::newRow("empty group name keeps group") << "体育,#genre#\nA,http://a\n,，#genre#\nB,http://b"
+                                                  << "体育/A/http://a;体育/B/http://b";
+    QTest::newRow("group marker mid-line") << "新闻 频道#Genre#extra\nA,http://a"
+                                           << "新闻 频道/A/http://a";
+    QTest::newRow("blank runs") << "Name   http://a   b"
+                                << "/Name/http://a b";
+    QTest::newRow("crlf and blank lines") << "G,#genre#\r\n\r\n  A,http://a  \r\n"
+                                          << "G/A/http://a";
+    QTest::newRow("tab only is not a separator") << "Name\thttp://a"
+                                                 << "";
+    QTest::newRow("no address") << "Name,\nalone\n,http://x"
+                                << "";
+    QTest::newRow("duplicates stay") << "A,http://a\nA,http://a"
+                                     << "/A/http://a;/A/http://a";
 }
 
 void TstApiService::liveTextParser()
@@ -465,14 +526,22 @@ void TstApiService::liveChannelsFetch_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("channels");
     QTest::addColumn<bool>("logged");
-    QTest::newRow("plain") << "plain" << "/live/tv.txt" << 3 << false;
-    QTest::newRow("proxy base64") << "proxy" << "/live/tv.txt" << 3 << false;
-    QTest::newRow("proxy base64url") << "proxy-url" << "/live/tv.txt?a=b&c=d" << 3 << false;
-    QTest::newRow("proxy without ext") << "raw" << "proxy://do?x=1" << 0 << true;
-    QTest::newRow("proxy bad base64") << "raw" << "proxy://do?ext=%%%" << 0 << true;
-    QTest::newRow("proxy to a file") << "proxy-raw" << "file:///etc/hostname" << 0 << true;
-    QTest::newRow("file address") << "raw" << "file:///etc/hostname" << 0 << true;
-    QTest::newRow("status 404") << "plain" << "/live/missing.txt" << 0 << true;
+    QTest::newRow("plain") << "plain"
+                           << "/live/tv.txt" << 3 << false;
+    QTest::newRow("proxy base64") << "proxy"
+                                  << "/live/tv.txt" << 3 << false;
+    QTest::newRow("proxy base64url") << "proxy-url"
+                                     << "/live/tv.txt?a=b&c=d" << 3 << false;
+    QTest::newRow("proxy without ext") << "raw"
+                                       << "proxy://do?x=1" << 0 << true;
+    QTest::newRow("proxy bad base64") << "raw"
+                                      << "proxy://do?ext=%%%" << 0 << true;
+    QTest::newRow("proxy to a file") << "proxy-raw"
+                                     << "file:///etc/hostname" << 0 << true;
+    QTest::newRow("file address") << "raw"
+                                  << "file:///etc/hostname" << 0 << true;
+    QTest::newRow("status 404") << "plain"
+                                << "/live/missing.txt" << 0 << true;
 }
 
 void TstApiService::liveChannelsFetch()
@@ -488,10 +557,12 @@ void TstApiService::liveChannelsFetch()
     if (form == QLatin1String("plain"))
         address = QString::fromUtf8(full);
     else if (form == QLatin1String("proxy"))
-        address = QStringLiteral("proxy://do?x=1&ext=") + QString::fromLatin1(full.toBase64()) + QStringLiteral("&y=2");
+        address = QStringLiteral("proxy://do?x=1&ext=") + QString::fromLatin1(full.toBase64()) +
+                  QStringLiteral("&y=2");
     else if (form == QLatin1String("proxy-url"))
         address = QStringLiteral("proxy://do?ext=") +
-                  QString::fromLatin1(full.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+                  QString::fromLatin1(
+                      full.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     else if (form == QLatin1String("proxy-raw"))
         address = QStringLiteral("proxy://do?ext=") + QString::fromLatin1(target.toUtf8().toBase64());
     else
@@ -528,7 +599,7 @@ void TstApiService::sourceLookup()
     QCOMPARE(m_api->sourceByApi(QStringLiteral("http://h/api")), first); // the current source wins
     QCOMPARE(m_scripts->calls.last(), QStringLiteral("disposeExceptSource(One)"));
 
-    QVERIFY(m_api->isJsApi(QStringLiteral("http://h/x.php")));   // registered as a script source
+    QVERIFY(m_api->isJsApi(QStringLiteral("http://h/x.php")));     // registered as a script source
     QVERIFY(m_api->isJsApi(QStringLiteral("http://s/spider.js"))); // by the address test
     QVERIFY(!m_api->isJsApi(QStringLiteral("http://h/api")));
 
@@ -558,7 +629,7 @@ void TstApiService::scriptCategories()
     QCOMPARE(m_api->filtersFor(QStringLiteral("1")).size(), 1);
     QCOMPARE(m_api->filtersFor(QStringLiteral("1"))[0].key, QStringLiteral("area"));
     QCOMPARE(m_api->filtersFor(QStringLiteral("2"))[0].key, QStringLiteral("year")); // alias by id/name
-    QCOMPARE(m_api->filtersFor(QStringLiteral("3"))[0].key, QStringLiteral("own")); // own entry kept
+    QCOMPARE(m_api->filtersFor(QStringLiteral("3"))[0].key, QStringLiteral("own"));  // own entry kept
     QVERIFY(m_api->filtersFor(QStringLiteral("x")).isEmpty());
     QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(m_scripts->calls.contains(QStringLiteral("homeOnce(Js)")));
@@ -647,13 +718,16 @@ void TstApiService::scriptDetailSearchPlay()
     QVERIFY(hits.ok() && hits.value.isEmpty());
     QVERIFY(logs.contains(QStringLiteral("JS源搜索失败: JsSpiderException: search failed")));
 
-    const auto play = runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
+    const auto play =
+        runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
     QVERIFY(play.failed);
     QCOMPARE(play.error, QStringLiteral("JsSpiderException: play failed"));
 
     m_scripts->failing.clear();
-    m_scripts->playResult = {QStringLiteral("http://m/x.m3u8"), {{QStringLiteral("Referer"), QStringLiteral("http://s/")}}};
-    const auto ok = runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
+    m_scripts->playResult = {QStringLiteral("http://m/x.m3u8"),
+                             {{QStringLiteral("Referer"), QStringLiteral("http://s/")}}};
+    const auto ok =
+        runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
     QVERIFY(ok.ok());
     QCOMPARE(ok.value.url, QStringLiteral("http://m/x.m3u8"));
     QCOMPARE(ok.value.headers.size(), 1);

@@ -36,7 +36,8 @@ public:
     bool isBoxUrl(const QString &address) const override
     {
         const QString lower = address.toLower();
-        return lower.startsWith(QLatin1String("vorlu3://")) || lower.contains(QLatin1String("/js/index.json"));
+        return lower.startsWith(QLatin1String("vorlu3://")) ||
+               lower.contains(QLatin1String("/js/index.json"));
     }
     QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
     {
@@ -149,7 +150,8 @@ void TstSourceProvider::primaryOk()
     m_fixture->serve("/cfg/a.json", R"({"sites":[{"key":"k1","name":"One","api":"http://h/1.php"},
         {"key":"k2","name":"Two","api":"http://h/2.php"}],
         "lives":[{"group":"央视","channels":[{"name":"直播","urls":["http://l/tv.txt"]}]}]})");
-    setIni({{"app_json", (" " + url("/cfg/a.json") + " ").toStdString()}, {"app_jsonb", url("/cfg/b.json").toStdString()}});
+    setIni({{"app_json", (" " + url("/cfg/a.json") + " ").toStdString()},
+            {"app_jsonb", url("/cfg/b.json").toStdString()}});
     LogCapture logs;
     QSignalSpy changed(m_provider.get(), &SourceProvider::changed);
     load();
@@ -200,7 +202,8 @@ void TstSourceProvider::missingPrimaryAddress()
         return -1;
     };
     QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)")) >= 0);
-    QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)")) < at(QStringLiteral("⚠️ 主源不可用")));
+    QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)")) <
+            at(QStringLiteral("⚠️ 主源不可用")));
 }
 
 // With none of the three keys, only the backend's index is tried: as a box, then as plain JSON.
@@ -238,7 +241,8 @@ void TstSourceProvider::boxOk()
     QCOMPARE(s[1].ext, QStringLiteral("http://x/ext.js"));
     QCOMPARE(s[2].type, 3);
     QCOMPARE(s[2].searchable, 1);
-    QCOMPARE(groupsText(m_provider->liveGroups()), QStringLiteral("央视:c1=http://l/1.txt,c4=http://l/4.txt"));
+    QCOMPARE(groupsText(m_provider->liveGroups()),
+             QStringLiteral("央视:c1=http://l/1.txt,c4=http://l/4.txt"));
     QCOMPARE(m_box.calls, QStringList{address + " mark-1 2.1.21+33"});
     QCOMPARE(m_server->requestCount(), 0);
 }
@@ -248,7 +252,8 @@ void TstSourceProvider::indexBoxFallsBackToPlain_data()
 {
     QTest::addColumn<QString>("box"); // empty: no box
     QTest::newRow("no box") << "";
-    QTest::newRow("box without sites") << R"({"f":"vorlu3","s":[],"l":[{"g":"G","c":[{"n":"x","u":"http://l/x"}]}]})";
+    QTest::newRow("box without sites")
+        << R"({"f":"vorlu3","s":[],"l":[{"g":"G","c":[{"n":"x","u":"http://l/x"}]}]})";
 }
 
 void TstSourceProvider::indexBoxFallsBackToPlain()
@@ -280,14 +285,16 @@ void TstSourceProvider::vorlu3NeverPlain()
     // Only the index falls back to a plain download; the vorlu3 address never reaches HTTP.
     QCOMPARE(m_server->requestCount(), 1);
     QCOMPARE(m_server->lastRequest().path, QByteArray("/js/index.json"));
-    QVERIFY(logs.contains(QStringLiteral("⚠️ 后台不可用，源列表为空。请检查网络或后台 ini 接口。")));
+    QVERIFY(logs.contains(
+        QStringLiteral("⚠️ 后台不可用，源列表为空。请检查网络或后台 ini 接口。")));
 }
 
 // The first site with a name|api identity wins across configurations; the same api under
 // another name is another source; channels merge by (name, url).
 void TstSourceProvider::siteAndChannelDeduplication()
 {
-    m_fixture->serve("/cfg/a.json", R"({"lives":[{"group":"央视","channels":[{"name":"c1","urls":"http://l/1"}]}]})");
+    m_fixture->serve("/cfg/a.json",
+                     R"({"lives":[{"group":"央视","channels":[{"name":"c1","urls":"http://l/1"}]}]})");
     m_fixture->serve("/cfg/b.json", R"({"sites":[{"key":"b1","name":"X","api":"http://h/1"},
         {"key":"b2","name":"X","api":"http://h/1"},{"key":"b3","name":"Y","api":"http://h/1"}],
         "lives":[{"group":"央视","channels":[{"name":"c1","urls":"http://l/1"},{"name":"c1","urls":"http://l/other"}]}]})");
@@ -347,15 +354,17 @@ void TstSourceProvider::plainLiveGroups_data()
         << R"([{"group":"G","channels":[{"name":"a","urls":["http://a",2]},{"name":"b","urls":""},
               {"name":"c","urls":[]},{"name":"d","urls":5},{"name":"e"},"x",{"urls":"http://n"}]}])"
         << false << "G:a=http://a,b=,=http://n";
-    QTest::newRow("group without channels left out") << R"([{"group":"E","channels":[]},{"group":5},{"channels":null}])"
-                                                    << false << "";
+    QTest::newRow("group without channels left out")
+        << R"([{"group":"E","channels":[]},{"group":5},{"channels":null}])" << false << "";
     QTest::newRow("numeric group with a channel")
         << R"([{"group":5,"channels":[{"name":"a","urls":"http://a"}]}])" << true << "";
     QTest::newRow("channels not a list") << R"([{"group":"G","channels":{"a":1}}])" << true << "";
     QTest::newRow("numeric channel name")
         << R"([{"group":"G","channels":[{"name":7,"urls":"http://a"}]}])" << true << "";
-    QTest::newRow("numeric name without address") << R"([{"group":"G","channels":[{"name":7}]}])" << false << "";
-    QTest::newRow("no group name") << R"([{"channels":[{"name":"a","urls":"http://a"}]}])" << false << ":a=http://a";
+    QTest::newRow("numeric name without address")
+        << R"([{"group":"G","channels":[{"name":7}]}])" << false << "";
+    QTest::newRow("no group name") << R"([{"channels":[{"name":"a","urls":"http://a"}]}])" << false
+                                   << ":a=http://a";
 }
 
 void TstSourceProvider::plainLiveGroups()
@@ -363,14 +372,15 @@ void TstSourceProvider::plainLiveGroups()
     QFETCH(QString, lives);
     QFETCH(bool, configFails);
     QFETCH(QString, groups);
-    m_fixture->serve("/cfg/a.json",
-                     QByteArray(R"({"sites":[{"name":"A","api":"http://h/a.php"}],"lives":)") + lives.toUtf8() + "}");
+    m_fixture->serve("/cfg/a.json", QByteArray(R"({"sites":[{"name":"A","api":"http://h/a.php"}],"lives":)") +
+                                        lives.toUtf8() + "}");
     m_fixture->serve("/cfg/b.json", R"({"sites":[{"name":"B","api":"http://h/b.php"}]})");
     setIni({{"app_json", url("/cfg/a.json").toStdString()}, {"app_jsonb", url("/cfg/b.json").toStdString()}});
     LogCapture logs;
     load();
     QCOMPARE(names(m_provider->sources()), QStringList{configFails ? "B" : "A"});
-    QCOMPARE(logs.contains(QStringLiteral("❌ 源配置加载失败(") + url("/cfg/a.json") + QStringLiteral("): ")), configFails);
+    QCOMPARE(logs.contains(QStringLiteral("❌ 源配置加载失败(") + url("/cfg/a.json") + QStringLiteral("): ")),
+             configFails);
     QCOMPARE(groupsText(m_provider->liveGroups()), groups);
 }
 
@@ -404,7 +414,8 @@ void TstSourceProvider::failingAddressesAreSkipped()
 
 void TstSourceProvider::noStartupConfig()
 {
-    m_api->bindSources({SourceModel{QStringLiteral("old"), QStringLiteral("Old"), QStringLiteral("http://h/old")}});
+    m_api->bindSources(
+        {SourceModel{QStringLiteral("old"), QStringLiteral("Old"), QStringLiteral("http://h/old")}});
     LogCapture logs;
     load();
     QVERIFY(logs.contains(QStringLiteral("❌ 后台未返回初始化配置")));
@@ -421,13 +432,27 @@ void TstSourceProvider::selectionRestore_data()
     QTest::addColumn<QString>("key");  // "-": nothing stored
     QTest::addColumn<QString>("name"); // "-": nothing stored
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing stored") << "-" << "-" << "A";
-    QTest::newRow("by key") << "kc" << "B" << "C";
-    QTest::newRow("by name") << "zz" << "B" << "B";
-    QTest::newRow("key misses, no name") << "zz" << "-" << "A";
-    QTest::newRow("key and name miss") << "zz" << "nope" << "A";
-    QTest::newRow("empty key matches a keyless source") << "" << "-" << "D";
-    QTest::newRow("name only stored") << "-" << "B" << "A";
+    QTest::newRow("nothing stored") << "-"
+                                    << "-"
+                                    << "A";
+    QTest::newRow("by key") << "kc"
+                            << "B"
+                            << "C";
+    QTest::newRow("by name") << "zz"
+                             << "B"
+                             << "B";
+    QTest::newRow("key misses, no name") << "zz"
+                                         << "-"
+                                         << "A";
+    QTest::newRow("key and name miss") << "zz"
+                                       << "nope"
+                                       << "A";
+    QTest::newRow("empty key matches a keyless source") << ""
+                                                        << "-"
+                                                        << "D";
+    QTest::newRow("name only stored") << "-"
+                                      << "B"
+                                      << "A";
 }
 
 void TstSourceProvider::selectionRestore()
@@ -478,8 +503,8 @@ void TstSourceProvider::readableFromQml()
             property string channel: provider.liveGroups.length > 0 ? provider.liveGroups[0].channels[0].url : ""
         })",
                       QUrl());
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{QStringLiteral("provider"), QVariant::fromValue(m_provider.get())}}));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("provider"), QVariant::fromValue(m_provider.get())}}));
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("selected").toString(), QStringLiteral("none"));
     load();

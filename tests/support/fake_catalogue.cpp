@@ -10,7 +10,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QByteArray dump(const Json &value) { return QByteArray::fromStdString(value.dump()); }
+QByteArray dump(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump());
+}
 
 Json title(int id, const std::string &name, int category)
 {
@@ -28,8 +31,9 @@ Json detail(int id, const std::string &name, int category)
     row["vod_year"] = "2021";
     row["vod_area"] = "大陆";
     row["vod_play_from"] = "lineA$$$lineB";
-    row["vod_play_url"] = "第1集$http://media.invalid/" + std::to_string(id) + "/1.m3u8#第2集$http://media.invalid/" +
-                          std::to_string(id) + "/2.m3u8$$$HD$http://media.invalid/" + std::to_string(id) + "/hd.mp4";
+    row["vod_play_url"] = "第1集$http://media.invalid/" + std::to_string(id) +
+                          "/1.m3u8#第2集$http://media.invalid/" + std::to_string(id) +
+                          "/2.m3u8$$$HD$http://media.invalid/" + std::to_string(id) + "/hd.mp4";
     return row;
 }
 
@@ -40,7 +44,7 @@ struct Title
     int category;
 };
 
-const Title kTitles[] = {{101, "Alpha", 1}, {102, "Beta", 1}, {103, "Gamma", 1}, {104, "Delta", 1},
+const Title kTitles[] = {{101, "Alpha", 1},   {102, "Beta", 1}, {103, "Gamma", 1},     {104, "Delta", 1},
                          {105, "Epsilon", 1}, {106, "Zeta", 1}, {201, "Omega Show", 2}};
 
 Reply catalogue(const RecordedRequest &request)
@@ -69,13 +73,16 @@ Reply catalogue(const RecordedRequest &request)
     }
     Json answer{{"code", 1}};
     if (t.isEmpty()) {
-        answer["class"] = Json::array({{{"type_id", 1}, {"type_name", "电影"}}, {{"type_id", 2}, {"type_name", "剧集"}}});
+        answer["class"] =
+            Json::array({{{"type_id", 1}, {"type_name", "电影"}}, {{"type_id", 2}, {"type_name", "剧集"}}});
         answer["filters"] = {
-            {"1",
-             Json::array({{{"key", "area"},
-                           {"name", "地区"},
-                           {"value", Json::array({{{"n", "全部"}, {"v", ""}}, {{"n", "大陆"}, {"v", "大陆"}}})}},
-                          {{"key", "year"}, {"name", "年份"}, {"value", Json::array({{{"n", "2021"}, {"v", "2021"}}})}}})},
+            {"1", Json::array(
+                      {{{"key", "area"},
+                        {"name", "地区"},
+                        {"value", Json::array({{{"n", "全部"}, {"v", ""}}, {{"n", "大陆"}, {"v", "大陆"}}})}},
+                       {{"key", "year"},
+                        {"name", "年份"},
+                        {"value", Json::array({{{"n", "2021"}, {"v", "2021"}}})}}})},
             {"2", Json::array()},
             {"3", "not a list"}};
         answer["filter_url"] = "area={{fl.area}}&year={{fl.year}}&again={{fl.area}}";
@@ -100,30 +107,40 @@ QHash<QString, Reply> shapes()
 {
     QHash<QString, Reply> s;
     const Json row = title(1, "Row", 1);
-    s.insert(QStringLiteral("class-not-list"), Reply::json(dump(Json{{"class", {{"a", 1}}}, {"list", Json::array()}})));
-    s.insert(QStringLiteral("classes-list"),
-             Reply::json(dump(Json{{"classes", Json::array({{{"type_id", "9"}, {"type_name", "Nine"}}, 5})}})));
+    s.insert(QStringLiteral("class-not-list"),
+             Reply::json(dump(Json{{"class", {{"a", 1}}}, {"list", Json::array()}})));
+    s.insert(
+        QStringLiteral("classes-list"),
+        Reply::json(dump(Json{{"classes", Json::array({{{"type_id", "9"}, {"type_name", "Nine"}}, 5})}})));
     s.insert(QStringLiteral("list-not-list"), Reply::json(dump(Json{{"pagecount", 4}, {"list", "oops"}})));
-    s.insert(QStringLiteral("bad-rows"),
-             Reply::json(dump(Json{{"pagecount", 2}, {"list", Json::array({row, 7, "text", nullptr, row})}})));
-    s.insert(QStringLiteral("detail-first-not-object"), Reply::json(dump(Json{{"list", Json::array({"x", row})}})));
+    s.insert(
+        QStringLiteral("bad-rows"),
+        Reply::json(dump(Json{{"pagecount", 2}, {"list", Json::array({row, 7, "text", nullptr, row})}})));
+    s.insert(QStringLiteral("detail-first-not-object"),
+             Reply::json(dump(Json{{"list", Json::array({"x", row})}})));
     s.insert(QStringLiteral("array-answer"), Reply::json(dump(Json::array({row}))));
     s.insert(QStringLiteral("html-json"),
-             Reply::text(dump(Json{{"pagecount", 5}, {"list", Json::array({row})}}), 200, "text/html; charset=utf-8"));
+             Reply::text(dump(Json{{"pagecount", 5}, {"list", Json::array({row})}}), 200,
+                         "text/html; charset=utf-8"));
     s.insert(QStringLiteral("not-json"), Reply::text("<html>busy</html>", 200, "text/html"));
     s.insert(QStringLiteral("empty-body"), Reply::json(QByteArray()));
     s.insert(QStringLiteral("status-500"), Reply::json(dump(Json{{"list", Json::array({row})}}), 500));
     s.insert(QStringLiteral("status-204"), Reply::text(QByteArray(), 204));
-    s.insert(QStringLiteral("pagecount-letters"), Reply::json(dump(Json{{"pagecount", "abc"}, {"list", Json::array({row})}})));
-    s.insert(QStringLiteral("pagecount-text-7"), Reply::json(dump(Json{{"pagecount", "7"}, {"list", Json::array({row})}})));
-    s.insert(QStringLiteral("pagecount-number-7"), Reply::json(dump(Json{{"pagecount", 7}, {"list", Json::array({row})}})));
+    s.insert(QStringLiteral("pagecount-letters"),
+             Reply::json(dump(Json{{"pagecount", "abc"}, {"list", Json::array({row})}})));
+    s.insert(QStringLiteral("pagecount-text-7"),
+             Reply::json(dump(Json{{"pagecount", "7"}, {"list", Json::array({row})}})));
+    s.insert(QStringLiteral("pagecount-number-7"),
+             Reply::json(dump(Json{{"pagecount", 7}, {"list", Json::array({row})}})));
     s.insert(QStringLiteral("no-pagecount"), Reply::json(dump(Json{{"list", Json::array({row})}})));
-    s.insert(QStringLiteral("empty-list"), Reply::json(dump(Json{{"pagecount", 9}, {"list", Json::array()}})));
+    s.insert(QStringLiteral("empty-list"),
+             Reply::json(dump(Json{{"pagecount", 9}, {"list", Json::array()}})));
     s.insert(QStringLiteral("relative-posters"),
-             Reply::json(dump(Json{{"list", Json::array({{{"vod_id", 1}, {"vod_pic", "/img/1.jpg"}},
-                                                         {{"vod_id", 2}, {"vod_pic", "//cdn.invalid/2.jpg"}},
-                                                         {{"vod_id", 3}, {"vod_pic", "cover.jpg"}},
-                                                         {{"vod_id", 4}, {"vod_pic", "https://x.invalid/4.jpg"}}})}})));
+             Reply::json(dump(
+                 Json{{"list", Json::array({{{"vod_id", 1}, {"vod_pic", "/img/1.jpg"}},
+                                            {{"vod_id", 2}, {"vod_pic", "//cdn.invalid/2.jpg"}},
+                                            {{"vod_id", 3}, {"vod_pic", "cover.jpg"}},
+                                            {{"vod_id", 4}, {"vod_pic", "https://x.invalid/4.jpg"}}})}})));
     s.insert(QStringLiteral("hang"), Reply::withFault(Fault::Hang));
     return s;
 }
@@ -140,7 +157,8 @@ FakeCatalogue::FakeCatalogue(TestHttpServer &server) : m_server(server)
     });
 }
 
-void FakeCatalogue::serve(const QByteArray &path, const QByteArray &body, int status, const QByteArray &contentType)
+void FakeCatalogue::serve(const QByteArray &path, const QByteArray &body, int status,
+                          const QByteArray &contentType)
 {
     m_server.route(path, [body, status, contentType](const RecordedRequest &) {
         return Reply::text(body, status, contentType);

@@ -30,7 +30,10 @@ public:
     // Serves `body` at `path` with the given status and content type (replacing an earlier one).
     void serve(const QByteArray &path, const QByteArray &body, int status = 200,
                const QByteArray &contentType = "application/json");
-    void serveText(const QByteArray &path, const QByteArray &text) { serve(path, text, 200, "text/plain; charset=utf-8"); }
+    void serveText(const QByteArray &path, const QByteArray &text)
+    {
+        serve(path, text, 200, "text/plain; charset=utf-8");
+    }
 
     TestHttpServer &server() { return m_server; }
 
