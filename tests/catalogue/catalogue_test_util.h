@@ -1,5 +1,6 @@
-// Helpers of the catalogue tests: run a task to completion, optionally advancing virtual time
-// while it waits (for time-outs).
+// Helpers of the catalogue tests: run a task to completion on the event loop; for time-outs,
+// move virtual time forward once, as soon as a condition holds (e.g. the fixture has seen the
+// request that will never be answered).
 #pragma once
 
 #include "utils/clock.h"
@@ -7,25 +8,36 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <optional>
 
 #include <qcorotask.h>
 
 namespace vorlu::test {
 
+struct ClockStep
+{
+    FakeClock *clock = nullptr;
+    std::function<bool()> when; // advance once this holds
+    qint64 ms = 16'000;
+};
+
 template<typename T>
-T runTask(QCoro::Task<T> task, FakeClock *clock = nullptr, qint64 stepMs = 1000, int wallLimitMs = 10'000)
+T runTask(QCoro::Task<T> task, ClockStep step = {}, int wallLimitMs = 10'000)
 {
     std::optional<T> result;
     auto wrapper = [](QCoro::Task<T> t, std::optional<T> &out) -> QCoro::Task<void> {
         out = co_await std::move(t);
     }(std::move(task), result);
+    bool stepped = false;
     QElapsedTimer wall;
     wall.start();
     while (!result && wall.elapsed() < wallLimitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (clock)
-            clock->advance(stepMs);
+        if (step.clock && !stepped && step.when && step.when()) {
+            step.clock->advance(step.ms);
+            stepped = true;
+        }
         QThread::msleep(1);
     }
     if (!result)
@@ -33,14 +45,14 @@ T runTask(QCoro::Task<T> task, FakeClock *clock = nullptr, qint64 stepMs = 1000,
     return std::move(*result);
 }
 
-inline void runTask(QCoro::Task<void> task, FakeClock *clock = nullptr, qint64 stepMs = 1000)
+inline void runTask(QCoro::Task<void> task, ClockStep step = {})
 {
     runTask(
         [](QCoro::Task<void> t) -> QCoro::Task<bool> {
             co_await std::move(t);
             co_return true;
         }(std::move(task)),
-        clock, stepMs);
+        std::move(step));
 }
 
 } // namespace vorlu::test

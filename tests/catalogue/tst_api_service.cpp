@@ -373,7 +373,9 @@ void TstApiService::noAnswer()
     QFETCH(bool, logged);
     LogCapture logs;
     m_api->setCurrentSource(source(QStringLiteral("S"), m_catalogue->shape(shape)));
-    const auto result = runTask(m_api->getList(1), m_clock.get());
+    const auto result = runTask(
+        m_api->getList(1),
+        {m_clock.get(), [this] { return m_server->requestCount(QByteArrayLiteral("/shape/hang")) > 0; }});
     QVERIFY(result.ok());
     QCOMPARE(result.value.size(), qsizetype(rows));
     QCOMPARE(logs.contains(QStringLiteral("TV请求失败: ")), logged);

@@ -407,7 +407,8 @@ void TstSourceProvider::failingAddressesAreSkipped()
     m_fixture->serve("/cfg/b.json", R"({"sites":[{"name":"B","api":"http://h/b.php"}]})");
     setIni({{"app_json", primary.toStdString()}, {"app_jsonb", url("/cfg/b.json").toStdString()}});
     LogCapture logs;
-    runTask(m_provider->loadSources(), m_clock.get());
+    runTask(m_provider->loadSources(),
+            {m_clock.get(), [this] { return m_server->requestCount(QByteArrayLiteral("/shape/hang")) > 0; }});
     QCOMPARE(names(m_provider->sources()), QStringList{"B"});
     QCOMPARE(logs.contains(QStringLiteral("❌ 源配置加载失败(") + primary + QStringLiteral("): ")), logged);
 }
