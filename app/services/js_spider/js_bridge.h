@@ -50,7 +50,7 @@ long liveCells();
 
 // The worker's command queue: many producers, one consumer. Once closed, pushes are refused
 // and items still queued are dropped (a closing worker handles nothing more).
-template <typename T>
+template<typename T>
 class CommandQueue
 {
 public:

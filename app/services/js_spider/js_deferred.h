@@ -22,7 +22,7 @@ Q_SIGNALS:
     void settled();
 };
 
-template <typename T>
+template<typename T>
 class Deferred
 {
 public:

@@ -10,11 +10,11 @@ namespace {
 
 struct Parts
 {
-    QString scheme;    // without ":"
+    QString scheme; // without ":"
     bool hasAuthority = false;
     QString authority; // without "//"
     QString path;
-    QString rest;      // "?query#fragment" as written
+    QString rest; // "?query#fragment" as written
 };
 
 bool isSchemeChar(QChar c, bool first)

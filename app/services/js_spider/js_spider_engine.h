@@ -24,9 +24,9 @@ namespace vorlu {
 
 struct JsSpiderEngineOptions
 {
-    qint64 startTimeoutMs = 90'000;        // ready message
-    qint64 callTimeoutMs = 60'000;         // one evaluation's result
-    qint64 replyLimitMs = 55'000;          // the application side answers a request within this
+    qint64 startTimeoutMs = 90'000;            // ready message
+    qint64 callTimeoutMs = 60'000;             // one evaluation's result
+    qint64 replyLimitMs = 55'000;              // the application side answers a request within this
     qint64 maxAnswerBytes = 8LL * 1024 * 1024; // response body of a script request
     JsWorkerLimits worker;
 };

@@ -12,8 +12,8 @@ class JsSpiderException : public std::exception
 {
 public:
     explicit JsSpiderException(QString message)
-        : m_message(std::move(message))
-        , m_what((QStringLiteral("JsSpiderException: ") + m_message).toStdString())
+        : m_message(std::move(message)),
+          m_what((QStringLiteral("JsSpiderException: ") + m_message).toStdString())
     {
     }
 

@@ -94,10 +94,7 @@ QByteArray jsonLiteral(const QString &s)
 class Worker
 {
 public:
-    explicit Worker(JsWorkerStart start)
-        : m_start(std::move(start))
-    {
-    }
+    explicit Worker(JsWorkerStart start) : m_start(std::move(start)) {}
 
     ~Worker()
     {
@@ -159,10 +156,11 @@ private:
             failStart(takeError(m_ctx));
             return;
         }
-        const QByteArray bootstrap = QByteArrayLiteral("import(") + jsonLiteral(QString::fromLatin1(kCheerioModule))
-                                     + QByteArrayLiteral(").then(function (m) {\n(") + jsRuleLibrary()
-                                     + QByteArrayLiteral(")(m.default);\nreturn import(") + jsonLiteral(m_start.api)
-                                     + QByteArrayLiteral(");\n}).then(function (m) { globalThis.__SPIDER = m.default; });\n");
+        const QByteArray bootstrap =
+                QByteArrayLiteral("import(") + jsonLiteral(QString::fromLatin1(kCheerioModule))
+                + QByteArrayLiteral(").then(function (m) {\n(") + jsRuleLibrary()
+                + QByteArrayLiteral(")(m.default);\nreturn import(") + jsonLiteral(m_start.api)
+                + QByteArrayLiteral(");\n}).then(function (m) { globalThis.__SPIDER = m.default; });\n");
         JSValue v = JS_Eval(m_ctx, bootstrap.constData(), size_t(bootstrap.size()), "<spider-bootstrap>",
                             JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(v)) {
@@ -174,7 +172,8 @@ private:
 
     bool runSetup()
     {
-        JSValue fn = JS_Eval(m_ctx, kSetupScript, sizeof(kSetupScript) - 1, "<spider-setup>", JS_EVAL_TYPE_GLOBAL);
+        JSValue fn =
+                JS_Eval(m_ctx, kSetupScript, sizeof(kSetupScript) - 1, "<spider-setup>", JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(fn))
             return false;
         Freer fnFree{m_ctx, fn};
@@ -182,9 +181,12 @@ private:
         Freer hostFree{m_ctx, host};
         JS_SetPropertyStr(m_ctx, host, "req", JS_NewCFunction(m_ctx, &Worker::hostReq, "req", 2));
         JS_SetPropertyStr(m_ctx, host, "log", JS_NewCFunction(m_ctx, &Worker::hostLog, "log", 1));
-        JS_SetPropertyStr(m_ctx, host, "localGet", JS_NewCFunction(m_ctx, &Worker::hostLocalGet, "localGet", 1));
-        JS_SetPropertyStr(m_ctx, host, "localSet", JS_NewCFunction(m_ctx, &Worker::hostLocalSet, "localSet", 2));
-        JS_SetPropertyStr(m_ctx, host, "localDel", JS_NewCFunction(m_ctx, &Worker::hostLocalDel, "localDel", 1));
+        JS_SetPropertyStr(m_ctx, host, "localGet",
+                          JS_NewCFunction(m_ctx, &Worker::hostLocalGet, "localGet", 1));
+        JS_SetPropertyStr(m_ctx, host, "localSet",
+                          JS_NewCFunction(m_ctx, &Worker::hostLocalSet, "localSet", 2));
+        JS_SetPropertyStr(m_ctx, host, "localDel",
+                          JS_NewCFunction(m_ctx, &Worker::hostLocalDel, "localDel", 1));
         JSValueConst args[] = {host};
         JSValue r = JS_Call(m_ctx, fn, JS_UNDEFINED, 1, args);
         if (JS_IsException(r))
@@ -197,7 +199,8 @@ private:
     {
         const QByteArray code = QByteArrayLiteral("globalThis.__SPIDER.init(") + jsonLiteral(m_start.siteCode)
                                 + QByteArrayLiteral(");");
-        JSValue v = JS_Eval(m_ctx, code.constData(), size_t(code.size()), "<spider-init>", JS_EVAL_TYPE_GLOBAL);
+        JSValue v =
+                JS_Eval(m_ctx, code.constData(), size_t(code.size()), "<spider-init>", JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(v)) {
             failStart(takeError(m_ctx));
             return;
@@ -384,7 +387,8 @@ private:
 
     const QByteArray *findModule(const QString &key) const
     {
-        for (const QString &candidate : {key, jsmodules::percentDecoded(key), jsmodules::percentEncoded(key)}) {
+        for (const QString &candidate :
+             {key, jsmodules::percentDecoded(key), jsmodules::percentEncoded(key)}) {
             auto it = m_start.modules.constFind(candidate);
             if (it != m_start.modules.cend())
                 return &*it;

@@ -23,7 +23,7 @@ struct JsWorkerLimits
     qint64 giveUpMs = 60'000;                      // the worker stops waiting for an HTTP answer
     qint64 memoryLimitBytes = 256LL * 1024 * 1024; // per runtime; large pages under cheerio need it
     qint64 maxStackBytes = 4 * 1024 * 1024;
-    qint64 maxLocalBytes = 4 * 1024 * 1024;        // keys and values of the `local` store
+    qint64 maxLocalBytes = 4 * 1024 * 1024; // keys and values of the `local` store
 };
 
 // Worker to application.
@@ -31,12 +31,12 @@ struct WorkerEvent
 {
     enum class Kind { Ready, Req, Result };
     Kind kind = Kind::Ready;
-    qint64 id = 0;               // Result: the call's id
-    bool ok = true;              // Ready / Result: false with `error`
-    OJson data;                  // Result: the script's value; Req: the request options
+    qint64 id = 0;  // Result: the call's id
+    bool ok = true; // Ready / Result: false with `error`
+    OJson data;     // Result: the script's value; Req: the request options
     QString error;
-    QString url;                 // Req
-    jsbridge::Word cell = 0;     // Req: address of the reply cell
+    QString url;             // Req
+    jsbridge::Word cell = 0; // Req: address of the reply cell
 };
 
 // Application to worker (closing is the queue's close()).
