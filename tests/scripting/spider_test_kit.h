@@ -109,11 +109,11 @@ inline Outcome finish(QCoro::Task<vorlu::OJson> task, int ms = 10'000)
 inline Outcome finish(QCoro::Task<void> task, int ms = 10'000)
 {
     return finish(
-            [](QCoro::Task<void> t) -> QCoro::Task<vorlu::OJson> {
-                co_await std::move(t);
-                co_return vorlu::OJson();
-            }(std::move(task)),
-            ms);
+        [](QCoro::Task<void> t) -> QCoro::Task<vorlu::OJson> {
+            co_await std::move(t);
+            co_return vorlu::OJson();
+        }(std::move(task)),
+        ms);
 }
 
 } // namespace spidertest

@@ -21,9 +21,9 @@ private Q_SLOTS:
         // A small listing page: two lists, lazy images, a style background, a play attribute.
         QFile page(qEnvironmentVariable("VORLU_TEST_DATA") + QStringLiteral("/scripting/listing.html"));
         QVERIFY(page.open(QIODevice::ReadOnly));
-        const QString define =
-                QStringLiteral("globalThis.H = %1; globalThis.B = 'https://site.test/x/y.html'; 1")
-                        .arg(QString::fromUtf8(json::dump(OJson(page.readAll().toStdString()))));
+        const QString define
+            = QStringLiteral("globalThis.H = %1; globalThis.B = 'https://site.test/x/y.html'; 1")
+                  .arg(QString::fromUtf8(json::dump(OJson(page.readAll().toStdString()))));
         QVERIFY(!finish(m_engine->evaluate(define)).failed);
     }
 
@@ -117,9 +117,9 @@ private Q_SLOTS:
     // Rules and html arrive in text form; the library keeps nothing between calls.
     void textForms()
     {
-        const Outcome o =
-                finish(m_engine->evaluate(QStringLiteral("[pdfh(12, 'Text'), pdfa('<i>1</i>', {toString: () "
-                                                         "=> 'i'}).length, typeof pdfh(H, 'Text')]")));
+        const Outcome o
+            = finish(m_engine->evaluate(QStringLiteral("[pdfh(12, 'Text'), pdfa('<i>1</i>', {toString: () "
+                                                       "=> 'i'}).length, typeof pdfh(H, 'Text')]")));
         QCOMPARE(json::dump(o.value), jq("['12',1,'string']"));
     }
 };

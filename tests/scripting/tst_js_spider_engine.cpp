@@ -44,13 +44,13 @@ private Q_SLOTS:
     // Arguments go in as JSON, values come back as plain data; init got the ext text.
     void callRoundTrip()
     {
-        auto engine =
-                make(spider(QStringLiteral("echo(a, b, c) { return { a, b, c, ext: globalThis.__ext,"
-                                           " n: 3.0, r: 2.5, u: undefined, list: [1, null, 'x'] }; },")),
-                     {}, Clock::system(), {}, QStringLiteral("ext text"));
+        auto engine
+            = make(spider(QStringLiteral("echo(a, b, c) { return { a, b, c, ext: globalThis.__ext,"
+                                         " n: 3.0, r: 2.5, u: undefined, list: [1, null, 'x'] }; },")),
+                   {}, Clock::system(), {}, QStringLiteral("ext text"));
         QVERIFY(!finish(engine->start()).failed);
-        const Outcome o =
-                finish(engine->call(QStringLiteral("echo"), OJson::array({"t", 7, OJson{{"k", true}}})));
+        const Outcome o
+            = finish(engine->call(QStringLiteral("echo"), OJson::array({"t", 7, OJson{{"k", true}}})));
         QVERIFY2(!o.failed, qPrintable(o.error));
         QCOMPARE(json::dump(o.value),
                  jq("{'a':'t','b':7,'c':{'k':true},'ext':'ext text','n':3,'r':2.5,'list':[1,null,'x']}"));
@@ -66,8 +66,8 @@ private Q_SLOTS:
         auto engine = started(spider(QStringLiteral("spin() { for (;;) {} },")), {}, clock);
         QVERIFY(!engine->isClosed());
         Watcher w;
-        const QString longCode = QStringLiteral("globalThis.__SPIDER.spin(); /* ") + QString(100, u'中')
-                                 + QStringLiteral("*/");
+        const QString longCode
+            = QStringLiteral("globalThis.__SPIDER.spin(); /* ") + QString(100, u'中') + QStringLiteral("*/");
         auto first = w.watch(engine->evaluate(longCode));
         auto second = w.watch(engine->evaluate(QStringLiteral("1 + 1")));
         QCOMPARE(engine->lastCallId(), 2);
@@ -112,14 +112,14 @@ private Q_SLOTS:
     {
         auto engine = started(spider({}));
         Watcher w;
-        auto pending =
-                w.watch(engine->evaluate(QStringLiteral("new Promise(r => { globalThis.release = r; })")));
+        auto pending
+            = w.watch(engine->evaluate(QStringLiteral("new Promise(r => { globalThis.release = r; })")));
         const Outcome second = finish(engine->evaluate(QStringLiteral("release(41); Promise.resolve('b')")));
         QCOMPARE(json::dump(second.value), json::dump(OJson("b")));
         QTRY_VERIFY(pending->done);
         QCOMPARE(json::dump(pending->value), QByteArray("41"));
-        const Outcome rejected =
-                finish(engine->evaluate(QStringLiteral("Promise.reject(new TypeError('bad'))")));
+        const Outcome rejected
+            = finish(engine->evaluate(QStringLiteral("Promise.reject(new TypeError('bad'))")));
         QCOMPARE(rejected.error, QStringLiteral("TypeError: bad"));
         const Outcome thrown = finish(engine->evaluate(QStringLiteral("throw 'plain'")));
         QCOMPARE(thrown.error, QStringLiteral("plain"));
@@ -138,14 +138,14 @@ private Q_SLOTS:
         QTest::newRow("relative") << QStringLiteral("import x from '../lib/y.js'; export default {};")
                                   << QStringLiteral("JS 模块未找到: https://spider.test/lib/y.js");
         QTest::newRow("init throws") << QStringLiteral(
-                "export default { init() { throw new Error('no init'); } };")
+            "export default { init() { throw new Error('no init'); } };")
                                      << QStringLiteral("Error: no init");
         QTest::newRow("init rejects")
-                << QStringLiteral("export default { init() { return Promise.reject('later'); } };")
-                << QStringLiteral("later");
+            << QStringLiteral("export default { init() { return Promise.reject('later'); } };")
+            << QStringLiteral("later");
         QTest::newRow("no default export")
-                << QStringLiteral("export const a = 1;")
-                << QStringLiteral("TypeError: cannot read property 'init' of undefined");
+            << QStringLiteral("export const a = 1;")
+            << QStringLiteral("TypeError: cannot read property 'init' of undefined");
         QTest::newRow("syntax") << QStringLiteral("export default {") << QString();
     }
     void startFailures()
@@ -167,11 +167,11 @@ private Q_SLOTS:
     void moduleGraph()
     {
         const QHash<QString, QString> extra{
-                {QStringLiteral("https://spider.test/site/lib/a.js"),
-                 QStringLiteral("export { b } from '../b%20c.js'; export const a = 'A';")},
-                {QStringLiteral("https://spider.test/site/b c.js"), QStringLiteral("export const b = 'B';")},
-                {QStringLiteral("https://spider.test/root.js"), QStringLiteral("export const r = 'R';")},
-                {QStringLiteral("https://other.test/x%E4%B8%AD.js"), QStringLiteral("export const x = 'X';")},
+            {QStringLiteral("https://spider.test/site/lib/a.js"),
+             QStringLiteral("export { b } from '../b%20c.js'; export const a = 'A';")},
+            {QStringLiteral("https://spider.test/site/b c.js"), QStringLiteral("export const b = 'B';")},
+            {QStringLiteral("https://spider.test/root.js"), QStringLiteral("export const r = 'R';")},
+            {QStringLiteral("https://other.test/x%E4%B8%AD.js"), QStringLiteral("export const x = 'X';")},
         };
         auto engine = make(QStringLiteral("import { a, b } from './lib/a.js'; import { r } from '/root.js';"
                                           "import { x } from 'https://other.test/x中.js';"
@@ -189,18 +189,18 @@ private Q_SLOTS:
         auto engine = started(spider({}));
         LogCapture logs;
         QVERIFY(!finish(engine->evaluate(
-                                QStringLiteral("console.log(null, 1); console.warn('w', undefined, {})")))
-                         .failed);
+                            QStringLiteral("console.log(null, 1); console.warn('w', undefined, {})")))
+                     .failed);
         QVERIFY(logs.contains(QStringLiteral("[spider] null 1")));
         QVERIFY(logs.contains(QStringLiteral("[spider] w undefined [object Object]")));
 
         const Outcome o = finish(
-                engine->evaluate(QStringLiteral("const r = [local.get('n', 'missing')];"
-                                                "r.push(local.set('n', 'k'));"
-                                                "r.push(local.get('n', 'k'), typeof local.get('n', 'k'));"
-                                                "local.set('n', 'k', 12); r.push(local.get('n', 'k'));"
-                                                "local.set('n/k', '', 'slash'); r.push(local.get('n', 'k/'));"
-                                                "r.push(local.delete('n', 'k'), local.get('n', 'k')); r")));
+            engine->evaluate(QStringLiteral("const r = [local.get('n', 'missing')];"
+                                            "r.push(local.set('n', 'k'));"
+                                            "r.push(local.get('n', 'k'), typeof local.get('n', 'k'));"
+                                            "local.set('n', 'k', 12); r.push(local.get('n', 'k'));"
+                                            "local.set('n/k', '', 'slash'); r.push(local.get('n', 'k/'));"
+                                            "r.push(local.delete('n', 'k'), local.get('n', 'k')); r")));
         QCOMPARE(json::dump(o.value), jq("['',null,'','string','12','slash',null,'']"));
     }
 
@@ -208,9 +208,9 @@ private Q_SLOTS:
     void confinement()
     {
         auto engine = started(spider({}));
-        const Outcome o =
-                finish(engine->evaluate(QStringLiteral("[typeof std, typeof os, typeof print, typeof "
-                                                       "setTimeout, typeof scriptArgs, typeof require]")));
+        const Outcome o
+            = finish(engine->evaluate(QStringLiteral("[typeof std, typeof os, typeof print, typeof "
+                                                     "setTimeout, typeof scriptArgs, typeof require]")));
         QCOMPARE(json::dump(o.value),
                  jq("['undefined','undefined','undefined','undefined','undefined','undefined']"));
         const Outcome imp = finish(engine->evaluate(QStringLiteral("import('std')")));
@@ -228,18 +228,18 @@ private Q_SLOTS:
         options.worker.maxLocalBytes = 1024;
         auto engine = started(spider({}), options);
         const Outcome oom = finish(engine->evaluate(
-                QStringLiteral("const keep = []; for (;;) keep.push(new Array(100000).fill(keep.length));")));
+            QStringLiteral("const keep = []; for (;;) keep.push(new Array(100000).fill(keep.length));")));
         QVERIFY(oom.failed);
         QVERIFY2(oom.error.contains(QStringLiteral("out of memory")), qPrintable(oom.error));
         QCOMPARE(json::dump(finish(engine->evaluate(QStringLiteral("'alive'"))).value),
                  json::dump(OJson("alive")));
 
-        const Outcome full =
-                finish(engine->evaluate(QStringLiteral("local.set('a', 'b', 'x'.repeat(2000))")));
+        const Outcome full
+            = finish(engine->evaluate(QStringLiteral("local.set('a', 'b', 'x'.repeat(2000))")));
         QCOMPARE(full.error, QStringLiteral("RangeError: local store full"));
         const Outcome fits = finish(engine->evaluate(
-                QStringLiteral("local.set('a', 'b', 'x'.repeat(500)); local.set('a', 'b', 'y'.repeat(900));"
-                               "local.get('a', 'b').length")));
+            QStringLiteral("local.set('a', 'b', 'x'.repeat(500)); local.set('a', 'b', 'y'.repeat(900));"
+                           "local.get('a', 'b').length")));
         QCOMPARE(json::dump(fits.value), json::dump(OJson(900)));
     }
 

@@ -34,7 +34,7 @@ class TstJsSpiderHttp : public QObject
                    const QString &expr = QStringLiteral("a")) const
     {
         return QStringLiteral("(function () { const a = req(%1, %2); return %3; })()")
-                .arg(QString::fromUtf8(json::dump(OJson(address.toStdString()))), opts, expr);
+            .arg(QString::fromUtf8(json::dump(OJson(address.toStdString()))), opts, expr);
     }
 
 private Q_SLOTS:
@@ -98,27 +98,27 @@ private Q_SLOTS:
                                     << "{redirect: 1}"
                                     << "a.content" << jq("'arrived'");
         QTest::newRow("redirect true is not followed")
-                << "/redirect"
-                << "{redirect: true}"
-                << "[a.content, a.headers.location]" << jq("['','/target']");
+            << "/redirect"
+            << "{redirect: true}"
+            << "[a.content, a.headers.location]" << jq("['','/target']");
         QTest::newRow("redirect 0") << "/redirect"
                                     << "{redirect: 0}"
                                     << "a.headers.location" << jq("'/target'");
         QTest::newRow("404 is an answer")
-                << "/missing"
-                << "undefined"
-                << "[a.content, a.headers['x-why'], 'error' in a]" << jq("['nope','gone',false]");
+            << "/missing"
+            << "undefined"
+            << "[a.content, a.headers['x-why'], 'error' in a]" << jq("['nope','gone',false]");
         QTest::newRow("post: empty data sends body")
-                << "/echo"
-                << "{method: 'post', data: '', body: 'b=1'}"
-                << "a.content" << jq("'POST|b=1||application/x-www-form-urlencoded'");
+            << "/echo"
+            << "{method: 'post', data: '', body: 'b=1'}"
+            << "a.content" << jq("'POST|b=1||application/x-www-form-urlencoded'");
         QTest::newRow("post: data wins") << "/echo"
                                          << "{method: 'Post', data: 'a=1', body: 'b=2'}"
                                          << "a.content.split('|')[1]" << jq("'a=1'");
         QTest::newRow("post: script's content type")
-                << "/echo"
-                << "{method: 'POST', data: '{}', headers: {'Content-Type': 'application/json'}}"
-                << "a.content.split('|')[3]" << jq("'application/json'");
+            << "/echo"
+            << "{method: 'POST', data: '{}', headers: {'Content-Type': 'application/json'}}"
+            << "a.content.split('|')[3]" << jq("'application/json'");
         QTest::newRow("get sends no body") << "/echo"
                                            << "{body: 'x', data: 'y'}"
                                            << "a.content" << jq("'GET|||'");
@@ -129,9 +129,9 @@ private Q_SLOTS:
                                            << "{headers: 'X-A: 1'}"
                                            << "a.content" << jq("'GET|||'");
         QTest::newRow("buffer 0 replaces malformed UTF-8")
-                << "/bytes"
-                << "{}"
-                << "a.content === '\\ufffd\\ufffda\\ufffd'" << jq("true");
+            << "/bytes"
+            << "{}"
+            << "a.content === '\\ufffd\\ufffda\\ufffd'" << jq("true");
         QTest::newRow("buffer 2 is Base64") << "/bytes"
                                             << "{buffer: 2}"
                                             << "a.content" << jq("'//5hww=='");
@@ -145,13 +145,13 @@ private Q_SLOTS:
                                                << "{buffer: 2.5}"
                                                << "a.content" << jq("'arrived'");
         QTest::newRow("repeated headers joined, empty left out")
-                << "/cookies"
-                << "{}"
-                << "[a.headers['set-cookie'], 'x-empty' in a.headers]" << jq("['a=1, b=2',false]");
+            << "/cookies"
+            << "{}"
+            << "[a.headers['set-cookie'], 'x-empty' in a.headers]" << jq("['a=1, b=2',false]");
         QTest::newRow("file: refused")
-                << "file:///etc/hostname"
-                << "{}"
-                << "[a.content, typeof a.error, Object.keys(a.headers).length]" << jq("['','string',0]");
+            << "file:///etc/hostname"
+            << "{}"
+            << "[a.content, typeof a.error, Object.keys(a.headers).length]" << jq("['','string',0]");
         QTest::newRow("data: refused") << "data:text/plain,hi"
                                        << "{}"
                                        << "[a.content, typeof a.error]" << jq("['','string']");
@@ -180,9 +180,9 @@ private Q_SLOTS:
     void headSendsNoBody()
     {
         auto engine = started();
-        const Outcome o = finish(engine->evaluate(script(
-                url(QStringLiteral("/echo")), QStringLiteral("{method: 'HEAD', body: 'x', timeout: 500}"),
-                QStringLiteral("a.content"))));
+        const Outcome o = finish(engine->evaluate(
+            script(url(QStringLiteral("/echo")), QStringLiteral("{method: 'HEAD', body: 'x', timeout: 500}"),
+                   QStringLiteral("a.content"))));
         QVERIFY2(!o.failed, qPrintable(o.error));
         QCOMPARE(json::dump(o.value), jq("''"));
         const RecordedRequest r = m_server.lastRequest();
@@ -231,13 +231,13 @@ private Q_SLOTS:
         options.worker.giveUpMs = 100;
         auto engine = started(options);
         const Outcome o = finish(engine->evaluate(
-                script(url(QStringLiteral("/slow")), QStringLiteral("{}"), QStringLiteral("a.content"))));
+            script(url(QStringLiteral("/slow")), QStringLiteral("{}"), QStringLiteral("a.content"))));
         QCOMPARE(json::dump(o.value), jq("''"));
         QCOMPARE(jsbridge::liveCells(), 1L); // left to the application side
         QTRY_COMPARE_WITH_TIMEOUT(jsbridge::liveCells(), 0L, 3000);
         // The engine carries on.
         const Outcome next = finish(engine->evaluate(
-                script(url(QStringLiteral("/target")), QStringLiteral("{}"), QStringLiteral("a.content"))));
+            script(url(QStringLiteral("/target")), QStringLiteral("{}"), QStringLiteral("a.content"))));
         QCOMPARE(json::dump(next.value), jq("'arrived'"));
     }
 
@@ -265,17 +265,15 @@ private Q_SLOTS:
         JsSpiderEngine::Options options;
         options.maxAnswerBytes = 4096;
         auto engine = started(options);
-        const Outcome fits =
-                finish(engine->evaluate(script(url(QStringLiteral("/big?n=4000")), QStringLiteral("{}"),
-                                               QStringLiteral("a.content.length"))));
+        const Outcome fits = finish(engine->evaluate(script(
+            url(QStringLiteral("/big?n=4000")), QStringLiteral("{}"), QStringLiteral("a.content.length"))));
         QCOMPARE(json::dump(fits.value), QByteArray("4000"));
-        const Outcome over =
-                finish(engine->evaluate(script(url(QStringLiteral("/big?n=5000")), QStringLiteral("{}"),
-                                               QStringLiteral("a.content.length"))));
+        const Outcome over = finish(engine->evaluate(script(
+            url(QStringLiteral("/big?n=5000")), QStringLiteral("{}"), QStringLiteral("a.content.length"))));
         QCOMPARE(json::dump(over.value), QByteArray("0"));
         const Outcome bytes = finish(
-                engine->evaluate(script(url(QStringLiteral("/big?n=5000")), QStringLiteral("{buffer: 1}"),
-                                        QStringLiteral("a.content.length"))));
+            engine->evaluate(script(url(QStringLiteral("/big?n=5000")), QStringLiteral("{buffer: 1}"),
+                                    QStringLiteral("a.content.length"))));
         QCOMPARE(json::dump(bytes.value), QByteArray("0"));
     }
 
@@ -283,10 +281,10 @@ private Q_SLOTS:
     void noCookieJar()
     {
         auto engine = started();
-        QVERIFY(!finish(engine->evaluate(script(url(QStringLiteral("/cookies")), QStringLiteral("{}"))))
-                         .failed);
-        QVERIFY(!finish(engine->evaluate(script(url(QStringLiteral("/target")), QStringLiteral("{}"))))
-                         .failed);
+        QVERIFY(
+            !finish(engine->evaluate(script(url(QStringLiteral("/cookies")), QStringLiteral("{}")))).failed);
+        QVERIFY(
+            !finish(engine->evaluate(script(url(QStringLiteral("/target")), QStringLiteral("{}")))).failed);
         QVERIFY(m_server.lastRequest().header("cookie").isEmpty());
     }
 };

@@ -61,9 +61,8 @@ struct JsSpiderEngine::Channel
             return;
         JsSpiderEngine *target = engine;
         QMetaObject::invokeMethod(
-                inbox,
-                [target, event = std::move(event)]() mutable { target->handleEvent(std::move(event)); },
-                Qt::QueuedConnection);
+            inbox, [target, event = std::move(event)]() mutable { target->handleEvent(std::move(event)); },
+            Qt::QueuedConnection);
     }
 
     void detach()
@@ -76,11 +75,16 @@ struct JsSpiderEngine::Channel
 
 JsSpiderEngine::JsSpiderEngine(QString apiUrl, QHash<QString, QString> moduleTexts, QString extText,
                                Options options, Clock &clock, QObject *parent)
-    : QObject(parent), m_apiUrl(std::move(apiUrl)), m_moduleTexts(std::move(moduleTexts)),
-      m_extText(std::move(extText)), m_options(options), m_clock(clock),
-      m_http(new HttpClient(httpOptions(options), nullptr, clock), [](HttpClient *c) { c->deleteLater(); }),
-      m_shared(std::make_shared<JsWorkerShared>()), m_channel(std::make_shared<Channel>()),
-      m_inbox(new QObject(this))
+    : QObject(parent)
+    , m_apiUrl(std::move(apiUrl))
+    , m_moduleTexts(std::move(moduleTexts))
+    , m_extText(std::move(extText))
+    , m_options(options)
+    , m_clock(clock)
+    , m_http(new HttpClient(httpOptions(options), nullptr, clock), [](HttpClient *c) { c->deleteLater(); })
+    , m_shared(std::make_shared<JsWorkerShared>())
+    , m_channel(std::make_shared<Channel>())
+    , m_inbox(new QObject(this))
 {
     m_channel->inbox = m_inbox;
     m_channel->engine = this;
@@ -119,7 +123,7 @@ QCoro::Task<void> JsSpiderEngine::start()
     startMessage.post = [channel = m_channel](WorkerEvent event) { channel->post(std::move(event)); };
 
     QThread *thread = QThread::create(
-            [startMessage = std::move(startMessage)]() mutable { runJsWorker(std::move(startMessage)); });
+        [startMessage = std::move(startMessage)]() mutable { runJsWorker(std::move(startMessage)); });
     thread->setObjectName(QStringLiteral("JsSpiderEngine"));
     thread->setStackSize(uint(kWorkerStackBytes));
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

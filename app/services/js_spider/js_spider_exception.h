@@ -12,10 +12,9 @@ class JsSpiderException : public std::exception
 {
 public:
     explicit JsSpiderException(QString message)
-        : m_message(std::move(message)),
-          m_what((QStringLiteral("JsSpiderException: ") + m_message).toStdString())
-    {
-    }
+        : m_message(std::move(message))
+        , m_what((QStringLiteral("JsSpiderException: ") + m_message).toStdString())
+    {}
 
     const QString &message() const { return m_message; }
     QString toString() const { return QString::fromStdString(m_what); }

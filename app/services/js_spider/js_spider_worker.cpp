@@ -94,7 +94,9 @@ QByteArray jsonLiteral(const QString &s)
 class Worker
 {
 public:
-    explicit Worker(JsWorkerStart start) : m_start(std::move(start)) {}
+    explicit Worker(JsWorkerStart start)
+        : m_start(std::move(start))
+    {}
 
     ~Worker()
     {
@@ -156,11 +158,11 @@ private:
             failStart(takeError(m_ctx));
             return;
         }
-        const QByteArray bootstrap =
-                QByteArrayLiteral("import(") + jsonLiteral(QString::fromLatin1(kCheerioModule))
-                + QByteArrayLiteral(").then(function (m) {\n(") + jsRuleLibrary()
-                + QByteArrayLiteral(")(m.default);\nreturn import(") + jsonLiteral(m_start.api)
-                + QByteArrayLiteral(");\n}).then(function (m) { globalThis.__SPIDER = m.default; });\n");
+        const QByteArray bootstrap
+            = QByteArrayLiteral("import(") + jsonLiteral(QString::fromLatin1(kCheerioModule))
+              + QByteArrayLiteral(").then(function (m) {\n(") + jsRuleLibrary()
+              + QByteArrayLiteral(")(m.default);\nreturn import(") + jsonLiteral(m_start.api)
+              + QByteArrayLiteral(");\n}).then(function (m) { globalThis.__SPIDER = m.default; });\n");
         JSValue v = JS_Eval(m_ctx, bootstrap.constData(), size_t(bootstrap.size()), "<spider-bootstrap>",
                             JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(v)) {
@@ -172,8 +174,8 @@ private:
 
     bool runSetup()
     {
-        JSValue fn =
-                JS_Eval(m_ctx, kSetupScript, sizeof(kSetupScript) - 1, "<spider-setup>", JS_EVAL_TYPE_GLOBAL);
+        JSValue fn
+            = JS_Eval(m_ctx, kSetupScript, sizeof(kSetupScript) - 1, "<spider-setup>", JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(fn))
             return false;
         Freer fnFree{m_ctx, fn};
@@ -199,8 +201,8 @@ private:
     {
         const QByteArray code = QByteArrayLiteral("globalThis.__SPIDER.init(") + jsonLiteral(m_start.siteCode)
                                 + QByteArrayLiteral(");");
-        JSValue v =
-                JS_Eval(m_ctx, code.constData(), size_t(code.size()), "<spider-init>", JS_EVAL_TYPE_GLOBAL);
+        JSValue v
+            = JS_Eval(m_ctx, code.constData(), size_t(code.size()), "<spider-init>", JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(v)) {
             failStart(takeError(m_ctx));
             return;
