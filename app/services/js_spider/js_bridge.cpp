@@ -55,7 +55,7 @@ ReplyCell *cellFromAddress(Word address)
 }
 
 std::optional<std::string> awaitAnswer(ReplyCell *cell, std::chrono::milliseconds giveUp,
-                                       const std::atomic<bool> &stop, std::chrono::milliseconds poll)
+                                       const std::atomic<bool> &stop, std::chrono::microseconds poll)
 {
     const Word waiting = cellAddress(cell);
     const auto deadline = std::chrono::steady_clock::now() + giveUp;

@@ -38,7 +38,7 @@ ReplyCell *cellFromAddress(Word address);
 // the worker gave up first, in which case the application side releases it.
 std::optional<std::string> awaitAnswer(ReplyCell *cell, std::chrono::milliseconds giveUp,
                                        const std::atomic<bool> &stop,
-                                       std::chrono::milliseconds poll = std::chrono::milliseconds(2));
+                                       std::chrono::microseconds poll = std::chrono::milliseconds(2));
 
 // Application side, at most once per cell: hands over a copy of `text`, or declines.
 // Returns false when the worker had already left (the cell and the text were released here).

@@ -193,7 +193,7 @@ void JsSpiderEngine::dispose()
 void JsSpiderEngine::handleEvent(WorkerEvent event)
 {
     if (m_closed)
-        return;
+        return; // a request's cell was declined by its guard
     switch (event.kind) {
     case WorkerEvent::Kind::Ready:
         if (m_ready) {
