@@ -60,9 +60,9 @@ HttpClient &DlnaService::http()
 
 QByteArray DlnaService::searchMessage(const QString &target)
 {
-    return (QStringLiteral("M-SEARCH * HTTP/1.1\r\nHOST: ") + QLatin1String(kSsdpAddress) + u':'
-            + QString::number(kSsdpPort) + QStringLiteral("\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ") + target
-            + QStringLiteral("\r\n\r\n"))
+    return (QStringLiteral("M-SEARCH * HTTP/1.1\r\nHOST: ") + QLatin1String(kSsdpAddress) + u':' +
+            QString::number(kSsdpPort) + QStringLiteral("\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ") +
+            target + QStringLiteral("\r\n\r\n"))
         .toUtf8();
 }
 
@@ -83,8 +83,8 @@ bool DlnaService::isHttpAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 std::optional<DlnaDevice> DlnaService::parseDescription(const QString &description, const QString &location)
@@ -192,8 +192,9 @@ QByteArray DlnaService::envelope(const QString &action, const Arguments &argumen
     QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                                   "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                                   "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-                                  "<s:Body><u:")
-                   + action + QStringLiteral(" xmlns:u=\"") + QLatin1String(kAvTransport) + QStringLiteral("\">");
+                                  "<s:Body><u:") +
+                   action + QStringLiteral(" xmlns:u=\"") + QLatin1String(kAvTransport) +
+                   QStringLiteral("\">");
     for (const auto &[name, value] : arguments)
         body += u'<' + name + u'>' + value + QStringLiteral("</") + name + u'>';
     body += QStringLiteral("</u:") + action + QStringLiteral("></s:Body></s:Envelope>");
@@ -205,10 +206,10 @@ QString DlnaService::didl(const QString &title)
     const QString doc = QStringLiteral("<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" "
                                        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
                                        "xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">"
-                                       "<item id=\"0\" parentID=\"0\" restricted=\"1\"><dc:title>")
-                        + esc(title)
-                        + QStringLiteral("</dc:title><upnp:class>object.item.videoItem</upnp:class></item>"
-                                         "</DIDL-Lite>");
+                                       "<item id=\"0\" parentID=\"0\" restricted=\"1\"><dc:title>") +
+                        esc(title) +
+                        QStringLiteral("</dc:title><upnp:class>object.item.videoItem</upnp:class></item>"
+                                       "</DIDL-Lite>");
     return esc(doc);
 }
 
@@ -243,9 +244,10 @@ QCoro::Task<QString> DlnaService::action(DlnaDevice device, QString name, Argume
     request.body = envelope(name, arguments);
     request.contentType = "text/xml; charset=\"utf-8\"";
     request.headers = HttpHeaders{{"SOAPACTION", '"' + QByteArray(kAvTransport) + '#' + name.toUtf8() + '"'}};
-    const std::optional<QByteArray> body = co_await dlna::boundedFetch(
-        http(), m_clock, request,
-        {m_options.actionConnectMs, m_options.actionHeadMs, m_options.actionDeadlineMs, m_options.maxActionBytes});
+    const std::optional<QByteArray> body =
+        co_await dlna::boundedFetch(http(), m_clock, request,
+                                    {m_options.actionConnectMs, m_options.actionHeadMs,
+                                     m_options.actionDeadlineMs, m_options.maxActionBytes});
     if (!body)
         co_return QString();
     co_return dlna::decodeStrictUtf8(*body).value_or(QString());
@@ -264,17 +266,20 @@ QCoro::Task<void> DlnaService::cast(DlnaDevice device, QString mediaUrl, QString
 QCoro::Task<QString> DlnaService::play(DlnaDevice device)
 {
     return action(std::move(device), QStringLiteral("Play"),
-                  {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)}, {QStringLiteral("Speed"), QStringLiteral("1")}});
+                  {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)},
+                   {QStringLiteral("Speed"), QStringLiteral("1")}});
 }
 
 QCoro::Task<QString> DlnaService::pause(DlnaDevice device)
 {
-    return action(std::move(device), QStringLiteral("Pause"), {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)}});
+    return action(std::move(device), QStringLiteral("Pause"),
+                  {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)}});
 }
 
 QCoro::Task<QString> DlnaService::stop(DlnaDevice device)
 {
-    return action(std::move(device), QStringLiteral("Stop"), {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)}});
+    return action(std::move(device), QStringLiteral("Stop"),
+                  {{QStringLiteral("InstanceID"), QLatin1String(kInstanceId)}});
 }
 
 QCoro::Task<QString> DlnaService::seek(DlnaDevice device, std::chrono::milliseconds position)

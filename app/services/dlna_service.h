@@ -53,7 +53,7 @@ public:
     // Limits of the network steps; tests shorten them.
     struct Options
     {
-        qint64 listenMs = 4000;               // SSDP answers are read this long
+        qint64 listenMs = 4000; // SSDP answers are read this long
         qint64 descriptionConnectMs = 4000;
         qint64 descriptionHeadMs = 4000;      // after connecting, until the answer's head
         qint64 descriptionDeadlineMs = 10000; // whole read, so a trickling device cannot hang discovery
@@ -62,7 +62,7 @@ public:
         qint64 actionDeadlineMs = 15000;
         qint64 maxDescriptionBytes = 512 * 1024;
         qint64 maxActionBytes = 256 * 1024;
-        int maxLocations = 32;                // description addresses read per discovery
+        int maxLocations = 32; // description addresses read per discovery
     };
 
     static constexpr char kSsdpAddress[] = "239.255.255.250";

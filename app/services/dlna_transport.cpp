@@ -2,8 +2,8 @@
 
 #include "services/dlna_service.h"
 
-#include <QNetworkReply>
 #include <QNetworkDatagram>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QUdpSocket>
@@ -35,7 +35,8 @@ QCoro::Task<QStringList> SsdpSearch::run(const QStringList &targets)
         m_socket->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
         m_socket->joinMulticastGroup(group); // a failure to join is of no consequence
         for (const QString &target : targets) {
-            if (m_socket->writeDatagram(DlnaService::searchMessage(target), group, DlnaService::kSsdpPort) < 0) {
+            if (m_socket->writeDatagram(DlnaService::searchMessage(target), group, DlnaService::kSsdpPort) <
+                0) {
                 sent = false;
                 break;
             }

@@ -47,8 +47,8 @@ private:
 struct FetchLimits
 {
     qint64 connectMs = 0;
-    qint64 headMs = 0;      // after the connect allowance
-    qint64 deadlineMs = 0;  // whole exchange
+    qint64 headMs = 0;     // after the connect allowance
+    qint64 deadlineMs = 0; // whole exchange
     qint64 maxBytes = 0;
 };
 

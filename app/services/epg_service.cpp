@@ -92,7 +92,8 @@ struct Body
 Body readItems(const HttpResponse &response)
 {
     if (!response.ok())
-        return {std::nullopt, response.errorText.isEmpty() ? QStringLiteral("request failed") : response.errorText};
+        return {std::nullopt,
+                response.errorText.isEmpty() ? QStringLiteral("request failed") : response.errorText};
     if (isJsonContentType(response.header("Content-Type"))) {
         const std::optional<OJson> parsed = json::parse(response.body);
         if (!parsed)
@@ -141,7 +142,8 @@ HttpClient &EpgService::http()
     if (!m_http) {
         HttpClient::Options o;
         o.baseUrl = m_options.baseUrl;
-        o.headers = {{"User-Agent", kUserAgent}, {"Referer", m_options.referer.toUtf8()}, {"Accept", kAccept}};
+        o.headers = {
+            {"User-Agent", kUserAgent}, {"Referer", m_options.referer.toUtf8()}, {"Accept", kAccept}};
         o.connectTimeoutMs = kConnectTimeoutMs;
         o.receiveTimeoutMs = kReceiveTimeoutMs;
         o.acceptStatus = [](int status) { return status >= 200 && status <= 299; };
@@ -152,8 +154,8 @@ HttpClient &EpgService::http()
 
 QString EpgService::guideKey(int channelId, const QDate &date)
 {
-    return QString::number(channelId) + u'_' + QString::number(date.year()) + u'-' + two(date.month()) + u'-'
-           + two(date.day());
+    return QString::number(channelId) + u'_' + QString::number(date.year()) + u'-' + two(date.month()) +
+           u'-' + two(date.day());
 }
 
 std::optional<QTime> EpgService::parseHm(const QString &text)
@@ -215,8 +217,9 @@ OJson::array_t EpgService::extractData(const QByteArray &textBody)
 std::optional<int> EpgService::asInt(const OJson &value)
 {
     if (value.is_number_integer()) {
-        const qint64 v = value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(LLONG_MAX)))
-                                                    : value.get<qint64>();
+        const qint64 v = value.is_number_unsigned()
+                             ? qint64(std::min<quint64>(value.get<quint64>(), quint64(LLONG_MAX)))
+                             : value.get<qint64>();
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
             return std::nullopt;
         return int(v);
@@ -264,18 +267,19 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
     const QString key = guideKey(channelId, day);
     const auto cached = m_guideCache.constFind(key);
     const auto cachedAt = m_guideCacheAt.constFind(key);
-    if (cached != m_guideCache.constEnd() && cachedAt != m_guideCacheAt.constEnd()
-        && (m_clock.monotonicMs() - *cachedAt) / 60000 < kGuideFreshMs / 60000) {
+    if (cached != m_guideCache.constEnd() && cachedAt != m_guideCacheAt.constEnd() &&
+        (m_clock.monotonicMs() - *cachedAt) / 60000 < kGuideFreshMs / 60000) {
         co_return *cached;
     }
 
     QString error;
     try {
         // Built before co_await: GCC 12 mishandles braced lists inside it.
-        const FormFields query{
-            {QStringLiteral("TVChannelId"), QString::number(channelId)},
-            {QStringLiteral("Date"), QString::number(day.year()) + u'-' + two(day.month()) + u'-' + two(day.day())}};
-        const HttpResponse response = co_await http().get(QStringLiteral("/api/TVLiveV100/TVGuideList"), query);
+        const FormFields query{{QStringLiteral("TVChannelId"), QString::number(channelId)},
+                               {QStringLiteral("Date"), QString::number(day.year()) + u'-' +
+                                                            two(day.month()) + u'-' + two(day.day())}};
+        const HttpResponse response =
+            co_await http().get(QStringLiteral("/api/TVLiveV100/TVGuideList"), query);
         const Body body = readItems(response);
         if (body.items) {
             auto list = std::make_shared<QList<EpgProgram>>();
@@ -303,14 +307,15 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
 
 QCoro::Task<EpgChannelList> EpgService::channels()
 {
-    if (!m_channels->isEmpty() && m_channelsFetchedAt
-        && (m_clock.monotonicMs() - *m_channelsFetchedAt) / 3'600'000 < kChannelsFreshMs / 3'600'000) {
+    if (!m_channels->isEmpty() && m_channelsFetchedAt &&
+        (m_clock.monotonicMs() - *m_channelsFetchedAt) / 3'600'000 < kChannelsFreshMs / 3'600'000) {
         co_return EpgChannelList(m_channels); // a copy: GCC 12 moves from a named member here
     }
 
     QString error;
     try {
-        const HttpResponse response = co_await http().get(QStringLiteral("/api/TVLiveV100/TVChannelSimpleList"));
+        const HttpResponse response =
+            co_await http().get(QStringLiteral("/api/TVLiveV100/TVChannelSimpleList"));
         const Body body = readItems(response);
         if (body.items) {
             auto list = std::make_shared<QList<EpgChannel>>();

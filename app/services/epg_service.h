@@ -92,8 +92,8 @@ class EpgService
 public:
     struct Options
     {
-        QString baseUrl;  // the guide service; default: the build setting
-        QString referer;  // the broadcaster's site root; default: the build setting
+        QString baseUrl; // the guide service; default: the build setting
+        QString referer; // the broadcaster's site root; default: the build setting
     };
 
     static constexpr qint64 kGuideFreshMs = 10 * 60 * 1000;
@@ -138,9 +138,9 @@ private:
     Clock &m_clock;
     std::unique_ptr<HttpClient> m_http;
     QHash<QString, EpgProgramList> m_guideCache;
-    QHash<QString, qint64> m_guideCacheAt;  // monotonic ms of the fetch
+    QHash<QString, qint64> m_guideCacheAt; // monotonic ms of the fetch
     EpgChannelList m_channels;
-    std::optional<qint64> m_channelsFetchedAt;  // monotonic ms
+    std::optional<qint64> m_channelsFetchedAt; // monotonic ms
 };
 
 } // namespace vorlu

@@ -81,27 +81,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("catchUp");
 
         const QDateTime none;
-        QTest::newRow("plain") << QByteArray("{\"Name\":\" News \",\"StartTime\":\"08:00\",\"EndTime\":\"09:30\",\"RecordFileUrl\":\"http://r/1.m3u8\"}")
-                               << at(2024, 5, 7, 8, 0) << at(2024, 5, 7, 9, 30) << "http://r/1.m3u8";
-        QTest::newRow("rolls past midnight") << QByteArray(R"({"Name":"N","StartTime":"23:30","EndTime":"00:30"})")
-                                             << at(2024, 5, 7, 23, 30) << at(2024, 5, 8, 0, 30) << QString();
+        QTest::newRow("plain")
+            << QByteArray(
+                   "{\"Name\":\" News "
+                   "\",\"StartTime\":\"08:00\",\"EndTime\":\"09:30\",\"RecordFileUrl\":\"http://r/1.m3u8\"}")
+            << at(2024, 5, 7, 8, 0) << at(2024, 5, 7, 9, 30) << "http://r/1.m3u8";
+        QTest::newRow("rolls past midnight")
+            << QByteArray(R"({"Name":"N","StartTime":"23:30","EndTime":"00:30"})") << at(2024, 5, 7, 23, 30)
+            << at(2024, 5, 8, 0, 30) << QString();
         QTest::newRow("end 24:00") << QByteArray(R"({"Name":"N","StartTime":"23:00","EndTime":"24:00"})")
                                    << at(2024, 5, 7, 23, 0) << at(2024, 5, 8, 0, 0) << QString();
         QTest::newRow("start 24:00") << QByteArray(R"({"Name":"N","StartTime":"24:00","EndTime":"01:00"})")
                                      << at(2024, 5, 7, 0, 0) << at(2024, 5, 7, 1, 0) << QString();
-        QTest::newRow("end equals start") << QByteArray(R"({"Name":"N","StartTime":"10:00","EndTime":"10:00"})")
-                                          << at(2024, 5, 7, 10, 0) << at(2024, 5, 8, 10, 0) << QString();
+        QTest::newRow("end equals start")
+            << QByteArray(R"({"Name":"N","StartTime":"10:00","EndTime":"10:00"})") << at(2024, 5, 7, 10, 0)
+            << at(2024, 5, 8, 10, 0) << QString();
         QTest::newRow("7:5") << QByteArray(R"({"Name":"N","StartTime":"7:5","EndTime":" 12:30:45 "})")
                              << at(2024, 5, 7, 7, 5) << at(2024, 5, 7, 12, 30) << QString();
-        QTest::newRow("empty record url") << QByteArray(R"({"Name":"N","StartTime":"1:00","EndTime":"2:00","RecordFileUrl":""})")
-                                          << at(2024, 5, 7, 1, 0) << at(2024, 5, 7, 2, 0) << QString();
-        QTest::newRow("hour 25") << QByteArray(R"({"Name":"N","StartTime":"25:00","EndTime":"2:00"})") << none << none << QString();
-        QTest::newRow("minute 60") << QByteArray(R"({"Name":"N","StartTime":"12:60","EndTime":"13:00"})") << none << none << QString();
-        QTest::newRow("lone hour") << QByteArray(R"({"Name":"N","StartTime":"12","EndTime":"13:00"})") << none << none << QString();
-        QTest::newRow("empty start") << QByteArray(R"({"Name":"N","StartTime":"","EndTime":"13:00"})") << none << none << QString();
-        QTest::newRow("missing end") << QByteArray(R"({"Name":"N","StartTime":"12:00"})") << none << none << QString();
-        QTest::newRow("letters") << QByteArray(R"({"Name":"N","StartTime":"ab:cd","EndTime":"13:00"})") << none << none << QString();
-        QTest::newRow("blank name") << QByteArray(R"({"Name":"  ","StartTime":"12:00","EndTime":"13:00"})") << none << none << QString();
+        QTest::newRow("empty record url")
+            << QByteArray(R"({"Name":"N","StartTime":"1:00","EndTime":"2:00","RecordFileUrl":""})")
+            << at(2024, 5, 7, 1, 0) << at(2024, 5, 7, 2, 0) << QString();
+        QTest::newRow("hour 25") << QByteArray(R"({"Name":"N","StartTime":"25:00","EndTime":"2:00"})") << none
+                                 << none << QString();
+        QTest::newRow("minute 60") << QByteArray(R"({"Name":"N","StartTime":"12:60","EndTime":"13:00"})")
+                                   << none << none << QString();
+        QTest::newRow("lone hour") << QByteArray(R"({"Name":"N","StartTime":"12","EndTime":"13:00"})") << none
+                                   << none << QString();
+        QTest::newRow("empty start") << QByteArray(R"({"Name":"N","StartTime":"","EndTime":"13:00"})") << none
+                                     << none << QString();
+        QTest::newRow("missing end") << QByteArray(R"({"Name":"N","StartTime":"12:00"})") << none << none
+                                     << QString();
+        QTest::newRow("letters") << QByteArray(R"({"Name":"N","StartTime":"ab:cd","EndTime":"13:00"})")
+                                 << none << none << QString();
+        QTest::newRow("blank name") << QByteArray(R"({"Name":"  ","StartTime":"12:00","EndTime":"13:00"})")
+                                    << none << none << QString();
         QTest::newRow("not an object") << QByteArray(R"(["N","12:00","13:00"])") << none << none << QString();
     }
 
@@ -149,12 +162,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("count");
-        QTest::newRow("json as text") << QByteArray(R"({"data":[{"Name":"A","StartTime":"1:00","EndTime":"2:00"}]})")
-                                      << QByteArray("text/plain") << 1;
+        QTest::newRow("json as text")
+            << QByteArray(R"({"data":[{"Name":"A","StartTime":"1:00","EndTime":"2:00"}]})")
+            << QByteArray("text/plain") << 1;
         QTest::newRow("bare list") << QByteArray(R"([{"Name":"A","StartTime":"1:00","EndTime":"2:00"}])")
                                    << QByteArray("application/json; charset=utf-8") << 1;
         QTest::newRow("no data") << QByteArray(R"({"code":0})") << QByteArray("application/json") << 0;
-        QTest::newRow("data not a list") << QByteArray(R"({"data":{"a":1}})") << QByteArray("application/json") << 0;
+        QTest::newRow("data not a list")
+            << QByteArray(R"({"data":{"a":1}})") << QByteArray("application/json") << 0;
         QTest::newRow("text not json") << QByteArray("<html>busy</html>") << QByteArray("text/html") << 0;
     }
 
@@ -204,7 +219,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("type");
         QTest::newRow("status 500") << 500 << QByteArray("{}") << QByteArray("application/json");
         QTest::newRow("status 302") << 302 << QByteArray("") << QByteArray("text/plain");
-        QTest::newRow("bad json declared json") << 200 << QByteArray("{oops") << QByteArray("application/json");
+        QTest::newRow("bad json declared json")
+            << 200 << QByteArray("{oops") << QByteArray("application/json");
     }
 
     void guideFailures()
@@ -245,7 +261,8 @@ private Q_SLOTS:
         m_channelsBody = R"({"data":[{"Id":5.0,"ChineseName":"五台"},{"Id":"12","ChineseName":"十二台"},
                                      {"Id":"ab","ChineseName":"x"},{"Id":3,"ChineseName":""},{"Id":-7.9,"ChineseName":"负"}]})";
         const EpgChannelList list = QCoro::waitFor(m_epg->channels());
-        const QList<EpgChannel> expected{{5, QStringLiteral("五台")}, {12, QStringLiteral("十二台")}, {-7, QStringLiteral("负")}};
+        const QList<EpgChannel> expected{
+            {5, QStringLiteral("五台")}, {12, QStringLiteral("十二台")}, {-7, QStringLiteral("负")}};
         QCOMPARE(*list, expected);
         m_clock->advance(EpgService::kChannelsFreshMs - 1);
         QVERIFY(QCoro::waitFor(m_epg->channels()) == list);
@@ -275,9 +292,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("separators and quality") << "XJTV-1 HD" << "xjtv1";
-        QTest::newRow("brackets") << QStringLiteral("【新疆】（卫视）[超清]·•_") << QStringLiteral("新疆卫视");
-        QTest::newRow("inside words") << "Shdow SDx" << "sowx";
+        QTest::newRow("separators and quality") << "XJTV-1 HD"
+                                                << "xjtv1";
+        QTest::newRow("brackets") << QStringLiteral("【新疆】（卫视）[超清]·•_")
+                                  << QStringLiteral("新疆卫视");
+        QTest::newRow("inside words") << "Shdow SDx"
+                                      << "sowx";
         QTest::newRow("only noise") << QStringLiteral(" (高清) - 标清 ") << QString();
     }
 
@@ -323,10 +343,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");
         QTest::newRow("before all") << at(2024, 5, 7, 7, 0) << QString() << "A";
-        QTest::newRow("inside first") << at(2024, 5, 7, 8, 30) << "A" << "B";
+        QTest::newRow("inside first") << at(2024, 5, 7, 8, 30) << "A"
+                                      << "B";
         QTest::newRow("exact end of first, in a gap") << at(2024, 5, 7, 9, 0) << QString() << "B";
         QTest::newRow("inside gap") << at(2024, 5, 7, 9, 10) << QString() << "B";
-        QTest::newRow("exact start") << at(2024, 5, 7, 9, 30) << "B" << "C";
+        QTest::newRow("exact start") << at(2024, 5, 7, 9, 30) << "B"
+                                     << "C";
         QTest::newRow("last") << at(2024, 5, 7, 23, 0) << "C" << QString();
         QTest::newRow("after the day") << at(2024, 5, 8, 1, 0) << QString() << QString();
     }
