@@ -1,5 +1,6 @@
 // EpgService: programme parsing, the guide and channel caches (virtual monotonic time) against
 // the loopback fixture server, channel-name matching and the time tests of EpgProgram.
+#include "demo_guide.h"
 #include "services/epg_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
@@ -402,6 +403,31 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         QFETCH(int, expected);
         QCOMPARE(EpgService::asInt(*json::parse(value)).value_or(INT_MIN), expected);
+    }
+
+    // The demo backend's guide answers what the client reads, for the demo channel names.
+    void demoGuide()
+    {
+        TestHttpServer demo;
+        demo::installGuide(demo);
+        QVERIFY(demo.listen());
+        EpgService epg(EpgService::Options{demo.baseUrl(), kReferer}, *m_clock);
+        const QList<QPair<QString, int>> names{
+            {QStringLiteral("XJTV-1"), 1},        {QStringLiteral("XJTV-2"), 3},
+            {QStringLiteral("XJTV-6"), 30},       {QStringLiteral("XJTV-8"), 23},
+            {QStringLiteral("CCTV-1 综合"), 101}, {QStringLiteral("Demo Music"), 102}};
+        for (const auto &[name, id] : names)
+            QCOMPARE(QCoro::waitFor(epg.matchChannelId(name)).value_or(-1), id);
+        const EpgProgramList day = QCoro::waitFor(epg.guide(3, at(2024, 5, 7, 12, 0)));
+        QCOMPARE(day->size(), 15);
+        QCOMPARE(day->first().startTime(), at(2024, 5, 7, 0, 0));
+        QCOMPARE(day->last().endTime(), at(2024, 5, 8, 0, 0));
+        for (int i = 1; i < day->size(); ++i)
+            QCOMPARE(day->at(i).startTime(), day->at(i - 1).endTime());
+        // A past day has recordings throughout.
+        QVERIFY(day->first().catchUpUrl().has_value());
+        const EpgPick p = EpgService::pick(*day, at(2024, 5, 7, 12, 10));
+        QVERIFY(p.current && p.next);
     }
 };
 

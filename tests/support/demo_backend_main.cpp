@@ -1,5 +1,6 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
+#include "demo_guide.h"
 #include "test_http_server.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
 
     vorlu::test::TestHttpServer server;
     // Areas install their demo routes here.
+    vorlu::test::demo::installGuide(server);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",
