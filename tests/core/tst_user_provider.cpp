@@ -220,10 +220,11 @@ private Q_SLOTS:
         QVERIFY(rig.user.isLoggedIn());
         QCOMPARE(rig.user.token(), QStringLiteral("fresh-token"));
         QVERIFY(!rig.settings.fileText().contains("fresh-token"));
-        QCOMPARE(rig.settings->getInt(QStringLiteral("fen")), std::optional<int>(5));
+        // Nothing of that login is left for the next start.
+        QCOMPARE(rig.settings->keys(), QStringList());
 
-        // The next start after the store is back finds no token: logged in locally, no check.
-        rig.credentials.setAvailable(true);
+        // A start that finds a login without its token counts as logged in locally, but
+        // sends no check, merge or refresh.
         Rig next;
         next.settings->setBool(QStringLiteral("isLoggedIn"), true);
         QCoro::waitFor(next.user.initialize());
