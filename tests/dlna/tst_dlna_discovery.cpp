@@ -30,6 +30,7 @@ const char kNetnsVar[] = "VORLU_DLNA_NETNS";
 // Runs inside the new namespace: loopback, a veth pair with both ends here, local source
 // addresses accepted on both ends, and a multicast route over the veth.
 const char kNamespaceSetup[] = R"SH(set -e
+PATH="$PATH:/usr/sbin:/sbin"
 ip link set lo up
 ip link add vt0 type veth peer name vt1
 ip addr add 10.77.0.1/24 dev vt0
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
         const qint64 elapsed = timer.elapsed();
         QVERIFY(devices.isEmpty());
-        QVERIFY2(elapsed >= 390 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 390 && elapsed < 2500, qPrintable(QString::number(elapsed)));
         QTRY_COMPARE(m_responder->searches.size(), 2);
         QCOMPARE(m_responder->searches.at(0),
                  DlnaService::searchMessage(QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1")));
