@@ -209,6 +209,11 @@ private Q_SLOTS:
         m_server->route("/j.xml", [&](const RecordedRequest &) {
             return Reply::text(description("Scheme", "uuid:J", service(av, "file:///etc/passwd")));
         });
+        m_server->route("/l.xml", [&](const RecordedRequest &) {
+            // Over the description cap: the padding is valid XML text, the size alone refuses it.
+            return Reply::text(
+                description("Huge", "uuid:L", service(av, "/l") + QByteArray(600 * 1024, ' ')));
+        });
         m_server->route("/k.xml", [&](const RecordedRequest &) { return Reply::text("not found", 404); });
         m_responder->answers = {
             ok("Location: " + loc("/a.xml")),
@@ -226,6 +231,7 @@ private Q_SLOTS:
             ok("LOCATION: " + loc("/i.xml")),
             ok("LOCATION: " + loc("/j.xml")),
             ok("LOCATION: " + loc("/k.xml")),
+            ok("LOCATION: " + loc("/l.xml")),
         };
         DlnaService dlna(fastOptions());
         QElapsedTimer timer;
@@ -250,6 +256,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount("/c.xml"), 0);
         QCOMPARE(m_server->requestCount("/d.xml"), 0);
         QCOMPARE(m_server->requestCount("/h.xml"), 1);
+        QCOMPARE(m_server->requestCount("/l.xml"), 1);
     }
 
     // At most the configured number of description addresses per discovery, first come first.
