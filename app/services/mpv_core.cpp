@@ -7,7 +7,9 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QRunnable>
+#include <QThread>
 #include <clocale>
+#include <dlfcn.h>
 #include <thread>
 
 #include <mpv/client.h>
@@ -21,6 +23,17 @@ namespace vorlu {
 namespace {
 
 std::atomic<int> g_liveHandles{0};
+
+// libmpv routes FFmpeg's messages into its own log, but puts FFmpeg's stderr printer back
+// when the instance that installed the route is destroyed, while others still run. Keep
+// that printer quiet: the player writes no console line.
+void quietFfmpegPrinter()
+{
+    using SetLevel = void (*)(int);
+    static const auto setLevel = reinterpret_cast<SetLevel>(dlsym(RTLD_DEFAULT, "av_log_set_level"));
+    if (setLevel)
+        setLevel(-8); // AV_LOG_QUIET
+}
 
 void *procAddress(void *, const char *name)
 {
@@ -56,6 +69,15 @@ public:
 private:
     std::shared_ptr<MpvRenderShare> m_share;
 };
+
+// The last holder may be a renderer on the render thread.
+void deleteShare(MpvRenderShare *share)
+{
+    if (QThread::currentThread() == share->thread())
+        delete share;
+    else
+        share->deleteLater();
+}
 
 } // namespace
 
@@ -174,6 +196,12 @@ void MpvRenderShare::finishRelease(bool leaked)
     if (m_finished)
         return;
     m_finished = true;
+    if (QThread::currentThread() == thread()) {
+        auto done = std::move(m_done);
+        if (done)
+            done(leaked);
+        return;
+    }
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -192,7 +220,7 @@ MpvCore::MpvCore(MpvCoreOptions options, QObject *parent) : QObject(parent), m_r
     std::setlocale(LC_NUMERIC, "C");
     m_handle = mpv_create();
     if (!m_handle) {
-        m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(nullptr), [](MpvRenderShare *s) { s->deleteLater(); });
+        m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(nullptr), &deleteShare);
         return;
     }
     g_liveHandles.fetch_add(1);
@@ -205,12 +233,13 @@ MpvCore::MpvCore(MpvCoreOptions options, QObject *parent) : QObject(parent), m_r
         mpv_terminate_destroy(m_handle);
         g_liveHandles.fetch_sub(1);
         m_handle = nullptr;
-        m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(nullptr), [](MpvRenderShare *s) { s->deleteLater(); });
+        m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(nullptr), &deleteShare);
         return;
     }
+    quietFfmpegPrinter();
     if (lcMpv().isDebugEnabled())
         mpv_request_log_messages(m_handle, "info");
-    m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(m_handle), [](MpvRenderShare *s) { s->deleteLater(); });
+    m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(m_handle), &deleteShare);
     connect(m_share.get(), &MpvRenderShare::contextCreated, this, [this] {
         m_renderReady = true;
         startPendingLoad();
@@ -491,6 +520,7 @@ void MpvCore::dispose()
         }
         std::thread([handle, self] {
             mpv_terminate_destroy(handle);
+            quietFfmpegPrinter();
             g_liveHandles.fetch_sub(1);
             if (QCoreApplication *app = QCoreApplication::instance()) {
                 QMetaObject::invokeMethod(

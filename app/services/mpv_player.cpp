@@ -24,6 +24,7 @@ MpvCoreOptions coreOptions(const MpvPlayerOptions &o)
         {"input-vo-keyboard", "no"},
         {"terminal", "no"},
         {"ytdl", "no"},
+        {"load-scripts", "no"},
         {"idle", "yes"},
         {"keep-open", "no"},
         // The view fits the picture itself (contain, cover, fill) in its own geometry.

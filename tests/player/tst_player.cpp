@@ -46,15 +46,19 @@ void await(QCoro::Task<void> task)
     QCoro::waitFor(std::move(task));
 }
 
+// (QCoro::waitFor does not return for a task that throws before its first suspension.)
 template <typename T>
 bool throws(QCoro::Task<T> task)
 {
-    try {
-        QCoro::waitFor(std::move(task));
-    } catch (const std::exception &) {
-        return true;
-    }
-    return false;
+    auto caught = [](QCoro::Task<T> t) -> QCoro::Task<bool> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception &) {
+            co_return true;
+        }
+        co_return false;
+    };
+    return QCoro::waitFor(caught(std::move(task)));
 }
 
 qint64 ms(Micros us)
@@ -96,6 +100,7 @@ class TestPlayer : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void settingsReads_data();
     void settingsReads();
     void tierAndDecoderModeReadBack_data();
@@ -142,6 +147,12 @@ void TestPlayer::initTestCase()
         return test::Reply::file(path, type);
     });
     m_hls = m_server.url("/media/hls/index.m3u8");
+}
+
+// Every test starts with no libmpv instance alive (teardowns run in the background).
+void TestPlayer::init()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
 }
 
 // Stored choices: absent reads 0, out-of-range values are clamped.
@@ -247,7 +258,7 @@ void TestPlayer::playsToTheEnd()
         url = m_clip3;
     else
         url = m_hls;
-    MpvPlayer player(headless());
+    MpvPlayer player(headless(MemoryTier::High, DecoderMode::Auto, false));
     QSignalSpy positions(&player, &AppPlayer::positionChanged);
     QSignalSpy durations(&player, &AppPlayer::durationChanged);
     QSignalSpy playing(&player, &AppPlayer::playingChanged);
@@ -342,12 +353,14 @@ void TestPlayer::nextFileNeverSeesTheOldOne()
 
 void TestPlayer::widthPairsWithNextHeight()
 {
-    MpvPlayer player(headless());
+    MpvPlayer player(headless(MemoryTier::High, DecoderMode::Auto, false));
     QSignalSpy sizes(&player, &AppPlayer::resolutionChanged);
     await(player.open(m_clip3));
-    QTRY_VERIFY_WITH_TIMEOUT(!sizes.isEmpty(), 10'000);
-    QCOMPARE(sizes.first().at(0).toInt(), 320);
-    QCOMPARE(sizes.first().at(1).toInt(), 240);
+    const QVariantList expected{320, 240};
+    QTRY_VERIFY_WITH_TIMEOUT(sizes.contains(expected), 10'000);
+    // Only whole pairs: a side is 0 only while libmpv reports it absent.
+    for (const auto &s : std::as_const(sizes))
+        QVERIFY(s == expected || s == (QVariantList{0, 0}));
 }
 
 void TestPlayer::disposeRefusesEverythingAfter()
