@@ -141,6 +141,8 @@ void MpvRenderShare::freeFor(QOpenGLContext *gl)
     if (!m_context || gl != m_gl)
         return;
     freeLocked();
+    // Views draw black from now on.
+    QMetaObject::invokeMethod(this, [this] { emit frameReady(); }, Qt::QueuedConnection);
     if (m_released)
         finishRelease(false);
 }
