@@ -12,10 +12,10 @@
 #include <QPair>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 #include <optional>
 
-class QTcpSocket;
 
 namespace vorlu {
 
