@@ -312,6 +312,14 @@ void HlsHttpServer::processBuffer(HlsSocket *s)
     if (s->current || s->closing || s->buffer.isEmpty())
         return;
     const qsizetype end = s->buffer.indexOf("\r\n\r\n");
+    // Every line of a head ends in CRLF; a bare LF is refused at once.
+    const QByteArrayView scanned = QByteArrayView(s->buffer).first(end < 0 ? s->buffer.size() : end);
+    for (qsizetype i = 0; i < scanned.size(); ++i) {
+        if (scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r')) {
+            reject(s, 400);
+            return;
+        }
+    }
     if (end < 0) {
         if (s->buffer.size() > m_limits.maxHeadBytes)
             reject(s, 431);
