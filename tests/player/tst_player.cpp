@@ -6,6 +6,7 @@
 #include "services/mpv_player.h"
 #include "services/player_manager.h"
 #include "services/video_player_backend.h"
+#include "utils/logging.h"
 #include "utils/settings_store.h"
 
 #include <QElapsedTimer>
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void managerDisposesHeldPlayer();
     void managerAndScreenReleaseOnce();
     void platformPlayerFails();
+    void debugLinesRedactQueries_data();
+    void debugLinesRedactQueries();
 
 private:
     QTemporaryDir m_dir;
@@ -314,11 +317,13 @@ void TestPlayer::seekRateAndVolume()
 
 void TestPlayer::missingFileReportsError()
 {
+    LogCapture log;
     MpvPlayer player(headless());
     QSignalSpy errors(&player, &AppPlayer::errorOccurred);
     QSignalSpy durations(&player, &AppPlayer::durationChanged);
     await(player.open(m_dir.filePath("missing.mp4"))); // no operation fails
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10'000);
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('|'))); // the player writes no line
     QVERIFY(!errors.first().at(0).toString().isEmpty());
     QVERIFY(durations.isEmpty());
     QCOMPARE(await(player.isPlaying()), false);
@@ -494,6 +499,25 @@ void TestPlayer::platformPlayerFails()
     MpvPlayer mpv(headless());
     QCOMPARE(await(mpv.setPictureInPicture()), false);
     QVERIFY(mpv.isMpv());
+}
+
+// The off-by-default libmpv debug lines never show query values (they may carry tokens).
+void TestPlayer::debugLinesRedactQueries_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("proxy address") << "Opening http://127.0.0.1:4000/m?d=eyJ1Ijo&k=abc now"
+                                   << "Opening http://127.0.0.1:4000/m?<redacted> now";
+    QTest::newRow("quoted https with fragment") << "'https://cdn.example/a.ts?token=1#x' failed"
+                                                << "'https://cdn.example/a.ts?<redacted>' failed";
+    QTest::newRow("no query") << "Playing: /tmp/a.mp4 and http://h/x.ts" << "Playing: /tmp/a.mp4 and http://h/x.ts";
+}
+
+void TestPlayer::debugLinesRedactQueries()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QCOMPARE(redactAddresses(line), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

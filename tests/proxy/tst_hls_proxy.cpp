@@ -100,6 +100,8 @@ private Q_SLOTS:
     void playerDisconnectAbortsUpstream();
     void redirectedPlaylistPlays();
     void oneStartAndFailedBind();
+    void idleAndConnectionLimits();
+    void keepAliveServesSeveralRequests();
 
 private:
     QString upstream(const QString &path) const { return m_server.url(path); }
@@ -404,6 +406,44 @@ void TestHlsProxy::oneStartAndFailedBind()
     QCOMPARE(wrapNow(failing, url + " "), url + " ");
     QCOMPARE(failing.startAttempts(), 1); // never retried
     QVERIFY(!failing.isListening());
+}
+
+// Idle connections close after the idle limit (virtual time); connections beyond the cap are
+// closed at once.
+void TestHlsProxy::idleAndConnectionLimits()
+{
+    FakeClock clock;
+    HlsHttpServer::Limits limits;
+    limits.maxConnections = 2;
+    HlsHttpServer server([](HlsExchange *ex) { ex->answer(200, {}, "ok"); }, limits, clock);
+    QVERIFY(server.listen());
+    QTcpSocket a, b, c;
+    for (QTcpSocket *s : {&a, &b})
+        s->connectToHost(QHostAddress::LocalHost, server.port());
+    QTRY_COMPARE(server.openConnections(), 2);
+    c.connectToHost(QHostAddress::LocalHost, server.port());
+    QTRY_COMPARE(c.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(server.openConnections(), 2);
+
+    clock.advance(59'000);
+    QTest::qWait(50);
+    QCOMPARE(a.state(), QAbstractSocket::ConnectedState);
+    clock.advance(2'000);
+    QTRY_COMPARE(a.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(server.openConnections(), 0);
+}
+
+void TestHlsProxy::keepAliveServesSeveralRequests()
+{
+    const QByteArray target = targetOf(wrapNow(*m_proxy, upstream("/media/ts/index.m3u8")));
+    const QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n\r\n";
+    // Two requests pipelined on one connection, answered in order with Content-Length framing.
+    const Answer a = rawRequest(m_proxy->port(), head + head.chopped(2) + "Connection: close\r\n\r\n");
+    QCOMPARE(a.status, 200);
+    const int length = a.header("content-length").toInt();
+    QVERIFY(length > 0);
+    QCOMPARE(a.header("connection"), QByteArray("keep-alive"));
+    QVERIFY(a.body.mid(length).startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestHlsProxy)
