@@ -16,8 +16,9 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
 
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
     return app.exec();
 }

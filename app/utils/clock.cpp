@@ -33,13 +33,14 @@ public:
         timer->setTimerType(Qt::PreciseTimer);
         const bool hasContext = context != nullptr;
         QPointer<QObject> guard(context);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, hasContext, guard, fn = std::move(fn)] {
-            m_timers.erase(id);
-            timer->deleteLater();
-            if (hasContext && !guard)
-                return;
-            fn();
-        });
+        QObject::connect(timer, &QTimer::timeout, timer,
+                         [this, id, timer, hasContext, guard, fn = std::move(fn)] {
+                             m_timers.erase(id);
+                             timer->deleteLater();
+                             if (hasContext && !guard)
+                                 return;
+                             fn();
+                         });
         if (context)
             QObject::connect(context, &QObject::destroyed, timer, [this, id] { cancel(id); });
         m_timers.emplace(id, timer);
@@ -78,7 +79,10 @@ QCoro::Task<void> Clock::sleep(qint64 ms)
     co_await qCoro(&wakeup, &Wakeup::fired);
 }
 
-ClockTimer::ClockTimer(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+ClockTimer::ClockTimer(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
 
 ClockTimer::~ClockTimer()
 {
@@ -115,7 +119,10 @@ void ClockTimer::arm()
     });
 }
 
-FakeClock::FakeClock(qint64 epochMs, qint64 monotonicMs) : m_epoch(epochMs), m_mono(monotonicMs) {}
+FakeClock::FakeClock(qint64 epochMs, qint64 monotonicMs)
+    : m_epoch(epochMs)
+    , m_mono(monotonicMs)
+{}
 
 quint64 FakeClock::callAfter(qint64 ms, QObject *context, std::function<void()> fn)
 {

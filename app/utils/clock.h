@@ -3,8 +3,8 @@
 // Intervals use monotonicMs(); wall-clock dates come from epochMs(). GUI-thread only.
 #pragma once
 
-#include <QObject>
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QtGlobal>
 #include <functional>

@@ -8,7 +8,10 @@
 namespace vorlu::ecma {
 
 bool isSpace(char32_t c);
-inline bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // JavaScript String.prototype.trim().
 QString trim(const QString &s);

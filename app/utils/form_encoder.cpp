@@ -6,7 +6,7 @@ namespace {
 bool isUnreserved(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~';
+           || c == '_' || c == '~';
 }
 
 QByteArray encode(const QString &value, bool spaceAsPlus)
@@ -98,7 +98,8 @@ FormFields formDecode(QByteArrayView encoded)
             if (eq < 0)
                 fields.append({formDecodeComponent(pair), QString()});
             else
-                fields.append({formDecodeComponent(pair.first(eq)), formDecodeComponent(pair.sliced(eq + 1))});
+                fields.append(
+                    {formDecodeComponent(pair.first(eq)), formDecodeComponent(pair.sliced(eq + 1))});
         }
         start = end + 1;
     }

@@ -224,6 +224,9 @@ private:
     {
         if (m_cap <= 0 || m_done)
             return;
+        // A HEAD answer declares the length of a body it never sends.
+        if (m_reply->operation() == QNetworkAccessManager::HeadOperation)
+            return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_cap)
             fail(HttpError::TooLarge);
@@ -384,6 +387,9 @@ QNetworkRequest buildRequest(const HttpClient::Options &options, HttpRequest &re
 QNetworkReply *start(QNetworkAccessManager *nam, const QNetworkRequest &req, const QByteArray &method,
                      const QByteArray &body)
 {
+    // QNAM only knows a HEAD answer has no body when asked through head().
+    if (method == "HEAD")
+        return nam->head(req);
     const bool hasBody = !body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
     if (hasBody)
         return nam->sendCustomRequest(req, method, body);
@@ -402,8 +408,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
             co_await m_requestInterceptor(request);
         } catch (...) {
             response.error = HttpError::Connection;
-            response.errorText = withoutQueries(QStringLiteral("request hook failed: ") +
-                                                QString::fromUtf8(kindText(HttpError::Connection)));
+            response.errorText = QStringLiteral("request hook failed");
             response.extras = request.extras;
             co_return response;
         }

@@ -6,8 +6,8 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
-#include <functional>
 #include <exception>
+#include <functional>
 
 #include <qcorotask.h>
 
@@ -47,7 +47,7 @@ QString exceptionText(std::exception_ptr error);
 // "[Uncaught] " + its text; nothing propagates.
 void startDetached(QCoro::Task<void> task);
 
-template <typename T>
+template<typename T>
 void startDetached(QCoro::Task<T> task)
 {
     startDetached([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));

@@ -32,7 +32,8 @@ namespace {
 QString realText(double d)
 {
     if (std::isnan(d) || std::isinf(d))
-        return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        return std::isnan(d) ? QStringLiteral("NaN")
+                             : (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     // Shortest text that reads back as the same double, with ".0" for whole values.
     QString s = QString::fromStdString(OJson(d).dump());
     return s;

@@ -35,8 +35,14 @@ const OJson &member(const OJson &object, std::string_view key);
 // Convenience readers of one member: the text form, or `fallback` when missing/null.
 QString string(const OJson &object, std::string_view key, const QString &fallback = {});
 
-inline std::string key(const QString &s) { return s.toStdString(); }
-inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+inline std::string key(const QString &s)
+{
+    return s.toStdString();
+}
+inline QString qstr(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // Conversions for handing values to QML and back (order is lost: display only).
 QVariant toVariant(const OJson &value);

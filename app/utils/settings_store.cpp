@@ -15,12 +15,14 @@ QString defaultPath()
 }
 } // namespace
 
-SettingsStore::SettingsStore(QObject *parent) : SettingsStore(defaultPath(), parent) {}
+SettingsStore::SettingsStore(QObject *parent)
+    : SettingsStore(defaultPath(), parent)
+{}
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+    : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -27,7 +27,9 @@ private Q_SLOTS:
         json::set(o, "n", 3.0);
         json::set(o, "params", OJson{{"b", 3}, {"a", 3.0}});
         json::set(o, "act", "reg"); // replaced in place, not moved to the end
-        QCOMPARE(json::dump(o), QByteArray(R"({"act":"reg","app":"10000","t":1700000000,"n":3.0,"params":{"b":3,"a":3.0}})"));
+        QCOMPARE(
+            json::dump(o),
+            QByteArray(R"({"act":"reg","app":"10000","t":1700000000,"n":3.0,"params":{"b":3,"a":3.0}})"));
 
         const auto back = json::parse(json::dump(o));
         QVERIFY(back);
@@ -62,7 +64,8 @@ private Q_SLOTS:
     // Bytes on the wire: full percent-encoding, space as "+".
     void formEncoding()
     {
-        QCOMPARE(formEncodeComponent(QString::fromUtf8("a b中+/=&%")), QByteArray("a+b%E4%B8%AD%2B%2F%3D%26%25"));
+        QCOMPARE(formEncodeComponent(QString::fromUtf8("a b中+/=&%")),
+                 QByteArray("a+b%E4%B8%AD%2B%2F%3D%26%25"));
         QCOMPARE(formEncodeComponent(QStringLiteral("AZaz09-._~")), QByteArray("AZaz09-._~"));
         QCOMPARE(formEncode({{"k", "v1"}, {"b64", "ab+/c=="}}), QByteArray("k=v1&b64=ab%2B%2Fc%3D%3D"));
         QCOMPARE(percentEncode(QStringLiteral("a b")), QByteArray("a%20b"));
@@ -76,7 +79,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<uint>("codePoint");
         QTest::addColumn<bool>("space");
-        for (uint c : {0x09u, 0x0Bu, 0x20u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x202Fu, 0x3000u, 0xFEFFu})
+        for (uint c :
+             {0x09u, 0x0Bu, 0x20u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x202Fu, 0x3000u, 0xFEFFu})
             QTest::addRow("U+%04X", c) << c << true;
         for (uint c : {0x41u, 0x85u, 0x180Eu, 0x200Bu, 0x0660u})
             QTest::addRow("U+%04X", c) << c << false;
@@ -87,8 +91,12 @@ private Q_SLOTS:
         QFETCH(bool, space);
         QCOMPARE(ecma::isSpace(char32_t(codePoint)), space);
         const QString s = QString(QChar(char16_t(codePoint)));
-        QCOMPARE(QRegularExpression(QStringLiteral("^") + ecma::spaceClass() + QStringLiteral("$")).match(s).hasMatch(), space);
-        QCOMPARE(QRegularExpression(ecma::translatePattern(QStringLiteral("^[\\s]$"))).match(s).hasMatch(), space);
+        QCOMPARE(QRegularExpression(QStringLiteral("^") + ecma::spaceClass() + QStringLiteral("$"))
+                     .match(s)
+                     .hasMatch(),
+                 space);
+        QCOMPARE(QRegularExpression(ecma::translatePattern(QStringLiteral("^[\\s]$"))).match(s).hasMatch(),
+                 space);
     }
 
     void ecmaHelpers()
@@ -109,8 +117,14 @@ private Q_SLOTS:
         QList<int> fired;
         QList<qint64> at;
         const qint64 start = clock.monotonicMs();
-        clock.callAfter(300, nullptr, [&] { fired << 3; at << clock.monotonicMs() - start; });
-        clock.callAfter(100, nullptr, [&] { fired << 1; at << clock.monotonicMs() - start; });
+        clock.callAfter(300, nullptr, [&] {
+            fired << 3;
+            at << clock.monotonicMs() - start;
+        });
+        clock.callAfter(100, nullptr, [&] {
+            fired << 1;
+            at << clock.monotonicMs() - start;
+        });
         const auto dropped = clock.callAfter(200, nullptr, [&] { fired << 2; });
         clock.cancel(dropped);
         {
@@ -174,7 +188,8 @@ private Q_SLOTS:
             store.setBool(QStringLiteral("disclaimer_accepted"), true);
             store.setInt(QStringLiteral("decoder_mode"), 2);
             store.setString(QStringLiteral("favorite_vods"), QStringLiteral("[{\"a\":1},{\"b\":\"x,y\"}]"));
-            store.setStringList(QStringLiteral("search_history"), {QStringLiteral("a"), QStringLiteral("b,c")});
+            store.setStringList(QStringLiteral("search_history"),
+                                {QStringLiteral("a"), QStringLiteral("b,c")});
             store.setString(QStringLiteral("token"), QStringLiteral("x"));
             store.remove(QStringLiteral("token"));
         }
@@ -182,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(store.getString(QStringLiteral("app_locale")), QString::fromUtf8("ئۇيغۇر zh"));
         QCOMPARE(store.getBool(QStringLiteral("disclaimer_accepted")), true);
         QCOMPARE(store.getInt(QStringLiteral("decoder_mode")), 2);
-        QCOMPARE(store.getString(QStringLiteral("favorite_vods")), QStringLiteral("[{\"a\":1},{\"b\":\"x,y\"}]"));
+        QCOMPARE(store.getString(QStringLiteral("favorite_vods")),
+                 QStringLiteral("[{\"a\":1},{\"b\":\"x,y\"}]"));
         QCOMPARE(store.getStringList(QStringLiteral("search_history")), QStringList({"a", "b,c"}));
         QVERIFY(!store.contains(QStringLiteral("token")));
         QVERIFY(!store.getInt(QStringLiteral("app_locale")));
@@ -197,7 +213,10 @@ private Q_SLOTS:
             throw std::runtime_error("boom");
         }());
         QTRY_COMPARE_WITH_TIMEOUT(capture.count(QStringLiteral("[Uncaught] boom")), 1, 2000);
-        startDetached([]() -> QCoro::Task<int> { throw std::runtime_error("sync"); co_return 1; }());
+        startDetached([]() -> QCoro::Task<int> {
+            throw std::runtime_error("sync");
+            co_return 1;
+        }());
         QCOMPARE(capture.count(QStringLiteral("[Uncaught] sync")), 1);
     }
 };

@@ -442,6 +442,11 @@ private Q_SLOTS:
         QCOMPARE(r.error, expected);
         if (expected == HttpError::None)
             QCOMPARE(r.body.size(), size);
+
+        req.method = "HEAD"; // a declared length without a body is not over any cap
+        const HttpResponse head = run(client, req);
+        QVERIFY2(head.ok(), qPrintable(head.errorText));
+        QVERIFY(head.body.isEmpty());
     }
 
     void noCookieJar()
