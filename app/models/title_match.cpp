@@ -3,23 +3,20 @@
 #include "utils/ecma_chars.h"
 
 #include <QRegularExpression>
+#include <string_view>
 
 namespace vorlu {
 
 namespace {
 
+// Punctuation that titles of one work write in different ways.
+constexpr char16_t kIgnored[] =
+    u"-_\u00B7\u2022.,\uFF0C\u3002!\uFF01?\uFF1F:\uFF1A;\uFF1B\u00AB\u00BB\"\u201C\u201D'\u2019()"
+    u"\uFF08\uFF09[]\u3010\u3011";
+
 bool isIgnoredPunctuation(char16_t c)
 {
-    switch (c) {
-    case u'-': case u'_': case u'\u00B7': case u'\u2022': case u'.': case u',': case u'\uFF0C':
-    case u'\u3002': case u'!': case u'\uFF01': case u'?': case u'\uFF1F': case u':': case u'\uFF1A':
-    case u';': case u'\uFF1B': case u'\u00AB': case u'\u00BB': case u'"': case u'\u201C':
-    case u'\u201D': case u'\'': case u'\u2019': case u'(': case u')': case u'\uFF08': case u'\uFF09':
-    case u'[': case u']': case u'\u3010': case u'\u3011':
-        return true;
-    default:
-        return false;
-    }
+    return std::u16string_view(kIgnored).find(c) != std::u16string_view::npos;
 }
 
 bool containsAsWord(const QString &haystack, const QString &needle)

@@ -7,7 +7,10 @@ using namespace vorlu;
 
 namespace {
 
-OJson parse(const char *text) { return OJson::parse(text); }
+OJson parse(const char *text)
+{
+    return OJson::parse(text);
+}
 
 // Compact form of play lines for table comparisons: "name:ep=addr,ep=addr|name:…".
 QString describe(const QList<PlaySource> &lines)
@@ -48,13 +51,27 @@ void TstVodModel::textRule_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("name");
-    QTest::newRow("neither key") << R"({})" << "" << "";
-    QTest::newRow("numeric id") << R"({"vod_id":123,"vod_name":"A"})" << "123" << "A";
-    QTest::newRow("fallback keys") << R"({"id":"x9","name":"B"})" << "x9" << "B";
-    QTest::newRow("null falls back") << R"({"vod_id":null,"id":7,"vod_name":null,"name":"C"})" << "7" << "C";
-    QTest::newRow("empty text is a value") << R"({"vod_id":"","id":"9"})" << "" << "";
-    QTest::newRow("negative integer") << R"({"vod_id":-5})" << "-5" << "";
-    QTest::newRow("boolean name") << R"({"vod_name":true})" << "" << "true";
+    QTest::newRow("neither key") << R"({})"
+                                 << ""
+                                 << "";
+    QTest::newRow("numeric id") << R"({"vod_id":123,"vod_name":"A"})"
+                                << "123"
+                                << "A";
+    QTest::newRow("fallback keys") << R"({"id":"x9","name":"B"})"
+                                   << "x9"
+                                   << "B";
+    QTest::newRow("null falls back") << R"({"vod_id":null,"id":7,"vod_name":null,"name":"C"})"
+                                     << "7"
+                                     << "C";
+    QTest::newRow("empty text is a value") << R"({"vod_id":"","id":"9"})"
+                                           << ""
+                                           << "";
+    QTest::newRow("negative integer") << R"({"vod_id":-5})"
+                                      << "-5"
+                                      << "";
+    QTest::newRow("boolean name") << R"({"vod_name":true})"
+                                  << ""
+                                  << "true";
 }
 
 void TstVodModel::textRule()
@@ -95,19 +112,42 @@ void TstVodModel::playLines_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("three names, two lines") << "A$$$B$$$C" << "1$a$$$2$b" << "A:1=a|B:2=b";
-    QTest::newRow("four lines, three names")
-        << "A$$$B$$$C" << "1$a$$$2$b$$$3$c$$$4$d" << "A:1=a|B:2=b|C:3=c|مەنبە4:4=d";
-    QTest::newRow("no names") << "" << "1$a$$$2$b" << ":1=a|مەنبە2:2=b";
-    QTest::newRow("incomplete items") << "L" << "E1$a1#E2#$a3#E4$" << "L:E1=a1";
-    QTest::newRow("extra parts ignored") << "L" << "EP1$addr$extra" << "L:EP1=addr";
-    QTest::newRow("blank line keeps positions") << "A$$$B$$$C" << "1$a$$$  $$$3$c" << "A:1=a|C:3=c";
-    QTest::newRow("line without episode dropped") << "A$$$B" << "nothing$$$2$b" << "B:2=b";
-    QTest::newRow("names and parts trimmed") << " A $$$ B" << " E1 $ a1 # E2$a2 $$$x$y" << "A:E1=a1,E2=a2|B:x=y";
-    QTest::newRow("empty name stays empty") << "A$$$$$$C" << "1$a$$$2$b$$$3$c" << "A:1=a|:2=b|C:3=c";
-    QTest::newRow("no play url") << "A" << "" << "";
-    QTest::newRow("blank play url") << "A" << "   " << "";
-    QTest::newRow("names not made unique") << "A$$$A" << "1$a$$$2$b" << "A:1=a|A:2=b";
+    QTest::newRow("three names, two lines") << "A$$$B$$$C"
+                                            << "1$a$$$2$b"
+                                            << "A:1=a|B:2=b";
+    QTest::newRow("four lines, three names") << "A$$$B$$$C"
+                                             << "1$a$$$2$b$$$3$c$$$4$d"
+                                             << "A:1=a|B:2=b|C:3=c|مەنبە4:4=d";
+    QTest::newRow("no names") << ""
+                              << "1$a$$$2$b"
+                              << ":1=a|مەنبە2:2=b";
+    QTest::newRow("incomplete items") << "L"
+                                      << "E1$a1#E2#$a3#E4$"
+                                      << "L:E1=a1";
+    QTest::newRow("extra parts ignored") << "L"
+                                         << "EP1$addr$extra"
+                                         << "L:EP1=addr";
+    QTest::newRow("blank line keeps positions") << "A$$$B$$$C"
+                                                << "1$a$$$  $$$3$c"
+                                                << "A:1=a|C:3=c";
+    QTest::newRow("line without episode dropped") << "A$$$B"
+                                                  << "nothing$$$2$b"
+                                                  << "B:2=b";
+    QTest::newRow("names and parts trimmed") << " A $$$ B"
+                                             << " E1 $ a1 # E2$a2 $$$x$y"
+                                             << "A:E1=a1,E2=a2|B:x=y";
+    QTest::newRow("empty name stays empty") << "A$$$$$$C"
+                                            << "1$a$$$2$b$$$3$c"
+                                            << "A:1=a|:2=b|C:3=c";
+    QTest::newRow("no play url") << "A"
+                                 << ""
+                                 << "";
+    QTest::newRow("blank play url") << "A"
+                                    << "   "
+                                    << "";
+    QTest::newRow("names not made unique") << "A$$$A"
+                                           << "1$a$$$2$b"
+                                           << "A:1=a|A:2=b";
 }
 
 void TstVodModel::playLines()
@@ -158,11 +198,14 @@ void TstVodModel::filterGroups_data()
         << R"({"key":"area","name":"地区","value":[{"n":"全部","v":""},{"n":"大陆","v":"大陆"}]})"
         << "area/地区:全部=,大陆=大陆";
     QTest::newRow("null value, values list")
-        << R"({"key":"k","name":"n","value":null,"values":[{"n":"All","v":""}]})" << "k/n:All=";
-    QTest::newRow("value not a list wins") << R"({"key":"k","value":"x","values":[{"n":"All"}]})" << "k/:";
-    QTest::newRow("non-objects skipped")
-        << R"({"key":"k","value":[1,"a",{"n":"B","v":2},null,{"n":"C"}]})" << "k/:B=2,C=0";
-    QTest::newRow("no choices") << R"({"key":3,"name":"N"})" << "3/N:";
+        << R"({"key":"k","name":"n","value":null,"values":[{"n":"All","v":""}]})"
+        << "k/n:All=";
+    QTest::newRow("value not a list wins") << R"({"key":"k","value":"x","values":[{"n":"All"}]})"
+                                           << "k/:";
+    QTest::newRow("non-objects skipped") << R"({"key":"k","value":[1,"a",{"n":"B","v":2},null,{"n":"C"}]})"
+                                         << "k/:B=2,C=0";
+    QTest::newRow("no choices") << R"({"key":3,"name":"N"})"
+                                << "3/N:";
 }
 
 void TstVodModel::filterGroups()
@@ -188,7 +231,8 @@ void TstVodModel::filterValueDefault()
 // text fields of a title writable.
 void TstVodModel::gadgetsReadableThroughMetaObject()
 {
-    VodModel vod = VodModel::fromJson(parse(R"({"vod_id":"1","vod_play_from":"L","vod_play_url":"E1$u1#E2$u2"})"));
+    VodModel vod =
+        VodModel::fromJson(parse(R"({"vod_id":"1","vod_play_from":"L","vod_play_url":"E1$u1#E2$u2"})"));
     const QMetaObject &mo = VodModel::staticMetaObject;
     const QMetaProperty lines = mo.property(mo.indexOfProperty("playUrls"));
     const QVariantList list = lines.readOnGadget(&vod).toList();

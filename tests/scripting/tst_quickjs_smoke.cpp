@@ -165,8 +165,8 @@ private Q_SLOTS:
     // A module graph served from memory by the loader, reached by a dynamic import.
     void moduleFromMemory()
     {
-        const QByteArray got =
-                awaitScript("import('mem://main.js').then(m => m.default.answer + ':' + m.default.helper)");
+        const QByteArray got
+            = awaitScript("import('mem://main.js').then(m => m.default.answer + ':' + m.default.helper)");
         QCOMPARE(got, QByteArray("42:helper"));
         QVERIFY(m_host.loaded.contains("mem://lib/helper.js"));
     }
@@ -198,24 +198,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expr");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("attr") << QByteArray(
-                "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').attr('href')")
+            "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').attr('href')")
                               << QByteArray("/x");
         QTest::newRow("text") << QByteArray(
-                "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').text()")
+            "c.load('<div class=a><a href=\"/x\">hi</a></div>')('.a a').text()")
                               << QByteArray("hi");
         QTest::newRow("body") << QByteArray("c.load('<p>x</p>')('body').length") << QByteArray("1");
         QTest::newRow("full document")
-                << QByteArray("c.load('<p>x</p>').html().startsWith('<html><head></head><body>')")
-                << QByteArray("true");
+            << QByteArray("c.load('<p>x</p>').html().startsWith('<html><head></head><body>')")
+            << QByteArray("true");
     }
     void cheerioBundle()
     {
         QFETCH(QByteArray, expr);
         QFETCH(QByteArray, expected);
-        QCOMPARE(awaitScript(
-                         "import('assets://js/lib/cheerio.min.js').then(m => { const c = m.default; return "
-                         + expr + "; })"),
-                 expected);
+        QCOMPARE(
+            awaitScript("import('assets://js/lib/cheerio.min.js').then(m => { const c = m.default; return "
+                        + expr + "; })"),
+            expected);
     }
 };
 

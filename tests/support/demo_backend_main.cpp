@@ -1,5 +1,8 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
+#include "fake_backend.h"
+#include "demo_catalogue.h"
+#include "demo_guide.h"
 #include "test_http_server.h"
 
 #include <QCommandLineParser>
@@ -18,12 +21,17 @@ int main(int argc, char **argv)
 
     vorlu::test::TestHttpServer server;
     // Areas install their demo routes here.
+    vorlu::test::FakeBackend backend;
+    backend.attach(server);
+    vorlu::test::demo::installCatalogue(server);
+    vorlu::test::demo::installGuide(server);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(QStringLiteral("port"))));
         return 1;
     }
+    backend.installDemo(server.baseUrl());
     std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();
 }

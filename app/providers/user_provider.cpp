@@ -1,0 +1,312 @@
+#include "providers/user_provider.h"
+
+#include "providers/account_backend.h"
+#include "services/credential_store.h"
+#include "services/favorite_service.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "utils/ordered_json.h"
+#include "utils/settings_store.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcAccount, "vorlu.account")
+
+namespace vorlu {
+
+namespace {
+const QString kIsLoggedIn = QStringLiteral("isLoggedIn");
+const QString kUserId = QStringLiteral("userId");
+const QString kUsername = QStringLiteral("username");
+const QString kAvatar = QStringLiteral("avatar");
+const QString kFen = QStringLiteral("fen");
+// Where older versions kept the token in the clear.
+const QString kLegacyToken = QStringLiteral("token");
+const QString kDefaultBanReason = QStringLiteral("ھېسابات چەكلەنگەن");
+
+int codeOf(const OJson &result)
+{
+    const OJson &code = json::member(result, "code");
+    if (code.is_number_integer())
+        return int(code.get<qint64>());
+    if (code.is_number())
+        return int(code.get<double>());
+    return 0;
+}
+} // namespace
+
+UserProvider::UserProvider(SettingsStore &settings, CredentialStore &credentials, AccountBackend &backend,
+                           FavoriteService &favorites, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_credentials(credentials)
+    , m_backend(backend)
+    , m_favorites(favorites)
+    , m_clock(clock)
+{}
+
+UserProvider::~UserProvider() = default;
+
+bool UserProvider::isRecheckRunning() const
+{
+    return m_recheckTimer && m_recheckTimer->isActive();
+}
+
+QCoro::Task<void> UserProvider::initialize()
+{
+    QPointer<UserProvider> self(this);
+    try {
+        m_isLoggedIn = m_settings.getBool(kIsLoggedIn).value_or(false);
+        m_userId = m_settings.getString(kUserId).value_or(QString());
+        m_username = m_settings.getString(kUsername).value_or(QString());
+        m_avatar = m_settings.getString(kAvatar).value_or(QString());
+        m_fen = m_settings.getInt(kFen).value_or(0);
+
+        const CredentialRead stored = co_await awaitBounded(
+            m_credentials.read(QString::fromLatin1(tokenName)),
+            CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")),
+            m_credentialTimeoutMs, m_clock);
+        if (!self)
+            co_return;
+        const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
+        if (stored.found()) {
+            m_token = stored.secret;
+            if (legacy)
+                m_settings.remove(kLegacyToken); // the protected copy is the one that counts
+        } else if (legacy && !legacy->isEmpty()) {
+            m_token = *legacy;
+            if (stored.status == CredentialRead::Status::NotFound) {
+                const CredentialWrite moved = co_await awaitBounded(
+                    m_credentials.write(QString::fromLatin1(tokenName), *legacy),
+                    CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
+                    m_credentialTimeoutMs, m_clock);
+                if (!self)
+                    co_return;
+                // The plain copy goes only once the protected one exists.
+                if (moved.ok)
+                    m_settings.remove(kLegacyToken);
+                else
+                    consoleLine(lcAccount(), QStringLiteral("登录凭据迁移失败: ") + moved.error);
+            } else {
+                consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
+            }
+        } else {
+            if (legacy)
+                m_settings.remove(kLegacyToken);
+            if (stored.status == CredentialRead::Status::Unavailable)
+                consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
+        }
+
+        if (m_isLoggedIn && !m_token.isEmpty())
+            startDetached(m_favorites.syncFromServer(m_token));
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("加载登录状态失败: ") + QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    notify();
+    startDetached(verifyAccount());
+
+    delete m_recheckTimer;
+    m_recheckTimer = new ClockTimer(m_clock, this);
+    m_recheckTimer->setInterval(recheckIntervalMs);
+    connect(m_recheckTimer, &ClockTimer::timeout, this, [this]() { startDetached(verifyAccount()); });
+    m_recheckTimer->start();
+}
+
+QCoro::Task<void> UserProvider::verifyAccount()
+{
+    if (!m_isLoggedIn || m_token.isEmpty())
+        co_return;
+    QPointer<UserProvider> self(this);
+    const quint64 session = m_session;
+    const OJson result = co_await m_backend.userState(m_token);
+    // An answer for an earlier login (logged out, or logged in anew since) is not acted on.
+    if (!self || session != m_session || !m_isLoggedIn)
+        co_return;
+    const int code = codeOf(result);
+    if (code == 114)
+        co_await applyBan(json::string(result, "message"));
+    else if (code == 127)
+        co_await logout();
+}
+
+QCoro::Task<void> UserProvider::applyBan(QString message)
+{
+    QPointer<UserProvider> self(this);
+    m_isBanned = true;
+    const QString reason = message.trimmed();
+    m_banReason = reason.isEmpty() ? kDefaultBanReason : reason;
+    notify();
+    co_await logout();
+    if (self)
+        notify();
+}
+
+QCoro::Task<void> UserProvider::login(QString username, QString token, QString avatar, int fen,
+                                      QString userId)
+{
+    QPointer<UserProvider> self(this);
+    const quint64 session = ++m_session;
+    m_isLoggedIn = true;
+    m_userId = userId;
+    m_username = username;
+    m_avatar = avatar;
+    m_token = token;
+    m_fen = fen;
+
+    try {
+        m_settings.setBool(kIsLoggedIn, true);
+        m_settings.setString(kUserId, userId);
+        m_settings.setString(kUsername, username);
+        m_settings.setString(kAvatar, avatar);
+        const CredentialWrite saved = co_await awaitBounded(
+            m_credentials.write(QString::fromLatin1(tokenName), token),
+            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
+            m_credentialTimeoutMs, m_clock);
+        if (!self)
+            co_return;
+        if (session != m_session) {
+            // Logged out (or in again) meanwhile: that change owns the stored state now.
+            co_return;
+        }
+        if (saved.ok) {
+            if (m_settings.contains(kLegacyToken))
+                m_settings.remove(kLegacyToken);
+            m_settings.setInt(kFen, fen);
+        } else {
+            // The login then lasts for this run only: the token is never written in the clear,
+            // and the next start must not find a login without its token.
+            consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + saved.error);
+            for (const QString &key : {kIsLoggedIn, kUserId, kUsername, kAvatar})
+                m_settings.remove(key);
+        }
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + QString::fromUtf8(e.what()));
+    }
+
+    startDetached(m_favorites.syncFromServer(token));
+    clearBanFlag();
+    notify();
+}
+
+QCoro::Task<void> UserProvider::logout()
+{
+    QPointer<UserProvider> self(this);
+    ++m_session;
+    m_isLoggedIn = false;
+    m_username.clear();
+    m_avatar.clear();
+    m_token.clear();
+    m_fen = 0;
+    m_userId.clear();
+
+    try {
+        m_settings.remove(kIsLoggedIn);
+        m_settings.remove(kUsername);
+        m_settings.remove(kAvatar);
+        if (m_settings.contains(kLegacyToken))
+            m_settings.remove(kLegacyToken);
+        const CredentialWrite removed = co_await awaitBounded(
+            m_credentials.remove(QString::fromLatin1(tokenName)),
+            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
+            m_credentialTimeoutMs, m_clock);
+        if (!self)
+            co_return;
+        if (!removed.ok)
+            consoleLine(lcAccount(), QStringLiteral("清除登录状态失败: ") + removed.error);
+        m_settings.remove(kFen);
+        m_settings.remove(kUserId);
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("清除登录状态失败: ") + QString::fromUtf8(e.what()));
+    }
+
+    m_favorites.setSyncToken(QString());
+    notify();
+}
+
+QCoro::Task<void> UserProvider::refreshUserInfo()
+{
+    if (!m_isLoggedIn || m_token.isEmpty())
+        co_return;
+    QPointer<UserProvider> self(this);
+    const quint64 session = m_session;
+    try {
+        const OJson result = co_await m_backend.getUserInfo(m_token);
+        if (!self || session != m_session || !m_isLoggedIn)
+            co_return;
+        if (json::member(result, "success") != OJson(true)) {
+            const int code = codeOf(result);
+            if (code == 114)
+                co_await applyBan(json::string(result, "message"));
+            else if (code == 127)
+                co_await logout();
+            co_return;
+        }
+        const OJson &data = json::member(result, "data");
+        if (data.is_null())
+            co_return;
+        if (!data.is_object())
+            throw std::runtime_error("data is not an object");
+
+        bool fenOk = false;
+        const int fen = json::textForm(json::member(data, "fen")).trimmed().toInt(&fenOk);
+        m_fen = fenOk ? fen : 0;
+        const QString id = json::textForm(json::member(data, "id"));
+        if (!id.isEmpty() && id != m_userId) {
+            m_userId = id;
+            m_settings.setString(kUserId, id);
+        }
+        const QString name = json::textForm(json::member(data, "name"));
+        if (!name.isEmpty()) {
+            m_username = name;
+            m_settings.setString(kUsername, name);
+        }
+        const QString pic = json::textForm(json::member(data, "pic"));
+        if (!pic.isEmpty()) {
+            m_avatar = pic;
+            m_settings.setString(kAvatar, pic);
+        }
+        m_settings.setInt(kFen, m_fen);
+        notify();
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("刷新用户信息失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> UserProvider::setLocalProfile(std::optional<QString> name, std::optional<QString> avatar)
+{
+    const QString trimmed = name ? name->trimmed() : QString();
+    if (!trimmed.isEmpty())
+        m_username = trimmed;
+    if (avatar)
+        m_avatar = *avatar;
+    try {
+        if (!trimmed.isEmpty())
+            m_settings.setString(kUsername, trimmed);
+        if (avatar)
+            m_settings.setString(kAvatar, *avatar);
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("保存用户资料失败: ") + QString::fromUtf8(e.what()));
+    }
+    notify();
+    co_return;
+}
+
+void UserProvider::clearBanFlag()
+{
+    if (!m_isBanned && m_banReason.isEmpty())
+        return;
+    m_isBanned = false;
+    m_banReason.clear();
+    notify();
+}
+
+void UserProvider::dispose()
+{
+    if (m_recheckTimer)
+        m_recheckTimer->stop();
+}
+
+} // namespace vorlu

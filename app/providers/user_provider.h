@@ -1,0 +1,99 @@
+// The observable account state: whether a user is logged in, the account's id, name, avatar,
+// points and login token, and whether the backend blocked the account. Kept across runs in
+// the settings store, the token only in the protected credential store. Checks the account at
+// start, every 240 s and when screens ask; starts the favourites merge at each login. One
+// instance for the run; GUI-thread only. Answers that arrive for an earlier login are dropped.
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include <qcorotask.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAccount)
+
+namespace vorlu {
+
+class AccountBackend;
+class Clock;
+class ClockTimer;
+class CredentialStore;
+class FavoriteService;
+class SettingsStore;
+
+class UserProvider : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed FINAL)
+    Q_PROPERTY(QString userId READ userId NOTIFY changed FINAL)
+    Q_PROPERTY(QString username READ username NOTIFY changed FINAL)
+    Q_PROPERTY(QString avatar READ avatar NOTIFY changed FINAL)
+    Q_PROPERTY(int fen READ fen NOTIFY changed FINAL)
+    Q_PROPERTY(bool isBanned READ isBanned NOTIFY changed FINAL)
+    Q_PROPERTY(QString banReason READ banReason NOTIFY changed FINAL)
+public:
+    static constexpr qint64 recheckIntervalMs = 240'000;
+    // How long start-up and each change wait for the credential store.
+    static constexpr qint64 defaultCredentialTimeoutMs = 4'000;
+    static constexpr char tokenName[] = "token";
+
+    UserProvider(SettingsStore &settings, CredentialStore &credentials, AccountBackend &backend,
+                 FavoriteService &favorites, Clock &clock, QObject *parent = nullptr);
+    ~UserProvider() override;
+
+    void setCredentialTimeoutMs(qint64 ms) { m_credentialTimeoutMs = ms; }
+
+    bool isLoggedIn() const { return m_isLoggedIn; }
+    QString userId() const { return m_userId; }
+    QString username() const { return m_username; }
+    QString avatar() const { return m_avatar; }
+    // The login token: passed to backend operations, never shown.
+    QString token() const { return m_token; }
+    int fen() const { return m_fen; }
+    bool isBanned() const { return m_isBanned; }
+    QString banReason() const { return m_banReason; }
+    bool isRecheckRunning() const;
+
+    // Loads the stored state (migrating a plain stored token), starts the merge when logged
+    // in, starts one account check and the re-check timer. Never fails.
+    QCoro::Task<void> initialize();
+    QCoro::Task<void> verifyAccount();
+    QCoro::Task<void> login(QString username, QString token, QString avatar, int fen, QString userId);
+    QCoro::Task<void> logout();
+    QCoro::Task<void> refreshUserInfo();
+    QCoro::Task<void> setLocalProfile(std::optional<QString> name, std::optional<QString> avatar);
+    Q_INVOKABLE void clearBanFlag();
+    // Stops the re-check timer.
+    void dispose();
+
+Q_SIGNALS:
+    // Emitted after every change (the state holder's "notify listeners").
+    void changed();
+
+private:
+    QCoro::Task<void> applyBan(QString message);
+    void notify() { Q_EMIT changed(); }
+
+    SettingsStore &m_settings;
+    CredentialStore &m_credentials;
+    AccountBackend &m_backend;
+    FavoriteService &m_favorites;
+    Clock &m_clock;
+    ClockTimer *m_recheckTimer = nullptr;
+    qint64 m_credentialTimeoutMs = defaultCredentialTimeoutMs;
+
+    bool m_isLoggedIn = false;
+    QString m_userId;
+    QString m_username;
+    QString m_avatar;
+    QString m_token;
+    int m_fen = 0;
+    bool m_isBanned = false;
+    QString m_banReason;
+    // Rises at every login and logout; an answer is acted on only in the session it was asked in.
+    quint64 m_session = 0;
+};
+
+} // namespace vorlu

@@ -1,0 +1,116 @@
+// Protected per-user storage of named secrets (the login token "token"). The keychain
+// implementation uses the platform's credential service through QtKeychain (Secret Service on
+// Linux) and never its insecure plain-file fallback; the in-memory one serves tests. Every
+// operation is asynchronous and never throws. GUI-thread only.
+#pragma once
+
+#include "utils/clock.h"
+#include "utils/logging.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+#include <QString>
+#include <memory>
+
+#include <qcorofuture.h>
+#include <qcorotask.h>
+
+namespace vorlu {
+
+struct CredentialRead
+{
+    enum class Status { Found, NotFound, Unavailable };
+    Status status = Status::Unavailable;
+    QString secret;
+    QString error; // for Unavailable: why (never contains the secret)
+
+    bool found() const { return status == Status::Found; }
+    static CredentialRead unavailable(QString why) { return {Status::Unavailable, {}, std::move(why)}; }
+};
+
+struct CredentialWrite
+{
+    bool ok = false;
+    QString error;
+    static CredentialWrite success() { return {true, {}}; }
+    static CredentialWrite failure(QString why) { return {false, std::move(why)}; }
+};
+
+class CredentialStore
+{
+public:
+    virtual ~CredentialStore() = default;
+    virtual QCoro::Task<CredentialRead> read(QString name) = 0;
+    virtual QCoro::Task<CredentialWrite> write(QString name, QString secret) = 0;
+    // ok also when nothing was stored under the name.
+    virtual QCoro::Task<CredentialWrite> remove(QString name) = 0;
+};
+
+// QtKeychain under the service name given (one entry per secret name).
+class KeychainCredentialStore : public CredentialStore
+{
+public:
+    explicit KeychainCredentialStore(QString service = QStringLiteral("VorluTV"));
+    QCoro::Task<CredentialRead> read(QString name) override;
+    QCoro::Task<CredentialWrite> write(QString name, QString secret) override;
+    QCoro::Task<CredentialWrite> remove(QString name) override;
+
+private:
+    QString m_service;
+};
+
+// Secrets in memory only. Tests can make it unavailable or slow (in the clock's time).
+class InMemoryCredentialStore : public CredentialStore
+{
+public:
+    explicit InMemoryCredentialStore(Clock &clock = Clock::system())
+        : m_clock(clock)
+    {}
+
+    QCoro::Task<CredentialRead> read(QString name) override;
+    QCoro::Task<CredentialWrite> write(QString name, QString secret) override;
+    QCoro::Task<CredentialWrite> remove(QString name) override;
+
+    void setAvailable(bool available) { m_available = available; }
+    void setDelayMs(qint64 ms) { m_delayMs = ms; }
+    QHash<QString, QString> contents() const { return m_secrets; }
+    int writeCount() const { return m_writes; }
+
+private:
+    Clock &m_clock;
+    QHash<QString, QString> m_secrets;
+    bool m_available = true;
+    qint64 m_delayMs = 0;
+    int m_writes = 0;
+};
+
+// Waits for `task` at most `ms` on `clock`; answers `fallback` when the time runs out first
+// (the task then goes on alone and its result is dropped).
+template<typename T>
+QCoro::Task<T> awaitBounded(QCoro::Task<T> task, T fallback, qint64 ms, Clock &clock)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> future = promise->future();
+    auto settle = [promise](T value) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(value));
+        promise->finish();
+    };
+    auto context = std::make_unique<QObject>();
+    const quint64 timer = clock.callAfter(ms, context.get(), [settle, fallback]() { settle(fallback); });
+    startDetached([](QCoro::Task<T> inner, decltype(settle) done) -> QCoro::Task<void> {
+        done(co_await std::move(inner));
+    }(std::move(task), settle));
+    T result = future.isFinished() ? future.result() : co_await future;
+    clock.cancel(timer);
+    co_return result;
+}
+
+// The stored login token for readers other than the account state (the presence heartbeat):
+// "" when none is stored or the store does not answer within `ms`.
+QCoro::Task<QString> readStoredToken(CredentialStore &store, Clock &clock, qint64 ms = 4'000);
+
+} // namespace vorlu

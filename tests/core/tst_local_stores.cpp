@@ -1,0 +1,355 @@
+// The local stores: favourites (limit, identity, mirroring, merge), watch history and resume
+// positions, read leniently from what is stored.
+#include "core_fakes.h"
+#include "services/favorite_service.h"
+#include "services/history_service.h"
+#include "services/play_history_service.h"
+#include "utils/logging.h"
+
+#include <QtTest>
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+VodModel vod(const QString &id, const QString &api = QStringLiteral("http://a/api"),
+             const QString &source = QStringLiteral("A"))
+{
+    return VodModel::fromMinimal(id, QStringLiteral("name ") + id, QStringLiteral("http://p/") + id, api,
+                                 source);
+}
+
+QStringList ids(const QList<FavoriteItem> &items)
+{
+    QStringList out;
+    for (const auto &i : items)
+        out << i.vodId;
+    return out;
+}
+
+OJson remote(int i)
+{
+    return OJson{{"vod_id", "r" + std::to_string(i)},
+                 {"vod_name", "n"},
+                 {"vod_pic", "p"},
+                 {"source_api_url", "u"},
+                 {"source_name", "s"},
+                 {"add_time", i}};
+}
+
+struct Rig
+{
+    FakeClock clock;
+    TempSettings settings;
+    FakeFavoriteBackend backend{clock};
+    FavoriteService favorites{*settings, backend, clock};
+    HistoryService history{*settings, clock};
+    PlayHistoryService play{*settings, clock};
+
+    QString stored(const char *key) { return settings->getString(QLatin1String(key)).value_or(QString()); }
+};
+} // namespace
+
+class TstLocalStores : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // At most 50, newest first; re-adding moves to the front with a new time and source.
+    void favouriteLimitAndOrder()
+    {
+        Rig rig;
+        for (int i = 1; i <= 51; ++i) {
+            QCoro::waitFor(rig.favorites.addFavorite(vod(QString::number(i))));
+            rig.clock.advance(1000);
+        }
+        QList<FavoriteItem> items = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(items.size(), 50);
+        QCOMPARE(items.first().vodId, QStringLiteral("51"));
+        QCOMPARE(items.last().vodId, QStringLiteral("2"));
+        QVERIFY(!QCoro::waitFor(rig.favorites.isFavorited(QStringLiteral("1"))));
+
+        const qint64 before = rig.clock.epochMs();
+        QCoro::waitFor(
+            rig.favorites.addFavorite(vod(QStringLiteral("10"), QStringLiteral("http://b/api"), "B")));
+        items = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(items.size(), 50);
+        QCOMPARE(items.first().vodId, QStringLiteral("10"));
+        QCOMPARE(items.first().sourceName, QStringLiteral("B"));
+        QCOMPARE(items.first().addTime, before);
+        QCOMPARE(ids(items).count(QStringLiteral("10")), 1);
+    }
+
+    // The stored form keeps its key order.
+    void favouriteStoredForm()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("7"))));
+        QCOMPARE(
+            rig.stored(FavoriteService::key),
+            QStringLiteral(
+                R"([{"vodId":"7","vodName":"name 7","vodPic":"http://p/7","sourceApiUrl":"http://a/api",)"
+                R"("sourceName":"A","addTime":1700000000000}])"));
+    }
+
+    // One title from two sources: one favourite (the later), two history entries, two
+    // resume positions.
+    void sameTitleTwoSources()
+    {
+        Rig rig;
+        const VodModel a = vod(QStringLiteral("x"), QStringLiteral("http://a/api"), QStringLiteral("A"));
+        const VodModel b = vod(QStringLiteral("x"), QStringLiteral("http://b/api"), QStringLiteral("B"));
+        for (const VodModel &v : {a, b}) {
+            QCoro::waitFor(rig.favorites.addFavorite(v));
+            QCoro::waitFor(rig.history.addHistory(v, 0, QStringLiteral("E1")));
+            QCoro::waitFor(rig.play.save(1000, 0, 10, v.sourceApiUrl, v.vodId, v.vodName, v.vodPic));
+        }
+        const auto favs = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(favs.size(), 1);
+        QCOMPARE(favs.first().sourceName, QStringLiteral("B"));
+        const auto hist = QCoro::waitFor(rig.history.getHistory());
+        QCOMPARE(hist.size(), 2);
+        QCOMPARE(hist.first().sourceName, QStringLiteral("B"));
+        QVERIFY(
+            QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://a/api"))).has_value());
+        QVERIFY(
+            QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://b/api"))).has_value());
+    }
+
+    // Mirroring only while a token is set; clearing never reaches the backend.
+    void mirroring()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("1"))));
+        QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("1")));
+        QVERIFY(rig.backend.calls.isEmpty());
+
+        rig.backend.mergeAnswer = std::nullopt;
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("2"))));
+        QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("2")));
+        QCoro::waitFor(rig.favorites.clearFavorites());
+        QCOMPARE(rig.backend.calls, (QStringList{QStringLiteral("merge tok"), QStringLiteral("add tok 2"),
+                                                 QStringLiteral("del tok 2")}));
+        QVERIFY(!rig.settings->contains(QLatin1String(FavoriteService::key)));
+
+        QCoro::waitFor(rig.favorites.syncFromServer(QString()));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("3"))));
+        QCOMPARE(rig.backend.calls.size(), 3);
+    }
+
+    // The merge sends the local stored objects and keeps the backend's first 50 in its order;
+    // an answer of none leaves the local list.
+    void mergeKeepsBackendOrder()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("local"))));
+        OJson answer = OJson::array();
+        for (int i = 60; i >= 1; --i)
+            answer.push_back(remote(i));
+        answer[1]["add_time"] = "123";  // text
+        answer[2]["add_time"] = "soon"; // unreadable
+        rig.backend.mergeAnswer = answer;
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+
+        QCOMPARE(rig.backend.lastMergeFavs.size(), std::size_t(1));
+        QCOMPARE(rig.backend.lastMergeFavs[0].begin().key(), std::string("vodId"));
+        const auto items = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(items.size(), 50);
+        QCOMPARE(items.first().vodId, QStringLiteral("r60"));
+        QCOMPARE(items.last().vodId, QStringLiteral("r11"));
+        QCOMPARE(items[0].addTime, 60);
+        QCOMPARE(items[1].addTime, 123);
+        QCOMPARE(items[2].addTime, 0);
+
+        rig.backend.mergeAnswer = std::nullopt;
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+        QCOMPARE(QCoro::waitFor(rig.favorites.getFavorites()), items);
+    }
+
+    // Changes made while the merge waits for the backend are re-applied on the merged list.
+    void changesDuringSlowMergeSurvive()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("old"))));
+        OJson answer = OJson::array({remote(1), remote(2), remote(3)});
+        rig.backend.mergeAnswer = answer;
+        rig.backend.mergeDelayMs = 5000;
+        auto merge = rig.favorites.syncFromServer(QStringLiteral("tok"));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("new"))));
+        QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("r2")));
+        rig.clock.advance(5000);
+        QCoro::waitFor(merge);
+        QCOMPARE(ids(QCoro::waitFor(rig.favorites.getFavorites())),
+                 (QStringList{QStringLiteral("new"), QStringLiteral("r1"), QStringLiteral("r3")}));
+
+        // A later merge does not replay what was already applied.
+        rig.backend.mergeDelayMs = 0;
+        rig.backend.mergeAnswer = OJson::array({remote(9)});
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+        QCOMPARE(ids(QCoro::waitFor(rig.favorites.getFavorites())), (QStringList{QStringLiteral("r9")}));
+    }
+
+    // Stored lists are read element by element: what is not an object is skipped, scalars of
+    // the wrong kind are coerced; text that is not a JSON array reads as empty.
+    void lenientReading_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("favIds");
+        QTest::newRow("not json") << "abc" << QStringList{};
+        QTest::newRow("object, not array") << R"({"vodId":"1"})" << QStringList{};
+        QTest::newRow("one bad element")
+            << R"([{"vodId":"1"},5,"x",null,{"vodId":2,"addTime":1.5}])" << QStringList{"1", "2"};
+        QTest::newRow("missing keys") << R"([{}])" << QStringList{""};
+    }
+    void lenientReading()
+    {
+        QFETCH(QString, stored);
+        Rig rig;
+        rig.settings->setString(QLatin1String(FavoriteService::key), stored);
+        rig.settings->setString(QLatin1String(HistoryService::key), stored);
+        QTEST(ids(QCoro::waitFor(rig.favorites.getFavorites())), "favIds");
+        QFETCH(QStringList, favIds);
+        QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), favIds.size());
+    }
+    void coercedValues()
+    {
+        Rig rig;
+        rig.settings->setString(
+            QLatin1String(HistoryService::key),
+            QStringLiteral(
+                R"([{"vodId":12,"episodeIndex":2.7,"watchTime":"99","progress":"0.5","positionMs":1234.9,)"
+                R"("sourceName":true},[1]])"));
+        const auto hist = QCoro::waitFor(rig.history.getHistory());
+        QCOMPARE(hist.size(), 1);
+        QCOMPARE(hist[0].vodId, QStringLiteral("12"));
+        QCOMPARE(hist[0].episodeIndex, 2);
+        QCOMPARE(hist[0].watchTime, 99);
+        QCOMPARE(hist[0].progress, 0.5);
+        QCOMPARE(hist[0].positionMs, 1234);
+        QCOMPARE(hist[0].sourceName, QStringLiteral("true"));
+        QCOMPARE(hist[0].watchDate(), QDateTime::fromMSecsSinceEpoch(99));
+
+        // The next change keeps the readable entries.
+        QCoro::waitFor(rig.history.addHistory(vod(QStringLiteral("n")), 0, QString()));
+        QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 2);
+    }
+
+    // History: identity of three fields, no progress means 0, at most 100, delete and clear.
+    void historyRules()
+    {
+        Rig rig;
+        const VodModel v = vod(QStringLiteral("t"));
+        QCoro::waitFor(rig.history.addHistory(v, 3, QStringLiteral("E4"), 0.4, 60000));
+        rig.clock.advance(10);
+        QCoro::waitFor(rig.history.addHistory(v, 4, QStringLiteral("E5")));
+        auto hist = QCoro::waitFor(rig.history.getHistory());
+        QCOMPARE(hist.size(), 1);
+        QCOMPARE(hist[0].episodeIndex, 4);
+        QCOMPARE(hist[0].progress, 0.0);
+        QCOMPARE(hist[0].positionMs, 0);
+        QCOMPARE(hist[0].watchTime, rig.clock.epochMs());
+        QVERIFY(
+            rig.stored(HistoryService::key).contains(QStringLiteral(R"("progress":0.0,"positionMs":0})")));
+
+        for (int i = 0; i < 105; ++i)
+            QCoro::waitFor(rig.history.addHistory(vod(QString::number(i)), 0, QString()));
+        hist = QCoro::waitFor(rig.history.getHistory());
+        QCOMPARE(hist.size(), 100);
+        QCOMPARE(hist.first().vodId, QStringLiteral("104"));
+
+        QCoro::waitFor(
+            rig.history.deleteHistory(QStringLiteral("104"), QStringLiteral("http://a/api"), "other"));
+        QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 100);
+        QCoro::waitFor(rig.history.deleteHistory(QStringLiteral("104"), QStringLiteral("http://a/api"), "A"));
+        QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 99);
+        QCoro::waitFor(rig.history.clearHistory());
+        QVERIFY(!rig.settings->contains(QLatin1String(HistoryService::key)));
+    }
+
+    void positionText_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "00:00";
+        QTest::newRow("65 s") << qint64(65'000) << "01:05";
+        QTest::newRow("59:59") << qint64(3'599'999) << "59:59";
+        QTest::newRow("1:00:00") << qint64(3'600'000) << "1:00:00";
+        QTest::newRow("1:02:05") << qint64(3'725'000) << "1:02:05";
+        QTest::newRow("12:00:00") << qint64(43'200'000) << "12:00:00";
+    }
+    void positionText()
+    {
+        QFETCH(qint64, ms);
+        QTEST(PlayHistoryItem::positionTextOf(ms), "text");
+    }
+
+    // A save keeps other entries exactly as stored (unknown keys, key order, values).
+    void resumeSaveKeepsOtherEntries()
+    {
+        Rig rig;
+        const QString other = QStringLiteral(
+            R"({"zeta":1,"vodId":"o","extra":{"k":[1,2.5,"x"]},"sourceUrl":"s","positionMs":5.0})");
+        rig.settings->setString(QLatin1String(PlayHistoryService::key),
+                                QLatin1Char('[') + other + QLatin1Char(']'));
+        QCoro::waitFor(
+            rig.play.save(90'000, 2, 30'000, QStringLiteral("src"), QStringLiteral("v"), "V", "P"));
+        const QString stored = rig.stored(PlayHistoryService::key);
+        QVERIFY2(stored.endsWith(QLatin1Char(',') + other + QLatin1Char(']')), qPrintable(stored));
+        QVERIFY(stored.startsWith(
+            QStringLiteral(R"([{"vodId":"v","sourceUrl":"src","vodName":"V","vodPic":"P",)"
+                           "\"episodeIndex\":2,\"positionMs\":30000,\"durationMs\":90000,\"updatedAt\":\"")));
+
+        const auto item = QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("src")));
+        QVERIFY(item);
+        QCOMPARE(item->positionMs, 30000);
+        QCOMPARE(item->durationMs, 90000);
+        QCOMPARE(item->episodeIndex, 2);
+        QCOMPARE(item->updatedAt, rig.clock.now());
+        QCOMPARE(item->positionText(), QStringLiteral("00:30"));
+    }
+
+    // Identity is the joined text: (a_b, c) and (a, b_c) are one entry; at most 50.
+    void resumeIdentityAndLimit()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.play.save(1, 0, 1, QStringLiteral("a_b"), QStringLiteral("c"), {}, {}));
+        QCoro::waitFor(rig.play.save(1, 0, 2, QStringLiteral("a"), QStringLiteral("b_c"), {}, {}));
+        const auto hit = QCoro::waitFor(rig.play.get(QStringLiteral("c"), QStringLiteral("a_b")));
+        QVERIFY(hit);
+        QCOMPARE(hit->positionMs, 2);
+        QCOMPARE(QString(rig.stored(PlayHistoryService::key)).count(QStringLiteral("\"vodId\"")), 1);
+
+        for (int i = 0; i < 55; ++i)
+            QCoro::waitFor(rig.play.save(1, 0, i, QStringLiteral("s"), QString::number(i), {}, {}));
+        const auto array = json::parse(rig.stored(PlayHistoryService::key).toUtf8());
+        QCOMPARE(array->size(), std::size_t(50));
+        QVERIFY(!QCoro::waitFor(rig.play.get(QStringLiteral("4"), QStringLiteral("s"))));
+        QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("5"), QStringLiteral("s"))));
+    }
+
+    // An unreadable list: get answers none, save logs one line and starts a new list. An
+    // unreadable time reads as the time of reading.
+    void resumeUnreadable()
+    {
+        Rig rig;
+        rig.settings->setString(QLatin1String(PlayHistoryService::key), QStringLiteral("abc"));
+        QVERIFY(!QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
+        {
+            LogCapture log;
+            QCoro::waitFor(rig.play.save(10, 0, 5, QStringLiteral("s"), QStringLiteral("v"), {}, {}));
+            QCOMPARE(log.lines().size(), 1);
+        }
+        QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
+
+        rig.settings->setString(
+            QLatin1String(PlayHistoryService::key),
+            QStringLiteral(R"([7,{"vodId":"v","sourceUrl":"s","updatedAt":"yesterday"}])"));
+        rig.clock.advance(60'000);
+        const auto item = QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s")));
+        QVERIFY(item);
+        QCOMPARE(item->updatedAt, rig.clock.now());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLocalStores)
+#include "tst_local_stores.moc"

@@ -1,0 +1,400 @@
+// DlnaService discovery inside a private network namespace that this test makes itself:
+// main() re-runs the program under `unshare -rn`, with loopback up and a veth pair whose two
+// ends live in the namespace (the renderer refuses loopback). Fake SSDP responders cover the
+// malformed cases with a short listening window; a real gmediarender covers discovery by name
+// and UDN and the playback actions. Nothing is ever sent on the machine's own interfaces.
+#include "services/dlna_service.h"
+#include "test_http_server.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <QUuid>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+using namespace vorlu;
+using namespace vorlu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char kNetnsVar[] = "VORLU_DLNA_NETNS";
+
+// Runs inside the new namespace: loopback, a veth pair with both ends here, local source
+// addresses accepted on both ends, and a multicast route over the veth.
+const char kNamespaceSetup[] = R"SH(set -e
+ip link set lo up
+ip link add vt0 type veth peer name vt1
+ip addr add 10.77.0.1/24 dev vt0
+ip addr add 10.77.0.2/24 dev vt1
+ip link set vt0 up
+ip link set vt1 up
+for i in all default lo vt0 vt1; do
+  echo 1 > /proc/sys/net/ipv4/conf/$i/accept_local
+  echo 0 > /proc/sys/net/ipv4/conf/$i/rp_filter
+done
+ip route add 239.0.0.0/8 dev vt0
+exec "$@"
+)SH";
+
+// Answers every M-SEARCH with the scripted datagrams, from port 1900 of the namespace.
+class FakeResponder : public QObject
+{
+public:
+    QList<QByteArray> answers;
+    QList<QByteArray> searches;
+
+    bool start()
+    {
+        if (!m_socket.bind(QHostAddress::AnyIPv4, DlnaService::kSsdpPort,
+                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+            return false;
+        if (!m_socket.joinMulticastGroup(QHostAddress(QString::fromLatin1(DlnaService::kSsdpAddress))))
+            return false;
+        connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
+            while (m_socket.hasPendingDatagrams()) {
+                const QNetworkDatagram d = m_socket.receiveDatagram();
+                if (!d.data().startsWith("M-SEARCH"))
+                    continue;
+                searches.append(d.data());
+                // Answer the first search only, so each answer arrives once per discovery.
+                if (searches.size() == 1) {
+                    for (const QByteArray &a : std::as_const(answers))
+                        m_socket.writeDatagram(a, d.senderAddress(), d.senderPort());
+                }
+            }
+        });
+        return true;
+    }
+
+private:
+    QUdpSocket m_socket;
+};
+
+QByteArray ok(const QByteArray &locationLine)
+{
+    return "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=100\r\nEXT:\r\n" + locationLine +
+           "\r\nST: urn:schemas-upnp-org:service:AVTransport:1\r\n\r\n";
+}
+
+QByteArray description(const QByteArray &name, const QByteArray &udn, const QByteArray &services)
+{
+    QByteArray out = "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\"><device>";
+    if (!name.isNull())
+        out += "<friendlyName>" + name + "</friendlyName>";
+    if (!udn.isNull())
+        out += "<UDN>" + udn + "</UDN>";
+    return out + "<serviceList>" + services + "</serviceList></device></root>";
+}
+
+QByteArray service(const QByteArray &type, const QByteArray &control)
+{
+    return "<service><serviceType>urn:schemas-upnp-org:service:" + type + "</serviceType><controlURL>" +
+           control + "</controlURL></service>";
+}
+
+DlnaService::Options fastOptions()
+{
+    DlnaService::Options o;
+    o.listenMs = 400;
+    o.descriptionDeadlineMs = 1200;
+    return o;
+}
+
+} // namespace
+
+class TstDlnaDiscovery : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHttpServer> m_server;
+    FakeResponder *m_responder = nullptr;
+
+    QByteArray loc(const QByteArray &path) const { return m_server->url(QString::fromLatin1(path)).toUtf8(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qgetenv(kNetnsVar) != "1")
+            QSKIP("unshare -rn is not permitted here: discovery runs only in a private network namespace");
+        // Refuse to multicast anywhere but in the namespace built above.
+        QStringList names;
+        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+            names << i.name();
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("lo"), QStringLiteral("vt0"), QStringLiteral("vt1")}));
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_responder = new FakeResponder;
+        QVERIFY(m_responder->start());
+    }
+
+    void cleanup()
+    {
+        delete m_responder;
+        m_responder = nullptr;
+        m_server.reset();
+    }
+
+    // The two M-SEARCH datagrams, once each, in order; no answer gives an empty list on time.
+    void searchesAndSilence()
+    {
+        DlnaService dlna(fastOptions());
+        QElapsedTimer timer;
+        timer.start();
+        const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY(devices.isEmpty());
+        QVERIFY2(elapsed >= 390 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QTRY_COMPARE(m_responder->searches.size(), 2);
+        QCOMPARE(m_responder->searches.at(0),
+                 DlnaService::searchMessage(QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1")));
+        QCOMPARE(m_responder->searches.at(1),
+                 DlnaService::searchMessage(QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1")));
+    }
+
+    // The malformed mix: header case, duplicates by location and by UDN, ignored first lines,
+    // relative controlURL after a ConnectionManager, markup, schemes, a trickling description.
+    void malformedAnswers()
+    {
+        const QByteArray av = "AVTransport:1";
+        const QByteArray cm = "ConnectionManager:1";
+        m_server->route("/a.xml", [&](const RecordedRequest &) {
+            return Reply::text(
+                description("Living <b>Room</b>", "uuid:A", service(cm, "/cm") + service(av, "ctl/av")), 200,
+                "text/xml");
+        });
+        m_server->route("/b.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("Same device", "uuid:A", service(av, "/b")), 200, "text/xml");
+        });
+        m_server->route("/c.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("HTTP 1.0", "uuid:C", service(av, "/c")));
+        });
+        m_server->route("/d.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("Notify", "uuid:D", service(av, "/d")));
+        });
+        m_server->route("/e.xml", [&](const RecordedRequest &) {
+            return Reply::text(
+                description("", QByteArray(), service(av, m_server->url(QStringLiteral("/e-ctl")).toUtf8())));
+        });
+        m_server->route("/f.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("A &amp; B", QByteArray(), service(av, "/f")));
+        });
+        m_server->route("/g.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("No transport", "uuid:G", service(cm, "/g")));
+        });
+        m_server->route("/h.xml", [&](const RecordedRequest &) {
+            Reply r =
+                Reply::text(description("Trickle", "uuid:H", service(av, "/h")) + QByteArray(100000, ' '));
+            r.fault = Fault::Trickle;
+            r.trickleIntervalMs = 20;
+            return r;
+        });
+        m_server->route("/i.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("Bad \xff UTF-8", "uuid:I", service(av, "/i")));
+        });
+        m_server->route("/j.xml", [&](const RecordedRequest &) {
+            return Reply::text(description("Scheme", "uuid:J", service(av, "file:///etc/passwd")));
+        });
+        m_server->route("/k.xml", [&](const RecordedRequest &) { return Reply::text("not found", 404); });
+        m_responder->answers = {
+            ok("Location: " + loc("/a.xml")),
+            ok("LOCATION: " + loc("/a.xml")),
+            ok("LOCATION: " + loc("/b.xml")),
+            "HTTP/1.0 200 OK\r\nLOCATION: " + loc("/c.xml") + "\r\n\r\n",
+            "NOTIFY * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nLOCATION: " + loc("/d.xml") +
+                "\r\nNTS: ssdp:alive\r\n\r\n",
+            ok("LOCATION: " + loc("/h.xml")),
+            ok("LOCATION: " + loc("/e.xml")),
+            ok("LOCATION: file:///etc/passwd"),
+            ok("ST: no location here"),
+            ok("LOCATION: " + loc("/f.xml")),
+            ok("LOCATION: " + loc("/g.xml")),
+            ok("LOCATION: " + loc("/i.xml")),
+            ok("LOCATION: " + loc("/j.xml")),
+            ok("LOCATION: " + loc("/k.xml")),
+        };
+        DlnaService dlna(fastOptions());
+        QElapsedTimer timer;
+        timer.start();
+        const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
+        const qint64 elapsed = timer.elapsed();
+        // The trickling description is cut off by the deadline: discovery still ends on time.
+        QVERIFY2(elapsed < 400 + 1200 + 800, qPrintable(QString::number(elapsed)));
+
+        QStringList names;
+        for (const DlnaDevice &d : devices)
+            names << d.name;
+        QCOMPARE(names, (QStringList{QStringLiteral("Living Room"), m_server->url(QStringLiteral("/e-ctl")),
+                                     QStringLiteral("A &amp; B")}));
+        QCOMPARE(devices[0].controlUrl, m_server->url(QStringLiteral("/ctl/av")));
+        QCOMPARE(devices[0].location, m_server->url(QStringLiteral("/a.xml")));
+        QCOMPARE(devices[0].udn, QStringLiteral("uuid:A"));
+        QCOMPARE(devices[1].udn, QString());
+        QCOMPARE(devices[2].controlUrl, m_server->url(QStringLiteral("/f")));
+        QCOMPARE(m_server->requestCount("/a.xml"), 1);
+        QCOMPARE(m_server->requestCount("/b.xml"), 1);
+        QCOMPARE(m_server->requestCount("/c.xml"), 0);
+        QCOMPARE(m_server->requestCount("/d.xml"), 0);
+        QCOMPARE(m_server->requestCount("/h.xml"), 1);
+    }
+
+    // At most the configured number of description addresses per discovery, first come first.
+    void locationsBounded()
+    {
+        m_server->routePrefix("/n", [&](const RecordedRequest &r) {
+            return Reply::text(description(r.path, "uuid:" + r.path, service("AVTransport:1", "/c")));
+        });
+        for (int i = 0; i < 10; ++i)
+            m_responder->answers.append(ok("LOCATION: " + loc("/n" + QByteArray::number(i))));
+        DlnaService::Options o = fastOptions();
+        o.maxLocations = 4;
+        DlnaService dlna(o);
+        const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
+        QCOMPARE(devices.size(), 4);
+        QCOMPARE(devices.last().name, QStringLiteral("/n3"));
+        QCOMPARE(m_server->requestCount(), 4);
+    }
+
+    // gmediarender: found by name and UDN; cast, position, seek, pause, stop.
+    void realRenderer()
+    {
+        cleanup(); // the renderer owns port 1900 alone here
+        const QString gmr = QStandardPaths::findExecutable(QStringLiteral("gmediarender"));
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QVERIFY2(!gmr.isEmpty() && !ffmpeg.isEmpty(),
+                 "gmediarender and ffmpeg are needed (scripts/debian-packages.txt)");
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString clip = dir.filePath(QStringLiteral("clip.webm"));
+        QProcess encode;
+        encode.start(ffmpeg, {"-v",
+                              "error",
+                              "-y",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc=size=64x48:rate=5",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=440:sample_rate=8000",
+                              "-t",
+                              "40",
+                              "-c:v",
+                              "libvpx",
+                              "-deadline",
+                              "realtime",
+                              "-cpu-used",
+                              "8",
+                              "-b:v",
+                              "50k",
+                              "-c:a",
+                              "libvorbis",
+                              clip});
+        QVERIFY(encode.waitForFinished(60000));
+        QCOMPARE(encode.exitCode(), 0);
+
+        TestHttpServer media;
+        QVERIFY(media.listen());
+        media.route("/clip.webm", [&](const RecordedRequest &) { return Reply::file(clip, "video/webm"); });
+
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString name = QStringLiteral("Vorlu Test Renderer");
+        QProcess renderer;
+        renderer.setProcessChannelMode(QProcess::MergedChannels);
+        // Sinks that keep real time, so the position moves as on a real screen.
+        renderer.start(gmr, {"-I", "vt1", "-f", name, "-u", uuid, "--gstout-videopipe", "fakesink sync=true",
+                             "--gstout-audiopipe", "fakesink sync=true", "--logfile", "stdout"});
+        QVERIFY(renderer.waitForStarted());
+        const auto stopRenderer = qScopeGuard([&] {
+            renderer.terminate();
+            if (!renderer.waitForFinished(3000))
+                renderer.kill();
+            renderer.waitForFinished(3000);
+        });
+        // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
+        QTest::qWait(1000);
+        DlnaService dlna; // the real 4 s window
+        QList<DlnaDevice> devices;
+        for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.state() == QProcess::Running;
+             ++attempt) {
+            QElapsedTimer timer;
+            timer.start();
+            devices = QCoro::waitFor(dlna.discover());
+            QVERIFY(timer.elapsed() >= 3900);
+        }
+        QVERIFY2(renderer.state() == QProcess::Running, renderer.readAll().constData());
+        QCOMPARE(devices.size(), 1);
+        const DlnaDevice tv = devices.first();
+        QCOMPARE(tv.name, name);
+        QCOMPARE(tv.udn, QStringLiteral("uuid:") + uuid);
+        QVERIFY(tv.controlUrl.startsWith(QLatin1String("http://10.77.0.2:")));
+
+        QCoro::waitFor(
+            dlna.cast(tv, media.url(QStringLiteral("/clip.webm")), QStringLiteral("Clip & <Test>")));
+        QVERIFY(media.requestCount("/clip.webm") >= 1 ||
+                QTest::qWaitFor([&] { return media.requestCount("/clip.webm") >= 1; }, 5000));
+
+        const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 2s, 15000);
+
+        QVERIFY(QCoro::waitFor(dlna.seek(tv, 20s)).contains(QLatin1String("SeekResponse")));
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 20s, 10000);
+        QVERIFY(position() < 30s);
+
+        QVERIFY(QCoro::waitFor(dlna.pause(tv)).contains(QLatin1String("PauseResponse")));
+        QTest::qWait(500);
+        const std::chrono::seconds paused = position();
+        QTest::qWait(2000);
+        QCOMPARE(position().count(), paused.count());
+
+        QVERIFY(QCoro::waitFor(dlna.play(tv)).contains(QLatin1String("PlayResponse")));
+        QTRY_VERIFY_WITH_TIMEOUT(position() > paused, 5000);
+
+        QVERIFY(QCoro::waitFor(dlna.stop(tv)).contains(QLatin1String("StopResponse")));
+        // The renderer keeps reporting the last position once stopped; it no longer moves.
+        QTest::qWait(500);
+        const std::chrono::seconds stopped = position();
+        QTest::qWait(1500);
+        QCOMPARE(position().count(), stopped.count());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // First run: start again inside a private network namespace (never returns on success).
+    if (qEnvironmentVariableIsEmpty(kNetnsVar)) {
+        if (std::system("unshare -rn true >/dev/null 2>&1") == 0) {
+            setenv(kNetnsVar, "1", 1);
+            std::vector<char *> args{const_cast<char *>("unshare"),       const_cast<char *>("-rn"),
+                                     const_cast<char *>("/bin/sh"),       const_cast<char *>("-c"),
+                                     const_cast<char *>(kNamespaceSetup), const_cast<char *>("netns")};
+            for (int i = 0; i < argc; ++i)
+                args.push_back(argv[i]);
+            args.push_back(nullptr);
+            execvp("unshare", args.data());
+            std::perror("unshare");
+            return 1;
+        }
+        setenv(kNetnsVar, "unavailable", 1);
+    }
+    QCoreApplication app(argc, argv);
+    TstDlnaDiscovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dlna_discovery.moc"
