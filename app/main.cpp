@@ -1,24 +1,122 @@
-// Start-up of the application: the toolkit, then the root window.
+// Start-up of the application: the toolkit, the start-up sequence, then the root view.
 #include "app_entry.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
+#include "app_services.h"
+#include "startup.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/app_fonts.h"
+#include "widgets/zandu.h"
 
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
+Q_LOGGING_CATEGORY(lcMain, "vorlu.main")
+
+namespace {
+
+// The last line against exceptions: none reaches the event loop.
+class VorluApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QGuiApplication::notify(receiver, event);
+        } catch (...) {
+            vorlu::consoleLine(lcMain(), QStringLiteral("[Uncaught] ")
+                                             + vorlu::exceptionText(std::current_exception()));
+            return false;
+        }
+    }
+};
+
+// Stand-ins until the device channel, the player, the account, version, crash-report and
+// heartbeat services are wired here: each keeps its step's place in the order. (Free
+// functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
+QCoro::Task<vorlu::DeviceFacts> noDeviceChannel()
+{
+    co_return vorlu::DeviceFacts{};
+}
+
+QCoro::Task<void> nothingYet()
+{
+    co_return;
+}
+
+} // namespace
+
 extern "C" int vorlu_app_main(int argc, char **argv)
 {
+    // libmpv renders through OpenGL: the graphics API is fixed before the first window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
     // Command-line arguments are passed on by the host and otherwise ignored.
-    QGuiApplication app(argc, argv);
+    VorluApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
 
+    vorlu::loadApplicationFonts(vorlu::bundledFontDir());
+    QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
+
+    vorlu::AppServices services(vorlu::Clock::system());
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
+    services.installImageProvider(engine,
+                                  QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                      .filePath(QStringLiteral("images")));
+
+    vorlu::StartupSteps steps;
+    steps.readDeviceFacts = noDeviceChannel;
+    steps.sizeImageCache = [&services](vorlu::MemoryTier tier) { services.sizeImageCache(tier); };
+    steps.installErrorHooks = [&engine] {
+        engine.setOutputWarningsToStandardError(true); // the toolkit's own report first
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &errors) {
+            for (const QQmlError &e : errors) {
+                vorlu::consoleLine(lcMain(), QStringLiteral("[UI error] ") + e.description()
+                                                 + QLatin1Char('\n') + e.url().toString() + QLatin1Char(':')
+                                                 + QString::number(e.line()));
+            }
+        });
+    };
+    steps.initMediaEngine = [] {};
+    steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
+    steps.loadDecoderMode = nothingYet;
+    steps.initUserProvider = nothingYet;
+    steps.initAppInfo = nothingYet;
+    steps.reportCrashes = nothingYet;
+    steps.startHeartbeat = nothingYet;
+    steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
+        services.applyDevice(facts);
+        services.createRoot(locale);
+        engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
+        const auto roots = engine.rootObjects();
+        if (!roots.isEmpty())
+            services.attachWindow(qobject_cast<QQuickWindow *>(roots.first()));
+    };
+
+    vorlu::Startup startup(std::move(steps));
+    vorlu::startDetached(startup.run());
     return app.exec();
 }

@@ -28,6 +28,7 @@ namespace vorlu {
 
 class HttpClient;
 class SettingsStore;
+struct HttpRequest;
 struct HttpResponse;
 
 class AuthService : public QObject
@@ -66,7 +67,40 @@ public:
     // The per-installation mark code, created on first use; "" on failure.
     QCoro::Task<QString> deviceMarkcode();
 
+    // Backend operations. None throws; each answers its result map, list or none.
+    QCoro::Task<QVariantList> getNotice();
+    QCoro::Task<QVariantMap> login(QString account, QString password);
+    QCoro::Task<QVariantMap> registerUser(QString user, QString password, std::optional<QString> invite);
+    QCoro::Task<QVariantMap> userState(QString token);
+    QCoro::Task<QVariantMap> getUserInfo(QString token);
+    QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
+                                        QString sourceApiUrl, QString sourceName);
+    QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId);
+    // `localFavourites`: the stored favourites list (its stored JSON form), newest first.
+    QCoro::Task<std::optional<QVariantList>> mergeFavoritesRemote(QString token, OJson localFavourites);
+    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token);
+    QCoro::Task<QVariantList> getMyMessages(QString token);
+    QCoro::Task<QVariantMap> checkIn(QString token);
+    QCoro::Task<QVariantMap> doClock(QString token);
+    QCoro::Task<QVariantMap> alterName(QString name, QString token);
+    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId);
+    QCoro::Task<QVariantMap> qrCreate();
+    QCoro::Task<QVariantMap> qrStatus(QString qrToken);
+
+    static constexpr qint64 kUploadTimeoutMs = 30'000;
+
 private:
+    struct CallResult
+    {
+        enum Kind { Ok, Network, Malformed } kind = Ok;
+        OJson envelope = OJson::object(); // Ok: the reply read by parseResponse
+        QString error;                    // otherwise: the error's text
+    };
+    QCoro::Task<CallResult> call(HttpRequest request);
+    QCoro::Task<CallResult> signedCall(const char *act, OJson fields);
+    QCoro::Task<QVariantMap> clockCall(const char *act, QString token, QString success, QString failure,
+                                       QString errorPrefix);
+
     QString rc4Key() const;
     QString actPath(const char *act) const;
 

@@ -333,6 +333,28 @@ FakeBackend::FakeBackend(Config config, QObject *parent)
             QStringLiteral("heartbeat"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
     addAct(
             QStringLiteral("crashlog"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
+    installAccountActs();
+}
+
+// Plausible answers of the account acts (tests replace them per case with addAct).
+void FakeBackend::installAccountActs()
+{
+    const Json info{{"id", "1"}, {"name", "demo"}, {"pic", ""}, {"fen", "10"}};
+    const auto ok = [](Json msg) { return [msg](const BackendCall &) { return ActReply::ok(msg); }; };
+    addAct(QStringLiteral("notice"), ok(Json::array({Json{{"title", "Vorlu"}, {"content", "demo notice"}}})));
+    addAct(QStringLiteral("user_logon"), ok(Json{{"token", "demo-token"}, {"info", info}}));
+    addAct(QStringLiteral("user_reg"), ok("ok"));
+    addAct(QStringLiteral("user_state"), ok("ok"));
+    addAct(QStringLiteral("get_info"), ok(info));
+    addAct(QStringLiteral("fav_add"), ok("ok"));
+    addAct(QStringLiteral("fav_del"), ok("ok"));
+    addAct(QStringLiteral("fav_merge"), ok(Json::array()));
+    addAct(QStringLiteral("msg_add"), ok("ok"));
+    addAct(QStringLiteral("msg_list"), ok(Json::array()));
+    addAct(QStringLiteral("get_clock"), ok("ok"));
+    addAct(QStringLiteral("clock"), ok("ok"));
+    addAct(QStringLiteral("alter_name"), ok("ok"));
+    addAct(QStringLiteral("upic"), ok("ok"));
 }
 
 FakeBackend::~FakeBackend() = default;
@@ -602,6 +624,8 @@ Reply FakeBackend::handleApi(const RecordedRequest &request)
             call.fields[k.toStdString()] = v.toStdString();
     }
 
+    if (act == QLatin1String("upic") && call.text("upt") != QString::fromUtf8(m_config.uploadMarker))
+        violation(QStringLiteral("upic: upt is not the upload marker"));
     if (call.fields.contains("sign")) {
         call.hasSign = true;
         call.signatureOk = signText(call.fields.at("sign")) == expectedSign(call.fields);
