@@ -31,23 +31,6 @@ Q_LOGGING_CATEGORY(lcMain, "vorlu.main")
 
 namespace {
 
-// The last line against exceptions: none reaches the event loop.
-class VorluApplication : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QGuiApplication::notify(receiver, event);
-        } catch (...) {
-            vorlu::consoleLine(lcMain(), QStringLiteral("[Uncaught] ")
-                                             + vorlu::exceptionText(std::current_exception()));
-            return false;
-        }
-    }
-};
-
 // (Free functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
 QCoro::Task<vorlu::DeviceFacts> readDeviceFacts(vorlu::DeviceInfo *info)
 {
@@ -76,7 +59,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // Command-line arguments are passed on by the host and otherwise ignored.
-    VorluApplication app(argc, argv);
+    vorlu::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
