@@ -2,6 +2,9 @@
 #include "app_entry.h"
 
 #include "app_services.h"
+#include "services/app_info.h"
+#include "services/device_channel.h"
+#include "services/device_info.h"
 #include "startup.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -28,31 +31,20 @@ Q_LOGGING_CATEGORY(lcMain, "vorlu.main")
 
 namespace {
 
-// The last line against exceptions: none reaches the event loop.
-class VorluApplication : public QGuiApplication
+// (Free functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
+QCoro::Task<vorlu::DeviceFacts> readDeviceFacts(vorlu::DeviceInfo *info)
 {
-public:
-    using QGuiApplication::QGuiApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QGuiApplication::notify(receiver, event);
-        } catch (...) {
-            vorlu::consoleLine(lcMain(), QStringLiteral("[Uncaught] ")
-                                             + vorlu::exceptionText(std::current_exception()));
-            return false;
-        }
-    }
-};
-
-// Stand-ins until the device channel, the player, the account, version, crash-report and
-// heartbeat services are wired here: each keeps its step's place in the order. (Free
-// functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
-QCoro::Task<vorlu::DeviceFacts> noDeviceChannel()
-{
-    co_return vorlu::DeviceFacts{};
+    co_await info->init();
+    co_return vorlu::DeviceFacts{info->isTv(), info->totalMb(), info->lowRam()};
 }
 
+QCoro::Task<void> readVersion(vorlu::AppInfo *info)
+{
+    co_await info->init();
+}
+
+// Stand-in until the player, account, crash-report and heartbeat services are wired here:
+// each keeps its step's place in the order.
 QCoro::Task<void> nothingYet()
 {
     co_return;
@@ -67,7 +59,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // Command-line arguments are passed on by the host and otherwise ignored.
-    VorluApplication app(argc, argv);
+    vorlu::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -87,8 +79,13 @@ extern "C" int vorlu_app_main(int argc, char **argv)
                                   QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                       .filePath(QStringLiteral("images")));
 
+    // No native device channel on this platform: every call fails and the facts stay absent.
+    vorlu::MissingDeviceChannel deviceChannel;
+    vorlu::DeviceInfo deviceInfo(deviceChannel);
+    vorlu::AppInfo appInfo;
+
     vorlu::StartupSteps steps;
-    steps.readDeviceFacts = noDeviceChannel;
+    steps.readDeviceFacts = [&deviceInfo] { return readDeviceFacts(&deviceInfo); };
     steps.sizeImageCache = [&services](vorlu::MemoryTier tier) { services.sizeImageCache(tier); };
     steps.installErrorHooks = [&engine] {
         engine.setOutputWarningsToStandardError(true); // the toolkit's own report first
@@ -104,7 +101,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
     steps.loadDecoderMode = nothingYet;
     steps.initUserProvider = nothingYet;
-    steps.initAppInfo = nothingYet;
+    steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
     steps.reportCrashes = nothingYet;
     steps.startHeartbeat = nothingYet;
     steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {

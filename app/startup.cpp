@@ -31,6 +31,16 @@ std::optional<ImageCacheLimits> imageCacheLimitsFor(MemoryTier tier)
     return std::nullopt;
 }
 
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QGuiApplication::notify(receiver, event);
+    } catch (...) {
+        consoleLine(lcStartup(), QStringLiteral("[Uncaught] ") + exceptionText(std::current_exception()));
+        return false;
+    }
+}
+
 Startup::Startup(StartupSteps steps)
     : m_steps(std::move(steps))
 {}

@@ -2,6 +2,7 @@
 // the composition root wires the real services. Runs once, on the GUI thread.
 #pragma once
 
+#include <QGuiApplication>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -42,6 +43,15 @@ struct StartupSteps
     std::function<QCoro::Task<void>()> reportCrashes;  // started, not awaited
     std::function<QCoro::Task<void>()> startHeartbeat; // started, not awaited
     std::function<void(const DeviceFacts &, const QString &locale)> showRoot;
+};
+
+// The application object: no exception reaches the event loop; one escaping an event
+// handler is logged as "[Uncaught] " + its text and the loop goes on.
+class GuardedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
 };
 
 class Startup
