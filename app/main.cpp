@@ -2,6 +2,12 @@
 #include "app_entry.h"
 
 #include "app_services.h"
+#include "providers/user_provider.h"
+#include "service_root.h"
+#include "services/crash_reporter.h"
+#include "services/mpv_video_item.h"
+#include "services/player_manager.h"
+#include "services/presence_service.h"
 #include "services/app_info.h"
 #include "services/device_channel.h"
 #include "services/device_info.h"
@@ -43,11 +49,24 @@ QCoro::Task<void> readVersion(vorlu::AppInfo *info)
     co_await info->init();
 }
 
-// Stand-in until the player, account, crash-report and heartbeat services are wired here:
-// each keeps its step's place in the order.
-QCoro::Task<void> nothingYet()
+QCoro::Task<void> loadDecoderMode(vorlu::PlayerManager *players)
 {
-    co_return;
+    co_await players->loadDecoderMode();
+}
+
+QCoro::Task<void> initUser(vorlu::UserProvider *user)
+{
+    co_await user->initialize();
+}
+
+QCoro::Task<void> reportCrashes(vorlu::CrashReporter *reporter)
+{
+    co_await reporter->reportIfAny();
+}
+
+QCoro::Task<void> startHeartbeat(vorlu::PresenceService *presence)
+{
+    co_await presence->start();
 }
 
 } // namespace
@@ -79,10 +98,11 @@ extern "C" int vorlu_app_main(int argc, char **argv)
                                   QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                       .filePath(QStringLiteral("images")));
 
-    // No native device channel on this platform: every call fails and the facts stay absent.
-    vorlu::MissingDeviceChannel deviceChannel;
-    vorlu::DeviceInfo deviceInfo(deviceChannel);
-    vorlu::AppInfo appInfo;
+    // Services of the backend, catalogue, scripts, player, proxy, guide and casting. No native
+    // device channel answers on this platform: device facts stay absent and callers fall back.
+    vorlu::ServiceRoot root(services.settings(), services.clock());
+    vorlu::DeviceInfo &deviceInfo = root.deviceInfo();
+    vorlu::AppInfo &appInfo = root.appInfo();
 
     vorlu::StartupSteps steps;
     steps.readDeviceFacts = [&deviceInfo] { return readDeviceFacts(&deviceInfo); };
@@ -97,13 +117,13 @@ extern "C" int vorlu_app_main(int argc, char **argv)
             }
         });
     };
-    steps.initMediaEngine = [] {};
+    steps.initMediaEngine = [] { vorlu::prepareVideoOutput(); };
     steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
-    steps.loadDecoderMode = nothingYet;
-    steps.initUserProvider = nothingYet;
+    steps.loadDecoderMode = [&root] { return loadDecoderMode(&root.players()); };
+    steps.initUserProvider = [&root] { return initUser(&root.user()); };
     steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
-    steps.reportCrashes = nothingYet;
-    steps.startHeartbeat = nothingYet;
+    steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
+    steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
     steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
         services.createRoot(locale);

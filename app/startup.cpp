@@ -11,11 +11,7 @@ namespace vorlu {
 
 MemoryTier memoryTierOf(const DeviceFacts &facts)
 {
-    if (facts.lowRam || (facts.totalMb >= 1 && facts.totalMb <= 2600))
-        return MemoryTier::Low;
-    if (facts.totalMb >= 2601 && facts.totalMb <= 4300)
-        return MemoryTier::Mid;
-    return MemoryTier::High;
+    return memoryTierFor(facts.totalMb, facts.lowRam);
 }
 
 std::optional<ImageCacheLimits> imageCacheLimitsFor(MemoryTier tier)

@@ -2,6 +2,8 @@
 // the composition root wires the real services. Runs once, on the GUI thread.
 #pragma once
 
+#include "services/player_types.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <functional>
@@ -19,7 +21,6 @@ struct DeviceFacts
     bool lowRam = false;
 };
 
-enum class MemoryTier { Low, Mid, High };
 MemoryTier memoryTierOf(const DeviceFacts &facts);
 
 // The decoded-image cache limits of a tier; none for the high tier (the cache's defaults).
