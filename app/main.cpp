@@ -2,6 +2,15 @@
 #include "app_entry.h"
 
 #include "app_services.h"
+#include "providers/user_provider.h"
+#include "service_root.h"
+#include "services/crash_reporter.h"
+#include "services/mpv_video_item.h"
+#include "services/player_manager.h"
+#include "services/presence_service.h"
+#include "services/app_info.h"
+#include "services/device_channel.h"
+#include "services/device_info.h"
 #include "startup.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -28,34 +37,36 @@ Q_LOGGING_CATEGORY(lcMain, "vorlu.main")
 
 namespace {
 
-// The last line against exceptions: none reaches the event loop.
-class VorluApplication : public QGuiApplication
+// (Free functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
+QCoro::Task<vorlu::DeviceFacts> readDeviceFacts(vorlu::DeviceInfo *info)
 {
-public:
-    using QGuiApplication::QGuiApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QGuiApplication::notify(receiver, event);
-        } catch (...) {
-            vorlu::consoleLine(lcMain(), QStringLiteral("[Uncaught] ")
-                                             + vorlu::exceptionText(std::current_exception()));
-            return false;
-        }
-    }
-};
-
-// Stand-ins until the device channel, the player, the account, version, crash-report and
-// heartbeat services are wired here: each keeps its step's place in the order. (Free
-// functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
-QCoro::Task<vorlu::DeviceFacts> noDeviceChannel()
-{
-    co_return vorlu::DeviceFacts{};
+    co_await info->init();
+    co_return vorlu::DeviceFacts{info->isTv(), info->totalMb(), info->lowRam()};
 }
 
-QCoro::Task<void> nothingYet()
+QCoro::Task<void> readVersion(vorlu::AppInfo *info)
 {
-    co_return;
+    co_await info->init();
+}
+
+QCoro::Task<void> loadDecoderMode(vorlu::PlayerManager *players)
+{
+    co_await players->loadDecoderMode();
+}
+
+QCoro::Task<void> initUser(vorlu::UserProvider *user)
+{
+    co_await user->initialize();
+}
+
+QCoro::Task<void> reportCrashes(vorlu::CrashReporter *reporter)
+{
+    co_await reporter->reportIfAny();
+}
+
+QCoro::Task<void> startHeartbeat(vorlu::PresenceService *presence)
+{
+    co_await presence->start();
 }
 
 } // namespace
@@ -67,7 +78,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // Command-line arguments are passed on by the host and otherwise ignored.
-    VorluApplication app(argc, argv);
+    vorlu::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -87,8 +98,14 @@ extern "C" int vorlu_app_main(int argc, char **argv)
                                   QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                       .filePath(QStringLiteral("images")));
 
+    // Services of the backend, catalogue, scripts, player, proxy, guide and casting. No native
+    // device channel answers on this platform: device facts stay absent and callers fall back.
+    vorlu::ServiceRoot root(services.settings(), services.clock());
+    vorlu::DeviceInfo &deviceInfo = root.deviceInfo();
+    vorlu::AppInfo &appInfo = root.appInfo();
+
     vorlu::StartupSteps steps;
-    steps.readDeviceFacts = noDeviceChannel;
+    steps.readDeviceFacts = [&deviceInfo] { return readDeviceFacts(&deviceInfo); };
     steps.sizeImageCache = [&services](vorlu::MemoryTier tier) { services.sizeImageCache(tier); };
     steps.installErrorHooks = [&engine] {
         engine.setOutputWarningsToStandardError(true); // the toolkit's own report first
@@ -100,13 +117,13 @@ extern "C" int vorlu_app_main(int argc, char **argv)
             }
         });
     };
-    steps.initMediaEngine = [] {};
+    steps.initMediaEngine = [] { vorlu::prepareVideoOutput(); };
     steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
-    steps.loadDecoderMode = nothingYet;
-    steps.initUserProvider = nothingYet;
-    steps.initAppInfo = nothingYet;
-    steps.reportCrashes = nothingYet;
-    steps.startHeartbeat = nothingYet;
+    steps.loadDecoderMode = [&root] { return loadDecoderMode(&root.players()); };
+    steps.initUserProvider = [&root] { return initUser(&root.user()); };
+    steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
+    steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
+    steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
     steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
         services.createRoot(locale);

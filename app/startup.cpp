@@ -11,11 +11,7 @@ namespace vorlu {
 
 MemoryTier memoryTierOf(const DeviceFacts &facts)
 {
-    if (facts.lowRam || (facts.totalMb >= 1 && facts.totalMb <= 2600))
-        return MemoryTier::Low;
-    if (facts.totalMb >= 2601 && facts.totalMb <= 4300)
-        return MemoryTier::Mid;
-    return MemoryTier::High;
+    return memoryTierFor(facts.totalMb, facts.lowRam);
 }
 
 std::optional<ImageCacheLimits> imageCacheLimitsFor(MemoryTier tier)
@@ -29,6 +25,16 @@ std::optional<ImageCacheLimits> imageCacheLimitsFor(MemoryTier tier)
         break;
     }
     return std::nullopt;
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QGuiApplication::notify(receiver, event);
+    } catch (...) {
+        consoleLine(lcStartup(), QStringLiteral("[Uncaught] ") + exceptionText(std::current_exception()));
+        return false;
+    }
 }
 
 Startup::Startup(StartupSteps steps)

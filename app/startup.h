@@ -2,6 +2,9 @@
 // the composition root wires the real services. Runs once, on the GUI thread.
 #pragma once
 
+#include "services/player_types.h"
+
+#include <QGuiApplication>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,7 +21,6 @@ struct DeviceFacts
     bool lowRam = false;
 };
 
-enum class MemoryTier { Low, Mid, High };
 MemoryTier memoryTierOf(const DeviceFacts &facts);
 
 // The decoded-image cache limits of a tier; none for the high tier (the cache's defaults).
@@ -42,6 +44,15 @@ struct StartupSteps
     std::function<QCoro::Task<void>()> reportCrashes;  // started, not awaited
     std::function<QCoro::Task<void>()> startHeartbeat; // started, not awaited
     std::function<void(const DeviceFacts &, const QString &locale)> showRoot;
+};
+
+// The application object: no exception reaches the event loop; one escaping an event
+// handler is logged as "[Uncaught] " + its text and the loop goes on.
+class GuardedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
 };
 
 class Startup

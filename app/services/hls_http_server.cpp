@@ -111,8 +111,8 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
-HlsExchange::HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, QObject *parent)
-    : QObject(parent), m_socket(socket), m_request(std::move(request)), m_keepAlive(keepAlive)
+HlsExchange::HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, bool http10, QObject *parent)
+    : QObject(parent), m_socket(socket), m_request(std::move(request)), m_keepAlive(keepAlive), m_http10(http10)
 {
 }
 
@@ -146,6 +146,8 @@ void HlsExchange::begin(int status, QList<QPair<QByteArray, QByteArray>> headers
     if (length) {
         headers.append({"Content-Length", QByteArray::number(*length)});
         m_remaining = isHead() ? 0 : *length;
+    } else if (m_http10) {
+        m_keepAlive = false; // the end of the body is the end of the connection
     } else {
         headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
         m_chunked = !isHead();
@@ -385,7 +387,7 @@ void HlsHttpServer::processBuffer(HlsSocket *s)
         return;
     }
     const bool keepAlive = version == "HTTP/1.1" && !req.header("connection").toLower().contains("close");
-    auto *ex = new HlsExchange(s, std::move(req), keepAlive, s);
+    auto *ex = new HlsExchange(s, std::move(req), keepAlive, version == "HTTP/1.0", s);
     s->current = ex;
     m_handler(ex);
 }

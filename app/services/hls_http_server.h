@@ -42,7 +42,7 @@ public:
     bool isHead() const { return m_request.method == "HEAD"; }
 
     void answer(int status, QList<QPair<QByteArray, QByteArray>> headers = {}, const QByteArray &body = {});
-    // Content-Length framing when `length` is given, chunked otherwise.
+    // Content-Length framing when `length` is given, otherwise chunked (close for HTTP/1.0).
     void begin(int status, QList<QPair<QByteArray, QByteArray>> headers, std::optional<qint64> length);
     void write(const QByteArray &bytes);
     void end();
@@ -62,13 +62,14 @@ Q_SIGNALS:
 private:
     friend class HlsHttpServer;
     friend class HlsSocket;
-    HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, QObject *parent);
+    HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, bool http10, QObject *parent);
     void writeHead(int status, QList<QPair<QByteArray, QByteArray>> headers);
     void notifyDone();
 
     QPointer<QTcpSocket> m_socket;
     HlsRequest m_request;
     bool m_keepAlive;
+    bool m_http10;
     bool m_started = false;
     bool m_finished = false;
     bool m_chunked = false;

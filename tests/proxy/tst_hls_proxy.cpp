@@ -102,6 +102,7 @@ private Q_SLOTS:
     void oneStartAndFailedBind();
     void idleAndConnectionLimits();
     void keepAliveServesSeveralRequests();
+    void unknownLengthFraming();
 
 private:
     QString upstream(const QString &path) const { return m_server.url(path); }
@@ -149,6 +150,11 @@ void TestHlsProxy::initTestCase()
     });
     m_server.route("/latin1.m3u8", [](const RecordedRequest &) { return Reply::text("#EXTM3U\n#EXTINF:1,\xe9\nx.ts\n"); });
     m_server.route("/gone.m3u8", [](const RecordedRequest &) { return Reply::text("gone", 404); });
+    m_server.route("/chunked.ts", [](const RecordedRequest &) {
+        Reply r = Reply::text(QByteArray(3000, 'c'), 200, "video/mp2t");
+        r.chunked = true;
+        return r;
+    });
     m_server.route("/seg404.ts", [](const RecordedRequest &) { return Reply::text("no such segment", 404); });
     m_server.route("/slow.ts", [](const RecordedRequest &) {
         Reply r;
@@ -444,6 +450,34 @@ void TestHlsProxy::keepAliveServesSeveralRequests()
     QVERIFY(length > 0);
     QCOMPARE(a.header("connection"), QByteArray("keep-alive"));
     QVERIFY(a.body.mid(length).startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+// An upstream answer without a length goes out chunked to HTTP/1.1 and close-framed to 1.0.
+void TestHlsProxy::unknownLengthFraming()
+{
+    const QString token = HlsAdProxy::encodeToken(upstream("/chunked.ts"), {});
+    const QByteArray target = "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n";
+    const Answer v11 = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    QCOMPARE(v11.status, 200);
+    QCOMPARE(v11.header("transfer-encoding"), QByteArray("chunked"));
+    QVERIFY(v11.body.endsWith("0\r\n\r\n"));
+    QByteArray decoded, rest = v11.body;
+    while (true) {
+        const qsizetype eol = rest.indexOf("\r\n");
+        const int n = rest.left(eol).toInt(nullptr, 16);
+        if (n == 0)
+            break;
+        decoded += rest.mid(eol + 2, n);
+        rest = rest.mid(eol + 2 + n + 2);
+    }
+    QCOMPARE(decoded, QByteArray(3000, 'c'));
+
+    const Answer v10 = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.0\r\n" + host + "\r\n");
+    QCOMPARE(v10.status, 200);
+    QVERIFY(v10.header("transfer-encoding").isEmpty());
+    QCOMPARE(v10.header("connection"), QByteArray("close"));
+    QCOMPARE(v10.body, QByteArray(3000, 'c'));
 }
 
 QTEST_GUILESS_MAIN(TestHlsProxy)

@@ -1,6 +1,7 @@
 // The application root: interface settings, theme choice and palette, localisation, the
 // Zandu switches, and the first-run road from the splash screen through the disclaimer.
 #include "app_services.h"
+#include "screens/splash_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/app_fonts.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void zanduSwitches_data();
     void zanduSwitches();
     void firstRunShowsDisclaimerOnce();
+    void openNowTwiceOpensOneDisclaimer();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -269,6 +271,25 @@ void TstAppRoot::firstRunShowsDisclaimerOnce()
     second.clock.advance(5000);
     QTRY_COMPARE(second.top(), QStringLiteral("home"));
     QCOMPARE(second.services.navigator().depth(), 1);
+}
+
+// The open-now button pressed twice, then the last tick: one disclaimer, one home page.
+void TstAppRoot::openNowTwiceOpensOneDisclaimer()
+{
+    Root root(m_settings);
+    QVERIFY(root.show());
+    QObject *splashPage = root.services.navigator().topRoute()->view();
+    auto *state = splashPage->findChild<SplashScreenState *>();
+    QVERIFY(state);
+    state->openNow();
+    state->openNow();
+    QCOMPARE(root.top(), QStringLiteral("disclaimer"));
+    QCOMPARE(root.services.navigator().depth(), 2);
+    root.clock.advance(6000);
+    QCOMPARE(root.services.navigator().depth(), 2);
+    root.click(Qt::Key_Enter); // numpad Enter accepts this dialog too
+    QTRY_COMPARE(root.top(), QStringLiteral("home"));
+    QCOMPARE(root.services.navigator().depth(), 1);
 }
 
 QTEST_MAIN(TstAppRoot)
