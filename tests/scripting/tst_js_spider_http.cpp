@@ -175,14 +175,12 @@ private Q_SLOTS:
         QCOMPARE(json::dump(o.value), expected);
     }
 
-    // (The HTTP client sends HEAD as a custom verb, so Qt waits for the announced body: the
-    // short time-out keeps this case quick until the client uses QNAM's own HEAD.)
     void headSendsNoBody()
     {
         auto engine = started();
-        const Outcome o = finish(engine->evaluate(
-            script(url(QStringLiteral("/echo")), QStringLiteral("{method: 'HEAD', body: 'x', timeout: 500}"),
-                   QStringLiteral("a.content"))));
+        const Outcome o = finish(engine->evaluate(script(url(QStringLiteral("/echo")),
+                                                         QStringLiteral("{method: 'HEAD', body: 'x'}"),
+                                                         QStringLiteral("a.content"))));
         QVERIFY2(!o.failed, qPrintable(o.error));
         QCOMPARE(json::dump(o.value), jq("''"));
         const RecordedRequest r = m_server.lastRequest();

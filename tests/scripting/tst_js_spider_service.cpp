@@ -385,6 +385,25 @@ private Q_SLOTS:
             QVERIFY(m_server.requestCount() <= 64);
     }
 
+    // A module larger than the cap is refused like a failed download.
+    void moduleSizeCap()
+    {
+        JsSpiderService::Options o = options();
+        o.maxModuleBytes = 64 * 1024;
+        m_server.route("/big.js", [](const RecordedRequest &) {
+            return Reply::text("import 'assets://js/lib/cheerio.min.js'; export default {}; //"
+                               + QByteArray(70'000, 'x'));
+        });
+        JsSpiderService service(o);
+        const Outcome big = finish(service.engineFor(source(QStringLiteral("/big.js"))));
+        QVERIFY(big.failed);
+        QVERIFY2(big.error.startsWith(QStringLiteral("脚本下载失败: ")), qPrintable(big.error));
+        // The bundled cheerio (about 340 KB) is over this cap too.
+        serveModule("/small.js", "import 'assets://js/lib/cheerio.min.js'; export default { init() {} };");
+        QCOMPARE(finish(service.engineFor(source(QStringLiteral("/small.js")))).error,
+                 QStringLiteral("JS 模块加载失败: assets://js/lib/cheerio.min.js"));
+    }
+
     // Concurrent first requests share one start; a failed start reaches both, the next starts anew.
     void sharedStart()
     {
