@@ -1,24 +1,139 @@
-// Start-up of the application: the toolkit, then the root window.
+// Start-up of the application: the toolkit, the start-up sequence, then the root view.
 #include "app_entry.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
+#include "app_services.h"
+#include "providers/user_provider.h"
+#include "service_root.h"
+#include "services/crash_reporter.h"
+#include "services/mpv_video_item.h"
+#include "services/player_manager.h"
+#include "services/presence_service.h"
+#include "services/app_info.h"
+#include "services/device_channel.h"
+#include "services/device_info.h"
+#include "startup.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/app_fonts.h"
+#include "widgets/zandu.h"
 
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
+Q_LOGGING_CATEGORY(lcMain, "vorlu.main")
+
+namespace {
+
+// (Free functions: g++ 12 emits clashing symbols for several coroutine lambdas in one function.)
+QCoro::Task<vorlu::DeviceFacts> readDeviceFacts(vorlu::DeviceInfo *info)
+{
+    co_await info->init();
+    co_return vorlu::DeviceFacts{info->isTv(), info->totalMb(), info->lowRam()};
+}
+
+QCoro::Task<void> readVersion(vorlu::AppInfo *info)
+{
+    co_await info->init();
+}
+
+QCoro::Task<void> loadDecoderMode(vorlu::PlayerManager *players)
+{
+    co_await players->loadDecoderMode();
+}
+
+QCoro::Task<void> initUser(vorlu::UserProvider *user)
+{
+    co_await user->initialize();
+}
+
+QCoro::Task<void> reportCrashes(vorlu::CrashReporter *reporter)
+{
+    co_await reporter->reportIfAny();
+}
+
+QCoro::Task<void> startHeartbeat(vorlu::PresenceService *presence)
+{
+    co_await presence->start();
+}
+
+} // namespace
+
 extern "C" int vorlu_app_main(int argc, char **argv)
 {
+    // libmpv renders through OpenGL: the graphics API is fixed before the first window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
     // Command-line arguments are passed on by the host and otherwise ignored.
-    QGuiApplication app(argc, argv);
+    vorlu::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
 
+    vorlu::loadApplicationFonts(vorlu::bundledFontDir());
+    QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
+
+    vorlu::AppServices services(vorlu::Clock::system());
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
+    services.installImageProvider(engine,
+                                  QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                      .filePath(QStringLiteral("images")));
+
+    // Services of the backend, catalogue, scripts, player, proxy, guide and casting. No native
+    // device channel answers on this platform: device facts stay absent and callers fall back.
+    vorlu::ServiceRoot root(services.settings(), services.clock());
+    vorlu::DeviceInfo &deviceInfo = root.deviceInfo();
+    vorlu::AppInfo &appInfo = root.appInfo();
+
+    vorlu::StartupSteps steps;
+    steps.readDeviceFacts = [&deviceInfo] { return readDeviceFacts(&deviceInfo); };
+    steps.sizeImageCache = [&services](vorlu::MemoryTier tier) { services.sizeImageCache(tier); };
+    steps.installErrorHooks = [&engine] {
+        engine.setOutputWarningsToStandardError(true); // the toolkit's own report first
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &errors) {
+            for (const QQmlError &e : errors) {
+                vorlu::consoleLine(lcMain(), QStringLiteral("[UI error] ") + e.description()
+                                                 + QLatin1Char('\n') + e.url().toString() + QLatin1Char(':')
+                                                 + QString::number(e.line()));
+            }
+        });
+    };
+    steps.initMediaEngine = [] { vorlu::prepareVideoOutput(); };
+    steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
+    steps.loadDecoderMode = [&root] { return loadDecoderMode(&root.players()); };
+    steps.initUserProvider = [&root] { return initUser(&root.user()); };
+    steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
+    steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
+    steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
+    steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
+        services.applyDevice(facts);
+        services.createRoot(locale);
+        engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
+        const auto roots = engine.rootObjects();
+        if (!roots.isEmpty())
+            services.attachWindow(qobject_cast<QQuickWindow *>(roots.first()));
+    };
+
+    vorlu::Startup startup(std::move(steps));
+    vorlu::startDetached(startup.run());
     return app.exec();
 }

@@ -174,11 +174,14 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
         if (saved.ok) {
             if (m_settings.contains(kLegacyToken))
                 m_settings.remove(kLegacyToken);
+            m_settings.setInt(kFen, fen);
         } else {
-            // The login then lasts for this run only; the token is never written in the clear.
+            // The login then lasts for this run only: the token is never written in the clear,
+            // and the next start must not find a login without its token.
             consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + saved.error);
+            for (const QString &key : {kIsLoggedIn, kUserId, kUsername, kAvatar})
+                m_settings.remove(key);
         }
-        m_settings.setInt(kFen, fen);
     } catch (const std::exception &e) {
         consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + QString::fromUtf8(e.what()));
     }

@@ -1,11 +1,20 @@
 import QtQuick
 import QtQuick.Window
+import Vorlu.Screens
 
+// The root view: the one window, right to left down to its dialogs.
 Window {
-    id: root
+    id: window
     width: 1280
     height: 720
     visible: true
-    color: "#0E1116"
+    color: "#141415"
     title: "VorluTV"
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    AppRoot {
+        anchors.fill: parent
+        focus: true
+    }
 }

@@ -74,6 +74,27 @@ QString notAnObjectError(const OJson &value)
     return QStringLiteral("expected a JSON object, got %1").arg(QString::fromUtf8(value.type_name()));
 }
 
+// Rows of a list or search answer as titles of `api`; rows that are not objects are logged
+// with `skipLine` and skipped. Search rows keep the name the row gave (`sourceName` none).
+QList<VodModel> rowsToVideos(const OJson &rows, const QString &api, const std::optional<QString> &sourceName,
+                             const QString &skipLine)
+{
+    QList<VodModel> videos;
+    for (const OJson &row : rows) {
+        if (!row.is_object()) {
+            logLine(skipLine + notAnObjectError(row));
+            continue;
+        }
+        VodModel vod = VodModel::fromJson(row);
+        vod.vodPic = ApiService::resolvePicUrl(vod.vodPic, api);
+        vod.sourceApiUrl = api;
+        if (sourceName)
+            vod.sourceName = *sourceName;
+        videos.append(vod);
+    }
+    return videos;
+}
+
 QHash<QString, QList<FilterGroup>> readFilterMap(const OJson &filters)
 {
     QHash<QString, QList<FilterGroup>> map;
@@ -353,18 +374,7 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
         co_return Result::failure(error);
     logLine(QStringLiteral("列表: ") + QString::number(rows->size()) + QStringLiteral(" 条, page=") +
             logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
-    QList<VodModel> videos;
-    for (const OJson &row : *rows) {
-        if (!row.is_object()) {
-            logLine(QStringLiteral("VOD解析错误(已跳过): ") + notAnObjectError(row));
-            continue;
-        }
-        VodModel vod = VodModel::fromJson(row);
-        vod.vodPic = resolvePicUrl(vod.vodPic, api);
-        vod.sourceApiUrl = api;
-        vod.sourceName = sourceName;
-        videos.append(vod);
-    }
+    const QList<VodModel> videos = rowsToVideos(*rows, api, sourceName, QStringLiteral("VOD解析错误(已跳过): "));
     if (videos.isEmpty() && page > 1)
         m_pageCount = page;
     co_return Result::success(videos);
@@ -473,17 +483,7 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(QString a
     const OJson *rows = rowList(*answer, &error);
     if (!rows)
         co_return Result::failure(error);
-    QList<VodModel> videos;
-    for (const OJson &row : *rows) {
-        if (!row.is_object()) {
-            logLine(QStringLiteral("搜索结果解析错误(已跳过): ") + notAnObjectError(row));
-            continue;
-        }
-        VodModel vod = VodModel::fromJson(row);
-        vod.vodPic = resolvePicUrl(vod.vodPic, api);
-        vod.sourceApiUrl = api;
-        videos.append(vod);
-    }
+    const QList<VodModel> videos = rowsToVideos(*rows, api, std::nullopt, QStringLiteral("搜索结果解析错误(已跳过): "));
     co_return Result::success(videos);
 }
 

@@ -92,4 +92,12 @@ QCoro::Task<CredentialWrite> InMemoryCredentialStore::remove(QString name)
     co_return CredentialWrite::success();
 }
 
+QCoro::Task<QString> readStoredToken(CredentialStore &store, Clock &clock, qint64 ms)
+{
+    const CredentialRead read
+        = co_await awaitBounded(store.read(QStringLiteral("token")),
+                                CredentialRead::unavailable(QStringLiteral("timeout")), ms, clock);
+    co_return read.found() ? read.secret : QString();
+}
+
 } // namespace vorlu

@@ -109,4 +109,8 @@ QCoro::Task<T> awaitBounded(QCoro::Task<T> task, T fallback, qint64 ms, Clock &c
     co_return result;
 }
 
+// The stored login token for readers other than the account state (the presence heartbeat):
+// "" when none is stored or the store does not answer within `ms`.
+QCoro::Task<QString> readStoredToken(CredentialStore &store, Clock &clock, qint64 ms = 4'000);
+
 } // namespace vorlu

@@ -1,4 +1,5 @@
 #include "services/device_info.h"
+#include "services/player_types.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -51,10 +52,14 @@ QCoro::Task<void> DeviceInfo::init()
 
 DeviceInfo::Tier DeviceInfo::tier() const
 {
-    if (m_lowRam || (m_totalMb >= 1 && m_totalMb <= 2600))
+    switch (memoryTierFor(m_totalMb, m_lowRam)) {
+    case MemoryTier::Low:
         return Tier::Low;
-    if (m_totalMb >= 2601 && m_totalMb <= 4300)
+    case MemoryTier::Mid:
         return Tier::Mid;
+    case MemoryTier::High:
+        break;
+    }
     return Tier::High;
 }
 

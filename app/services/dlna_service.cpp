@@ -130,10 +130,13 @@ std::optional<DlnaDevice> DlnaService::parseDescription(const QString &descripti
 
 QCoro::Task<QStringList> DlnaService::searchLocations()
 {
-    dlna::SsdpSearch search(m_clock, m_options.listenMs, m_options.maxLocations);
+    // Deleted later: the search resumes this coroutine from inside its own signal.
+    auto *search = new dlna::SsdpSearch(m_clock, m_options.listenMs, m_options.maxLocations);
     // Lists are built before co_await: GCC 12 mishandles braced lists inside it.
     const QStringList targets{QString::fromLatin1(kAvTransport), QString::fromLatin1(kMediaRenderer)};
-    co_return co_await search.run(targets);
+    QStringList locations = co_await search->run(targets);
+    search->deleteLater();
+    co_return locations;
 }
 
 QCoro::Task<std::optional<DlnaDevice>> DlnaService::buildDevice(QString location)

@@ -98,10 +98,13 @@ QCoro::Task<std::optional<QByteArray>> boundedFetch(HttpClient &http, Clock &clo
     bool failed = false;
     bool headSeen = false;
     QObject guard;
+    // Aborted from the event loop, so the coroutine never resumes inside a timer's own signal.
     const auto abortWith = [&] {
+        if (failed)
+            return;
         failed = true;
         if (reply && !reply->isFinished())
-            reply->abort();
+            QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     };
     ClockTimer headTimer(clock);
     headTimer.setSingleShot(true);
@@ -115,6 +118,8 @@ QCoro::Task<std::optional<QByteArray>> boundedFetch(HttpClient &http, Clock &clo
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&] { headSeen = true; });
     QObject::connect(reply, &QIODevice::readyRead, &guard, [&] {
         headSeen = true;
+        if (failed)
+            return;
         body += reply->readAll();
         if (limits.maxBytes > 0 && body.size() > limits.maxBytes)
             abortWith();

@@ -263,7 +263,7 @@ std::optional<int> EpgService::keywordChannelId(const QString &normalized)
 
 QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDateTime> date)
 {
-    const QDate day = date.value_or(m_clock.now()).date();
+    const QDate day = date.value_or(m_clock.now()).toLocalTime().date();
     const QString key = guideKey(channelId, day);
     const auto cached = m_guideCache.constFind(key);
     const auto cachedAt = m_guideCacheAt.constFind(key);

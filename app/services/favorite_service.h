@@ -11,6 +11,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,43 @@ public:
     // `favs`: the local favourites' stored objects, newest first. Answers the merged records
     // (an array of objects) or none.
     virtual QCoro::Task<std::optional<OJson>> mergeFavoritesRemote(QString token, OJson favs) = 0;
+};
+
+// Adapts the backend client's calls (merge answering a QVariantList of records) to the
+// interface; each is a function such as [&auth](auto... a) { return auth.addFavoriteRemote(a...); }.
+class FunctionFavoriteBackend : public FavoriteBackend
+{
+public:
+    using AddCall = std::function<QCoro::Task<void>(QString, QString, QString, QString, QString, QString)>;
+    using RemoveCall = std::function<QCoro::Task<void>(QString, QString)>;
+    using MergeCall = std::function<QCoro::Task<std::optional<QVariantList>>(QString, OJson)>;
+
+    FunctionFavoriteBackend(AddCall add, RemoveCall remove, MergeCall merge)
+        : m_add(std::move(add))
+        , m_remove(std::move(remove))
+        , m_merge(std::move(merge))
+    {}
+    QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
+                                        QString sourceApiUrl, QString sourceName) override
+    {
+        co_await m_add(token, vodId, vodName, vodPic, sourceApiUrl, sourceName);
+    }
+    QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId) override
+    {
+        co_await m_remove(token, vodId);
+    }
+    QCoro::Task<std::optional<OJson>> mergeFavoritesRemote(QString token, OJson favs) override
+    {
+        const std::optional<QVariantList> records = co_await m_merge(token, std::move(favs));
+        if (!records)
+            co_return std::nullopt;
+        co_return json::fromVariant(QVariant(*records));
+    }
+
+private:
+    AddCall m_add;
+    RemoveCall m_remove;
+    MergeCall m_merge;
 };
 
 class FavoriteService

@@ -1,6 +1,7 @@
 #include "services/secure_interceptor.h"
 
 #include "services/secure_channel.h"
+#include "utils/form_encoder.h"
 #include "utils/http_client.h"
 
 #include <QStringDecoder>
@@ -9,17 +10,6 @@
 namespace vorlu {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // One query component: "+" is a space, %XX a byte; a broken escape or bytes that are not
 // UTF-8 make the component (and so the whole text) unreadable.
@@ -34,8 +24,8 @@ std::optional<QString> decodeComponent(QByteArrayView encoded)
         } else if (c == '%') {
             if (i + 2 >= encoded.size())
                 return std::nullopt;
-            const int hi = hexValue(encoded[i + 1]);
-            const int lo = hexValue(encoded[i + 2]);
+            const int hi = hexDigitValue(encoded[i + 1]);
+            const int lo = hexDigitValue(encoded[i + 2]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             bytes.append(char(hi * 16 + lo));

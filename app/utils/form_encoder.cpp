@@ -30,7 +30,9 @@ QByteArray encode(const QString &value, bool spaceAsPlus)
     return out;
 }
 
-int hexValue(char c)
+} // namespace
+
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -40,7 +42,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
 
 QByteArray formEncodeComponent(const QString &value)
 {
@@ -73,9 +74,9 @@ QString formDecodeComponent(QByteArrayView encoded)
         const char c = encoded[i];
         if (c == '+') {
             out.append(' ');
-        } else if (c == '%' && i + 2 < encoded.size() && hexValue(encoded[i + 1]) >= 0
-                   && hexValue(encoded[i + 2]) >= 0) {
-            out.append(char(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2])));
+        } else if (c == '%' && i + 2 < encoded.size() && hexDigitValue(encoded[i + 1]) >= 0
+                   && hexDigitValue(encoded[i + 2]) >= 0) {
+            out.append(char(hexDigitValue(encoded[i + 1]) * 16 + hexDigitValue(encoded[i + 2])));
             i += 2;
         } else {
             out.append(c);

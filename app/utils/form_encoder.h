@@ -23,4 +23,7 @@ FormFields formDecode(QByteArrayView encoded);
 // space as %20.
 QByteArray percentEncode(const QString &value);
 
+// Value of one hexadecimal digit, or -1.
+int hexDigitValue(char c);
+
 } // namespace vorlu

@@ -220,10 +220,11 @@ private Q_SLOTS:
         QVERIFY(rig.user.isLoggedIn());
         QCOMPARE(rig.user.token(), QStringLiteral("fresh-token"));
         QVERIFY(!rig.settings.fileText().contains("fresh-token"));
-        QCOMPARE(rig.settings->getInt(QStringLiteral("fen")), std::optional<int>(5));
+        // Nothing of that login is left for the next start.
+        QCOMPARE(rig.settings->keys(), QStringList());
 
-        // The next start after the store is back finds no token: logged in locally, no check.
-        rig.credentials.setAvailable(true);
+        // A start that finds a login without its token counts as logged in locally, but
+        // sends no check, merge or refresh.
         Rig next;
         next.settings->setBool(QStringLiteral("isLoggedIn"), true);
         QCoro::waitFor(next.user.initialize());
@@ -355,6 +356,54 @@ private Q_SLOTS:
         QTRY_COMPARE(QCoro::waitFor(rig.favorites.getFavorites()).size(), 1);
         QCoro::waitFor(rig.favorites.addFavorite(VodModel::fromMinimal("n", "n", "", "", "")));
         QCOMPARE(rig.favBackend.calls, QStringList{QStringLiteral("merge tok")});
+    }
+
+    // Other readers of the token (the heartbeat) see what the protected store holds.
+    void storedTokenReader()
+    {
+        Rig rig;
+        rig.loginAs(QStringLiteral("tok"));
+        QCOMPARE(QCoro::waitFor(readStoredToken(rig.credentials, rig.clock)), QStringLiteral("tok"));
+        QCoro::waitFor(rig.user.logout());
+        QCOMPARE(QCoro::waitFor(readStoredToken(rig.credentials, rig.clock)), QString());
+        rig.credentials.setDelayMs(10'000);
+        auto slow = readStoredToken(rig.credentials, rig.clock, 1000);
+        rig.clock.advance(1000);
+        QCOMPARE(QCoro::waitFor(slow), QString());
+    }
+
+    // The adapters over the backend client's QVariant result maps.
+    void variantAdapters()
+    {
+        FakeClock clock;
+        TempSettings settings;
+        InMemoryCredentialStore credentials(clock);
+        FunctionAccountBackend backend(
+            [](QString) -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"code", 114}, {"message", QString()}, {"data", QVariant()}};
+            },
+            [](QString) -> QCoro::Task<QVariantMap> {
+                co_return QVariantMap{{"success", true}, {"data", QVariantMap{{"fen", 7}, {"name", "n"}}}};
+            });
+        FunctionFavoriteBackend favBackend(
+            [](QString, QString, QString, QString, QString, QString) -> QCoro::Task<void> { co_return; },
+            [](QString, QString) -> QCoro::Task<void> { co_return; },
+            [](QString, OJson) -> QCoro::Task<std::optional<QVariantList>> {
+                co_return QVariantList{QVariantMap{{"vod_id", 5}, {"add_time", "9"}}};
+            });
+        FavoriteService favorites(*settings, favBackend, clock);
+        UserProvider user(*settings, credentials, backend, favorites, clock);
+        QCoro::waitFor(user.login(QStringLiteral("a"), QStringLiteral("t"), {}, 0, {}));
+        const auto favs = QCoro::waitFor(favorites.getFavorites());
+        QCOMPARE(favs.size(), 1);
+        QCOMPARE(favs[0].vodId, QStringLiteral("5"));
+        QCOMPARE(favs[0].addTime, 9);
+        QCoro::waitFor(user.refreshUserInfo());
+        QCOMPARE(user.fen(), 7);
+        QCoro::waitFor(user.verifyAccount());
+        QVERIFY(user.isBanned());
+        QCOMPARE(user.banReason(), kBanDefault);
+        QVERIFY(!user.isLoggedIn());
     }
 };
 

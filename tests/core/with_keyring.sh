@@ -13,10 +13,24 @@ if [ "${VORLU_IN_KEYRING:-}" != 1 ]; then
     dbus-run-session -- "$0" "$@"
   exit $?
 fi
-# The keyring daemon reads the unlock password from standard input and forks into the
-# background; it ends with the session bus.
-eval "$(printf 'test-password' | gnome-keyring-daemon --unlock --components=secrets)"
-export GNOME_KEYRING_CONTROL
+# The keyring daemon reads the unlock password from standard input. It runs in the foreground
+# so that it can be stopped here; the test starts once it owns the Secret Service name.
+printf 'test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+daemon=$!
+tries=0
+until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ]; then
+    echo "with_keyring: the Secret Service did not start" >&2
+    kill "$daemon" 2>/dev/null || true
+    exit 1
+  fi
+  sleep 0.05
+done
 set +e
 VORLU_KEYRING_READY=1 "$@"
-exit $?
+status=$?
+kill "$daemon" 2>/dev/null
+wait "$daemon" 2>/dev/null
+exit $status

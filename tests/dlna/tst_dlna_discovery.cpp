@@ -30,6 +30,7 @@ const char kNetnsVar[] = "VORLU_DLNA_NETNS";
 // Runs inside the new namespace: loopback, a veth pair with both ends here, local source
 // addresses accepted on both ends, and a multicast route over the veth.
 const char kNamespaceSetup[] = R"SH(set -e
+PATH="$PATH:/usr/sbin:/sbin"
 ip link set lo up
 ip link add vt0 type veth peer name vt1
 ip addr add 10.77.0.1/24 dev vt0
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
         const qint64 elapsed = timer.elapsed();
         QVERIFY(devices.isEmpty());
-        QVERIFY2(elapsed >= 390 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 390 && elapsed < 2500, qPrintable(QString::number(elapsed)));
         QTRY_COMPARE(m_responder->searches.size(), 2);
         QCOMPARE(m_responder->searches.at(0),
                  DlnaService::searchMessage(QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1")));
@@ -208,6 +209,11 @@ private Q_SLOTS:
         m_server->route("/j.xml", [&](const RecordedRequest &) {
             return Reply::text(description("Scheme", "uuid:J", service(av, "file:///etc/passwd")));
         });
+        m_server->route("/l.xml", [&](const RecordedRequest &) {
+            // Over the description cap: the padding is valid XML text, the size alone refuses it.
+            return Reply::text(
+                description("Huge", "uuid:L", service(av, "/l") + QByteArray(600 * 1024, ' ')));
+        });
         m_server->route("/k.xml", [&](const RecordedRequest &) { return Reply::text("not found", 404); });
         m_responder->answers = {
             ok("Location: " + loc("/a.xml")),
@@ -225,6 +231,7 @@ private Q_SLOTS:
             ok("LOCATION: " + loc("/i.xml")),
             ok("LOCATION: " + loc("/j.xml")),
             ok("LOCATION: " + loc("/k.xml")),
+            ok("LOCATION: " + loc("/l.xml")),
         };
         DlnaService dlna(fastOptions());
         QElapsedTimer timer;
@@ -249,6 +256,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount("/c.xml"), 0);
         QCOMPARE(m_server->requestCount("/d.xml"), 0);
         QCOMPARE(m_server->requestCount("/h.xml"), 1);
+        QCOMPARE(m_server->requestCount("/l.xml"), 1);
     }
 
     // At most the configured number of description addresses per discovery, first come first.

@@ -256,6 +256,29 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("EPG 节目单加载失败: ")));
     }
 
+    // A guide service that accepts and never answers fails after the 10 s receive time-out.
+    void guideReceiveTimeout()
+    {
+        m_server->route(kGuidePath, [](const RecordedRequest &) { return Reply::withFault(Fault::Hang); });
+        auto out = std::make_shared<std::optional<EpgProgramList>>();
+        LogCapture log;
+        startDetached(
+            [](EpgService &epg, std::shared_ptr<std::optional<EpgProgramList>> o) -> QCoro::Task<void> {
+                *o = co_await epg.guide(1);
+            }(*m_epg, out));
+        QTRY_COMPARE(m_server->requestCount(kGuidePath), 1);
+        QTest::qWait(20);
+        m_clock->advance(EpgService::kReceiveTimeoutMs - 1);
+        QTest::qWait(20);
+        QVERIFY(!out->has_value());
+        m_clock->advance(1);
+        QTRY_VERIFY(out->has_value());
+        QVERIFY((**out)->isEmpty());
+        QCOMPARE(log.count(QStringLiteral("EPG 节目单加载失败: ")), 1);
+        QCOMPARE(EpgService::kConnectTimeoutMs, 8000);
+        QCOMPARE(EpgService::kReceiveTimeoutMs, 10000);
+    }
+
     // Channel items: numeric and text ids, skipped items; the 12-hour cache; empty answers.
     void channels()
     {

@@ -50,6 +50,14 @@ inline QString spider(const QString &body)
     return QStringLiteral("export default {\n  init(ext) { globalThis.__ext = ext; },\n%1\n};\n").arg(body);
 }
 
+// A task whose value is dropped (only its outcome matters).
+template<typename T>
+QCoro::Task<vorlu::OJson> discardValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+    co_return vorlu::OJson();
+}
+
 // What became of a task: its value, or the message of the JsSpiderException it threw.
 struct Outcome
 {
@@ -75,6 +83,12 @@ public:
             co_await std::move(t);
             co_return vorlu::OJson();
         }(std::move(task)));
+    }
+
+    template<typename T>
+    std::shared_ptr<Outcome> watch(QCoro::Task<T> task)
+    {
+        return watch(discardValue(std::move(task)));
     }
 
 private:
@@ -114,6 +128,12 @@ inline Outcome finish(QCoro::Task<void> task, int ms = 10'000)
             co_return vorlu::OJson();
         }(std::move(task)),
         ms);
+}
+
+template<typename T>
+inline Outcome finish(QCoro::Task<T> task, int ms = 10'000)
+{
+    return finish(discardValue(std::move(task)), ms);
 }
 
 } // namespace spidertest

@@ -3,6 +3,7 @@
 #include "fake_backend.h"
 #include "demo_catalogue.h"
 #include "demo_guide.h"
+#include "demo_script.h"
 #include "test_http_server.h"
 
 #include <QCommandLineParser>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     backend.attach(server);
     vorlu::test::demo::installCatalogue(server);
     vorlu::test::demo::installGuide(server);
+    vorlu::test::demo::installScriptSource(server);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",

@@ -56,7 +56,10 @@ public:
             co_await qCoro(&self->m_signal, &DeferredSignal::settled);
         if (self->m_state.index() == 2)
             std::rethrow_exception(std::get<2>(self->m_state));
-        co_return std::get<1>(self->m_state);
+        // A copy: QCoro 0.8's return_value(U &&) moves from any lvalue it is given, which would
+        // empty the value for the next awaiter.
+        T value = std::get<1>(self->m_state);
+        co_return value;
     }
 
 private:

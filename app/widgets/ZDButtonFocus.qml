@@ -1,0 +1,66 @@
+import QtQuick
+import Vorlu.Widgets
+
+// Zandu button frame: focused it shows the accent gradient, border and glow (120 ms, linear).
+// Without an action it still takes the focus and swallows Enter and Select.
+FocusFrame {
+    id: root
+
+    default property alias content: inner.data
+    property real radius: 12
+    property color background: "transparent"
+    property real padding: 0
+    property real margin: 0
+    readonly property bool focused: root.activeFocus
+
+    signal tap()
+    onActivated: root.tap()
+
+    implicitWidth: inner.childrenRect.width + 2 * root.padding + 2 * root.margin
+    implicitHeight: inner.childrenRect.height + 2 * root.padding + 2 * root.margin
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        anchors.margins: root.margin
+
+        FocusGlow {
+            objectName: "glow"
+            color: Qt.rgba(0.243, 0.776, 0.91, 0.45)
+            blur: 12
+            spreadPx: 1
+            boxRadius: root.radius
+            duration: 120
+            easingType: Easing.Linear
+            opacity: root.focused ? 1 : 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: root.radius
+            color: root.background
+        }
+        GradientBox {
+            objectName: "fill"
+            anchors.fill: parent
+            radius: root.radius
+            duration: 120
+            easingType: Easing.Linear
+            from: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.85) : "transparent"
+            to: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.45) : "transparent"
+        }
+        Rectangle {
+            objectName: "border"
+            anchors.fill: parent
+            radius: root.radius
+            color: "transparent"
+            border.width: 2
+            border.color: root.focused ? ZD.accent : "transparent"
+            Behavior on border.color { ColorAnimation { duration: 120 } }
+        }
+        Item {
+            id: inner
+            anchors.fill: parent
+            anchors.margins: root.padding
+        }
+    }
+}

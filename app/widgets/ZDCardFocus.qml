@@ -1,0 +1,60 @@
+import QtQuick
+import Vorlu.Widgets
+
+// Zandu card frame: focused it grows by focusScale from its top-left corner, fills with the
+// accent at 20 %, shows a 3·s accent border and a glow (150 ms, ease-out-cubic).
+FocusFrame {
+    id: root
+
+    default property alias content: inner.data
+    property real radius: 12
+    property color background: "transparent"
+    property bool hasBackground: false
+    property real focusScale: 1.05
+    property real margin: 0
+    readonly property bool focused: root.activeFocus
+    readonly property real s: ZD.scale
+
+    signal tap()
+    onActivated: root.tap()
+
+    implicitWidth: inner.childrenRect.width + 2 * root.margin
+    implicitHeight: inner.childrenRect.height + 2 * root.margin
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        anchors.margins: root.margin
+        transform: Scale {
+            origin.x: 0
+            origin.y: 0
+            xScale: root.focused ? root.focusScale : 1
+            yScale: root.focused ? root.focusScale : 1
+            Behavior on xScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on yScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+
+        FocusGlow {
+            objectName: "glow"
+            color: Qt.rgba(0.243, 0.776, 0.91, 0.45)
+            blur: (ZD.lowMemoryTier ? 10 : 18) * root.s
+            spreadPx: 1 * root.s
+            boxRadius: root.radius + 2
+            opacity: root.focused ? 1 : 0
+        }
+        Rectangle {
+            objectName: "fill"
+            anchors.fill: parent
+            radius: root.radius + 2
+            color: root.focused ? ZD.accentFill : (root.hasBackground ? root.background : ZD.cardNormal)
+            border.width: 3 * root.s
+            border.color: root.focused ? ZD.accent : "transparent"
+            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+        Item {
+            id: inner
+            anchors.fill: parent
+        }
+    }
+}

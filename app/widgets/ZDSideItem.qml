@@ -1,0 +1,69 @@
+import QtQuick
+import Vorlu.Widgets
+
+// A row of the Zandu sidebar: selected rows take the accent gradient and dark ink; a focused
+// row that is not selected shows an accent border and glow (150 ms, ease-out-cubic).
+FocusFrame {
+    id: root
+
+    property string icon
+    property string label
+    property bool selected: false
+    readonly property bool focused: root.activeFocus
+    readonly property real s: ZD.scale
+
+    signal tap()
+    onActivated: root.tap()
+
+    implicitHeight: 48 * root.s
+    implicitWidth: 220 * root.s
+
+    FocusGlow {
+        objectName: "glow"
+        color: root.selected || !root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.45) : Qt.rgba(0.243, 0.776, 0.91, 0.30)
+        blur: 14 * root.s
+        spreadPx: 1 * root.s
+        boxRadius: 14 * root.s
+        opacity: root.focused ? 1 : 0
+    }
+    GradientBox {
+        objectName: "fill"
+        anchors.fill: parent
+        radius: 14 * root.s
+        from: root.selected ? ZD.accent : "transparent"
+        to: root.selected ? ZD.sideGradientEnd : "transparent"
+    }
+    Rectangle {
+        objectName: "border"
+        anchors.fill: parent
+        radius: 14 * root.s
+        color: "transparent"
+        border.width: 1.5
+        border.color: root.focused && !root.selected ? Qt.rgba(0.243, 0.776, 0.91, 0.8) : "transparent"
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    }
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 14 * root.s
+        anchors.rightMargin: 14 * root.s
+        spacing: 10 * root.s
+        VIcon {
+            id: icon
+            name: root.icon
+            size: 24 * root.s
+            color: root.selected ? ZD.sideInk : root.focused ? ZD.accent : ZD.textSecondary
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        VText {
+            objectName: "label"
+            width: parent.width - icon.width - parent.spacing
+            content: root.label
+            size: 24
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.weight: root.selected || root.focused ? Font.Bold : Font.Normal
+            color: root.selected ? ZD.sideInk : root.focused ? ZD.white : ZD.textSecondary
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,76 @@
+// Network images for every screen: "image://net/<address>" with the decode width from the
+// item's sourceSize. Decoded images are kept in an LRU cache with count and byte limits (sized
+// by memory tier at start-up), raw replies in a disk cache. Only http(s) addresses load.
+// The provider's fetches run on the GUI thread; the cache is touched there only.
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QQuickAsyncImageProvider>
+#include <QString>
+
+namespace vorlu {
+
+// Least-recently-used store of decoded images, bounded by count and by bytes.
+class DecodedImageCache
+{
+public:
+    DecodedImageCache(int maxCount, qint64 maxBytes);
+
+    void setLimits(int maxCount, qint64 maxBytes);
+    int maxCount() const { return m_maxCount; }
+    qint64 maxBytes() const { return m_maxBytes; }
+
+    bool contains(const QString &key) const;
+    // Marks the entry as most recently used.
+    QImage take(const QString &key);
+    void insert(const QString &key, const QImage &image);
+    void clear();
+
+    int count() const { return int(m_order.size()); }
+    qint64 bytes() const { return m_bytes; }
+
+    // Defaults of the high tier (the cache's own).
+    static constexpr int kDefaultCount = 1000;
+    static constexpr qint64 kDefaultBytes = 100ll * 1024 * 1024;
+
+private:
+    void trim();
+    struct Entry
+    {
+        QString key;
+        QImage image;
+    };
+    QList<Entry> m_order; // least recently used first
+    int m_maxCount;
+    qint64 m_maxBytes;
+    qint64 m_bytes = 0;
+};
+
+class NetImageProvider : public QQuickAsyncImageProvider
+{
+public:
+    // `cacheDir` holds the disk cache (empty: no disk cache).
+    explicit NetImageProvider(const QString &cacheDir);
+    ~NetImageProvider() override;
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+    DecodedImageCache &cache() { return m_cache; }
+    QNetworkAccessManager *network() { return m_network; }
+
+    // The address an id stands for; empty unless it is http or https.
+    static QString addressOf(const QString &id);
+    // Decodes `bytes`, scaled down to `requested` width (and height when given), aspect kept.
+    static QImage decode(const QByteArray &bytes, const QSize &requested);
+
+private:
+    DecodedImageCache m_cache;
+    QNetworkAccessManager *m_network;
+    QObject *m_guiContext;
+};
+
+} // namespace vorlu

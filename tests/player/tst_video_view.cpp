@@ -1,0 +1,212 @@
+// The video view under a real X display: libmpv's OpenGL render API drawing a test pattern,
+// a file opened before any view, the hand-over of one player between two views, the three
+// fits (screenshots saved next to the test binary), and dispose with a view attached.
+#include "media_fixture.h"
+
+#include "services/mpv_player.h"
+#include "services/mpv_video_item.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+
+#include <qcorotask.h>
+
+using namespace vorlu;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+MpvPlayerOptions withPicture()
+{
+    MpvPlayerOptions o;
+    o.extraOptions = {{"ao", "null"}, {"loop-file", "inf"}};
+    return o;
+}
+
+bool near(QColor actual, QColor expected, int tolerance = 70)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QString describe(QColor c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+} // namespace
+
+class TestVideoView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void openBeforeViewThenHandOver();
+    void fits_data();
+    void fits();
+    void disposeWithViewAttached();
+
+private:
+    QImage grab() { return m_window->grabWindow(); }
+    // Waits until the view's centre shows the pattern (not black).
+    bool waitForPicture();
+    void save(const QImage &image, const QString &name);
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQmlEngine m_engine;
+};
+
+void TestVideoView::initTestCase()
+{
+    QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+    m_clip = m_dir.filePath("pattern.mp4");
+    QVERIFY(test::makeMp4(m_clip, 4));
+    qmlRegisterType<MpvVideoItem>("Vorlu.Test", 1, 0, "MpvVideoItem");
+}
+
+void TestVideoView::init()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setColor(Qt::darkGray);
+    m_window->resize(kWidth, kHeight);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+bool TestVideoView::waitForPicture()
+{
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(50);
+        const QImage image = grab();
+        const QColor c = image.pixelColor(kWidth / 2, kHeight / 2);
+        if (!near(c, Qt::black, 20) && !near(c, Qt::darkGray, 5))
+            return true;
+    }
+    return false;
+}
+
+void TestVideoView::save(const QImage &image, const QString &name)
+{
+    const QString path = QCoreApplication::applicationDirPath() + "/" + name + ".png";
+    QVERIFY(image.save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+// libmpv plays a file loaded before a render context without picture: the load waits for
+// the first view. The detail page and the full-screen page then hand the player over.
+void TestVideoView::openBeforeViewThenHandOver()
+{
+    MpvPlayer player(withPicture());
+    QSignalSpy positions(&player, &AppPlayer::positionChanged);
+    QCoro::waitFor(player.open(m_clip));
+    QTest::qWait(400);
+    QVERIFY(positions.isEmpty()); // nothing loaded before a view exists
+
+    std::unique_ptr<QQuickItem> first(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
+    first->setSize(QSizeF(kWidth, kHeight));
+    QVERIFY(waitForPicture());
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty(), 5'000);
+    save(grab(), "video_view_first");
+
+    // Hand over to a second view made in QML, then back to a new first view.
+    first.reset();
+    QQmlComponent component(&m_engine);
+    component.setData("import Vorlu.Test\nMpvVideoItem { width: 640; height: 360; fit: 2 }", QUrl());
+    std::unique_ptr<QObject> second(component.create());
+    QVERIFY2(second, qPrintable(component.errorString()));
+    auto *secondItem = qobject_cast<MpvVideoItem *>(second.get());
+    secondItem->setSource(&player);
+    secondItem->setParentItem(m_window->contentItem());
+    QVERIFY(waitForPicture());
+    const qint64 before = player.core() ? QCoro::waitFor(player.position()).count() : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(player.position()).count() != before, 3'000); // still playing
+    save(grab(), "video_view_second");
+
+    second.reset();
+    std::unique_ptr<QQuickItem> again(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
+    again->setSize(QSizeF(kWidth, kHeight));
+    QVERIFY(waitForPicture());
+    QVERIFY(near(grab().pixelColor(320, 12), QColor(0, 255, 0)));
+}
+
+// Contain: bars left and right; cover: no bars, top and bottom bands cropped; fill: no bars,
+// every band visible. The pattern is 4:3 in a 16:9 view.
+void TestVideoView::fits_data()
+{
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QList<QColor>>("colours");
+    QTest::addColumn<QList<bool>>("match");
+    const QColor black(0, 0, 0), yellow(255, 255, 0), lime(0, 255, 0), blue(0, 0, 255), magenta(255, 0, 255);
+    QTest::newRow("contain") << int(VideoFit::Contain)
+                             << QList<QPoint>{{40, 180}, {600, 180}, {92, 180}, {548, 180}, {320, 12}, {320, 348}}
+                             << QList<QColor>{black, black, yellow, magenta, lime, blue}
+                             << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("cover") << int(VideoFit::Cover)
+                           << QList<QPoint>{{10, 180}, {630, 180}, {260, 5}, {260, 355}}
+                           << QList<QColor>{yellow, magenta, lime, blue} << QList<bool>{true, true, false, false};
+    QTest::newRow("fill") << int(VideoFit::Fill)
+                          << QList<QPoint>{{10, 180}, {630, 180}, {320, 12}, {320, 348}}
+                          << QList<QColor>{yellow, magenta, lime, blue} << QList<bool>{true, true, true, true};
+}
+
+void TestVideoView::fits()
+{
+    QFETCH(int, fit);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<QColor>, colours);
+    QFETCH(QList<bool>, match);
+    MpvPlayer player(withPicture());
+    std::unique_ptr<QQuickItem> view(player.buildVideoWidget(VideoFit(fit), m_window->contentItem()));
+    view->setSize(QSizeF(kWidth, kHeight));
+    QCoro::waitFor(player.open(m_clip));
+    QVERIFY(waitForPicture());
+    QTRY_VERIFY(player.core()->videoSize() == QSize(320, 240));
+    QTest::qWait(200);
+    const QImage image = grab();
+    save(image, QStringLiteral("video_fit_%1").arg(QTest::currentDataTag()));
+    for (int i = 0; i < points.size(); ++i) {
+        const QColor c = image.pixelColor(points[i]);
+        QVERIFY2(near(c, colours[i]) == match[i],
+                 qPrintable(QStringLiteral("at %1,%2: %3").arg(points[i].x()).arg(points[i].y()).arg(describe(c))));
+    }
+}
+
+// The render context is freed on the render thread before libmpv goes; the view turns black.
+void TestVideoView::disposeWithViewAttached()
+{
+    auto player = std::make_shared<MpvPlayer>(withPicture());
+    std::unique_ptr<QQuickItem> view(player->buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
+    view->setSize(QSizeF(kWidth, kHeight));
+    QCoro::waitFor(player->open(m_clip));
+    QVERIFY(waitForPicture());
+    QCoro::waitFor(player->dispose());
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 10'000);
+    view->update();
+    QTRY_VERIFY(near(grab().pixelColor(kWidth / 2, kHeight / 2), Qt::black, 10));
+}
+
+int main(int argc, char **argv)
+{
+    prepareVideoOutput();
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TestVideoView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_video_view.moc"

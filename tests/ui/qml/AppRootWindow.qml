@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Window
+import Vorlu.Screens
+
+Window {
+    width: 1280
+    height: 720
+    visible: true
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    AppRoot {
+        anchors.fill: parent
+        focus: true
+    }
+}

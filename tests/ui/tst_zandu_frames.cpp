@@ -1,0 +1,160 @@
+// The Zandu focus frames: their activation rules and their looks in both palettes.
+#include "route_observer.h"
+#include "widgets/app_fonts.h"
+#include "widgets/zandu.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
+
+using namespace vorlu;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstZanduFrames : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void activation();
+    void statesAndScreenshots_data();
+    void statesAndScreenshots();
+
+private:
+    QQuickWindow *open();
+    QQuickItem *item(const char *name) { return findItem(m_window->contentItem(), QLatin1String(name)); }
+    void key(int k, bool repeat = false, QEvent::Type type = QEvent::KeyPress)
+    {
+        QKeyEvent e(type, k, Qt::NoModifier, QString(), repeat);
+        QGuiApplication::sendEvent(m_window.get(), &e);
+    }
+    QColor border(const char *frame)
+    {
+        QQuickItem *p = findItem(item(frame), QStringLiteral("border"));
+        QObject *group = p ? p->property("border").value<QObject *>() : nullptr;
+        return group ? group->property("color").value<QColor>() : QColor();
+    }
+    QColor color(const char *frame, const char *part, const char *property)
+    {
+        QQuickItem *p = findItem(item(frame), QLatin1String(part));
+        return p ? p->property(property).value<QColor>() : QColor();
+    }
+
+    Navigator m_navigator{nullptr};
+    ZdPalette m_palette{nullptr};
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TstZanduFrames::initTestCase()
+{
+    Navigator::setInstance(&m_navigator);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    loadApplicationFonts(bundledFontDir());
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent c(&m_engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/FramesWindow.qml")));
+    m_window.reset(qobject_cast<QQuickWindow *>(c.create()));
+    QVERIFY2(m_window, qPrintable(c.errorString()));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_palette.setViewSize(m_window->size());
+}
+
+// Enter or Select activates on the key-down only; a frame without an action still swallows it.
+void TstZanduFrames::activation()
+{
+    item("card")->forceActiveFocus();
+    key(Qt::Key_Return);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Return, true);
+    key(Qt::Key_Return, false, QEvent::KeyRelease);
+    QCOMPARE(m_window->property("cardTaps").toInt(), 1);
+    key(Qt::Key_Select);
+    QCOMPARE(m_window->property("cardTaps").toInt(), 2);
+
+    const int before = m_window->property("parentKeys").toInt();
+    item("button")->forceActiveFocus();
+    key(Qt::Key_Return);
+    key(Qt::Key_Select);
+    item("card2")->forceActiveFocus();
+    key(Qt::Key_Return);
+    QCOMPARE(m_window->property("parentKeys").toInt(), before); // consumed, nothing else ran
+    key(Qt::Key_Up);                                            // any other key is left to others
+    QCOMPARE(m_window->property("parentKeys").toInt(), before + 1);
+}
+
+void TstZanduFrames::statesAndScreenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+void TstZanduFrames::statesAndScreenshots()
+{
+    QFETCH(bool, dark);
+    m_palette.setDark(dark);
+    const QColor accent(0xFF3EC6E8u);
+    const QList<const char *> focusOrder = {"card", "button", "tab", "tabSelected", "sideHome", "sideLive"};
+    QImage sheet(m_window->width() * 2, m_window->height() * 3, QImage::Format_ARGB32);
+    QPainter painter(&sheet);
+    for (int i = 0; i < focusOrder.size(); ++i) {
+        item(focusOrder[i])->forceActiveFocus();
+        QTest::qWait(220); // the 120 / 150 ms animations
+        const char *name = focusOrder[i];
+        if (qstrcmp(name, "card") == 0) {
+            QCOMPARE(color("card", "fill", "color"), QColor::fromRgba(0x333EC6E8u));
+            QCOMPARE(color("card2", "fill", "color"), m_palette.cardNormal());
+        } else if (qstrcmp(name, "button") == 0) {
+            QCOMPARE(border("button"), accent);
+            QCOMPARE(border("button2").alpha(), 0);
+        } else if (qstrcmp(name, "tabSelected") == 0) {
+            // Selected and focused looks exactly like focused.
+            QCOMPARE(color("tabSelected", "fill", "from"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.85f));
+            QCOMPARE(color("tab", "label", "color"), m_palette.textSecondary());
+            QCOMPARE(color("tabSelected", "label", "color"), m_palette.white());
+        } else if (qstrcmp(name, "sideHome") == 0) {
+            // Selected and focused: the gradient, the strong glow, no border.
+            QCOMPARE(color("sideHome", "fill", "from"), accent);
+            QCOMPARE(border("sideHome").alpha(), 0);
+            QCOMPARE(color("sideHome", "label", "color"), QColor(0xFF06222Bu));
+        } else if (qstrcmp(name, "sideLive") == 0) {
+            QCOMPARE(border("sideLive"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.8f));
+            QCOMPARE(color("sideLive", "label", "color"), m_palette.white());
+        }
+        painter.drawImage((i % 2) * m_window->width(), (i / 2) * m_window->height(), m_window->grabWindow());
+    }
+    painter.end();
+    const QString dir = QStringLiteral(SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    QVERIFY(
+        sheet.save(dir + (dark ? QStringLiteral("/frames_dark.png") : QStringLiteral("/frames_light.png"))));
+}
+
+QTEST_MAIN(TstZanduFrames)
+#include "tst_zandu_frames.moc"
