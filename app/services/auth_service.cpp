@@ -331,7 +331,12 @@ QCoro::Task<QVariantList> AuthService::getNotice()
 
 QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
 {
-    const QString markcode = co_await deviceMarkcode();
+    // (No co_await inside ?: — GCC 12 miscompiles it.)
+    QString markcode;
+    if (m_markcodeReader)
+        markcode = co_await m_markcodeReader();
+    else
+        markcode = co_await deviceMarkcode();
     OJson fields{{"account", account.toStdString()}, {"password", password.toStdString()}};
     if (!markcode.isEmpty())
         fields["markcode"] = markcode.toStdString();
@@ -363,7 +368,12 @@ QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
 QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString password,
                                                    std::optional<QString> invite)
 {
-    const QString markcode = co_await deviceMarkcode();
+    // (No co_await inside ?: — GCC 12 miscompiles it.)
+    QString markcode;
+    if (m_markcodeReader)
+        markcode = co_await m_markcodeReader();
+    else
+        markcode = co_await deviceMarkcode();
     bool ok = false;
     const qlonglong inv = invite.value_or(QString()).trimmed().toLongLong(&ok, 10);
     OJson fields{

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include <qcorotask.h>
@@ -66,6 +67,12 @@ public:
 
     // The per-installation mark code, created on first use; "" on failure.
     QCoro::Task<QString> deviceMarkcode();
+    // Where login and registration read the mark code (tests replace it to reach the branch
+    // of a failed read, which the settings store cannot produce on demand).
+    void setMarkcodeReader(std::function<QCoro::Task<QString>()> reader)
+    {
+        m_markcodeReader = std::move(reader);
+    }
 
     // Backend operations. None throws; each answers its result map, list or none.
     QCoro::Task<QVariantList> getNotice();
@@ -110,6 +117,7 @@ private:
     SecureChannel m_channel;
     SecureInterceptor m_interceptor;
     HttpClient *m_http = nullptr;
+    std::function<QCoro::Task<QString>()> m_markcodeReader;
     OJson m_iniCache = OJson::object();
     bool m_iniLoaded = false;
 };

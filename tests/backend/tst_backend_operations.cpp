@@ -213,6 +213,22 @@ private Q_SLOTS:
               {"account", "password", "markcode", "t", "sign"});
     }
 
+    // When the mark code cannot be read, login and registration leave the field out.
+    void withoutMarkcode()
+    {
+        BackendFixture f;
+        f.auth->setMarkcodeReader([]() -> QCoro::Task<QString> { co_return QString(); });
+        QVERIFY(backend_test::run(f.auth->login(QStringLiteral("a"), QStringLiteral("b"))));
+        QVERIFY(backend_test::run(
+                f.auth->registerUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("5"))));
+        const auto login = f.fake.calls(QStringLiteral("user_logon")).at(0);
+        QCOMPARE(login.keys(), (QStringList{"account", "password", "t", "sign"}));
+        QVERIFY(login.signatureOk);
+        const auto reg = f.fake.calls(QStringLiteral("user_reg")).at(0);
+        QCOMPARE(reg.keys(), (QStringList{"user", "password", "name", "inv", "t", "sign"}));
+        QVERIFY(reg.signatureOk);
+    }
+
     void registration_data()
     {
         QTest::addColumn<QString>("invite");
