@@ -1,10 +1,8 @@
 # Fixed values of the build. The defaults are the demo backend's; no real value is committed.
 set(VORLU_BACKEND_BASE "http://127.0.0.1:18080" CACHE STRING "Backend base address (scheme, host and port)")
 set(VORLU_APP_ID "10000" CACHE STRING "Application id sent as 'app'")
-set(VORLU_SIGN_SECRET "DemoSigningSecret0123456789abcdef" CACHE STRING "Shared signing secret (32 letters and digits)")
-set(VORLU_CHANNEL_KEY_LABEL "vorlu-demo-channel-v3" CACHE STRING "HKDF label of the sealed channel")
-set(VORLU_BOX_KEY_LABEL "vorlu-demo-box-v3" CACHE STRING "HKDF label of the source box")
-set(VORLU_UPLOAD_MARKER "demo-upload-marker" CACHE STRING "Upload marker 'upt' of the avatar upload")
+set(VORLU_SIGN_SECRET "DemoSigningSecret0123456789abcde" CACHE STRING "Shared signing secret (32 letters and digits)")
+set(VORLU_UPLOAD_MARKER "d3m" CACHE STRING "Upload marker 'upt' of the avatar upload")
 set(VORLU_GUIDE_BASE "http://127.0.0.1:18080" CACHE STRING "Programme-guide service address")
 set(VORLU_GUIDE_REFERER "http://127.0.0.1:18080/" CACHE STRING "Broadcaster web-site root sent as Referer")
 set(VORLU_APP_VERSION "2.1.21" CACHE STRING "Application version")
@@ -19,7 +17,7 @@ set(VORLU_BOX_REQUEST_AAD "req" CACHE STRING "Source-box request label of the as
 set(VORLU_BOX_REPLY_AAD "rsp" CACHE STRING "Source-box reply label of the associated data (3 letters)")
 
 string(LENGTH "${VORLU_SIGN_SECRET}" _vorlu_secret_len)
-if(NOT _vorlu_secret_len EQUAL 32 AND NOT _vorlu_secret_len EQUAL 33)
+if(NOT _vorlu_secret_len EQUAL 32)
   message(WARNING "VORLU_SIGN_SECRET should be 32 letters and digits")
 endif()
 
