@@ -229,7 +229,7 @@ void TestHlsProxy::refusals()
         QCOMPARE(m_server.requestCount(), 0); // nothing went upstream
 }
 
-// The failure table of the specification, with signed tokens.
+// The proxy's failure answers, with signed tokens.
 void TestHlsProxy::failureTable_data()
 {
     QTest::addColumn<QByteArray>("target");
