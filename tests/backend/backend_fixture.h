@@ -41,6 +41,9 @@ struct BackendFixture
     {
         if (!backend_test::spinUntil([&] { return server.requestCount() >= count; }))
             return false;
+        // The server logs a request before the client has seen it sent, and the client arms its
+        // receive time-out on that: let it catch up before virtual time moves.
+        backend_test::spinUntil([] { return false; }, 100);
         clock.advance(ms);
         return true;
     }
