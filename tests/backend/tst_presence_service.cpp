@@ -110,7 +110,8 @@ private Q_SLOTS:
             co_await p.beat();
             co_return true;
         }(presence));
-        QVERIFY(backend_test::spinUntil([&] { return f.fake.callCount(QStringLiteral("heartbeat")) == 1; }));
+        // ">=": the network stack resends once when a connection closes without an answer.
+        QVERIFY(backend_test::spinUntil([&] { return f.fake.callCount(QStringLiteral("heartbeat")) >= 1; }));
         f.clock.advance(PresenceService::kTimeoutMs + 1);
         QVERIFY(pending.wait());
         for (const QString &line : log.lines())

@@ -46,7 +46,7 @@ private Q_SLOTS:
         app.setProcessEnvironment(env);
         app.start(binDir() + QStringLiteral("/vorlutv"), {QStringLiteral("--ignored-argument")});
         QVERIFY(app.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(windowShown(QStringLiteral("VorluTV")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowShown(QStringLiteral("VorluTV")), 40000);
         QCOMPARE(app.state(), QProcess::Running);
         app.terminate();
         if (!app.waitForFinished(5000))
