@@ -5,6 +5,7 @@
 #include "test_http_server.h"
 
 #include "services/hls_ad_proxy.h"
+#include "utils/form_encoder.h"
 #include "services/mpv_player.h"
 
 #include <QProcess>
@@ -12,7 +13,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QUrlQuery>
 
 #include <qcorotask.h>
 
@@ -374,8 +374,11 @@ void TestHlsProxy::redirectedPlaylistPlays()
     const Answer list = rawRequest(m_proxy->port(), get(targetOf(wrapped), m_proxy->port()));
     QCOMPARE(list.status, 200);
     const QString firstSegment = QString::fromUtf8(list.body).split('\n').filter("/s/seg.ts?d=").value(0);
-    const QUrlQuery q(QUrl("http://x" + firstSegment));
-    QCOMPARE(HlsAdProxy::decodeUrl(q.queryItemValue("d")), upstream("/media/ts/index0.ts"));
+    QString d;
+    for (const auto &[key, value] : formDecode(QUrl("http://x" + firstSegment).query(QUrl::FullyEncoded).toUtf8()))
+        if (key == QLatin1String("d"))
+            d = value;
+    QCOMPARE(HlsAdProxy::decodeUrl(d), upstream("/media/ts/index0.ts"));
 
     MpvPlayerOptions o;
     o.renderOutput = false;
