@@ -22,6 +22,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PORT = 18080
 HOME_LINE = "page shown: home"
+STORE_UNAVAILABLE = "凭据存储不可用"
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|runtime error:|corrupted|malloc\(\)|double free")
 
 # name: (bus, stored state, backend)
@@ -156,18 +157,19 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         "DISPLAY": display.name,
         "QT_LOGGING_RULES": "vorlu.nav.debug=true",
         "QT_QPA_PLATFORM": "xcb",
+        "QT_MESSAGE_PATTERN": "[%{time process}] %{category}: %{message}",
     })
     if bus == "none":
         # Nothing listens there: no session bus at all, and no auto-launched one.
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(tmp, "no-bus")
     env.pop("XAUTHORITY", None)
     script = inner_script(args, tmp, home, bus, backend)
-    command = ["unshare", "-rn", "sh", "-c", script]
+    command = ["unshare", "-rn", "bash", "-c", script]
     if bus != "none":
         conf = os.path.join(tmp, "session.conf")
         with open(conf, "w") as f:
             f.write(SESSION_BUS_CONFIG.format(tmp=tmp))
-        command = ["unshare", "-rn", "dbus-run-session", "--config-file=" + conf, "--", "sh", "-c", script]
+        command = ["unshare", "-rn", "dbus-run-session", "--config-file=" + conf, "--", "bash", "-c", script]
     log_path = os.path.join(tmp, f"client-{index}.log")
     log = open(log_path, "w+")
     started = time.monotonic()
@@ -217,7 +219,8 @@ def run_config(args, name):
     bus, state, backend = CONFIGS[name]
     tmp = tempfile.mkdtemp(prefix="vorlu-start-")
     home = os.path.join(tmp, "home")
-    os.makedirs(os.path.join(tmp, "run"), mode=0o700)
+    os.makedirs(os.path.join(tmp, "run"))
+    os.chmod(os.path.join(tmp, "run"), 0o700)
     os.makedirs(os.path.join(tmp, "media"))
     os.makedirs(home)
     results = []
@@ -243,6 +246,8 @@ def run_config(args, name):
             problem, at, output = one_run(args, name, bus, backend, tmp, home, display, i)
             if problem is None and state != "first" and "isLoggedIn=true" not in read_settings(home):
                 problem = "the stored login was lost"
+            if problem is None and bus == "keyring" and STORE_UNAVAILABLE in output:
+                problem = "the keyring did not answer"
             results.append((problem, at, output))
     finally:
         display.close()
