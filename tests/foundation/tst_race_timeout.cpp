@@ -19,7 +19,10 @@ struct ClockDelay
     Clock &clock;
     qint64 ms;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { clock.callAfter(ms, nullptr, [h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        clock.callAfter(ms, nullptr, [h] { h.resume(); });
+    }
     void await_resume() const noexcept {}
 };
 
