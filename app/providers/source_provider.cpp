@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "models/json_text.h"
-#include "services/api_service.h"
+#include "catalogue/api_service.h"
 #include "utils/ecma_chars.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"

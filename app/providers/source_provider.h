@@ -5,7 +5,7 @@
 #pragma once
 
 #include "models/source_model.h"
-#include "services/catalogue_backends.h"
+#include "catalogue/catalogue_backends.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
 

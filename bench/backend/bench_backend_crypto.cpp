@@ -1,9 +1,9 @@
 // Prints the cost of the sealed channel's cryptography (seal and open of one call, the box
 // seal/open) and of one request signature, as "name: value unit" lines.
-#include "services/auth_service.h"
-#include "services/backend_crypto.h"
-#include "services/secure_channel.h"
-#include "services/source_box.h"
+#include "backend/auth_service.h"
+#include "backend/backend_crypto.h"
+#include "backend/secure_channel.h"
+#include "backend/source_box.h"
 #include "utils/settings_store.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // of a 10,000-segment playlist, and the peak resident memory while relaying to a slow reader.
 #include "test_http_server.h"
 
-#include "services/hls_ad_proxy.h"
-#include "services/hls_playlist.h"
+#include "proxy/hls_ad_proxy.h"
+#include "proxy/hls_playlist.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

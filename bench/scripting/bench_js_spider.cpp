@@ -1,6 +1,6 @@
 // Script engine figures: start to ready with the cheerio bundle, a trivial call's round trip,
 // and pdfh on listing pages of 10, 100 and 200 KB. Prints "name: value unit" lines (medians).
-#include "services/js_spider/js_spider_engine.h"
+#include "scripting/js_spider_engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

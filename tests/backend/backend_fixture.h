@@ -4,7 +4,7 @@
 
 #include "backend_test_util.h"
 #include "fake_backend.h"
-#include "services/auth_service.h"
+#include "backend/auth_service.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"

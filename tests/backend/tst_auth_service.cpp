@@ -1,7 +1,7 @@
 // The backend client's shared parts: the signature, reply reading, the start-up configuration
 // in its plain and RC4 forms with its run-long cache, the banner list and the mark code.
 #include "backend_fixture.h"
-#include "services/crypto_service.h"
+#include "backend/crypto_service.h"
 #include "utils/logging.h"
 
 #include <QCryptographicHash>

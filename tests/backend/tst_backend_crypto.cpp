@@ -1,9 +1,9 @@
 // Known-answer tests of the backend client's primitives: MD5, RC4 and its hex decoder,
 // HKDF-SHA256 (RFC 5869), AES-256-GCM (the published GCM test cases), P-256 ECDH
 // (RFC 5903 section 8.1) and the point check of the server key.
-#include "services/backend_crypto.h"
-#include "services/crypto_service.h"
-#include "services/secure_channel.h"
+#include "backend/backend_crypto.h"
+#include "backend/crypto_service.h"
+#include "backend/secure_channel.h"
 
 #include <QTest>
 

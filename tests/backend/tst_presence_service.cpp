@@ -1,7 +1,7 @@
 // The presence heartbeat: the query in its order with and without token and mark code, one
 // start only, the 180 s repeat in virtual time, failures ignored and nothing logged.
 #include "backend_fixture.h"
-#include "services/presence_service.h"
+#include "backend/presence_service.h"
 #include "utils/logging.h"
 
 #include <QTest>

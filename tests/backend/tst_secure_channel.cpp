@@ -2,7 +2,7 @@
 // failed probe, which requests are sealed and how, the fall-backs of malformed probe and reply
 // variants, and the python3-cryptography cross-check in both directions.
 #include "backend_fixture.h"
-#include "services/secure_interceptor.h"
+#include "backend/secure_interceptor.h"
 #include "utils/http_client.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // the envelope faults that answer none (and the variants that are accepted), and the
 // python3-cryptography cross-check of the envelope in both directions.
 #include "backend_fixture.h"
-#include "services/source_box.h"
+#include "backend/source_box.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // failure (thrown like the script engine's errors) for any call named in `failing`.
 #pragma once
 
-#include "services/catalogue_backends.h"
+#include "catalogue/catalogue_backends.h"
 
 #include <QSet>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "catalogue_test_util.h"
 #include "fake_catalogue.h"
 #include "fake_script_sources.h"
-#include "services/api_service.h"
+#include "catalogue/api_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 

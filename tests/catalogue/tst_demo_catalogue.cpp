@@ -3,7 +3,7 @@
 #include "catalogue_test_util.h"
 #include "demo_catalogue.h"
 #include "providers/source_provider.h"
-#include "services/api_service.h"
+#include "catalogue/api_service.h"
 #include "utils/settings_store.h"
 
 #include <QTemporaryDir>

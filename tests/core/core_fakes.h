@@ -3,8 +3,8 @@
 #pragma once
 
 #include "providers/account_backend.h"
-#include "services/device_channel.h"
-#include "services/favorite_service.h"
+#include "device/device_channel.h"
+#include "stores/favorite_service.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
 

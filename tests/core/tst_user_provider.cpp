@@ -3,7 +3,7 @@
 // login, the re-check timer and the refresh.
 #include "core_fakes.h"
 #include "providers/user_provider.h"
-#include "services/credential_store.h"
+#include "stores/credential_store.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // ends live in the namespace (the renderer refuses loopback). Fake SSDP responders cover the
 // malformed cases with a short listening window; a real gmediarender covers discovery by name
 // and UDN and the playback actions. Nothing is ever sent on the machine's own interfaces.
-#include "services/dlna_service.h"
+#include "casting/dlna_service.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // DlnaService without discovery: the SSDP texts, description parsing, the SOAP envelope and
 // metadata, seek targets and positions, and the actions against the loopback fixture server.
-#include "services/dlna_service.h"
+#include "casting/dlna_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 

@@ -1,7 +1,7 @@
 // EpgService: programme parsing, the guide and channel caches (virtual monotonic time) against
 // the loopback fixture server, channel-name matching and the time tests of EpgProgram.
 #include "demo_guide.h"
-#include "services/epg_service.h"
+#include "guide/epg_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 

@@ -3,9 +3,9 @@
 #include "media_fixture.h"
 #include "test_http_server.h"
 
-#include "services/mpv_player.h"
-#include "services/player_manager.h"
-#include "services/video_player_backend.h"
+#include "player/mpv_player.h"
+#include "player/player_manager.h"
+#include "player/video_player_backend.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
 

@@ -3,8 +3,8 @@
 // fits (screenshots saved next to the test binary), and dispose with a view attached.
 #include "media_fixture.h"
 
-#include "services/mpv_player.h"
-#include "services/mpv_video_item.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video_item.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -4,9 +4,9 @@
 #include "../player/media_fixture.h"
 #include "test_http_server.h"
 
-#include "services/hls_ad_proxy.h"
+#include "proxy/hls_ad_proxy.h"
 #include "utils/form_encoder.h"
-#include "services/mpv_player.h"
+#include "player/mpv_player.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Playlist rewriting and proxy tokens, without a network: advertisement removal by keyword and
 // by foreign discontinuity groups, address kinds, and the token's JSON form.
-#include "services/hls_ad_proxy.h"
-#include "services/hls_playlist.h"
+#include "proxy/hls_ad_proxy.h"
+#include "proxy/hls_playlist.h"
 
 #include <QTest>
 

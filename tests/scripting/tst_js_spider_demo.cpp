@@ -3,8 +3,8 @@
 #include "spider_test_kit.h"
 
 #include "demo_script.h"
-#include "services/api_service.h"
-#include "services/js_spider/js_spider_service.h"
+#include "catalogue/api_service.h"
+#include "scripting/js_spider_service.h"
 #include "test_http_server.h"
 
 #include <QTemporaryDir>

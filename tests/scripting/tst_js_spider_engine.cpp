@@ -2,7 +2,7 @@
 // calls by id, time-outs, the module loader, the host globals, closing and confinement.
 #include "spider_test_kit.h"
 
-#include "services/js_spider/js_bridge.h"
+#include "scripting/js_bridge.h"
 #include "utils/logging.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // the import graph, the script cache, shared starts, the answer mapping, closing and reload.
 #include "spider_test_kit.h"
 
-#include "services/js_spider/js_spider_service.h"
+#include "scripting/js_spider_service.h"
 #include "test_http_server.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
 // An exception that escapes an event handler is logged and the event loop goes on.
-#include "startup.h"
+#include "root/startup.h"
 #include "utils/logging.h"
 
 #include <QTimer>

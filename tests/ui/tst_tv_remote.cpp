@@ -1,6 +1,6 @@
 // The key router's decisions, with a fake navigator and a fake microsecond clock.
-#include "route_observer.h"
-#include "utils/tv_remote.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 
 #include <QtTest>
 

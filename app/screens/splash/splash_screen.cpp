@@ -1,0 +1,114 @@
+#include "screens/splash/splash_screen.h"
+
+#include "navigation/navigator.h"
+#include "utils/clock.h"
+#include "widgets/dialogs/disclaimer.h"
+#include "utils/logging.h"
+#include "utils/settings_store.h"
+#include "screens/screen_context.h"
+
+namespace vorlu {
+
+SplashScreenState::SplashScreenState(QObject *parent)
+    : QObject(parent)
+{}
+
+SplashScreenState::~SplashScreenState() = default;
+
+QString SplashScreenState::countdownText() const
+{
+    return QString::number(std::max(m_secondsLeft, 0)) + QStringLiteral(" سېكۇنتىن كېيىن ئېچىلىدۇ");
+}
+
+void SplashScreenState::setPage(QQuickItem *page)
+{
+    if (m_page == page)
+        return;
+    m_page = page;
+    Q_EMIT pageChanged();
+}
+
+void SplashScreenState::start()
+{
+    if (m_timer)
+        return;
+    Clock *clock = ScreenContext::current().clock;
+    m_timer = new ClockTimer(clock ? *clock : Clock::system(), this);
+    m_timer->setInterval(kTickMs);
+    connect(m_timer, &ClockTimer::timeout, this, &SplashScreenState::tick);
+    startDetached(loadBranding());
+    m_timer->start();
+}
+
+bool SplashScreenState::pageShown() const
+{
+    Navigator *navigator = Navigator::instance();
+    return m_page && navigator && navigator->routeOf(m_page) != nullptr;
+}
+
+void SplashScreenState::tick()
+{
+    if (!pageShown() || m_navigated) {
+        m_timer->stop();
+        return;
+    }
+    --m_secondsLeft;
+    Q_EMIT changed();
+    if (m_secondsLeft <= 0) {
+        m_timer->stop();
+        openNow();
+    }
+}
+
+void SplashScreenState::openNow()
+{
+    if (m_navigated)
+        return;
+    startDetached(navigate());
+}
+
+QCoro::Task<void> SplashScreenState::loadBranding()
+{
+    const auto &load = ScreenContext::current().loadBranding;
+    if (!load)
+        co_return;
+    QPointer<SplashScreenState> self(this);
+    std::pair<QString, QString> branding;
+    try {
+        branding = co_await load();
+    } catch (...) {
+        co_return; // no start image, the asset logo
+    }
+    if (!self || !self->pageShown())
+        co_return;
+    if (branding.first == m_startAdUrl && branding.second == m_logoUrl)
+        co_return;
+    m_startAdUrl = branding.first;
+    m_logoUrl = branding.second;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SplashScreenState::navigate()
+{
+    m_navigated = true;
+    Q_EMIT changed();
+    QPointer<SplashScreenState> self(this);
+    Navigator *navigator = Navigator::instance();
+    SettingsStore *settings = ScreenContext::current().settings;
+    const QString key = QStringLiteral("disclaimer_accepted");
+    const bool accepted = settings && settings->getBool(key).value_or(false);
+    if (!accepted) {
+        if (!pageShown() || !navigator)
+            co_return;
+        co_await showFirstLaunchDisclaimer(*navigator);
+        if (settings)
+            settings->setBool(key, true);
+        if (!self)
+            co_return;
+    }
+    if (self->pageShown() && navigator)
+        navigator->replace(ScreenContext::current().homePage, {},
+                           {{QStringLiteral("name"), QStringLiteral("home")}});
+}
+
+} // namespace vorlu

@@ -1,0 +1,103 @@
+#include "stores/credential_store.h"
+
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <qcorosignal.h>
+
+namespace vorlu {
+
+namespace {
+
+// Runs a prepared job and waits for its end; the job deletes itself afterwards.
+QCoro::Task<void> runJob(QKeychain::Job *job)
+{
+    job->setAutoDelete(true);
+    // A plain-file copy of a credential is exactly what the protected store is for avoiding.
+    job->setInsecureFallback(false);
+    QTimer::singleShot(0, job, [job]() { job->start(); });
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+} // namespace
+
+KeychainCredentialStore::KeychainCredentialStore(QString service)
+    : m_service(std::move(service))
+{}
+
+QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(name);
+    co_await runJob(job);
+    if (job->error() == QKeychain::NoError)
+        co_return CredentialRead{CredentialRead::Status::Found, job->textData(), {}};
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return CredentialRead{CredentialRead::Status::NotFound, {}, {}};
+    co_return CredentialRead::unavailable(job->errorString());
+}
+
+QCoro::Task<CredentialWrite> KeychainCredentialStore::write(QString name, QString secret)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(name);
+    job->setTextData(secret);
+    co_await runJob(job);
+    if (job->error() == QKeychain::NoError)
+        co_return CredentialWrite::success();
+    co_return CredentialWrite::failure(job->errorString());
+}
+
+QCoro::Task<CredentialWrite> KeychainCredentialStore::remove(QString name)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(name);
+    co_await runJob(job);
+    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+        co_return CredentialWrite::success();
+    co_return CredentialWrite::failure(job->errorString());
+}
+
+QCoro::Task<CredentialRead> InMemoryCredentialStore::read(QString name)
+{
+    if (m_delayMs > 0)
+        co_await m_clock.sleep(m_delayMs);
+    if (!m_available)
+        co_return CredentialRead::unavailable(QStringLiteral("credential store unavailable"));
+    const auto it = m_secrets.constFind(name);
+    if (it == m_secrets.constEnd())
+        co_return CredentialRead{CredentialRead::Status::NotFound, {}, {}};
+    co_return CredentialRead{CredentialRead::Status::Found, *it, {}};
+}
+
+QCoro::Task<CredentialWrite> InMemoryCredentialStore::write(QString name, QString secret)
+{
+    if (m_delayMs > 0)
+        co_await m_clock.sleep(m_delayMs);
+    if (!m_available)
+        co_return CredentialWrite::failure(QStringLiteral("credential store unavailable"));
+    m_secrets.insert(name, secret);
+    ++m_writes;
+    co_return CredentialWrite::success();
+}
+
+QCoro::Task<CredentialWrite> InMemoryCredentialStore::remove(QString name)
+{
+    if (m_delayMs > 0)
+        co_await m_clock.sleep(m_delayMs);
+    if (!m_available)
+        co_return CredentialWrite::failure(QStringLiteral("credential store unavailable"));
+    m_secrets.remove(name);
+    co_return CredentialWrite::success();
+}
+
+QCoro::Task<QString> readStoredToken(CredentialStore &store, Clock &clock, qint64 ms)
+{
+    const CredentialRead read
+        = co_await awaitBounded(store.read(QStringLiteral("token")),
+                                CredentialRead::unavailable(QStringLiteral("timeout")), ms, clock);
+    co_return read.found() ? read.secret : QString();
+}
+
+} // namespace vorlu
