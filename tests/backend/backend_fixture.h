@@ -8,6 +8,7 @@
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
+#include "fake_clock.h"
 
 #include <QTemporaryDir>
 #include <memory>

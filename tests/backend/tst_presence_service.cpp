@@ -3,6 +3,7 @@
 #include "backend_fixture.h"
 #include "backend/presence_service.h"
 #include "utils/logging.h"
+#include "log_capture.h"
 
 #include <QTest>
 

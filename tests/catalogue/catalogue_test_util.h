@@ -4,6 +4,7 @@
 #pragma once
 
 #include "utils/clock.h"
+#include "fake_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

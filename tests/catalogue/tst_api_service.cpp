@@ -6,6 +6,8 @@
 #include "catalogue/api_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QtTest>
 

@@ -7,6 +7,8 @@
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -5,6 +5,8 @@
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
 #include "utils/logging.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QtTest>
 

@@ -4,6 +4,9 @@
 #include "core_fakes.h"
 #include "providers/user_provider.h"
 #include "stores/credential_store.h"
+#include "fake_clock.h"
+#include "in_memory_credential_store.h"
+#include "log_capture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "casting/dlna_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
+#include "log_capture.h"
 
 #include <QTest>
 #include <algorithm>

@@ -6,6 +6,8 @@
 #include "utils/logging.h"
 #include "utils/ordered_json.h"
 #include "utils/settings_store.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

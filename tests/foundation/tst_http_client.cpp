@@ -4,6 +4,7 @@
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
+#include "fake_clock.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>

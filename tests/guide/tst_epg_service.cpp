@@ -4,6 +4,8 @@
 #include "guide/epg_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QTest>
 

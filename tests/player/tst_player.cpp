@@ -8,6 +8,7 @@
 #include "player/video_player_backend.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
+#include "log_capture.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

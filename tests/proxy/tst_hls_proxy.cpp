@@ -7,6 +7,7 @@
 #include "proxy/hls_ad_proxy.h"
 #include "utils/form_encoder.h"
 #include "player/mpv_player.h"
+#include "fake_clock.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -4,6 +4,8 @@
 
 #include "scripting/js_bridge.h"
 #include "utils/logging.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QElapsedTimer>
 #include <QTest>

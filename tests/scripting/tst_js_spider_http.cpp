@@ -4,6 +4,7 @@
 
 #include "scripting/js_bridge.h"
 #include "test_http_server.h"
+#include "fake_clock.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 
 #include "scripting/js_spider_service.h"
 #include "test_http_server.h"
+#include "fake_clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -5,6 +5,8 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 // An exception that escapes an event handler is logged and the event loop goes on.
 #include "root/startup.h"
 #include "utils/logging.h"
+#include "log_capture.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -2,6 +2,7 @@
 #include "root/startup.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
+#include "log_capture.h"
 
 #include <QtTest>
 #include <stdexcept>

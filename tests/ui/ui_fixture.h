@@ -8,6 +8,7 @@
 #include "widgets/kit/app_fonts.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
+#include "fake_clock.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
