@@ -127,6 +127,8 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
         services.createRoot(locale);
+        engine.setInitialProperties(
+            {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}});
         engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
         const auto roots = engine.rootObjects();
         if (!roots.isEmpty())

@@ -1,7 +1,7 @@
 // The client of the system's own backend: one HTTP client with the sealed-channel interceptor,
 // request signing, reply reading, the start-up configuration (cached for the run after the
 // first success), the banner list and the device mark code. Operations never throw; they log
-// the specified console lines and answer neutral results. One instance, owned by the
+// the backend's console lines and answer neutral results. One instance, owned by the
 // composition root; GUI thread only.
 #pragma once
 
@@ -39,7 +39,7 @@ public:
     static constexpr qint64 kTimeoutMs = 10'000;
     static constexpr char kMarkcodeKey[] = "device_markcode";
 
-    AuthService(SettingsStore &settings, Clock &clock = Clock::system(),
+    AuthService(SettingsStore &settings, Clock &clock,
                 BackendConfig config = BackendConfig::fromBuild(), QObject *parent = nullptr);
     ~AuthService() override;
 

@@ -30,7 +30,7 @@ public:
     static constexpr qint64 kTimeoutMs = 6'000;
 
     PresenceService(BackendConfig config, TextReader tokenReader, TextReader markcodeReader,
-                    std::function<QString()> fullVersion, Clock &clock = Clock::system(),
+                    std::function<QString()> fullVersion, Clock &clock,
                     QObject *parent = nullptr);
     ~PresenceService() override;
 

@@ -43,7 +43,7 @@ public:
     static constexpr qint64 kProbePauseMs = 600'000;
     static constexpr qint64 kProbeTimeoutMs = 8'000;
 
-    explicit SecureChannel(Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit SecureChannel(Clock &clock, QObject *parent = nullptr);
     ~SecureChannel() override;
 
     void configure(Config config) { m_config = std::move(config); }

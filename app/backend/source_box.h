@@ -26,7 +26,7 @@ public:
     static constexpr qint64 kConnectTimeoutMs = 10'000;
     static constexpr qint64 kReceiveTimeoutMs = 15'000;
 
-    explicit SourceBox(BackendConfig config, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit SourceBox(BackendConfig config, Clock &clock, QObject *parent = nullptr);
     ~SourceBox() override;
 
     // True for "vorlu3://…" (any case) and for any address containing "/js/index.json".

@@ -71,8 +71,8 @@ public:
     static constexpr char kMediaRenderer[] = "urn:schemas-upnp-org:device:MediaRenderer:1";
     static constexpr char kInstanceId[] = "0";
 
-    explicit DlnaService(Clock &clock = Clock::system());
-    DlnaService(Options options, Clock &clock = Clock::system());
+    explicit DlnaService(Clock &clock);
+    DlnaService(Options options, Clock &clock);
     ~DlnaService();
     DlnaService(const DlnaService &) = delete;
     DlnaService &operator=(const DlnaService &) = delete;

@@ -49,7 +49,7 @@ public:
     using FilterChoices = catalogue::FilterChoices;
 
     // `scripts` may be null (then no source counts as a script source); it must outlive this.
-    explicit ApiService(catalogue::ScriptSources *scripts = nullptr, Clock &clock = Clock::system());
+    explicit ApiService(catalogue::ScriptSources *scripts, Clock &clock);
     ~ApiService();
     ApiService(const ApiService &) = delete;
     ApiService &operator=(const ApiService &) = delete;

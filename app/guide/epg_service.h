@@ -103,8 +103,8 @@ public:
     static const char kUserAgent[];
     static const char kAccept[];
 
-    explicit EpgService(Clock &clock = Clock::system());
-    EpgService(Options options, Clock &clock = Clock::system());
+    explicit EpgService(Clock &clock);
+    EpgService(Options options, Clock &clock);
     ~EpgService();
     EpgService(const EpgService &) = delete;
     EpgService &operator=(const EpgService &) = delete;

@@ -155,11 +155,6 @@ Navigator::~Navigator()
         delete view.data();
 }
 
-Navigator *Navigator::instance()
-{
-    return g_instance;
-}
-
 void Navigator::setInstance(Navigator *navigator)
 {
     g_instance = navigator;

@@ -174,7 +174,6 @@ public:
     ~Navigator() override;
 
     // The process-wide navigator (owned by the composition root); QML's singleton is this one.
-    static Navigator *instance();
     static void setInstance(Navigator *navigator);
     static Navigator *create(QQmlEngine *, QJSEngine *);
 

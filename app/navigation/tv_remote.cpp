@@ -3,7 +3,6 @@
 #include "navigation/navigator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -190,14 +189,7 @@ bool TvRemoteScopeState::eventFilter(QObject *watched, QEvent *event)
 
 qint64 TvRemoteScopeState::nowUs() const
 {
-    if (m_nowUs)
-        return m_nowUs();
-    static QElapsedTimer steady = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return steady.nsecsElapsed() / 1000;
+    return m_nowUs ? m_nowUs() : 0;
 }
 
 bool TvRemoteScopeState::textEditing() const

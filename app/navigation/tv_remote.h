@@ -62,7 +62,7 @@ public:
     void setQuitHook(std::function<void()> quit) { m_quit = std::move(quit); }
     void setExitHintHook(std::function<void()> showHint) { m_showHint = std::move(showHint); }
     void setTextEditingProbe(std::function<bool()> probe) { m_textEditing = std::move(probe); }
-    // Monotonic time in microseconds (default: a steady clock of the process).
+    // Monotonic time in microseconds, from the composition root's clock.
     void setMicrosClock(std::function<qint64()> nowUs) { m_nowUs = std::move(nowUs); }
 
     // Registrations: bound to the route that holds `route` (or none). Removed by handle.

@@ -25,11 +25,6 @@ AppLocalizations::~AppLocalizations()
         g_l10n = nullptr;
 }
 
-AppLocalizations *AppLocalizations::instance()
-{
-    return g_l10n;
-}
-
 AppLocalizations *AppLocalizations::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_l10n);

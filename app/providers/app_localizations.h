@@ -20,7 +20,6 @@ public:
     explicit AppLocalizations(QObject *parent);
     ~AppLocalizations() override;
 
-    static AppLocalizations *instance();
     static AppLocalizations *create(QQmlEngine *, QJSEngine *);
 
     static bool isSupported(const QString &languageCode) { return languageCode == QLatin1String("zh"); }

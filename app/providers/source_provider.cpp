@@ -123,8 +123,6 @@ SourceProvider::SourceProvider(Dependencies deps, QObject *parent) : QObject(par
 {
     if (m_deps.backendBase.isEmpty())
         m_deps.backendBase = QString::fromLatin1(build::backendBase);
-    if (!m_deps.clock)
-        m_deps.clock = &Clock::system();
 }
 
 SourceProvider::~SourceProvider() = default;

@@ -57,7 +57,7 @@ public:
         catalogue::SourceBoxFetcher *box = nullptr;
         std::function<QString()> fullVersion;
         QString backendBase;    // empty: the build's backend base address
-        Clock *clock = nullptr; // null: the system clock
+        Clock *clock = nullptr; // required: the owner's clock
     };
 
     explicit SourceProvider(Dependencies deps, QObject *parent = nullptr);

@@ -178,11 +178,9 @@ HlsAdProxy::~HlsAdProxy()
         g_instance = nullptr;
 }
 
-HlsAdProxy &HlsAdProxy::instance()
+HlsAdProxy *HlsAdProxy::instance()
 {
-    if (!g_instance)
-        g_instance = new HlsAdProxy(); // lives until the process ends
-    return *g_instance;
+    return g_instance;
 }
 
 void HlsAdProxy::setInstance(HlsAdProxy *proxy)

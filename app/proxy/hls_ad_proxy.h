@@ -37,12 +37,12 @@ public:
         HlsHttpServer::Limits limits;
     };
 
-    explicit HlsAdProxy(Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit HlsAdProxy(Clock &clock, QObject *parent = nullptr);
     HlsAdProxy(Options options, Clock &clock, QObject *parent = nullptr);
     ~HlsAdProxy() override;
 
-    // The process-wide proxy (set by the composition root, or made on first use).
-    static HlsAdProxy &instance();
+    // The process-wide proxy the composition root set; none before it does (never made here).
+    static HlsAdProxy *instance();
     static void setInstance(HlsAdProxy *proxy);
 
     // The proxy's playlist address for an HLS playlist; anything else, and any failure,

@@ -89,7 +89,7 @@ public:
     };
     using Handler = std::function<void(HlsExchange *)>;
 
-    explicit HlsHttpServer(Handler handler, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit HlsHttpServer(Handler handler, Clock &clock, QObject *parent = nullptr);
     HlsHttpServer(Handler handler, Limits limits, Clock &clock, QObject *parent = nullptr);
     ~HlsHttpServer() override;
 

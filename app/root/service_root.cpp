@@ -28,7 +28,6 @@ namespace vorlu {
 
 namespace {
 
-ServiceRoot *g_instance = nullptr;
 
 // The start-up configuration and mark code of the backend client, as the source list reads them.
 class AuthStartupConfig final : public catalogue::StartupConfig
@@ -120,21 +119,13 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     // The memory tier is known once the device facts are read at start-up.
     connect(m_deviceInfo.get(), &DeviceInfo::changed, this,
             [this] { m_players->setMemoryTier(playerTier(m_deviceInfo->tier())); });
-    g_instance = this;
 }
 
 ServiceRoot::~ServiceRoot()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
     HlsAdProxy::setInstance(nullptr);
     // Screens are gone by now; the source list goes before the services it reads.
     m_sourceProvider.reset();
-}
-
-ServiceRoot *ServiceRoot::instance()
-{
-    return g_instance;
 }
 
 SourceProvider &ServiceRoot::sources()

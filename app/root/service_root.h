@@ -1,5 +1,7 @@
-// The services half of the composition root: every process-wide service of subsystems 1 and 2,
-// built once by main with the settings store and clock of UiRoot, wired to each other
+// The services' root (the other half of the composition root is UiRoot, the interface's):
+// every process-wide service below the interface (backend, device, stores, catalogue, scripts,
+// player, proxy, guide, casting), built once by main with the settings store and clock of
+// UiRoot, wired to each other
 // (account and favourites to the backend client, the catalogue to the script sources, the
 // start-up configuration and the source box). GUI-thread only; tests build their own parts.
 #pragma once
@@ -42,7 +44,6 @@ public:
     ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent = nullptr);
     ~ServiceRoot() override;
 
-    static ServiceRoot *instance();
 
     DeviceInfo &deviceInfo() { return *m_deviceInfo; }
     AppInfo &appInfo() { return *m_appInfo; }

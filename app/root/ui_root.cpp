@@ -2,17 +2,12 @@
 
 #include "utils/clock.h"
 #include "widgets/images/net_image_provider.h"
-#include "screens/screen_context.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace vorlu {
-
-namespace {
-UiRoot *g_services = nullptr;
-}
 
 UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme,
                          QObject *parent)
@@ -23,12 +18,9 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     , m_systemUi(m_palette)
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
-    g_services = this;
     Navigator::setInstance(&m_navigator);
-    auto &screens = ScreenContext::current();
-    screens.clock = &m_clock;
-    screens.settings = &m_settings;
 
+    m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });
     m_router.setExitHintHook([this] {
         m_snackBars.clearAll();
@@ -40,18 +32,6 @@ UiRoot::~UiRoot()
 {
     m_router.stop();
     m_navigator.reset();
-    if (g_services == this)
-        g_services = nullptr;
-    auto &screens = ScreenContext::current();
-    if (screens.settings == &m_settings) {
-        screens.clock = nullptr;
-        screens.settings = nullptr;
-    }
-}
-
-UiRoot *UiRoot::instance()
-{
-    return g_services;
 }
 
 const QString &UiRoot::exitHintText()

@@ -1,4 +1,4 @@
-// The composition root: owns every process-wide service of the UI side (settings, navigator,
+// The interface's root (the services' root is ServiceRoot): owns every process-wide service of the UI side (settings, navigator,
 // key router, snack bars, palette, system UI, interface settings, theme, localisation, image
 // cache) and wires them together. One instance, made by main; tests make their own.
 // GUI-thread only.
@@ -8,6 +8,7 @@
 #include "providers/app_provider.h"
 #include "navigation/navigator.h"
 #include "root/startup.h"
+#include "screens/screen_context.h"
 #include "utils/settings_store.h"
 #include "navigation/tv_remote.h"
 #include "widgets/shell/snack_bar_host.h"
@@ -34,7 +35,6 @@ public:
                 QObject *parent = nullptr);
     ~UiRoot() override;
 
-    static UiRoot *instance();
 
     Clock &clock() { return m_clock; }
     SettingsStore &settings() { return m_settings; }
@@ -44,6 +44,8 @@ public:
     ZdPalette &palette() { return m_palette; }
     ZdSystemUiObserver &systemUi() { return m_systemUi; }
     AppLocalizations &localizations() { return m_l10n; }
+    // Handed to the first page when the root view is built.
+    ScreenContext &screenContext() { return m_screenContext; }
     AppProvider *appProvider() { return m_appProvider.get(); }
     AppTheme *theme() { return m_theme.get(); }
     const DeviceFacts &device() const { return m_device; }
@@ -74,6 +76,7 @@ private:
     ZdPalette m_palette{nullptr};
     ZdSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
+    ScreenContext m_screenContext{m_clock, m_settings, m_navigator};
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;
     std::unique_ptr<AppTheme> m_theme;

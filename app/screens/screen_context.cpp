@@ -2,10 +2,11 @@
 
 namespace vorlu {
 
-ScreenContext &ScreenContext::current()
-{
-    static ScreenContext services;
-    return services;
-}
+ScreenContext::ScreenContext(Clock &clock, SettingsStore &settings, Navigator &navigator, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_settings(settings)
+    , m_navigator(navigator)
+{}
 
 } // namespace vorlu

@@ -1,8 +1,10 @@
-// What screens and shared controls reach without passing it down the view tree: the clock,
-// the settings store, the start-up configuration reader and the home page's address. Set once
-// by the composition root before the first view is built; tests set their own.
+// What a screen reaches without a global: the clock, the settings store, the navigator, the
+// splash screen's branding loader and the home page's address. Owned by the composition root,
+// which hands it to a page when it builds it; the page passes it to its state. GUI-thread only.
 #pragma once
 
+#include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -13,19 +15,31 @@
 namespace vorlu {
 
 class Clock;
+class Navigator;
 class SettingsStore;
 
-struct ScreenContext
+class ScreenContext : public QObject
 {
-    Clock *clock = nullptr;
-    SettingsStore *settings = nullptr;
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the composition root")
+public:
+    ScreenContext(Clock &clock, SettingsStore &settings, Navigator &navigator, QObject *parent = nullptr);
+
+    Clock &clock() const { return m_clock; }
+    SettingsStore &settings() const { return m_settings; }
+    Navigator &navigator() const { return m_navigator; }
+
     // The splash screen's branding: (start image, logo) addresses from the start-up
     // configuration; none until the backend client lands.
     std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
     // The page the splash screen replaces itself with.
     QUrl homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
 
-    static ScreenContext &current();
+private:
+    Clock &m_clock;
+    SettingsStore &m_settings;
+    Navigator &m_navigator;
 };
 
 } // namespace vorlu

@@ -37,8 +37,8 @@ class JsSpiderEngine : public QObject
 public:
     using Options = JsSpiderEngineOptions;
 
-    JsSpiderEngine(QString apiUrl, QHash<QString, QString> moduleTexts, QString extText, Options options = {},
-                   Clock &clock = Clock::system(), QObject *parent = nullptr);
+    JsSpiderEngine(QString apiUrl, QHash<QString, QString> moduleTexts, QString extText, Options options,
+                   Clock &clock, QObject *parent = nullptr);
     ~JsSpiderEngine() override; // disposes
 
     const QString &apiUrl() const { return m_apiUrl; }

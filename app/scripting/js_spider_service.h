@@ -62,7 +62,7 @@ public:
         bool isAsset = false;
     };
 
-    explicit JsSpiderService(Options options = {}, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit JsSpiderService(Options options, Clock &clock, QObject *parent = nullptr);
     ~JsSpiderService() override;
 
     // Which sources are scripts.

@@ -23,6 +23,7 @@ public:
     SystemClock() { m_elapsed.start(); }
 
     qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
+    qint64 monotonicUs() const override { return m_elapsed.nsecsElapsed() / 1000; }
     qint64 epochMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
     quint64 callAfter(qint64 ms, QObject *context, std::function<void()> fn) override

@@ -22,6 +22,8 @@ public:
 
     // Milliseconds on a clock that never jumps; only differences mean anything.
     virtual qint64 monotonicMs() const = 0;
+    // The same clock in microseconds (key timing).
+    virtual qint64 monotonicUs() const { return monotonicMs() * 1000; }
     // Wall clock, milliseconds since the Unix epoch.
     virtual qint64 epochMs() const = 0;
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(epochMs()); }

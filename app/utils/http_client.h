@@ -107,7 +107,7 @@ public:
     using RequestInterceptor = std::function<QCoro::Task<void>(HttpRequest &)>;
     using ReplyInterceptor = std::function<QCoro::Task<void>(const HttpRequest &, HttpResponse &)>;
 
-    explicit HttpClient(Options options, QObject *parent = nullptr, Clock &clock = Clock::system());
+    explicit HttpClient(Options options, QObject *parent, Clock &clock);
     ~HttpClient() override;
 
     const Options &options() const { return m_options; }

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
                 }));
     std::printf("sign: %.2f us\n", microsPerRun(20000, [&] { (void)auth.generateSign(params); }));
 
-    SourceBox box(config);
+    SourceBox box(config, vorlu::Clock::system());
     const QByteArray key = *box.key();
     const OJson request = SourceBox::request(QStringLiteral("1_2"), QStringLiteral("2.1.21.33"));
     std::optional<OJson> sealed;

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     server.route("/mid.ts", [&](const test::RecordedRequest &) { return generated(48LL * 1000 * 1000); });
     server.route("/small.ts", [](const test::RecordedRequest &) { return test::Reply::text(QByteArray(1000, 'x')); });
 
-    HlsAdProxy proxy;
+    HlsAdProxy proxy(vorlu::Clock::system());
     QCoro::waitFor(proxy.wrap(server.url("/x.m3u8"))); // starts the server
 
     const Fetch direct = fetch(server.port(), "/big.ts");

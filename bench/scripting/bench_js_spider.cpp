@@ -81,7 +81,7 @@ int main(int argc, char **argv)
 
     std::vector<double> starts;
     for (int i = 0; i < 7; ++i) {
-        JsSpiderEngine engine(kApi, modules, {});
+        JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
         QElapsedTimer t;
         t.start();
         runTask(engine.start());
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     }
     std::printf("engine_start_to_ready: %.1f ms\n", median(starts));
 
-    JsSpiderEngine engine(kApi, modules, {});
+    JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
     runTask(engine.start());
     std::vector<double> calls;
     for (int i = 0; i < 300; ++i) {

@@ -109,7 +109,7 @@ private Q_SLOTS:
     }
 
     // Replies that give no configuration leave it unloaded (and the next call asks again),
-    // with the specified console lines.
+    // with their console lines.
     void iniFailures_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -602,7 +602,7 @@ private Q_SLOTS:
               wrap<QVariantMap>([](AuthService &a) { return a.qrStatus(QStringLiteral("q 1")); }), {});
     }
 
-    // QR calls go to "/qr.php" unsealed, with the specified queries.
+    // QR calls go to "/qr.php" unsealed, with their queries.
     void qrRequests()
     {
         BackendFixture f;

@@ -48,7 +48,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QVERIFY(server.listen());
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("s.ini")));
-    ApiService api;
+    ApiService api(nullptr, Clock::system());
     DemoStartup startup;
     startup.appJson = server.url(QString::fromLatin1(demo::kSourcesPath));
     NoBox box;
@@ -57,6 +57,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     deps.settings = &settings;
     deps.startup = &startup;
     deps.box = &box;
+    deps.clock = &Clock::system();
     deps.backendBase = server.baseUrl();
     SourceProvider provider(deps);
 

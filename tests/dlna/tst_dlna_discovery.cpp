@@ -152,7 +152,7 @@ private Q_SLOTS:
     // The two M-SEARCH datagrams, once each, in order; no answer gives an empty list on time.
     void searchesAndSilence()
     {
-        DlnaService dlna(fastOptions());
+        DlnaService dlna(fastOptions(), Clock::system());
         QElapsedTimer timer;
         timer.start();
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
@@ -233,7 +233,7 @@ private Q_SLOTS:
             ok("LOCATION: " + loc("/k.xml")),
             ok("LOCATION: " + loc("/l.xml")),
         };
-        DlnaService dlna(fastOptions());
+        DlnaService dlna(fastOptions(), Clock::system());
         QElapsedTimer timer;
         timer.start();
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
@@ -269,7 +269,7 @@ private Q_SLOTS:
             m_responder->answers.append(ok("LOCATION: " + loc("/n" + QByteArray::number(i))));
         DlnaService::Options o = fastOptions();
         o.maxLocations = 4;
-        DlnaService dlna(o);
+        DlnaService dlna(o, Clock::system());
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
         QCOMPARE(devices.size(), 4);
         QCOMPARE(devices.last().name, QStringLiteral("/n3"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         });
         // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
         QTest::qWait(1000);
-        DlnaService dlna; // the real 4 s window
+        DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
         for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.state() == QProcess::Running;
              ++attempt) {

@@ -268,7 +268,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, arguments);
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         m_reply = Reply::text("<s:Fault>701</s:Fault>", 500, "text/xml");
         QString answer;
         if (action == QLatin1String("Play"))
@@ -297,7 +297,7 @@ private Q_SLOTS:
 
     void position()
     {
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         m_reply = Reply::text("<u:GetPositionInfoResponse><Track>1</Track><RelTime>0:05:07.500</RelTime>"
                               "<AbsTime>NOT_IMPLEMENTED</AbsTime></u:GetPositionInfoResponse>",
                               200, "text/xml");
@@ -307,7 +307,7 @@ private Q_SLOTS:
     // Cast: Stop, SetAVTransportURI, Play in order, each sent even when the one before failed.
     void castOrderAndMetadata()
     {
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         // Stop: connection closed without an answer; SetAVTransportURI: a SOAP fault.
         m_server->route("/ctl", [this](const RecordedRequest &r) {
             m_actions.append(r.header("SOAPACTION"));
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         DlnaService::Options options;
         options.maxActionBytes = 1024;
-        DlnaService dlna(options);
+        DlnaService dlna(options, Clock::system());
         DlnaDevice d = device();
         switch (kind) {
         case 0:
@@ -392,7 +392,7 @@ private Q_SLOTS:
     {
         DlnaService::Options options;
         options.actionDeadlineMs = 600;
-        DlnaService dlna(options);
+        DlnaService dlna(options, Clock::system());
         m_reply = Reply::text(QByteArray(100000, 'x'), 200, "text/xml");
         m_reply.fault = Fault::Trickle;
         m_reply.trickleIntervalMs = 20;

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(FormFields, query);
         QFETCH(QString, expected);
-        HttpClient client({.baseUrl = base});
+        HttpClient client({.baseUrl = base}, nullptr, Clock::system());
         HttpRequest r;
         r.url = url;
         r.query = query;
@@ -119,7 +119,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/q", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
 
         HttpResponse r =
             QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
@@ -142,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.route("/h", [](const RecordedRequest &) { return Reply::text("ok"); });
         HttpClient client(
-            {.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}});
+            {.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}},
+            nullptr, Clock::system());
         HttpRequest r = getRequest("/h");
         r.headers = {{"x-app", "2"}};
         r.setJson("{}");
@@ -161,7 +162,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/up", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         HttpRequest r = getRequest("/up");
         r.method = "POST";
         r.multipart = {{"field", "value 1", {}, {}},
@@ -263,7 +264,7 @@ private Q_SLOTS:
             r.trickleIntervalMs = 60;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300}, nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest("/trickle"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("12345678"));
@@ -274,7 +275,7 @@ private Q_SLOTS:
         TestHttpServer trusted;
         QVERIFY(trusted.listenTls(trustedCa().serverConfiguration()));
         trusted.route("/s", [](const RecordedRequest &) { return Reply::text("secure"); });
-        HttpClient client({});
+        HttpClient client({}, nullptr, Clock::system());
         HttpResponse r = run(client, getRequest(trusted.url("/s")));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("secure"));
@@ -320,7 +321,7 @@ private Q_SLOTS:
         HttpClient::Options o{.baseUrl = server.baseUrl(), .followRedirects = false};
         if (accept404)
             o.acceptStatus = [](int s) { return s == 200 || s == 404; };
-        HttpClient client(o);
+        HttpClient client(o, nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest("/s"));
         QCOMPARE(r.error, expected);
         QCOMPARE(r.status, status);
@@ -340,7 +341,7 @@ private Q_SLOTS:
     void onlyHttpSchemes()
     {
         QFETCH(QString, url);
-        HttpClient client({.baseUrl = "http://127.0.0.1:1"});
+        HttpClient client({.baseUrl = "http://127.0.0.1:1"}, nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest(url));
         QCOMPARE(r.error, HttpError::Connection);
         QCOMPARE(r.status, 0);
@@ -356,7 +357,7 @@ private Q_SLOTS:
         server.route("/to", [](const RecordedRequest &) { return Reply::text("arrived"); });
         server.route("/evil",
                      [](const RecordedRequest &) { return Reply::redirect("file:///etc/hostname"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         HttpResponse r = run(client, getRequest("/from"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("arrived"));
@@ -371,7 +372,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("POST", "/rewritten", [](const RecordedRequest &) { return Reply::text("posted"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         client.setRequestInterceptor([](HttpRequest &r) -> QCoro::Task<void> {
             co_await Clock::system().sleep(5); // really asynchronous
             r.method = "POST";
@@ -436,7 +437,7 @@ private Q_SLOTS:
             r.chunked = chunked;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = clientCap});
+        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = clientCap}, nullptr, Clock::system());
         HttpRequest req = getRequest("/big");
         req.maxBodyBytes = requestCap;
         const HttpResponse r = run(client, req);
@@ -459,7 +460,7 @@ private Q_SLOTS:
             r.headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", "sid=1; Path=/"));
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         QVERIFY(run(client, getRequest("/c")).ok());
         QVERIFY(run(client, getRequest("/c")).ok());
         QCOMPARE(server.requestCount("/c"), 2);
@@ -474,7 +475,7 @@ private Q_SLOTS:
             QVERIFY(gone.listen());
             closedPort = gone.port();
         }
-        HttpClient client({});
+        HttpClient client({}, nullptr, Clock::system());
         const HttpResponse r = run(
             client, getRequest(QStringLiteral("http://127.0.0.1:%1/x?token=secret#frag").arg(closedPort)));
         QCOMPARE(r.error, HttpError::Connection);
@@ -494,7 +495,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/hang", [](const RecordedRequest &) { return Reply::withFault(Fault::Hang); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         Result out = start(client, getRequest("/hang"));
         QTRY_COMPARE(server.requestCount(), 1);
         client.abortAll();
@@ -517,7 +518,7 @@ private Q_SLOTS:
             };
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 10});
+        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 10}, nullptr, Clock::system());
         std::unique_ptr<QNetworkReply> reply(client.openStream(getRequest("/stream")));
         QVERIFY(reply);
         QByteArray all;

@@ -178,7 +178,7 @@ void TestHlsProxy::initTestCase()
     ads.write(text.toUtf8());
     ads.close();
 
-    m_proxy = std::make_unique<HlsAdProxy>();
+    m_proxy = std::make_unique<HlsAdProxy>(Clock::system());
     QVERIFY(wrapNow(*m_proxy, upstream("/media/ts/index.m3u8")).startsWith("http://127.0.0.1:"));
     QVERIFY(m_proxy->isListening());
 }
@@ -395,7 +395,7 @@ void TestHlsProxy::redirectedPlaylistPlays()
 
 void TestHlsProxy::oneStartAndFailedBind()
 {
-    HlsAdProxy proxy;
+    HlsAdProxy proxy(Clock::system());
     QCOMPARE(wrapNow(proxy, "http://h/a.mp4"), QStringLiteral("http://h/a.mp4")); // no start for non-playlists
     QCOMPARE(proxy.startAttempts(), 0);
     auto first = proxy.wrap(upstream("/media/ts/index.m3u8"));

@@ -66,7 +66,8 @@ struct Root
         engine.addImportPath(QStringLiteral("qrc:/"));
         services.installImageProvider(engine, {});
         QQmlComponent c(&engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/AppRootWindow.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(c.create()));
+        window.reset(qobject_cast<QQuickWindow *>(c.createWithInitialProperties(
+            {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}})));
         if (!window) {
             qWarning() << c.errorString();
             return false;

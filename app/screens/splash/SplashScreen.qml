@@ -9,11 +9,13 @@ FocusScope {
     id: root
     objectName: "splashScreen"
 
+    required property ScreenContext context
     readonly property bool landscape: width > height
 
     SplashScreenState {
         id: splash
         page: root
+        context: root.context
     }
     Component.onCompleted: splash.start()
 

@@ -28,12 +28,19 @@ void SplashScreenState::setPage(QQuickItem *page)
     Q_EMIT pageChanged();
 }
 
+void SplashScreenState::setContext(ScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    Q_EMIT contextChanged();
+}
+
 void SplashScreenState::start()
 {
-    if (m_timer)
+    if (m_timer || !m_context)
         return;
-    Clock *clock = ScreenContext::current().clock;
-    m_timer = new ClockTimer(clock ? *clock : Clock::system(), this);
+    m_timer = new ClockTimer(m_context->clock(), this);
     m_timer->setInterval(kTickMs);
     connect(m_timer, &ClockTimer::timeout, this, &SplashScreenState::tick);
     startDetached(loadBranding());
@@ -42,8 +49,7 @@ void SplashScreenState::start()
 
 bool SplashScreenState::pageShown() const
 {
-    Navigator *navigator = Navigator::instance();
-    return m_page && navigator && navigator->routeOf(m_page) != nullptr;
+    return m_page && m_context && m_context->navigator().routeOf(m_page) != nullptr;
 }
 
 void SplashScreenState::tick()
@@ -69,9 +75,9 @@ void SplashScreenState::openNow()
 
 QCoro::Task<void> SplashScreenState::loadBranding()
 {
-    const auto &load = ScreenContext::current().loadBranding;
-    if (!load)
+    if (!m_context || !m_context->loadBranding)
         co_return;
+    const auto load = m_context->loadBranding;
     QPointer<SplashScreenState> self(this);
     std::pair<QString, QString> branding;
     try {
@@ -93,21 +99,26 @@ QCoro::Task<void> SplashScreenState::navigate()
     m_navigated = true;
     Q_EMIT changed();
     QPointer<SplashScreenState> self(this);
-    Navigator *navigator = Navigator::instance();
-    SettingsStore *settings = ScreenContext::current().settings;
+    QPointer<ScreenContext> context(m_context);
+    if (!context)
+        co_return;
+    Navigator *navigator = &context->navigator();
+    SettingsStore *settings = &context->settings();
     const QString key = QStringLiteral("disclaimer_accepted");
     const bool accepted = settings && settings->getBool(key).value_or(false);
     if (!accepted) {
         if (!pageShown() || !navigator)
             co_return;
         co_await showFirstLaunchDisclaimer(*navigator);
+        if (!context)
+            co_return;
         if (settings)
             settings->setBool(key, true);
         if (!self)
             co_return;
     }
-    if (self->pageShown() && navigator)
-        navigator->replace(ScreenContext::current().homePage, {},
+    if (self->pageShown() && context)
+        navigator->replace(context->homePage, {},
                            {{QStringLiteral("name"), QStringLiteral("home")}});
 }
 

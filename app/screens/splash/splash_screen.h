@@ -1,10 +1,12 @@
 // State of the splash screen: the 5 s count-down in 1 s steps, the open-now action, the
 // disclaimer on the first launch and the one replacement by the home page. Both layouts draw
-// this state. GUI-thread only; owned by its page.
+// this state. GUI-thread only; owned by its page, which hands it the screen context.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+
+#include "screens/screen_context.h"
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -25,6 +27,7 @@ class SplashScreenState : public QObject
     Q_PROPERTY(qreal progress READ progress NOTIFY changed FINAL)
     Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed FINAL)
     Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged FINAL)
+    Q_PROPERTY(vorlu::ScreenContext *context READ context WRITE setContext NOTIFY contextChanged FINAL)
 public:
     explicit SplashScreenState(QObject *parent = nullptr);
     ~SplashScreenState() override;
@@ -37,6 +40,8 @@ public:
     QString countdownText() const;
     QQuickItem *page() const { return m_page; }
     void setPage(QQuickItem *page);
+    ScreenContext *context() const { return m_context; }
+    void setContext(ScreenContext *context);
 
     // Starts the branding load and the count-down (the page calls it once it is built).
     Q_INVOKABLE void start();
@@ -49,6 +54,7 @@ public:
 Q_SIGNALS:
     void changed();
     void pageChanged();
+    void contextChanged();
 
 private:
     void tick();
@@ -62,6 +68,7 @@ private:
     QString m_logoUrl;
     ClockTimer *m_timer = nullptr;
     QPointer<QQuickItem> m_page;
+    QPointer<ScreenContext> m_context;
 };
 
 } // namespace vorlu

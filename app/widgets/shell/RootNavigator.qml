@@ -10,6 +10,8 @@ FocusScope {
 
     // The first page (a URL), pushed when the host is ready; empty for none.
     property url initialPage
+    // Its initial properties (a page's required properties among them).
+    property var initialProperties: ({})
     property alias busy: stack.busy
     property alias stackView: stack
     // Banners and toasts placed here stay above every page.
@@ -46,7 +48,7 @@ FocusScope {
         Navigator.reset()
         Navigator.attachHost(root)
         if (root.initialPage.toString() !== "")
-            Navigator.push(root.initialPage, {}, {})
+            Navigator.push(root.initialPage, root.initialProperties, {})
     }
     Component.onDestruction: {
         Navigator.detachHost(root)

@@ -23,11 +23,6 @@ SnackBarHost::~SnackBarHost()
         g_host = nullptr;
 }
 
-SnackBarHost *SnackBarHost::instance()
-{
-    return g_host;
-}
-
 SnackBarHost *SnackBarHost::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_host);

@@ -26,7 +26,6 @@ public:
     explicit SnackBarHost(Clock &clock, QObject *parent = nullptr);
     ~SnackBarHost() override;
 
-    static SnackBarHost *instance();
     static SnackBarHost *create(QQmlEngine *, QJSEngine *);
 
     bool isShown() const { return m_shown; }

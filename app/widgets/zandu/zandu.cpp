@@ -50,11 +50,6 @@ ZdPalette::~ZdPalette()
         g_palette = nullptr;
 }
 
-ZdPalette *ZdPalette::instance()
-{
-    return g_palette;
-}
-
 ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_palette);

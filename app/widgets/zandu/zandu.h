@@ -60,7 +60,6 @@ public:
     explicit ZdPalette(QObject *parent); // no default: QML uses create()
     ~ZdPalette() override;
 
-    static ZdPalette *instance();
     static ZdPalette *create(QQmlEngine *, QJSEngine *);
 
     const ZdColors &colors() const { return m_colors; }
