@@ -1,10 +1,10 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
-#include "demo_sources.h"
-#include "fake_backend.h"
 #include "demo_catalogue.h"
 #include "demo_guide.h"
 #include "demo_script.h"
+#include "demo_sources.h"
+#include "fake_backend.h"
 #include "test_http_server.h"
 
 #include <QCommandLineParser>

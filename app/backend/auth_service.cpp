@@ -37,8 +37,12 @@ QString errorText(const std::exception &e)
 } // namespace
 
 AuthService::AuthService(SettingsStore &settings, Clock &clock, BackendConfig config, QObject *parent)
-    : QObject(parent), m_settings(settings), m_clock(clock), m_config(std::move(config)), m_channel(clock),
-      m_interceptor(m_channel)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_config(std::move(config))
+    , m_channel(clock)
+    , m_interceptor(m_channel)
 {
     m_channel.configure({m_config.baseUrl, m_config.appId, m_config.secret, m_config.channelRequestLabel,
                          m_config.channelResponseLabel});
@@ -141,8 +145,7 @@ QCoro::Task<std::optional<OJson>> AuthService::getIni()
     if (msg.is_string()) {
         try {
             const auto inner = json::parse(
-                    CryptoService::rc4DecryptHex(key, QString::fromStdString(msg.get<std::string>()))
-                            .toUtf8());
+                CryptoService::rc4DecryptHex(key, QString::fromStdString(msg.get<std::string>())).toUtf8());
             if (!inner)
                 throw std::invalid_argument("invalid JSON");
             const OJson &innerMsg = json::member(*inner, "msg");
@@ -166,10 +169,10 @@ QString AuthService::iniString(const QString &key) const
 QList<QPair<QString, QString>> AuthService::customerContacts() const
 {
     static const QList<QPair<QString, QString>> labels = {
-            {QStringLiteral("ui_kefu"), QStringLiteral("مۇلازىمەت 1")},
-            {QStringLiteral("ui_kefu2"), QStringLiteral("مۇلازىمەت 2")},
-            {QStringLiteral("ui_group"), QStringLiteral("ئالاقە گۇرۇپپىسى")},
-            {QStringLiteral("ui_community"), QStringLiteral("مەھەللە")},
+        {QStringLiteral("ui_kefu"), QStringLiteral("مۇلازىمەت 1")},
+        {QStringLiteral("ui_kefu2"), QStringLiteral("مۇلازىمەت 2")},
+        {QStringLiteral("ui_group"), QStringLiteral("ئالاقە گۇرۇپپىسى")},
+        {QStringLiteral("ui_community"), QStringLiteral("مەھەللە")},
     };
     QList<QPair<QString, QString>> out;
     for (const auto &[key, label] : labels) {
@@ -230,8 +233,8 @@ QCoro::Task<QString> AuthService::deviceMarkcode()
         co_return stored;
     const qint64 ms = m_clock.epochMs();
     const auto sub = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count()
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count()
                      % 1000;
     const qint64 us = m_clock.epochMs() * 1000 + sub;
     const QString code = QString::number(ms) + QLatin1Char('_') + QString::number(us);
@@ -377,7 +380,7 @@ QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString passwor
     bool ok = false;
     const qlonglong inv = invite.value_or(QString()).trimmed().toLongLong(&ok, 10);
     OJson fields{
-            {"user", user.toStdString()}, {"password", password.toStdString()}, {"name", user.toStdString()}};
+        {"user", user.toStdString()}, {"password", password.toStdString()}, {"name", user.toStdString()}};
     if (ok && inv > 0)
         fields["inv"] = inv;
     if (!markcode.isEmpty())
@@ -389,8 +392,8 @@ QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString passwor
         co_return failure(QStringLiteral("تىزىملىتىش مەغلۇپ: ") + r.error);
     if (isCode(r.envelope, 200))
         co_return QVariantMap{
-                {QStringLiteral("success"), true},
-                {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"))}};
+            {QStringLiteral("success"), true},
+            {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"))}};
     co_return failure(msgOr(r.envelope, QStringLiteral("تىزىملىتىش مەغلۇپ")));
 }
 
@@ -460,9 +463,9 @@ QCoro::Task<QVariantMap> AuthService::sendFeedback(QString content, QString toke
     if (r.kind != CallResult::Ok)
         co_return failure(kNetworkError + r.error);
     const OJson &msg = json::member(r.envelope, "msg");
-    co_return QVariantMap{{QStringLiteral("success"), isCode(r.envelope, 200)},
-                          {QStringLiteral("message"),
-                           msg.is_null() ? QStringLiteral("يوللاش مەغلۇپ") : json::textForm(msg)}};
+    co_return QVariantMap{
+        {QStringLiteral("success"), isCode(r.envelope, 200)},
+        {QStringLiteral("message"), msg.is_null() ? QStringLiteral("يوللاش مەغلۇپ") : json::textForm(msg)}};
 }
 
 QCoro::Task<QVariantList> AuthService::getMyMessages(QString token)
@@ -491,8 +494,8 @@ QCoro::Task<QVariantMap> AuthService::clockCall(const char *act, QString token, 
 QCoro::Task<QVariantMap> AuthService::checkIn(QString token)
 {
     co_return co_await clockCall(
-            "get_clock", std::move(token), QStringLiteral("كۈندىلىك تىزىملىتىش مۇۋەپپەقىيەتلىك"),
-            QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ"), QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ: "));
+        "get_clock", std::move(token), QStringLiteral("كۈندىلىك تىزىملىتىش مۇۋەپپەقىيەتلىك"),
+        QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ"), QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ: "));
 }
 
 QCoro::Task<QVariantMap> AuthService::doClock(QString token)
@@ -525,7 +528,7 @@ QCoro::Task<QVariantMap> AuthService::uploadAvatar(QByteArray png, QString token
     request.url = actPath("upic");
     for (const auto &[key, value] : fields.items())
         request.multipart.push_back(
-                MultipartPart{QByteArray::fromStdString(key), json::textForm(value).toUtf8(), {}, {}});
+            MultipartPart{QByteArray::fromStdString(key), json::textForm(value).toUtf8(), {}, {}});
     const QByteArray fileName = (userId.isEmpty() ? QStringLiteral("avatar") : userId).toUtf8() + ".png";
     request.multipart.push_back(MultipartPart{"uploadedfile", png, fileName, {}});
     request.receiveTimeoutMs = kUploadTimeoutMs;
@@ -571,9 +574,9 @@ QCoro::Task<QVariantMap> AuthService::qrStatus(QString qrToken)
         co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("status"), 0}};
     const OJson &msg = json::member(r.envelope, "msg");
     co_return QVariantMap{
-            {QStringLiteral("ok"), true},
-            {QStringLiteral("status"), 1},
-            {QStringLiteral("login"), msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg)}};
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("status"), 1},
+        {QStringLiteral("login"), msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg)}};
 }
 
 } // namespace vorlu

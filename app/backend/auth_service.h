@@ -39,8 +39,8 @@ public:
     static constexpr qint64 kTimeoutMs = 10'000;
     static constexpr char kMarkcodeKey[] = "device_markcode";
 
-    AuthService(SettingsStore &settings, Clock &clock,
-                BackendConfig config = BackendConfig::fromBuild(), QObject *parent = nullptr);
+    AuthService(SettingsStore &settings, Clock &clock, BackendConfig config = BackendConfig::fromBuild(),
+                QObject *parent = nullptr);
     ~AuthService() override;
 
     const BackendConfig &config() const { return m_config; }

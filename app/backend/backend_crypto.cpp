@@ -74,7 +74,7 @@ Pkey fromData(int selection, QByteArrayView scalar, QByteArrayView uncompressed)
     // The decoder already refuses most bad points; the explicit check makes "on the curve" a
     // stated rule rather than a property of the decoder.
     std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> check(
-            EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+        EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
     if (!check || EVP_PKEY_public_check(check.get()) != 1)
         return {};
     return key;
@@ -208,7 +208,7 @@ std::optional<QByteArray> p256Encode(EVP_PKEY *key)
     if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
                                         reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()),
                                         &len)
-                != 1
+            != 1
         || len != 65 || out[0] != 0x04)
         return std::nullopt;
     return out;

@@ -7,10 +7,13 @@ namespace vorlu {
 
 PresenceService::PresenceService(BackendConfig config, TextReader tokenReader, TextReader markcodeReader,
                                  std::function<QString()> fullVersion, Clock &clock, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_tokenReader(std::move(tokenReader)),
-      m_markcodeReader(std::move(markcodeReader)), m_fullVersion(std::move(fullVersion)), m_clock(clock)
-{
-}
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_tokenReader(std::move(tokenReader))
+    , m_markcodeReader(std::move(markcodeReader))
+    , m_fullVersion(std::move(fullVersion))
+    , m_clock(clock)
+{}
 
 PresenceService::~PresenceService() = default;
 

@@ -30,8 +30,7 @@ public:
     static constexpr qint64 kTimeoutMs = 6'000;
 
     PresenceService(BackendConfig config, TextReader tokenReader, TextReader markcodeReader,
-                    std::function<QString()> fullVersion, Clock &clock,
-                    QObject *parent = nullptr);
+                    std::function<QString()> fullVersion, Clock &clock, QObject *parent = nullptr);
     ~PresenceService() override;
 
     // Sends one heartbeat now (not waited for) and starts the periodic one; a second call does

@@ -25,7 +25,10 @@ bool strictUtf8(QByteArrayView bytes)
 
 } // namespace
 
-SecureChannel::SecureChannel(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+SecureChannel::SecureChannel(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
 
 SecureChannel::~SecureChannel() = default;
 
@@ -83,7 +86,7 @@ QCoro::Task<bool> SecureChannel::probe()
     if (!msg.is_object() || !numberEquals(json::member(msg, "e"), 3) || !json::member(msg, "pub").is_string())
         co_return false;
     const auto pub
-            = crypto::base64Strict(QByteArray::fromStdString(json::member(msg, "pub").get<std::string>()));
+        = crypto::base64Strict(QByteArray::fromStdString(json::member(msg, "pub").get<std::string>()));
     if (!pub || pub->size() != 65 || quint8(pub->at(0)) != 0x04)
         co_return false;
     crypto::Pkey key = crypto::p256PublicKey(*pub);
@@ -145,7 +148,7 @@ std::optional<OJson> SecureChannel::open(QByteArrayView body, const QByteArray &
         || !json::member(*reply, "d").is_string())
         return std::nullopt;
     const auto data
-            = crypto::base64Strict(QByteArray::fromStdString(json::member(*reply, "d").get<std::string>()));
+        = crypto::base64Strict(QByteArray::fromStdString(json::member(*reply, "d").get<std::string>()));
     if (!data || data->size() < 28)
         return std::nullopt;
     const auto plain = crypto::aesGcmDecrypt(responseKey, data->first(12), data->sliced(12), aad);

@@ -92,9 +92,8 @@ bool hasOwn(const FormFields &query, const QString &key)
 void SecureInterceptor::install(HttpClient &client)
 {
     client.setRequestInterceptor([this](HttpRequest &request) { return onRequest(request); });
-    client.setReplyInterceptor([this](const HttpRequest &request, HttpResponse &response) {
-        return onResponse(request, response);
-    });
+    client.setReplyInterceptor(
+        [this](const HttpRequest &request, HttpResponse &response) { return onResponse(request, response); });
 }
 
 void SecureInterceptor::setTypedForm(HttpRequest &request, const OJson &fields)
@@ -111,7 +110,7 @@ QCoro::Task<void> SecureInterceptor::onRequest(HttpRequest &request)
     QByteArray urlStorage;
     const QByteArrayView urlQuery = queryOf(request.url, urlStorage);
     const QString path = QString::fromUtf8(
-            urlStorage.left(urlStorage.indexOf('?') < 0 ? urlStorage.size() : urlStorage.indexOf('?')));
+        urlStorage.left(urlStorage.indexOf('?') < 0 ? urlStorage.size() : urlStorage.indexOf('?')));
     if (!path.contains(QLatin1String("/api.php")))
         co_return;
     if (request.extras.value(QString::fromLatin1(kSkipExtra)).toBool())
@@ -131,8 +130,8 @@ QCoro::Task<void> SecureInterceptor::onRequest(HttpRequest &request)
         return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
     };
     const QString act = hasOwn(request.query, QStringLiteral("act"))
-                                ? ownValue(request.query, QStringLiteral("act"))
-                                : fromFull("act");
+                            ? ownValue(request.query, QStringLiteral("act"))
+                            : fromFull("act");
     if (act.isEmpty() || act == QLatin1String("key"))
         co_return;
 

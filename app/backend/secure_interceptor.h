@@ -27,7 +27,9 @@ public:
     // inside the sealed parameters; the body itself carries the same fields form-encoded.
     static constexpr char kFormExtra[] = "vlv3_form";
 
-    explicit SecureInterceptor(SecureChannel &channel) : m_channel(channel) {}
+    explicit SecureInterceptor(SecureChannel &channel)
+        : m_channel(channel)
+    {}
 
     // Installs both hooks on `client`; the interceptor must outlive it.
     void install(HttpClient &client);

@@ -9,9 +9,10 @@
 namespace vorlu {
 
 SourceBox::SourceBox(BackendConfig config, Clock &clock, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_clock(clock)
-{
-}
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_clock(clock)
+{}
 
 SourceBox::~SourceBox() = default;
 
@@ -40,7 +41,7 @@ std::optional<QByteArray> SourceBox::key()
     if (!m_key.isEmpty() && m_keySecret == m_config.secret)
         return m_key;
     const auto derived
-            = crypto::hkdfSha256(m_config.secret, m_config.boxSaltLabel, m_config.boxInfoLabel, 32);
+        = crypto::hkdfSha256(m_config.secret, m_config.boxSaltLabel, m_config.boxInfoLabel, 32);
     if (!derived)
         return std::nullopt;
     m_keySecret = m_config.secret;
@@ -69,7 +70,7 @@ QByteArray SourceBox::aad(const QByteArray &label, qint64 ts)
 QString SourceBox::b64uEncode(const QByteArray &bytes)
 {
     return QString::fromLatin1(
-            bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 std::optional<QByteArray> SourceBox::b64u(const QString &text)

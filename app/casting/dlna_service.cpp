@@ -41,9 +41,14 @@ qint64 decimalOrZero(const QString &text)
 
 } // namespace
 
-DlnaService::DlnaService(Clock &clock) : DlnaService(Options{}, clock) {}
+DlnaService::DlnaService(Clock &clock)
+    : DlnaService(Options{}, clock)
+{}
 
-DlnaService::DlnaService(Options options, Clock &clock) : m_options(options), m_clock(clock) {}
+DlnaService::DlnaService(Options options, Clock &clock)
+    : m_options(options)
+    , m_clock(clock)
+{}
 
 DlnaService::~DlnaService() = default;
 
@@ -60,9 +65,9 @@ HttpClient &DlnaService::http()
 
 QByteArray DlnaService::searchMessage(const QString &target)
 {
-    return (QStringLiteral("M-SEARCH * HTTP/1.1\r\nHOST: ") + QLatin1String(kSsdpAddress) + u':' +
-            QString::number(kSsdpPort) + QStringLiteral("\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ") +
-            target + QStringLiteral("\r\n\r\n"))
+    return (QStringLiteral("M-SEARCH * HTTP/1.1\r\nHOST: ") + QLatin1String(kSsdpAddress) + u':'
+            + QString::number(kSsdpPort) + QStringLiteral("\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ")
+            + target + QStringLiteral("\r\n\r\n"))
         .toUtf8();
 }
 
@@ -83,8 +88,8 @@ bool DlnaService::isHttpAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
 }
 
 std::optional<DlnaDevice> DlnaService::parseDescription(const QString &description, const QString &location)
@@ -145,10 +150,10 @@ QCoro::Task<std::optional<DlnaDevice>> DlnaService::buildDevice(QString location
         co_return std::nullopt;
     HttpRequest request;
     request.url = location;
-    const std::optional<QByteArray> body =
-        co_await dlna::boundedFetch(http(), m_clock, request,
-                                    {m_options.descriptionConnectMs, m_options.descriptionHeadMs,
-                                     m_options.descriptionDeadlineMs, m_options.maxDescriptionBytes});
+    const std::optional<QByteArray> body
+        = co_await dlna::boundedFetch(http(), m_clock, request,
+                                      {m_options.descriptionConnectMs, m_options.descriptionHeadMs,
+                                       m_options.descriptionDeadlineMs, m_options.maxDescriptionBytes});
     if (!body)
         co_return std::nullopt;
     const std::optional<QString> text = dlna::decodeStrictUtf8(*body);
@@ -195,9 +200,9 @@ QByteArray DlnaService::envelope(const QString &action, const Arguments &argumen
     QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                                   "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                                   "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-                                  "<s:Body><u:") +
-                   action + QStringLiteral(" xmlns:u=\"") + QLatin1String(kAvTransport) +
-                   QStringLiteral("\">");
+                                  "<s:Body><u:")
+                   + action + QStringLiteral(" xmlns:u=\"") + QLatin1String(kAvTransport)
+                   + QStringLiteral("\">");
     for (const auto &[name, value] : arguments)
         body += u'<' + name + u'>' + value + QStringLiteral("</") + name + u'>';
     body += QStringLiteral("</u:") + action + QStringLiteral("></s:Body></s:Envelope>");
@@ -209,10 +214,10 @@ QString DlnaService::didl(const QString &title)
     const QString doc = QStringLiteral("<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" "
                                        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
                                        "xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">"
-                                       "<item id=\"0\" parentID=\"0\" restricted=\"1\"><dc:title>") +
-                        esc(title) +
-                        QStringLiteral("</dc:title><upnp:class>object.item.videoItem</upnp:class></item>"
-                                       "</DIDL-Lite>");
+                                       "<item id=\"0\" parentID=\"0\" restricted=\"1\"><dc:title>")
+                        + esc(title)
+                        + QStringLiteral("</dc:title><upnp:class>object.item.videoItem</upnp:class></item>"
+                                         "</DIDL-Lite>");
     return esc(doc);
 }
 
@@ -247,10 +252,10 @@ QCoro::Task<QString> DlnaService::action(DlnaDevice device, QString name, Argume
     request.body = envelope(name, arguments);
     request.contentType = "text/xml; charset=\"utf-8\"";
     request.headers = HttpHeaders{{"SOAPACTION", '"' + QByteArray(kAvTransport) + '#' + name.toUtf8() + '"'}};
-    const std::optional<QByteArray> body =
-        co_await dlna::boundedFetch(http(), m_clock, request,
-                                    {m_options.actionConnectMs, m_options.actionHeadMs,
-                                     m_options.actionDeadlineMs, m_options.maxActionBytes});
+    const std::optional<QByteArray> body
+        = co_await dlna::boundedFetch(http(), m_clock, request,
+                                      {m_options.actionConnectMs, m_options.actionHeadMs,
+                                       m_options.actionDeadlineMs, m_options.maxActionBytes});
     if (!body)
         co_return QString();
     co_return dlna::decodeStrictUtf8(*body).value_or(QString());

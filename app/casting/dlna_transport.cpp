@@ -13,9 +13,11 @@
 namespace vorlu::dlna {
 
 SsdpSearch::SsdpSearch(Clock &clock, qint64 windowMs, int maxLocations, QObject *parent)
-    : QObject(parent), m_clock(clock), m_windowMs(windowMs), m_maxLocations(maxLocations)
-{
-}
+    : QObject(parent)
+    , m_clock(clock)
+    , m_windowMs(windowMs)
+    , m_maxLocations(maxLocations)
+{}
 
 SsdpSearch::~SsdpSearch() = default;
 
@@ -35,8 +37,8 @@ QCoro::Task<QStringList> SsdpSearch::run(const QStringList &targets)
         m_socket->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
         m_socket->joinMulticastGroup(group); // a failure to join is of no consequence
         for (const QString &target : targets) {
-            if (m_socket->writeDatagram(DlnaService::searchMessage(target), group, DlnaService::kSsdpPort) <
-                0) {
+            if (m_socket->writeDatagram(DlnaService::searchMessage(target), group, DlnaService::kSsdpPort)
+                < 0) {
                 sent = false;
                 break;
             }

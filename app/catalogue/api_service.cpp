@@ -120,9 +120,10 @@ int readPageCount(const OJson &value)
 
 } // namespace
 
-ApiService::ApiService(catalogue::ScriptSources *scripts, Clock &clock) : m_scripts(scripts), m_clock(clock)
-{
-}
+ApiService::ApiService(catalogue::ScriptSources *scripts, Clock &clock)
+    : m_scripts(scripts)
+    , m_clock(clock)
+{}
 
 ApiService::~ApiService() = default;
 
@@ -206,9 +207,8 @@ QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(QString api, FormField
 {
     if (api.isEmpty())
         co_return std::nullopt;
-    const QString address = api +
-                            (api.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) +
-                            QString::fromLatin1(formEncode(parameters));
+    const QString address = api + (api.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
+                            + QString::fromLatin1(formEncode(parameters));
     HttpRequest request;
     request.url = address;
     const HttpResponse response = co_await http().send(request);
@@ -281,8 +281,8 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
                         continue;
                     const QString id = models::readText(element, "type_id", "id");
                     const QString name = models::readText(element, "type_name", "name");
-                    if (!id.isEmpty() && !filterMap.contains(id) && !name.isEmpty() &&
-                        filterMap.contains(name))
+                    if (!id.isEmpty() && !filterMap.contains(id) && !name.isEmpty()
+                        && filterMap.contains(name))
                         filterMap.insert(id, filterMap.value(name));
                 }
             }
@@ -306,8 +306,8 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
         co_return Result::failure(QStringLiteral("catalogue answer: category list is not a list (%1)")
                                       .arg(QString::fromUtf8(classes.type_name())));
     }
-    logLine(QStringLiteral("获取分类: ") + QString::number(classes.size()) +
-            QStringLiteral(" 个, 筛选键: [") + m_filterKeys.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    logLine(QStringLiteral("获取分类: ") + QString::number(classes.size()) + QStringLiteral(" 个, 筛选键: [")
+            + m_filterKeys.join(QStringLiteral(", ")) + QLatin1Char(']'));
     QList<CategoryModel> categories;
     for (const OJson &element : classes) {
         if (!element.is_object()) {
@@ -335,8 +335,8 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
     if (isSpider() && m_currentSource) {
         try {
             if (!typeId.isEmpty()) {
-                const catalogue::JsCategoryResult result =
-                    co_await m_scripts->category(*m_currentSource, typeId, page, filters);
+                const catalogue::JsCategoryResult result
+                    = co_await m_scripts->category(*m_currentSource, typeId, page, filters);
                 m_pageCount = result.pageCount;
                 if (result.videos.isEmpty() && page > 1)
                     m_pageCount = page;
@@ -372,9 +372,10 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
     const OJson *rows = rowList(*answer, &error);
     if (!rows)
         co_return Result::failure(error);
-    logLine(QStringLiteral("列表: ") + QString::number(rows->size()) + QStringLiteral(" 条, page=") +
-            logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
-    const QList<VodModel> videos = rowsToVideos(*rows, api, sourceName, QStringLiteral("VOD解析错误(已跳过): "));
+    logLine(QStringLiteral("列表: ") + QString::number(rows->size()) + QStringLiteral(" 条, page=")
+            + logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
+    const QList<VodModel> videos
+        = rowsToVideos(*rows, api, sourceName, QStringLiteral("VOD解析错误(已跳过): "));
     if (videos.isEmpty() && page > 1)
         m_pageCount = page;
     co_return Result::success(videos);
@@ -394,8 +395,8 @@ CatalogueResult<std::optional<VodModel>> ApiService::readDetailAnswer(const OJso
         return Result::success(std::nullopt);
     const OJson &first = rows->front();
     if (!first.is_object())
-        return Result::failure(QStringLiteral("catalogue answer: first detail row: ") +
-                               notAnObjectError(first));
+        return Result::failure(QStringLiteral("catalogue answer: first detail row: ")
+                               + notAnObjectError(first));
     VodModel vod = VodModel::fromJson(first);
     vod.vodPic = resolvePicUrl(vod.vodPic, api);
     vod.sourceApiUrl = api;
@@ -483,7 +484,8 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::searchSource(QString a
     const OJson *rows = rowList(*answer, &error);
     if (!rows)
         co_return Result::failure(error);
-    const QList<VodModel> videos = rowsToVideos(*rows, api, std::nullopt, QStringLiteral("搜索结果解析错误(已跳过): "));
+    const QList<VodModel> videos
+        = rowsToVideos(*rows, api, std::nullopt, QStringLiteral("搜索结果解析错误(已跳过): "));
     co_return Result::success(videos);
 }
 
@@ -499,13 +501,13 @@ QCoro::Task<QList<LiveChannel>> ApiService::getLiveChannels(QString address)
             // Both Base64 alphabets, with or without padding.
             QByteArray encoded = match.captured(1).toLatin1();
             encoded.replace('-', '+').replace('_', '/');
-            const auto decoded =
-                QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded
+                = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoded ? utf8.decode(*decoded) : QString();
             if (!decoded || utf8.hasError()) {
-                logLine(QStringLiteral("获取直播列表失败: ") +
-                        QStringLiteral("invalid Base64 address in proxy://"));
+                logLine(QStringLiteral("获取直播列表失败: ")
+                        + QStringLiteral("invalid Base64 address in proxy://"));
                 co_return {};
             }
             target = text;
@@ -585,8 +587,8 @@ ApiService::resolvePlayUrl(QString api, QString url, QString flag, QString sourc
 
 QString ApiService::resolvePicUrl(const QString &pic, const QString &api)
 {
-    if (pic.isEmpty() || pic.startsWith(QLatin1String("http://")) ||
-        pic.startsWith(QLatin1String("https://")))
+    if (pic.isEmpty() || pic.startsWith(QLatin1String("http://"))
+        || pic.startsWith(QLatin1String("https://")))
         return pic;
     const QUrl base(api, QUrl::TolerantMode);
     if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
@@ -602,9 +604,9 @@ QString ApiService::resolvePicUrl(const QString &pic, const QString &api)
                                 : scheme == QLatin1String("http") ? 80
                                                                   : -1;
         const int port = base.port();
-        const QString authority =
-            host +
-            ((port >= 0 && port != defaultPort) ? QLatin1Char(':') + QString::number(port) : QString());
+        const QString authority
+            = host
+              + ((port >= 0 && port != defaultPort) ? QLatin1Char(':') + QString::number(port) : QString());
         return scheme + QStringLiteral("://") + authority + pic;
     }
     // Any other reference resolves against the api, as a browser would (RFC 3986, 5.2).

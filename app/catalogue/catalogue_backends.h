@@ -51,11 +51,12 @@ public:
     virtual QCoro::Task<OJson> homeOnce(SourceModel source) = 0;
     virtual QCoro::Task<QList<VodModel>> homeVideos(SourceModel source) = 0;
     virtual QCoro::Task<JsCategoryResult> category(SourceModel source, QString categoryId, int page,
-                                                   FilterChoices filters) = 0;
+                                                   FilterChoices filters)
+        = 0;
     virtual QCoro::Task<std::optional<VodModel>> detail(SourceModel source, QString id) = 0;
     virtual QCoro::Task<QList<VodModel>> search(SourceModel source, QString keyword) = 0;
-    virtual QCoro::Task<JsPlayResult> play(SourceModel source, QString playLineName,
-                                           QString episodeAddress) = 0;
+    virtual QCoro::Task<JsPlayResult> play(SourceModel source, QString playLineName, QString episodeAddress)
+        = 0;
     // Closes the engines of every source but this one.
     virtual void disposeExceptSource(const SourceModel &source) = 0;
 };

@@ -105,9 +105,9 @@ Body readItems(const HttpResponse &response)
 
 } // namespace
 
-const char EpgService::kUserAgent[] =
-    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/120.0 Safari/537.36";
+const char EpgService::kUserAgent[]
+    = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/120.0 Safari/537.36";
 const char EpgService::kAccept[] = "application/json, text/plain, */*";
 
 double EpgProgram::progressAt(const QDateTime &time) const
@@ -127,13 +127,13 @@ QString EpgProgram::hhmm(const QDateTime &time)
 
 EpgService::EpgService(Clock &clock)
     : EpgService(Options{QString::fromUtf8(build::guideBase), QString::fromUtf8(build::guideReferer)}, clock)
-{
-}
+{}
 
 EpgService::EpgService(Options options, Clock &clock)
-    : m_options(std::move(options)), m_clock(clock), m_channels(std::make_shared<const QList<EpgChannel>>())
-{
-}
+    : m_options(std::move(options))
+    , m_clock(clock)
+    , m_channels(std::make_shared<const QList<EpgChannel>>())
+{}
 
 EpgService::~EpgService() = default;
 
@@ -142,8 +142,8 @@ HttpClient &EpgService::http()
     if (!m_http) {
         HttpClient::Options o;
         o.baseUrl = m_options.baseUrl;
-        o.headers = {
-            {"User-Agent", kUserAgent}, {"Referer", m_options.referer.toUtf8()}, {"Accept", kAccept}};
+        o.headers
+            = {{"User-Agent", kUserAgent}, {"Referer", m_options.referer.toUtf8()}, {"Accept", kAccept}};
         o.connectTimeoutMs = kConnectTimeoutMs;
         o.receiveTimeoutMs = kReceiveTimeoutMs;
         o.acceptStatus = [](int status) { return status >= 200 && status <= 299; };
@@ -154,8 +154,8 @@ HttpClient &EpgService::http()
 
 QString EpgService::guideKey(int channelId, const QDate &date)
 {
-    return QString::number(channelId) + u'_' + QString::number(date.year()) + u'-' + two(date.month()) +
-           u'-' + two(date.day());
+    return QString::number(channelId) + u'_' + QString::number(date.year()) + u'-' + two(date.month()) + u'-'
+           + two(date.day());
 }
 
 std::optional<QTime> EpgService::parseHm(const QString &text)
@@ -267,8 +267,8 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
     const QString key = guideKey(channelId, day);
     const auto cached = m_guideCache.constFind(key);
     const auto cachedAt = m_guideCacheAt.constFind(key);
-    if (cached != m_guideCache.constEnd() && cachedAt != m_guideCacheAt.constEnd() &&
-        (m_clock.monotonicMs() - *cachedAt) / 60000 < kGuideFreshMs / 60000) {
+    if (cached != m_guideCache.constEnd() && cachedAt != m_guideCacheAt.constEnd()
+        && (m_clock.monotonicMs() - *cachedAt) / 60000 < kGuideFreshMs / 60000) {
         co_return *cached;
     }
 
@@ -276,10 +276,10 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
     try {
         // Built before co_await: GCC 12 mishandles braced lists inside it.
         const FormFields query{{QStringLiteral("TVChannelId"), QString::number(channelId)},
-                               {QStringLiteral("Date"), QString::number(day.year()) + u'-' +
-                                                            two(day.month()) + u'-' + two(day.day())}};
-        const HttpResponse response =
-            co_await http().get(QStringLiteral("/api/TVLiveV100/TVGuideList"), query);
+                               {QStringLiteral("Date"), QString::number(day.year()) + u'-' + two(day.month())
+                                                            + u'-' + two(day.day())}};
+        const HttpResponse response
+            = co_await http().get(QStringLiteral("/api/TVLiveV100/TVGuideList"), query);
         const Body body = readItems(response);
         if (body.items) {
             auto list = std::make_shared<QList<EpgProgram>>();
@@ -307,15 +307,15 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
 
 QCoro::Task<EpgChannelList> EpgService::channels()
 {
-    if (!m_channels->isEmpty() && m_channelsFetchedAt &&
-        (m_clock.monotonicMs() - *m_channelsFetchedAt) / 3'600'000 < kChannelsFreshMs / 3'600'000) {
+    if (!m_channels->isEmpty() && m_channelsFetchedAt
+        && (m_clock.monotonicMs() - *m_channelsFetchedAt) / 3'600'000 < kChannelsFreshMs / 3'600'000) {
         co_return EpgChannelList(m_channels); // a copy: GCC 12 moves from a named member here
     }
 
     QString error;
     try {
-        const HttpResponse response =
-            co_await http().get(QStringLiteral("/api/TVLiveV100/TVChannelSimpleList"));
+        const HttpResponse response
+            = co_await http().get(QStringLiteral("/api/TVLiveV100/TVChannelSimpleList"));
         const Body body = readItems(response);
         if (body.items) {
             auto list = std::make_shared<QList<EpgChannel>>();

@@ -37,10 +37,11 @@ class EpgProgram
 public:
     EpgProgram() = default;
     EpgProgram(QString title, QDateTime startTime, QDateTime endTime, std::optional<QString> catchUpUrl = {})
-        : m_title(std::move(title)), m_startTime(std::move(startTime)), m_endTime(std::move(endTime)),
-          m_catchUpUrl(std::move(catchUpUrl))
-    {
-    }
+        : m_title(std::move(title))
+        , m_startTime(std::move(startTime))
+        , m_endTime(std::move(endTime))
+        , m_catchUpUrl(std::move(catchUpUrl))
+    {}
 
     const QString &title() const { return m_title; }
     const QDateTime &startTime() const { return m_startTime; }

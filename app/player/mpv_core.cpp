@@ -63,7 +63,9 @@ QVariant propertyValue(const mpv_event_property &p)
 class FreeJob : public QRunnable
 {
 public:
-    explicit FreeJob(std::shared_ptr<MpvRenderShare> share) : m_share(std::move(share)) {}
+    explicit FreeJob(std::shared_ptr<MpvRenderShare> share)
+        : m_share(std::move(share))
+    {}
     void run() override { m_share->freeFor(QOpenGLContext::currentContext()); }
 
 private:
@@ -83,14 +85,17 @@ void deleteShare(MpvRenderShare *share)
 
 QString redactAddresses(const QString &text)
 {
-    static const QRegularExpression address(QStringLiteral(R"((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s?#"']*)[?#][^\s"']*)"));
+    static const QRegularExpression address(
+        QStringLiteral(R"((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s?#"']*)[?#][^\s"']*)"));
     QString out = text;
     out.replace(address, QStringLiteral("\\1?<redacted>"));
     return out;
 }
 
 // ---------------------------------------------------------------------------------------------
-MpvRenderShare::MpvRenderShare(mpv_handle *handle) : m_handle(handle) {}
+MpvRenderShare::MpvRenderShare(mpv_handle *handle)
+    : m_handle(handle)
+{}
 
 MpvRenderShare::~MpvRenderShare()
 {
@@ -123,10 +128,11 @@ mpv_render_context *MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow *wi
     if (window) {
         // The window's scene graph goes away (window closed): free with its context current.
         m_invalidated = QObject::connect(
-            window, &QQuickWindow::sceneGraphInvalidated, window,
-            [this] { onSceneGraphInvalidated(); }, Qt::DirectConnection);
+            window, &QQuickWindow::sceneGraphInvalidated, window, [this] { onSceneGraphInvalidated(); },
+            Qt::DirectConnection);
     }
-    QMetaObject::invokeMethod(this, [this] { emit contextCreated(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit contextCreated(); }, Qt::QueuedConnection);
     return m_context;
 }
 
@@ -142,7 +148,8 @@ void MpvRenderShare::freeFor(QOpenGLContext *gl)
         return;
     freeLocked();
     // Views draw black from now on.
-    QMetaObject::invokeMethod(this, [this] { emit frameReady(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit frameReady(); }, Qt::QueuedConnection);
     if (m_released)
         finishRelease(false);
 }
@@ -158,7 +165,8 @@ void MpvRenderShare::freeLocked()
 void MpvRenderShare::onUpdate(void *self)
 {
     auto *share = static_cast<MpvRenderShare *>(self);
-    QMetaObject::invokeMethod(share, [share] { emit share->frameReady(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        share, [share] { emit share->frameReady(); }, Qt::QueuedConnection);
 }
 
 bool MpvRenderShare::hasContext() const
@@ -216,7 +224,9 @@ void MpvRenderShare::finishRelease(bool leaked)
 }
 
 // ---------------------------------------------------------------------------------------------
-MpvCore::MpvCore(MpvCoreOptions options, QObject *parent) : QObject(parent), m_renderOutput(options.renderOutput)
+MpvCore::MpvCore(MpvCoreOptions options, QObject *parent)
+    : QObject(parent)
+    , m_renderOutput(options.renderOutput)
 {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
@@ -403,7 +413,8 @@ void MpvCore::onWakeup(void *self)
     auto *core = static_cast<MpvCore *>(self);
     if (core->m_drainQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(core, [core] { core->drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        core, [core] { core->drain(); }, Qt::QueuedConnection);
 }
 
 void MpvCore::drain()
@@ -478,8 +489,8 @@ void MpvCore::handleEvent(const mpv_event *event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *m = static_cast<const mpv_event_log_message *>(event->data);
-        qCDebug(lcMpv).noquote() << QStringLiteral("[%1] %2").arg(QString::fromUtf8(m->prefix),
-                                                                 redactAddresses(QString::fromUtf8(m->text).trimmed()));
+        qCDebug(lcMpv).noquote() << QStringLiteral("[%1] %2").arg(
+            QString::fromUtf8(m->prefix), redactAddresses(QString::fromUtf8(m->text).trimmed()));
         return;
     }
     default:

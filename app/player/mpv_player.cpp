@@ -47,7 +47,9 @@ Micros toMicros(const QVariant &seconds)
 } // namespace
 
 MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
-    : AppPlayer(parent), m_core(new MpvCore(coreOptions(options), this)), m_tier(options.tier)
+    : AppPlayer(parent)
+    , m_core(new MpvCore(coreOptions(options), this))
+    , m_tier(options.tier)
 {
     m_core->observe("time-pos", 'd');
     m_core->observe("duration", 'd');
@@ -148,7 +150,8 @@ QCoro::Task<void> MpvPlayer::seek(Micros position)
 {
     refuseWhenDisposed("seek");
     const double seconds = double(position.count()) / 1e6;
-    QList<QByteArray> args{QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 6), QByteArrayLiteral("absolute")};
+    QList<QByteArray> args{QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 6),
+                           QByteArrayLiteral("absolute")};
     co_await m_core->command(std::move(args));
 }
 

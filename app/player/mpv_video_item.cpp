@@ -64,7 +64,9 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-MpvFrameItem::MpvFrameItem(QQuickItem *parent) : QQuickFramebufferObject(parent) {}
+MpvFrameItem::MpvFrameItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+{}
 
 QQuickFramebufferObject::Renderer *MpvFrameItem::createRenderer() const
 {
@@ -83,7 +85,9 @@ void MpvFrameItem::setShare(std::shared_ptr<MpvRenderShare> share)
 }
 
 // ---------------------------------------------------------------------------------------------
-MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickItem(parent), m_frame(new MpvFrameItem(this))
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_frame(new MpvFrameItem(this))
 {
     setFlag(ItemHasContents, true);
     setClip(true);
@@ -139,7 +143,8 @@ QRectF MpvVideoItem::pictureRect() const
     const qreal sy = box.height() / video.height();
     const qreal s = m_fit == VideoFit::Contain ? qMin(sx, sy) : qMax(sx, sy);
     const QSizeF picture(video.width() * s, video.height() * s);
-    return QRectF(QPointF((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2), picture);
+    return QRectF(QPointF((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2),
+                  picture);
 }
 
 void MpvVideoItem::relayout()

@@ -23,9 +23,9 @@ QCoro::Task<void> disposeQuietly(std::shared_ptr<AppPlayer> player)
 } // namespace
 
 PlayerManager::PlayerManager(SettingsStore &settings, MpvPlayerOptions mpvOptions)
-    : m_settings(settings), m_mpvOptions(std::move(mpvOptions))
-{
-}
+    : m_settings(settings)
+    , m_mpvOptions(std::move(mpvOptions))
+{}
 
 PlayerManager::~PlayerManager() = default;
 

@@ -7,7 +7,9 @@
 
 namespace vorlu {
 
-VideoPlayerBackend::VideoPlayerBackend(QObject *parent) : AppPlayer(parent) {}
+VideoPlayerBackend::VideoPlayerBackend(QObject *parent)
+    : AppPlayer(parent)
+{}
 
 QCoro::Task<void> VideoPlayerBackend::open(QString)
 {

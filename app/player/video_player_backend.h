@@ -13,8 +13,8 @@ class VideoPlayerBackend : public AppPlayer
 public:
     explicit VideoPlayerBackend(QObject *parent = nullptr);
 
-    QCoro::Task<void> open(QString url) override;   // fails: no component
-    QCoro::Task<void> play() override;               // nothing without a component
+    QCoro::Task<void> open(QString url) override; // fails: no component
+    QCoro::Task<void> play() override;            // nothing without a component
     QCoro::Task<void> pause() override;
     QCoro::Task<void> seek(Micros position) override;
     QCoro::Task<void> setRate(double rate) override;     // emits the rate; fails after dispose

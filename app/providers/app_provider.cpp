@@ -2,7 +2,6 @@
 
 #include "utils/settings_store.h"
 
-
 namespace vorlu {
 
 namespace {
@@ -146,4 +145,3 @@ void AppTheme::update()
 }
 
 } // namespace vorlu
-

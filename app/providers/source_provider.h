@@ -4,8 +4,8 @@
 // choice. Observable from QML (values only); GUI-thread; owned by the application root.
 #pragma once
 
-#include "models/source_model.h"
 #include "catalogue/catalogue_backends.h"
+#include "models/source_model.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
 

@@ -26,7 +26,8 @@ bool isHttpUrl(const QString &url)
 {
     const QUrl u(url);
     const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !u.host().isEmpty();
 }
 
 bool keptHeader(const QString &name)
@@ -54,8 +55,8 @@ std::optional<OJson> decodeToken(const QString &token)
 // Media extensions that FFmpeg's HLS reader accepts in segment addresses.
 QString segmentExtension(const QString &upstream, bool fragmented)
 {
-    static const QStringList accepted{"ts",  "m4s", "mp4", "m4a", "m4v", "aac", "ac3", "eac3", "mp3",
-                                      "mpg", "mpeg", "mpegts", "mov", "mkv", "3gp", "flac", "wav", "ogg"};
+    static const QStringList accepted{"ts",  "m4s",  "mp4",    "m4a", "m4v", "aac", "ac3",  "eac3", "mp3",
+                                      "mpg", "mpeg", "mpegts", "mov", "mkv", "3gp", "flac", "wav",  "ogg"};
     const QString path = QUrl(upstream).path();
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -77,7 +78,10 @@ bool transportFailure(QNetworkReply::NetworkError e)
 class SegmentRelay : public QObject
 {
 public:
-    SegmentRelay(HlsExchange *exchange, QNetworkReply *reply) : QObject(exchange), m_exchange(exchange), m_reply(reply)
+    SegmentRelay(HlsExchange *exchange, QNetworkReply *reply)
+        : QObject(exchange)
+        , m_exchange(exchange)
+        , m_reply(reply)
     {
         reply->setReadBufferSize(kUpstreamBuffer);
         connect(reply, &QNetworkReply::metaDataChanged, this, &SegmentRelay::pump);
@@ -130,7 +134,8 @@ private:
             }
             if (status == 206) {
                 if (m_reply->hasRawHeader("Content-Range"))
-                    headers.append(qMakePair(QByteArray("Content-Range"), m_reply->rawHeader("Content-Range")));
+                    headers.append(
+                        qMakePair(QByteArray("Content-Range"), m_reply->rawHeader("Content-Range")));
                 headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
             }
             m_exchange->begin(status, headers, length);
@@ -162,11 +167,15 @@ HttpClient::Options upstreamOptions(qint64 connectTimeoutMs)
 
 } // namespace
 
-HlsAdProxy::HlsAdProxy(Clock &clock, QObject *parent) : HlsAdProxy(Options{}, clock, parent) {}
+HlsAdProxy::HlsAdProxy(Clock &clock, QObject *parent)
+    : HlsAdProxy(Options{}, clock, parent)
+{}
 
 HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
-    : QObject(parent), m_options(options), m_clock(clock),
-      m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
+    : QObject(parent)
+    , m_options(options)
+    , m_clock(clock)
+    , m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
 {
     m_secret.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), 8);
@@ -233,7 +242,8 @@ std::optional<HlsHeaders> HlsAdProxy::decodeHeaders(const QString &token)
 
 QString HlsAdProxy::sign(const QString &token) const
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash(token.toLatin1(), m_secret, QCryptographicHash::Sha256);
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash(token.toLatin1(), m_secret, QCryptographicHash::Sha256);
     return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
@@ -241,8 +251,8 @@ bool HlsAdProxy::ensureStarted()
 {
     if (m_state == State::None) {
         ++m_startAttempts;
-        auto server = std::make_unique<HlsHttpServer>([this](HlsExchange *ex) { onRequest(ex); }, m_options.limits,
-                                                      m_clock, nullptr);
+        auto server = std::make_unique<HlsHttpServer>([this](HlsExchange *ex) { onRequest(ex); },
+                                                      m_options.limits, m_clock, nullptr);
         if (server->listen(m_options.port)) {
             m_server = std::move(server);
             m_state = State::Listening;
@@ -264,7 +274,8 @@ QCoro::Task<QString> HlsAdProxy::wrap(QString url, HlsHeaders headers)
     co_return QStringLiteral("http://127.0.0.1:%1/m?d=%2&k=%3").arg(port()).arg(token, sign(token));
 }
 
-QString HlsAdProxy::proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind, bool fragmented) const
+QString HlsAdProxy::proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
+                                 bool fragmented) const
 {
     const QString token = encodeToken(absoluteUrl, headers);
     const QString query = QStringLiteral("?d=%1&k=%2").arg(token, sign(token));
@@ -298,7 +309,8 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
     const auto signature = r.queryValue("k");
     const QByteArray expected = sign(*token).toLatin1();
     const QByteArray given = signature ? signature->toLatin1() : QByteArray();
-    if (given.size() != expected.size() || CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) != 0) {
+    if (given.size() != expected.size()
+        || CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) != 0) {
         exchange->answer(403);
         return;
     }
@@ -335,10 +347,12 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
     }
     // Relative addresses resolve against where the playlist really came from (after redirects).
     const QUrl base = resp.url.isValid() && !resp.url.isEmpty() ? resp.url : QUrl(*url);
-    const QString out = rewriteHlsPlaylist(text, base, [this, &headers](const QString &abs, HlsAddressKind kind, bool fragmented) {
-        return proxyAddress(abs, headers, int(kind), fragmented);
-    });
-    exchange->answer(200, {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Cache-Control", "no-cache"}}, out.toUtf8());
+    const QString out = rewriteHlsPlaylist(
+        text, base, [this, &headers](const QString &abs, HlsAddressKind kind, bool fragmented) {
+            return proxyAddress(abs, headers, int(kind), fragmented);
+        });
+    exchange->answer(200, {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Cache-Control", "no-cache"}},
+                     out.toUtf8());
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)

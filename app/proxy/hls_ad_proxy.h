@@ -68,7 +68,8 @@ private:
     void onRequest(HlsExchange *exchange);
     QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
     void handleSegment(HlsExchange *exchange, const QString &token);
-    QString proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind, bool fragmented) const;
+    QString proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
+                         bool fragmented) const;
 
     Options m_options;
     Clock &m_clock;

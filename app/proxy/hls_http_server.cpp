@@ -25,22 +25,38 @@ bool isToken(QByteArrayView s)
 QByteArray httpReason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
@@ -68,7 +84,8 @@ std::optional<QString> HlsRequest::queryValue(QByteArrayView key) const
         const qsizetype eq = item.indexOf('=');
         const QByteArray k = eq < 0 ? item : item.left(eq);
         if (k == key)
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1)));
+            return QString::fromUtf8(
+                QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1)));
     }
     return std::nullopt;
 }
@@ -77,7 +94,10 @@ std::optional<QString> HlsRequest::queryValue(QByteArrayView key) const
 class HlsSocket : public QTcpSocket
 {
 public:
-    HlsSocket(HlsHttpServer *server, Clock &clock) : QTcpSocket(server), server(server), idle(clock, this)
+    HlsSocket(HlsHttpServer *server, Clock &clock)
+        : QTcpSocket(server)
+        , server(server)
+        , idle(clock, this)
     {
         setProperty("vorlu.server", QVariant::fromValue<QObject *>(server));
         idle.setSingleShot(true);
@@ -112,9 +132,12 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 HlsExchange::HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, bool http10, QObject *parent)
-    : QObject(parent), m_socket(socket), m_request(std::move(request)), m_keepAlive(keepAlive), m_http10(http10)
-{
-}
+    : QObject(parent)
+    , m_socket(socket)
+    , m_request(std::move(request))
+    , m_keepAlive(keepAlive)
+    , m_http10(http10)
+{}
 
 void HlsExchange::writeHead(int status, QList<QPair<QByteArray, QByteArray>> headers)
 {
@@ -139,7 +162,8 @@ void HlsExchange::answer(int status, QList<QPair<QByteArray, QByteArray>> header
     notifyDone();
 }
 
-void HlsExchange::begin(int status, QList<QPair<QByteArray, QByteArray>> headers, std::optional<qint64> length)
+void HlsExchange::begin(int status, QList<QPair<QByteArray, QByteArray>> headers,
+                        std::optional<qint64> length)
 {
     if (m_started)
         return;
@@ -188,7 +212,8 @@ void HlsExchange::end()
 void HlsExchange::notifyDone()
 {
     if (auto *socket = static_cast<HlsSocket *>(parent()))
-        QMetaObject::invokeMethod(socket, [socket] { socket->exchangeDone(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->exchangeDone(); }, Qt::QueuedConnection);
 }
 
 void HlsExchange::abort()
@@ -201,7 +226,8 @@ void HlsExchange::abort()
 
 bool HlsExchange::wantsMore() const
 {
-    auto *server = qobject_cast<HlsHttpServer *>(m_socket ? m_socket->property("vorlu.server").value<QObject *>() : nullptr);
+    auto *server = qobject_cast<HlsHttpServer *>(
+        m_socket ? m_socket->property("vorlu.server").value<QObject *>() : nullptr);
     const qint64 limit = server ? server->limits().writeBufferBytes : 1024 * 1024;
     return m_socket && m_socket->bytesToWrite() < limit;
 }
@@ -222,11 +248,13 @@ protected:
 
 HlsHttpServer::HlsHttpServer(Handler handler, Clock &clock, QObject *parent)
     : HlsHttpServer(std::move(handler), Limits{}, clock, parent)
-{
-}
+{}
 
 HlsHttpServer::HlsHttpServer(Handler handler, Limits limits, Clock &clock, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_limits(limits), m_clock(clock)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_limits(limits)
+    , m_clock(clock)
 {
     auto *listener = new Listener;
     listener->setParent(this);
@@ -393,4 +421,3 @@ void HlsHttpServer::processBuffer(HlsSocket *s)
 }
 
 } // namespace vorlu
-

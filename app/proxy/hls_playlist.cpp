@@ -44,9 +44,9 @@ QString rewriteTagUris(const QString &line, const QUrl &base, HlsAddressKind kin
 const QStringList &hlsAdKeywords()
 {
     static const QStringList keywords{
-        "/ad/",        "/ads/",    "/advert",   "/guanggao", "/guang_gao",  "/csj",
-        "/gdt/",       "/tanx",    "/mimo/",    "/advideo",  "/adservice",  "/promo/",
-        "/qiguanggao", "/youxuan/", "/imr/",    "/gg.mp4",   "/gg.ts",
+        "/ad/",        "/ads/",     "/advert", "/guanggao", "/guang_gao", "/csj",
+        "/gdt/",       "/tanx",     "/mimo/",  "/advideo",  "/adservice", "/promo/",
+        "/qiguanggao", "/youxuan/", "/imr/",   "/gg.mp4",   "/gg.ts",
     };
     return keywords;
 }
@@ -90,7 +90,8 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
         for (const QString &l : std::as_const(lines)) {
             if (isAddressLine(l))
                 out << make(resolveHlsUrl(base, l), HlsAddressKind::Playlist, false);
-            else if (l.startsWith(QLatin1String("#EXT-X-MEDIA")) || l.startsWith(QLatin1String("#EXT-X-I-FRAME-STREAM-INF")))
+            else if (l.startsWith(QLatin1String("#EXT-X-MEDIA"))
+                     || l.startsWith(QLatin1String("#EXT-X-I-FRAME-STREAM-INF")))
                 out << rewriteTagUris(l, base, HlsAddressKind::Playlist, false, make);
             else if (l.startsWith(QLatin1String("#EXT-X-SESSION-KEY")))
                 out << rewriteTagUris(l, base, HlsAddressKind::Key, false, make);
@@ -196,7 +197,8 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
             if (isAddressLine(lines[l]))
                 before = l;
         }
-        if ((after && droppedAddressLines.contains(*after)) || (before && droppedAddressLines.contains(*before)))
+        if ((after && droppedAddressLines.contains(*after))
+            || (before && droppedAddressLines.contains(*before)))
             dropped[d] = true;
     }
 
@@ -209,7 +211,8 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
         if (isAddressLine(l)) {
             out << make(resolveHlsUrl(base, l), HlsAddressKind::Segment, fragmented);
         } else if (l.contains(QLatin1String("URI="))) {
-            const HlsAddressKind kind = l.startsWith(QLatin1String("#EXT-X-MAP")) ? HlsAddressKind::Init : HlsAddressKind::Key;
+            const HlsAddressKind kind
+                = l.startsWith(QLatin1String("#EXT-X-MAP")) ? HlsAddressKind::Init : HlsAddressKind::Key;
             out << rewriteTagUris(l, base, kind, fragmented, make);
         } else {
             out << l;

@@ -19,7 +19,8 @@ enum class HlsAddressKind {
 };
 
 // Builds the proxy address (relative, "/m?…" or "/s…?…") for an absolute upstream address.
-using HlsAddressMaker = std::function<QString(const QString &absoluteUrl, HlsAddressKind kind, bool fragmented)>;
+using HlsAddressMaker
+    = std::function<QString(const QString &absoluteUrl, HlsAddressKind kind, bool fragmented)>;
 
 // The 17 advertisement keywords, in order.
 const QStringList &hlsAdKeywords();

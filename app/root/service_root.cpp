@@ -1,26 +1,26 @@
 #include "root/service_root.h"
 
+#include "backend/auth_service.h"
+#include "backend/backend_config.h"
+#include "backend/presence_service.h"
+#include "backend/source_box.h"
+#include "casting/dlna_service.h"
+#include "catalogue/api_service.h"
+#include "device/app_info.h"
+#include "device/crash_reporter.h"
+#include "device/device_channel.h"
+#include "device/device_info.h"
+#include "guide/epg_service.h"
+#include "player/player_manager.h"
 #include "providers/account_backend.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
-#include "catalogue/api_service.h"
-#include "device/app_info.h"
-#include "backend/auth_service.h"
-#include "backend/backend_config.h"
-#include "device/crash_reporter.h"
-#include "stores/credential_store.h"
-#include "device/device_channel.h"
-#include "device/device_info.h"
-#include "casting/dlna_service.h"
-#include "guide/epg_service.h"
-#include "stores/favorite_service.h"
-#include "stores/history_service.h"
 #include "proxy/hls_ad_proxy.h"
 #include "scripting/js_spider_service.h"
+#include "stores/credential_store.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
 #include "stores/play_history_service.h"
-#include "player/player_manager.h"
-#include "backend/presence_service.h"
-#include "backend/source_box.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
 
@@ -28,12 +28,13 @@ namespace vorlu {
 
 namespace {
 
-
 // The start-up configuration and mark code of the backend client, as the source list reads them.
 class AuthStartupConfig final : public catalogue::StartupConfig
 {
 public:
-    explicit AuthStartupConfig(AuthService &auth) : m_auth(auth) {}
+    explicit AuthStartupConfig(AuthService &auth)
+        : m_auth(auth)
+    {}
     QCoro::Task<std::optional<OJson>> getIni() override { return m_auth.getIni(); }
     QCoro::Task<QString> markcode() override { return m_auth.deviceMarkcode(); }
 
@@ -44,7 +45,9 @@ private:
 class BoxFetcher final : public catalogue::SourceBoxFetcher
 {
 public:
-    explicit BoxFetcher(SourceBox &box) : m_box(box) {}
+    explicit BoxFetcher(SourceBox &box)
+        : m_box(box)
+    {}
     bool isBoxUrl(const QString &address) const override { return SourceBox::isBoxUrl(address); }
     QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
     {
@@ -91,8 +94,12 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
             return auth.addFavoriteRemote(std::move(token), std::move(id), std::move(name), std::move(pic),
                                           std::move(api), std::move(source));
         },
-        [&auth](QString token, QString id) { return auth.removeFavoriteRemote(std::move(token), std::move(id)); },
-        [&auth](QString token, OJson favs) { return auth.mergeFavoritesRemote(std::move(token), std::move(favs)); });
+        [&auth](QString token, QString id) {
+            return auth.removeFavoriteRemote(std::move(token), std::move(id));
+        },
+        [&auth](QString token, OJson favs) {
+            return auth.mergeFavoritesRemote(std::move(token), std::move(favs));
+        });
     m_favorites = std::make_unique<FavoriteService>(settings, *m_favoriteBackend, clock);
     m_history = std::make_unique<HistoryService>(settings, clock);
     m_playHistory = std::make_unique<PlayHistoryService>(settings, clock);

@@ -44,7 +44,6 @@ public:
     ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent = nullptr);
     ~ServiceRoot() override;
 
-
     DeviceInfo &deviceInfo() { return *m_deviceInfo; }
     AppInfo &appInfo() { return *m_appInfo; }
     CrashReporter &crashReporter() { return *m_crashReporter; }

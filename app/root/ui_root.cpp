@@ -9,8 +9,7 @@
 
 namespace vorlu {
 
-UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme,
-                         QObject *parent)
+UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_settings(settingsFile.isEmpty() ? SettingsStore().filePath() : settingsFile)

@@ -1,16 +1,15 @@
-// The interface's root (the services' root is ServiceRoot): owns every process-wide service of the UI side (settings, navigator,
-// key router, snack bars, palette, system UI, interface settings, theme, localisation, image
-// cache) and wires them together. One instance, made by main; tests make their own.
-// GUI-thread only.
+// The interface's root (the services' root is ServiceRoot): owns every process-wide service of the UI side
+// (settings, navigator, key router, snack bars, palette, system UI, interface settings, theme, localisation,
+// image cache) and wires them together. One instance, made by main; tests make their own. GUI-thread only.
 #pragma once
 
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 #include "providers/app_localizations.h"
 #include "providers/app_provider.h"
-#include "navigation/navigator.h"
 #include "root/startup.h"
 #include "screens/screen_context.h"
 #include "utils/settings_store.h"
-#include "navigation/tv_remote.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
 
@@ -32,9 +31,8 @@ class UiRoot : public QObject
 public:
     // `settingsFile` empty: the default settings file; `colorScheme` none: the desktop's own.
     UiRoot(Clock &clock, const QString &settingsFile = {}, ColorSchemeSource *colorScheme = nullptr,
-                QObject *parent = nullptr);
+           QObject *parent = nullptr);
     ~UiRoot() override;
-
 
     Clock &clock() { return m_clock; }
     SettingsStore &settings() { return m_settings; }

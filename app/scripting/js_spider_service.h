@@ -6,11 +6,11 @@
 // JsSpiderException (downloads and decoding included).
 #pragma once
 
-#include "scripting/js_deferred.h"
-#include "scripting/js_spider_engine.h"
+#include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
-#include "catalogue/catalogue_backends.h"
+#include "scripting/js_deferred.h"
+#include "scripting/js_spider_engine.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
 

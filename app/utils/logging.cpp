@@ -1,6 +1,5 @@
 #include "utils/logging.h"
 
-
 Q_LOGGING_CATEGORY(lcApp, "vorlu.app")
 
 namespace vorlu {

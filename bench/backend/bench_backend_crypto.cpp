@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     std::printf("box_seal: %.2f us\n",
                 microsPerRun(20000, [&] { sealed = box.seal(key, request, 1700000000); }));
     const OJson boxReply
-            = fake.sealBox(OJson{{"f", "vorlu3"}, {"s", OJson::array()}}, 1700000000, config.boxReplyAad);
+        = fake.sealBox(OJson{{"f", "vorlu3"}, {"s", OJson::array()}}, 1700000000, config.boxReplyAad);
     std::optional<OJson> boxOpened;
     std::printf("box_open: %.2f us\n", microsPerRun(20000, [&] { boxOpened = box.open(key, boxReply); }));
     return last && opened && sealed && boxOpened ? 0 : 1;

@@ -2,13 +2,13 @@
 // and a throw-away settings file.
 #pragma once
 
+#include "backend/auth_service.h"
 #include "backend_test_util.h"
 #include "fake_backend.h"
-#include "backend/auth_service.h"
+#include "fake_clock.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
-#include "fake_clock.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -3,8 +3,8 @@
 // request that will never be answered).
 #pragma once
 
-#include "utils/clock.h"
 #include "fake_clock.h"
+#include "utils/clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

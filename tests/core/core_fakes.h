@@ -2,8 +2,8 @@
 // answers can be delayed in virtual time, and a temporary settings file.
 #pragma once
 
-#include "providers/account_backend.h"
 #include "device/device_channel.h"
+#include "providers/account_backend.h"
 #include "stores/favorite_service.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"

@@ -1,9 +1,9 @@
 // DlnaService without discovery: the SSDP texts, description parsing, the SOAP envelope and
 // metadata, seek targets and positions, and the actions against the loopback fixture server.
 #include "casting/dlna_service.h"
+#include "log_capture.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
-#include "log_capture.h"
 
 #include <QTest>
 #include <algorithm>
@@ -14,10 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kEnvelopeHead =
-    QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
-                   "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                   "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>");
+const QString kEnvelopeHead
+    = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                     "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                     "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>");
 
 QString serviceBlock(const QString &type, const QString &control)
 {
@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("udn");
 
-        QTest::newRow("plain") << "<root><friendlyName> TV </friendlyName><UDN> uuid:1 </UDN>" +
-                                      serviceBlock(av, "/av/ctl") + "</root>"
+        QTest::newRow("plain") << "<root><friendlyName> TV </friendlyName><UDN> uuid:1 </UDN>"
+                                      + serviceBlock(av, "/av/ctl") + "</root>"
                                << "TV"
                                << "http://10.0.0.5:8080/av/ctl"
                                << "uuid:1";
@@ -127,8 +127,8 @@ private Q_SLOTS:
             << "A &amp; B &#x4E2D;"
             << "http://10.0.0.5:8080/c"
             << "";
-        QTest::newRow("empty name") << "<friendlyName> </friendlyName>" +
-                                           serviceBlock(av, "http://10.0.0.6/x")
+        QTest::newRow("empty name") << "<friendlyName> </friendlyName>"
+                                           + serviceBlock(av, "http://10.0.0.6/x")
                                     << "http://10.0.0.6/x"
                                     << "http://10.0.0.6/x"
                                     << "";
@@ -137,8 +137,8 @@ private Q_SLOTS:
             << "http://10.0.0.5:8080/c"
             << "uuid:2";
         QTest::newRow("av block without control passed over")
-            << QStringLiteral("<service><serviceType>%1</serviceType></service>").arg(av) +
-                   serviceBlock(av, "/second")
+            << QStringLiteral("<service><serviceType>%1</serviceType></service>").arg(av)
+                   + serviceBlock(av, "/second")
             << "http://10.0.0.5:8080/second"
             << "http://10.0.0.5:8080/second"
             << "";
@@ -159,8 +159,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, control);
         QFETCH(QString, udn);
-        const std::optional<DlnaDevice> d =
-            DlnaService::parseDescription(description, QStringLiteral("http://10.0.0.5:8080/dev/desc.xml"));
+        const std::optional<DlnaDevice> d
+            = DlnaService::parseDescription(description, QStringLiteral("http://10.0.0.5:8080/dev/desc.xml"));
         QCOMPARE(d.has_value(), !name.isNull());
         if (!d)
             return;
@@ -239,12 +239,12 @@ private Q_SLOTS:
                            "&lt;dc:title&gt;Tom &amp;amp; Jerry&lt;/dc:title&gt;"
                            "&lt;upnp:class&gt;object.item.videoItem&lt;/upnp:class&gt;&lt;/item&gt;"
                            "&lt;/DIDL-Lite&gt;"));
-        QCOMPARE(
-            DlnaService::envelope(QStringLiteral("Pause"),
-                                  {{QStringLiteral("InstanceID"), QStringLiteral("0")}}),
-            (kEnvelopeHead + QStringLiteral("<u:Pause xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
-                                            "<InstanceID>0</InstanceID></u:Pause></s:Body></s:Envelope>"))
-                .toUtf8());
+        QCOMPARE(DlnaService::envelope(QStringLiteral("Pause"),
+                                       {{QStringLiteral("InstanceID"), QStringLiteral("0")}}),
+                 (kEnvelopeHead
+                  + QStringLiteral("<u:Pause xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
+                                   "<InstanceID>0</InstanceID></u:Pause></s:Body></s:Envelope>"))
+                     .toUtf8());
     }
 
     // Each action: the body, both headers, the answer text whatever the status.
@@ -289,10 +289,10 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Type"), QByteArray("text/xml; charset=\"utf-8\""));
         QCOMPARE(r.header("SOAPACTION"),
                  ("\"urn:schemas-upnp-org:service:AVTransport:1#" + action + "\"").toUtf8());
-        QCOMPARE(r.body, (kEnvelopeHead + "<u:" + action +
-                          " xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">" + arguments +
-                          "</u:" + action + "></s:Body></s:Envelope>")
-                             .toUtf8());
+        QCOMPARE(r.body,
+                 (kEnvelopeHead + "<u:" + action + " xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
+                  + arguments + "</u:" + action + "></s:Body></s:Envelope>")
+                     .toUtf8());
     }
 
     void position()
@@ -332,9 +332,9 @@ private Q_SLOTS:
                 set = r.body;
         }
         QVERIFY(set.contains("<CurrentURI>http://m/v.m3u8?a=1&amp;b=2</CurrentURI>"));
-        QVERIFY(set.contains("<CurrentURIMetaData>" +
-                             DlnaService::didl(QStringLiteral("Tom & Jerry")).toUtf8() +
-                             "</CurrentURIMetaData>"));
+        QVERIFY(set.contains("<CurrentURIMetaData>"
+                             + DlnaService::didl(QStringLiteral("Tom & Jerry")).toUtf8()
+                             + "</CurrentURIMetaData>"));
         QVERIFY(set.contains("Tom &amp;amp; Jerry"));
         // Nothing of the service's own is logged.
         for (const QString &line : log.lines())

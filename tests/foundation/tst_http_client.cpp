@@ -1,10 +1,10 @@
 // HttpClient against the loopback fixture server: bytes on the wire, time-outs in virtual
 // time, TLS, status rule, schemes, interceptors, body cap.
+#include "fake_clock.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
-#include "fake_clock.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -121,8 +121,8 @@ private Q_SLOTS:
         server.route("/q", [](const RecordedRequest &) { return Reply::text("ok"); });
         HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
 
-        HttpResponse r =
-            QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
+        HttpResponse r
+            = QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(server.lastRequest().target, QByteArray("/q?k=a+b%E4%B8%AD%2B%2F%3D%26%25&n=1"));
 
@@ -141,9 +141,8 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/h", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client(
-            {.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}},
-            nullptr, Clock::system());
+        HttpClient client({.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}},
+                          nullptr, Clock::system());
         HttpRequest r = getRequest("/h");
         r.headers = {{"x-app", "2"}};
         r.setJson("{}");
@@ -173,18 +172,18 @@ private Q_SLOTS:
         QVERIFY2(type.startsWith("multipart/form-data; boundary="), type.constData());
         const QByteArray boundary = type.mid(type.indexOf('=') + 1);
         QVERIFY(boundary.size() >= 20);
-        const QByteArray expected = "--" + boundary +
-                                    "\r\n"
-                                    "Content-Disposition: form-data; name=\"field\"\r\n"
-                                    "\r\n"
-                                    "value 1\r\n"
-                                    "--" +
-                                    boundary +
-                                    "\r\n"
-                                    "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
-                                    "Content-Type: application/octet-stream\r\n"
-                                    "\r\n" +
-                                    QByteArray("\x00\x01\r\n", 4) + "\r\n--" + boundary + "--\r\n";
+        const QByteArray expected = "--" + boundary
+                                    + "\r\n"
+                                      "Content-Disposition: form-data; name=\"field\"\r\n"
+                                      "\r\n"
+                                      "value 1\r\n"
+                                      "--"
+                                    + boundary
+                                    + "\r\n"
+                                      "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
+                                      "Content-Type: application/octet-stream\r\n"
+                                      "\r\n"
+                                    + QByteArray("\x00\x01\r\n", 4) + "\r\n--" + boundary + "--\r\n";
         QCOMPARE(first.body, expected);
 
         QVERIFY(run(client, r).ok());
@@ -264,7 +263,8 @@ private Q_SLOTS:
             r.trickleIntervalMs = 60;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300}, nullptr, Clock::system());
+        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300},
+                          nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest("/trickle"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("12345678"));

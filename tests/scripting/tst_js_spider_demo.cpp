@@ -2,8 +2,8 @@
 // script-source service (categories, pages, a detail, search and a play address).
 #include "spider_test_kit.h"
 
-#include "demo_script.h"
 #include "catalogue/api_service.h"
+#include "demo_script.h"
 #include "scripting/js_spider_service.h"
 #include "test_http_server.h"
 

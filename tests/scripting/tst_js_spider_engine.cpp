@@ -2,10 +2,10 @@
 // calls by id, time-outs, the module loader, the host globals, closing and confinement.
 #include "spider_test_kit.h"
 
-#include "scripting/js_bridge.h"
-#include "utils/logging.h"
 #include "fake_clock.h"
 #include "log_capture.h"
+#include "scripting/js_bridge.h"
+#include "utils/logging.h"
 
 #include <QElapsedTimer>
 #include <QTest>

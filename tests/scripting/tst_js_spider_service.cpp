@@ -2,9 +2,9 @@
 // the import graph, the script cache, shared starts, the answer mapping, closing and reload.
 #include "spider_test_kit.h"
 
+#include "fake_clock.h"
 #include "scripting/js_spider_service.h"
 #include "test_http_server.h"
-#include "fake_clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

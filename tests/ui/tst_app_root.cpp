@@ -1,12 +1,12 @@
 // The application root: interface settings, theme choice and palette, localisation, the
 // Zandu switches, and the first-run road from the splash screen through the disclaimer.
+#include "fake_clock.h"
+#include "log_capture.h"
 #include "root/ui_root.h"
 #include "screens/splash/splash_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
-#include "fake_clock.h"
-#include "log_capture.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

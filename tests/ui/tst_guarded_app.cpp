@@ -1,7 +1,7 @@
 // An exception that escapes an event handler is logged and the event loop goes on.
+#include "log_capture.h"
 #include "root/startup.h"
 #include "utils/logging.h"
-#include "log_capture.h"
 
 #include <QTimer>
 #include <QtTest>

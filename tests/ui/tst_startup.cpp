@@ -1,8 +1,8 @@
 // The start-up order, its failure lines, the memory tiers and the image-cache limits.
+#include "log_capture.h"
 #include "root/startup.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
-#include "log_capture.h"
 
 #include <QtTest>
 #include <stdexcept>

@@ -144,11 +144,12 @@ void TstTvRemote::decisionTable_data()
     QTest::addColumn<int>("pops");
 
     const int press = 0, repeat = 1, release = 2;
-    const int own = int(Reg::Own), other = int(Reg::Other), none = int(Reg::None), missing = int(Reg::Missing);
+    const int own = int(Reg::Own), other = int(Reg::Other), none = int(Reg::None),
+              missing = int(Reg::Missing);
     auto row = [](const char *name, int key, int event, bool modal, bool editing, int reg, bool handled,
                   const char *callback, int pops) {
-        QTest::newRow(name) << key << event << modal << editing << reg << handled << QString::fromLatin1(callback)
-                            << pops;
+        QTest::newRow(name) << key << event << modal << editing << reg << handled
+                            << QString::fromLatin1(callback) << pops;
     };
     // A press reaches the top page's callback of its class.
     row("Up press", Qt::Key_Up, press, false, false, own, true, "up", 0);

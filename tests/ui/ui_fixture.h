@@ -2,13 +2,13 @@
 // the Qt Quick tests of this folder.
 #pragma once
 
+#include "fake_clock.h"
 #include "navigation/navigator.h"
-#include "utils/clock.h"
 #include "navigation/tv_remote.h"
+#include "utils/clock.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
-#include "fake_clock.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

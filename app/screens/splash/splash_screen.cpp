@@ -1,11 +1,11 @@
 #include "screens/splash/splash_screen.h"
 
 #include "navigation/navigator.h"
+#include "screens/screen_context.h"
 #include "utils/clock.h"
-#include "widgets/dialogs/disclaimer.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
-#include "screens/screen_context.h"
+#include "widgets/dialogs/disclaimer.h"
 
 namespace vorlu {
 
@@ -118,8 +118,7 @@ QCoro::Task<void> SplashScreenState::navigate()
             co_return;
     }
     if (self->pageShown() && context)
-        navigator->replace(context->homePage, {},
-                           {{QStringLiteral("name"), QStringLiteral("home")}});
+        navigator->replace(context->homePage, {}, {{QStringLiteral("name"), QStringLiteral("home")}});
 }
 
 } // namespace vorlu
