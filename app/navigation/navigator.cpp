@@ -307,6 +307,7 @@ Route *Navigator::pushItem(QQuickItem *item, const QString &name, bool animated)
     m_routeObserver.didPush(route, previous);
     const bool firstPage = m_modalStack.count() == 1;
     callHost("pushItem", item, firstPage || !m_transitionsEnabled || !animated);
+    qCDebug(lcNav).noquote() << "page shown:" << name;
     if (!isModalOnTop())
         item->forceActiveFocus(Qt::OtherFocusReason);
     return route;
@@ -329,6 +330,7 @@ Route *Navigator::replaceItem(QQuickItem *item, const QString &name, bool animat
     SpatialNavigator::attach(item);
     m_modalStack.didReplace(route, old);
     callHost("replaceItem", item, !m_transitionsEnabled || !animated);
+    qCDebug(lcNav).noquote() << "page shown:" << name;
     old->markClosed({});
     destroyLater(old->view(), old);
     Q_EMIT pageClosed(old->name());
