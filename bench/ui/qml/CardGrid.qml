@@ -1,0 +1,66 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Vorlu.Widgets
+
+// Thirty video cards over the ambient background; `plain` swaps in the same card without
+// its mask and shadows.
+FocusScope {
+    id: root
+    property bool plain: false
+    property string posterBase
+    readonly property real s: ZD.scale
+
+    ZDScaled {
+        anchors.fill: parent
+        ZDAmbient {
+            anchors.fill: parent
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                anchors.margins: 32 * root.s
+                contentWidth: grid.width
+                contentHeight: grid.height
+                interactive: false
+                clip: true
+                focus: true
+                Grid {
+                    id: grid
+                    columns: 6
+                    spacing: 24 * root.s
+                    focus: true
+                    Repeater {
+                        model: 30
+                        delegate: Loader {
+                            id: cell
+                            required property int index
+                            width: 230 * root.s
+                            height: 325 * root.s
+                            focus: index === 0
+                            sourceComponent: root.plain ? plainCard : maskedCard
+                            Component {
+                                id: maskedCard
+                                ZDVideoCard {
+                                    focus: true
+                                    posterUrl: root.posterBase + "/p/" + (cell.index % 6) + ".png"
+                                    title: "فىلىم " + cell.index
+                                    startTag: "2024"
+                                    endTag: cell.index % 2 ? "HD" : ""
+                                }
+                            }
+                            Component {
+                                id: plainCard
+                                PlainVideoCard {
+                                    focus: true
+                                    posterUrl: root.posterBase + "/p/" + (cell.index % 6) + ".png"
+                                    title: "فىلىم " + cell.index
+                                    startTag: "2024"
+                                    endTag: cell.index % 2 ? "HD" : ""
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
