@@ -4,9 +4,11 @@
 // Needs a display (run it under xvfb-run); uses the basic render loop without vsync.
 #include "route_observer.h"
 #include "test_http_server.h"
+#include "utils/clock.h"
 #include "utils/tv_remote.h"
 #include "widgets/app_fonts.h"
 #include "widgets/net_image_provider.h"
+#include "widgets/snack_bar_host.h"
 #include "widgets/zandu.h"
 
 #include <QBuffer>
@@ -21,7 +23,9 @@
 #include <QSurfaceFormat>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
@@ -51,7 +55,8 @@ QByteArray poster(int seed)
 
 struct Run
 {
-    double frameMs = 0;
+    double frameMs = 0; // wall time per frame
+    double cpuMs = 0;   // process CPU time per frame (all threads, the GL rasteriser's too)
     int frames = 0;
 };
 
@@ -81,15 +86,21 @@ Run measure(QQmlEngine &engine, Navigator &navigator, TvRemoteScopeState &router
         = {Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Down,
            Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
     const int warmUp = 60;
-    const int counted = 600;
+    const int counted = 300;
     const int framesPerKey = 10;
     int frame = 0;
     int keyIndex = 0;
+    int focusMoves = 0;
+    QObject::connect(window.get(), &QQuickWindow::activeFocusItemChanged, window.get(),
+                     [&] { ++focusMoves; });
     QElapsedTimer clock;
+    std::clock_t cpuStart = 0;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
         ++frame;
-        if (frame == warmUp)
+        if (frame == warmUp) {
             clock.start();
+            cpuStart = std::clock();
+        }
         if (frame % framesPerKey == 0) {
             const int k = keys[keyIndex++ % int(std::size(keys))];
             QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -102,9 +113,17 @@ Run measure(QQmlEngine &engine, Navigator &navigator, TvRemoteScopeState &router
     window->update();
     if (!QTest::qWaitFor([&] { return frame >= warmUp + counted; }, 120000))
         return {};
+    if (focusMoves < counted / framesPerKey / 2) {
+        std::fprintf(stderr, "the focus did not walk (%d moves)\n", focusMoves);
+        return {};
+    }
+    if (qEnvironmentVariableIsSet("BENCH_GRAB"))
+        window->grabWindow().save(qEnvironmentVariable("BENCH_GRAB")
+                                  + (plain ? "/plain.png" : "/masked.png"));
     Run run;
     run.frames = frame - warmUp;
     run.frameMs = double(clock.nsecsElapsed()) / 1e6 / run.frames;
+    run.cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC / run.frames;
     navigator.reset();
     router.attachWindow(nullptr);
     return run;
@@ -115,6 +134,8 @@ Run measure(QQmlEngine &engine, Navigator &navigator, TvRemoteScopeState &router
 int main(int argc, char **argv)
 {
     qputenv("QSG_RENDER_LOOP", "basic");
+    if (!qEnvironmentVariableIsSet("VORLU_ASSETS_DIR"))
+        qputenv("VORLU_ASSETS_DIR", BENCH_ASSETS_DIR); // the fonts of the build tree
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
@@ -134,6 +155,8 @@ int main(int argc, char **argv)
     Navigator navigator(nullptr);
     Navigator::setInstance(&navigator);
     navigator.setTransitionsEnabled(false);
+    FakeClock clock;
+    SnackBarHost snackBars(clock);
     ZdPalette palette(nullptr);
     palette.setViewSize(QSizeF(1280, 720));
     TvRemoteScopeState router(nullptr);
@@ -142,17 +165,29 @@ int main(int argc, char **argv)
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
 
+    // Interleaved rounds, best of each: other work on the machine only ever slows a run down.
     palette.setMemoryTier(ZdPalette::Tier::Mid);
-    const Run masked = measure(engine, navigator, router, server.baseUrl(), false);
-    const Run plain = measure(engine, navigator, router, server.baseUrl(), true);
+    Run masked{1e9, 1e9, 0};
+    Run plain{1e9, 1e9, 0};
+    for (int round = 0; round < 4; ++round) {
+        const Run m = measure(engine, navigator, router, server.baseUrl(), false);
+        const Run p = measure(engine, navigator, router, server.baseUrl(), true);
+        if (m.frames == 0 || p.frames == 0)
+            return 1;
+        masked = {std::min(masked.frameMs, m.frameMs), std::min(masked.cpuMs, m.cpuMs), m.frames};
+        plain = {std::min(plain.frameMs, p.frameMs), std::min(plain.cpuMs, p.cpuMs), p.frames};
+    }
     palette.setMemoryTier(ZdPalette::Tier::Low);
     const Run low = measure(engine, navigator, router, server.baseUrl(), false);
-    if (masked.frames == 0 || plain.frames == 0 || low.frames == 0)
+    if (low.frames == 0)
         return 1;
 
     std::printf("video_cards_masked_frame: %.3f ms\n", masked.frameMs);
     std::printf("video_cards_plain_frame: %.3f ms\n", plain.frameMs);
     std::printf("video_cards_mask_ratio: %.2f x\n", masked.frameMs / plain.frameMs);
+    std::printf("video_cards_masked_cpu: %.3f ms\n", masked.cpuMs);
+    std::printf("video_cards_plain_cpu: %.3f ms\n", plain.cpuMs);
+    std::printf("video_cards_mask_cpu_ratio: %.2f x\n", masked.cpuMs / plain.cpuMs);
     std::printf("video_cards_masked_low_tier: %.1f fps\n", 1000.0 / low.frameMs);
     router.stop();
     Navigator::setInstance(nullptr);

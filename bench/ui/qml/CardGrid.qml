@@ -15,7 +15,6 @@ FocusScope {
         ZDAmbient {
             anchors.fill: parent
             Flickable {
-                id: flick
                 anchors.fill: parent
                 anchors.margins: 32 * root.s
                 contentWidth: grid.width
@@ -29,34 +28,29 @@ FocusScope {
                     spacing: 24 * root.s
                     focus: true
                     Repeater {
-                        model: 30
-                        delegate: Loader {
-                            id: cell
+                        model: root.plain ? 0 : 30
+                        delegate: ZDVideoCard {
                             required property int index
                             width: 230 * root.s
                             height: 325 * root.s
                             focus: index === 0
-                            sourceComponent: root.plain ? plainCard : maskedCard
-                            Component {
-                                id: maskedCard
-                                ZDVideoCard {
-                                    focus: true
-                                    posterUrl: root.posterBase + "/p/" + (cell.index % 6) + ".png"
-                                    title: "فىلىم " + cell.index
-                                    startTag: "2024"
-                                    endTag: cell.index % 2 ? "HD" : ""
-                                }
-                            }
-                            Component {
-                                id: plainCard
-                                PlainVideoCard {
-                                    focus: true
-                                    posterUrl: root.posterBase + "/p/" + (cell.index % 6) + ".png"
-                                    title: "فىلىم " + cell.index
-                                    startTag: "2024"
-                                    endTag: cell.index % 2 ? "HD" : ""
-                                }
-                            }
+                            posterUrl: root.posterBase + "/p/" + (index % 6) + ".png"
+                            title: "فىلىم " + index
+                            startTag: "2024"
+                            endTag: index % 2 ? "HD" : ""
+                        }
+                    }
+                    Repeater {
+                        model: root.plain ? 30 : 0
+                        delegate: PlainVideoCard {
+                            required property int index
+                            width: 230 * root.s
+                            height: 325 * root.s
+                            focus: index === 0
+                            posterUrl: root.posterBase + "/p/" + (index % 6) + ".png"
+                            title: "فىلىم " + index
+                            startTag: "2024"
+                            endTag: index % 2 ? "HD" : ""
                         }
                     }
                 }
