@@ -33,7 +33,8 @@ struct Bench
     QQuickItem *make(const QByteArray &body)
     {
         QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport Vorlu.Widgets\n" + body, QUrl(QStringLiteral("file:///kit.qml")));
+        c.setData("import QtQuick\nimport QtQuick.Layouts\nimport Vorlu.Widgets\n" + body,
+                  QUrl(QStringLiteral("file:///kit.qml")));
         auto *item = qobject_cast<QQuickItem *>(c.beginCreate(engine.rootContext()));
         if (!item) {
             qWarning() << c.errorString();
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void tileSubtitleAndChevron();
     void skeletonWidth();
     void sheetCloseAsksTheNavigator();
+    void sheetBodyShrinksToTheSpaceLeft();
     void keysNeverReachKitControls();
     void animationsRunOnlyWhileShown();
 };
@@ -302,6 +304,28 @@ void TstVorluKit::sheetCloseAsksTheNavigator()
             QTRY_VERIFY(!f.navigator.isModalOnTop());
         }
     }
+}
+
+// As tall as its content; given less, the body takes what is left below the header.
+void TstVorluKit::sheetBodyShrinksToTheSpaceLeft()
+{
+    Bench b;
+    QQuickItem *holder
+        = b.make("Item { width: 540; height: 900\n"
+                 "VorluSheetShell { objectName: \"free\"; width: 540; title: \"a\"\n"
+                 "  Rectangle { Layout.fillWidth: true; Layout.fillHeight: true; implicitHeight: 400 } }\n"
+                 "VorluSheetShell { objectName: \"short\"; width: 540; height: 200; title: \"b\"\n"
+                 "  Rectangle { objectName: \"list\"; Layout.fillWidth: true; Layout.fillHeight: true; "
+                 "implicitHeight: 400 } } }");
+    QVERIFY(holder && b.exposed());
+    QQuickItem *free = part(holder, "free");
+    QQuickItem *shortShell = part(holder, "short");
+    const qreal head = free->height() - part(free, "body")->height() - 16; // bottom padding 16
+    QVERIFY(head > 40 && head < 90);
+    QCOMPARE(part(free, "body")->height(), 400.0);
+    QCOMPARE(free->height(), head + 400 + 16);
+    QCOMPARE(part(shortShell, "body")->height(), 200 - head - 16);
+    QCOMPARE(part(shortShell, "list")->height(), 200 - head - 16);
 }
 
 // Arrows, Tab and taps never give a kit control the focus.

@@ -51,7 +51,7 @@ Item {
             content: root.title
             size: 13.5
             font.weight: Font.Bold
-            spacing: 0.2
+            letterSpacing: 0.2
             maximumLineCount: 1
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
