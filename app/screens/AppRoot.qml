@@ -2,6 +2,7 @@ import QtQuick
 import Vorlu.Nav
 import Vorlu.Providers
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // The application shell: keyed by the locale (a new locale builds the navigator and its pages
 // anew from the first screen), the theme's page background animated over 200 ms, every page
@@ -9,6 +10,8 @@ import Vorlu.Widgets
 Item {
     id: root
 
+    // Made by the composition root; the first page gets it when the navigator builds it.
+    required property ScreenContext context
     property url firstScreen: Qt.resolvedUrl("SplashScreen.qml")
 
     LayoutMirroring.enabled: true
@@ -38,6 +41,7 @@ Item {
         RootNavigator {
             focus: true
             initialPage: root.firstScreen
+            initialProperties: ({ context: root.context })
         }
     }
 }

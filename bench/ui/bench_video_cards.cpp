@@ -2,14 +2,14 @@
 // by arrow keys: the cards as built (rounded mask, cached shadows) against the same cards
 // without masks and shadows, and the built cards' frame rate on the low memory tier.
 // Needs a display (run it under xvfb-run); uses the basic render loop without vsync.
-#include "route_observer.h"
+#include "fake_clock.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 #include "test_http_server.h"
-#include "utils/clock.h"
-#include "utils/tv_remote.h"
-#include "widgets/app_fonts.h"
-#include "widgets/net_image_provider.h"
-#include "widgets/snack_bar_host.h"
-#include "widgets/zandu.h"
+#include "widgets/images/net_image_provider.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/shell/snack_bar_host.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -2,8 +2,11 @@
 // store), the backend's codes, the stored keys and their order, answers for an earlier
 // login, the re-check timer and the refresh.
 #include "core_fakes.h"
+#include "fake_clock.h"
+#include "in_memory_credential_store.h"
+#include "log_capture.h"
 #include "providers/user_provider.h"
-#include "services/credential_store.h"
+#include "stores/credential_store.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -370,6 +373,9 @@ private Q_SLOTS:
         auto slow = readStoredToken(rig.credentials, rig.clock, 1000);
         rig.clock.advance(1000);
         QCOMPARE(QCoro::waitFor(slow), QString());
+        // The late answer is dropped and its read ends: nothing is left running.
+        rig.clock.advance(9'000);
+        QCoreApplication::processEvents();
     }
 
     // The adapters over the backend client's QVariant result maps.

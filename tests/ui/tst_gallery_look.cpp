@@ -3,7 +3,7 @@
 // the animations stepped by the test's own animation driver, and a key walk over the cards.
 #include "test_http_server.h"
 #include "ui_fixture.h"
-#include "widgets/net_image_provider.h"
+#include "widgets/images/net_image_provider.h"
 
 #include <QAnimationDriver>
 #include <QBuffer>

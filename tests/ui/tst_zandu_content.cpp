@@ -1,11 +1,11 @@
 // The Zandu content elements without a display: the pattern's motif geometry and repaint
 // rule, the poster decode width per tier, and the video card's tags, poster states, title
 // and palette; the empty state's fixed colours.
-#include "services/device_info.h"
+#include "device/device_info.h"
 #include "test_http_server.h"
-#include "widgets/app_fonts.h"
-#include "widgets/net_image_provider.h"
-#include "widgets/zandu.h"
+#include "widgets/images/net_image_provider.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/zandu/zandu.h"
 #include "widgets/zandu/zd_geo_pattern.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "zd_geo_pattern.h"
 
-#include "widgets/zandu.h"
+#include "widgets/zandu/zandu.h" // zdScale
 
 #include <QPainter>
 #include <QPainterPath>
@@ -131,8 +131,6 @@ void ZdGeoPattern::followWindow()
     QSizeF view;
     if (QQuickWindow *w = window(); w && w->width() > 0 && w->height() > 0)
         view = w->size();
-    else if (ZdPalette *p = ZdPalette::instance())
-        view = p->viewSize();
     if (!view.isEmpty())
         applyScale(vorlu::zdScale(view));
 }
