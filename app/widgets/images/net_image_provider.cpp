@@ -1,5 +1,6 @@
 #include "widgets/images/net_image_provider.h"
 
+#include "utils/form_encoder.h"
 #include "utils/http_client.h"
 
 #include <QBuffer>
@@ -177,7 +178,7 @@ NetImageProvider::~NetImageProvider()
 
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()));
+    const QUrl url(percentDecode(id.toUtf8()));
     if (!isHttpAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);
