@@ -32,7 +32,8 @@ AppServices::AppServices(Clock &clock, const QString &settingsFile, ColorSchemeS
     m_router.setQuitHook([] { QCoreApplication::quit(); });
     m_router.setExitHintHook([this] {
         m_snackBars.clearAll();
-        m_snackBars.show(exitHintText(), QStringLiteral("exit_to_app"), SnackBarHost::kExitHintMs);
+        m_snackBars.show(exitHintText(), SnackBarStyle::floatingBar(), SnackBarHost::kExitHintMs,
+                         QStringLiteral("exit_to_app"));
     });
 }
 

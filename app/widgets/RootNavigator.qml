@@ -12,6 +12,8 @@ FocusScope {
     property url initialPage
     property alias busy: stack.busy
     property alias stackView: stack
+    // The navigator's overlay entries (banners, toasts) are made in here.
+    readonly property alias overlayLayer: overlay
     // Banners and toasts placed here stay above every page.
     default property alias overlayContent: overlay.data
 
