@@ -33,6 +33,8 @@ public:
     int pages = 1;
     QSet<QString> jsApis;
     QHash<QString, QList<FilterGroup>> filters; // by type id
+    // The page counts the next list answers report, in order (pageCount() follows them).
+    QList<int> reportedPageCounts;
 
     FakeReply<CatalogueResult<QList<CategoryModel>>> categoriesReply;
     FakeReply<CatalogueResult<QList<VodModel>>> listReply;
@@ -68,6 +70,8 @@ public:
         for (const auto &[k, v] : choices)
             f << k + QLatin1Char('=') + v;
         calls << callText(QStringLiteral("getList"), {QString::number(page), sort, typeId, f.join('&')});
+        if (!reportedPageCounts.isEmpty())
+            pages = reportedPageCounts.takeFirst();
         return listReply.take();
     }
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id) override
