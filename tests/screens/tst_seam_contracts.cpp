@@ -9,10 +9,13 @@
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/epg_service.h"
+#include "source_provider_kit.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
+#include "utils/settings_store.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vorlu;
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void guideListReused_data();
     void guideListReused();
     void fakeAnswersSettleInAnyOrder();
+    void sourceProviderKitHoldsTheSources();
 };
 
 void TstSeamContracts::catalogue_data()
@@ -316,6 +320,29 @@ void TstSeamContracts::fakeAnswersSettleInAnyOrder()
     scripts.raiseReloadTick();
     QCOMPARE(ticks, 1);
     QCOMPARE(scripts.reloadTick(), 1);
+}
+
+// The kit's real SourceProvider: the given sources in order, the first selected, registered
+// with the catalogue client.
+void TstSeamContracts::sourceProviderKitHoldsTheSources()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    FakeClock clock;
+    ApiService api(nullptr, clock);
+    SourceProviderKit kit(settings, clock, &api);
+    SourceModel script = source(QStringLiteral("Js"), QStringLiteral("http://h/spider.js"));
+    script.type = SourceModel::kScriptType;
+    QVERIFY(kit.load({source(QStringLiteral("One"), QStringLiteral("http://h/1.php")), script},
+                     {LiveGroup{QStringLiteral("G"),
+                                {LiveChannel{QStringLiteral("c"), QStringLiteral("http://l/c.txt"), {}}}}}));
+    const QList<SourceModel> sources = kit.provider().sources();
+    QCOMPARE(sources.size(), 2);
+    QCOMPARE(sources[0].name, QStringLiteral("One"));
+    QCOMPARE(sources[1].type, SourceModel::kScriptType);
+    QCOMPARE(kit.provider().selectedSource()->key, QStringLiteral("One"));
+    QCOMPARE(kit.provider().liveGroups().size(), 1);
+    QCOMPARE(api.allSources(), sources);
 }
 
 QTEST_MAIN(TstSeamContracts)
