@@ -57,7 +57,7 @@ public:
     static std::optional<OJson> parseResponse(QByteArrayView body);
 
     // The start-up configuration, or none.
-    QCoro::Task<std::optional<OJson>> getIni();
+    QCoro::Task<std::optional<OJson>> getIni() override;
     bool iniLoaded() const { return m_iniLoaded; }
     QString iniString(const QString &key) const override;
     QString appAbout() const override { return iniString(QStringLiteral("app_about")); }

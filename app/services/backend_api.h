@@ -4,6 +4,8 @@
 // map, list or none. GUI-thread only.
 #pragma once
 
+#include "utils/ordered_json.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -21,7 +23,8 @@ class BackendApi
 public:
     virtual ~BackendApi() = default;
 
-    // Start-up configuration (kept for the run after the first success).
+    // Start-up configuration (kept for the run after the first success; none on a failure).
+    virtual QCoro::Task<std::optional<OJson>> getIni() = 0;
     virtual QString iniString(const QString &key) const = 0;
     virtual QString appAbout() const = 0;
     virtual QList<QPair<QString, QString>> customerContacts() const = 0;

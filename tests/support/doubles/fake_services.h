@@ -117,10 +117,15 @@ public:
     QHash<QString, QString> ini;
     QList<QPair<QString, QString>> contacts;
 
+    FakeReply<std::optional<OJson>> iniReply;
     FakeReply<QVariantList> homeAdReply, noticeReply, messagesReply;
     FakeReply<QVariantMap> loginReply, registerReply, qrCreateReply, qrStatusReply, alterNameReply,
         avatarReply, checkInReply, clockReply, feedbackReply;
 
+    QCoro::Task<std::optional<OJson>> getIni() override
+    {
+        return record(QStringLiteral("getIni"), {}, iniReply);
+    }
     QString iniString(const QString &key) const override { return ini.value(key).trimmed(); }
     QString appAbout() const override { return iniString(QStringLiteral("app_about")); }
     QList<QPair<QString, QString>> customerContacts() const override { return contacts; }
