@@ -193,7 +193,14 @@ void TstScreenViews::qmlReachesThePagesContext()
     auto *inner = dialog->view()->findChild<QQuickItem *>(QStringLiteral("dialogInner"));
     QVERIFY(inner);
     QCOMPARE(inner->property("ctx").value<QObject *>(), &f.context);
+    // A sheet's state knows its context and its own route while the sheet is being made.
+    auto *sheetState = dialog->view()->findChild<KeysState *>(QStringLiteral("sheetState"));
+    QVERIFY(sheetState);
+    QVERIFY(sheetState->hadContextAtReady);
+    QCOMPARE(sheetState->route(), dialog);
+    QVERIFY(sheetState->isShown());
     f.navigator.pop();
+    QVERIFY(!sheetState->isShown());
 
     // An opener's own context travels with the dialog.
     ScreenContext sheetContext;
