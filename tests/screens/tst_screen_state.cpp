@@ -97,7 +97,12 @@ struct Bench
         state->setParent(page.get());
         state->start(context, page.get());
     }
-    ~Bench() { router.stop(); }
+    // Nothing is left suspended: every test's tasks run to their end.
+    ~Bench()
+    {
+        drain();
+        router.stop();
+    }
 
     // Awaiters resume through queued calls: deliver them after each 100 ms of virtual time, so
     // each resumes at the virtual time it was due.
