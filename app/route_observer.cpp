@@ -364,6 +364,7 @@ Route *Navigator::pushRoute(Route *route, QQuickItem *item)
     m_routeObserver.didPush(route, previous);
     const bool firstPage = m_modalStack.count() == 1;
     callHost("pushItem", item, firstPage || !m_transitionsEnabled || !route->animated());
+    qCDebug(lcNav).noquote() << "page shown:" << route->name();
     if (!isModalOnTop())
         item->forceActiveFocus(Qt::OtherFocusReason);
     return route;
@@ -391,6 +392,7 @@ Route *Navigator::replaceRoute(Route *route, QQuickItem *item)
     SpatialNavigator::attach(item);
     m_modalStack.didReplace(route, old);
     callHost("replaceItem", item, !m_transitionsEnabled || !route->animated());
+    qCDebug(lcNav).noquote() << "page shown:" << route->name();
     old->markClosed({});
     destroyLater(old->view(), old);
     Q_EMIT pageClosed(old->name());

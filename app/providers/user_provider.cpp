@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/ordered_json.h"
+#include "utils/race_timeout.h"
 #include "utils/settings_store.h"
 
 #include <QPointer>
@@ -63,10 +64,10 @@ QCoro::Task<void> UserProvider::initialize()
         m_avatar = m_settings.getString(kAvatar).value_or(QString());
         m_fen = m_settings.getInt(kFen).value_or(0);
 
-        const CredentialRead stored = co_await awaitBounded(
-            m_credentials.read(QString::fromLatin1(tokenName)),
-            CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")),
-            m_credentialTimeoutMs, m_clock);
+        const std::optional<CredentialRead> storedAnswer = co_await raceTimeout(
+            m_clock, m_credentials.read(QString::fromLatin1(tokenName)), m_credentialTimeoutMs);
+        const CredentialRead stored = storedAnswer.value_or(
+            CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")));
         if (!self)
             co_return;
         const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
@@ -77,10 +78,11 @@ QCoro::Task<void> UserProvider::initialize()
         } else if (legacy && !legacy->isEmpty()) {
             m_token = *legacy;
             if (stored.status == CredentialRead::Status::NotFound) {
-                const CredentialWrite moved = co_await awaitBounded(
-                    m_credentials.write(QString::fromLatin1(tokenName), *legacy),
-                    CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
-                    m_credentialTimeoutMs, m_clock);
+                const std::optional<CredentialWrite> movedAnswer = co_await raceTimeout(
+                    m_clock, m_credentials.write(QString::fromLatin1(tokenName), *legacy),
+                    m_credentialTimeoutMs);
+                const CredentialWrite moved = movedAnswer.value_or(
+                    CredentialWrite::failure(QStringLiteral("credential store did not answer in time")));
                 if (!self)
                     co_return;
                 // The plain copy goes only once the protected one exists.
@@ -161,10 +163,10 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
         m_settings.setString(kUserId, userId);
         m_settings.setString(kUsername, username);
         m_settings.setString(kAvatar, avatar);
-        const CredentialWrite saved = co_await awaitBounded(
-            m_credentials.write(QString::fromLatin1(tokenName), token),
-            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
-            m_credentialTimeoutMs, m_clock);
+        const std::optional<CredentialWrite> savedAnswer = co_await raceTimeout(
+            m_clock, m_credentials.write(QString::fromLatin1(tokenName), token), m_credentialTimeoutMs);
+        const CredentialWrite saved = savedAnswer.value_or(
+            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")));
         if (!self)
             co_return;
         if (session != m_session) {
@@ -208,10 +210,10 @@ QCoro::Task<void> UserProvider::logout()
         m_settings.remove(kAvatar);
         if (m_settings.contains(kLegacyToken))
             m_settings.remove(kLegacyToken);
-        const CredentialWrite removed = co_await awaitBounded(
-            m_credentials.remove(QString::fromLatin1(tokenName)),
-            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")),
-            m_credentialTimeoutMs, m_clock);
+        const std::optional<CredentialWrite> removedAnswer = co_await raceTimeout(
+            m_clock, m_credentials.remove(QString::fromLatin1(tokenName)), m_credentialTimeoutMs);
+        const CredentialWrite removed = removedAnswer.value_or(
+            CredentialWrite::failure(QStringLiteral("credential store did not answer in time")));
         if (!self)
             co_return;
         if (!removed.ok)

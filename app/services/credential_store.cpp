@@ -1,5 +1,7 @@
 #include "services/credential_store.h"
 
+#include "utils/race_timeout.h"
+
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -94,10 +96,12 @@ QCoro::Task<CredentialWrite> InMemoryCredentialStore::remove(QString name)
 
 QCoro::Task<QString> readStoredToken(CredentialStore &store, Clock &clock, qint64 ms)
 {
-    const CredentialRead read
-        = co_await awaitBounded(store.read(QStringLiteral("token")),
-                                CredentialRead::unavailable(QStringLiteral("timeout")), ms, clock);
-    co_return read.found() ? read.secret : QString();
+    const std::optional<CredentialRead> read
+        = co_await raceTimeout(clock, store.read(QStringLiteral("token")), ms);
+    QString token;
+    if (read && read->found())
+        token = read->secret;
+    co_return token;
 }
 
 } // namespace vorlu

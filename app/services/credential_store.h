@@ -7,13 +7,10 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 
-#include <QFuture>
 #include <QHash>
-#include <QPromise>
 #include <QString>
 #include <memory>
 
-#include <qcorofuture.h>
 #include <qcorotask.h>
 
 namespace vorlu {
@@ -84,30 +81,6 @@ private:
     qint64 m_delayMs = 0;
     int m_writes = 0;
 };
-
-// Waits for `task` at most `ms` on `clock`; answers `fallback` when the time runs out first
-// (the task then goes on alone and its result is dropped).
-template<typename T>
-QCoro::Task<T> awaitBounded(QCoro::Task<T> task, T fallback, qint64 ms, Clock &clock)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    QFuture<T> future = promise->future();
-    auto settle = [promise](T value) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(std::move(value));
-        promise->finish();
-    };
-    auto context = std::make_unique<QObject>();
-    const quint64 timer = clock.callAfter(ms, context.get(), [settle, fallback]() { settle(fallback); });
-    startDetached([](QCoro::Task<T> inner, decltype(settle) done) -> QCoro::Task<void> {
-        done(co_await std::move(inner));
-    }(std::move(task), settle));
-    T result = future.isFinished() ? future.result() : co_await future;
-    clock.cancel(timer);
-    co_return result;
-}
 
 // The stored login token for readers other than the account state (the presence heartbeat):
 // "" when none is stored or the store does not answer within `ms`.

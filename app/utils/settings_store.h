@@ -40,12 +40,19 @@ public:
     // Every key currently stored.
     QStringList keys() const;
 
+    // The file could not be read as a whole (format error, a quoted value left open); its
+    // original is kept beside it as "settings.ini.damaged-<yyyyMMdd-HHmmss>" before the first
+    // write of the run.
+    bool isDamaged() const { return m_damaged; }
+
 Q_SIGNALS:
     void changed(const QString &key);
 
 private:
     void write(const QString &key, const QVariant &value);
+    void keepDamagedCopy();
     std::unique_ptr<QSettings> m_settings;
+    bool m_damaged = false;
 };
 
 } // namespace vorlu

@@ -370,6 +370,9 @@ private Q_SLOTS:
         auto slow = readStoredToken(rig.credentials, rig.clock, 1000);
         rig.clock.advance(1000);
         QCOMPARE(QCoro::waitFor(slow), QString());
+        // The late answer is dropped and its read ends: nothing is left running.
+        rig.clock.advance(9'000);
+        QCoreApplication::processEvents();
     }
 
     // The adapters over the backend client's QVariant result maps.

@@ -7,6 +7,8 @@
 #include "utils/ordered_json.h"
 #include "utils/settings_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -202,6 +204,82 @@ private Q_SLOTS:
         QCOMPARE(store.getStringList(QStringLiteral("search_history")), QStringList({"a", "b,c"}));
         QVERIFY(!store.contains(QStringLiteral("token")));
         QVERIFY(!store.getInt(QStringLiteral("app_locale")));
+    }
+
+    // A file the INI reader cannot read whole is kept aside (original bytes) before the first
+    // write of the run, with one log line naming the copy; the keys read keep working. A clean
+    // file, even one with quotes and escapes, is never copied.
+    void settingsDamagedFileKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("readableKey"); // a key before the damage
+        QTest::addColumn<QString>("readableValue");
+
+        QTest::newRow("unbalanced quote") << QByteArray("[General]\ndisclaimer_accepted=true\n"
+                                                        "broken_key=\"[{\\\"vodId\\\":\\\"v9\n"
+                                                        "favorite_vods=\"[{\\\"vodId\\\":\\\"v1\\\"}]\"\n"
+                                                        "play_history=[]\n")
+                                          << true << "disclaimer_accepted"
+                                          << "true";
+        QTest::newRow("quote opened mid-value")
+            << QByteArray("[General]\napp_locale=ug\nnote=ab\"cd\nx=1\n") << true << "app_locale"
+            << "ug";
+        QTest::newRow("clean, quoted and escaped")
+            << QByteArray("[General]\ndisclaimer_accepted=true\n"
+                          "favorite_vods=\"[{\\\"vodId\\\":\\\"v1\\\",\\\"n\\\":\\\"a,b\\\"}]\"\n"
+                          "path=C:\\\\tmp\n; a comment with \" a quote\n")
+            << false << "disclaimer_accepted"
+            << "true";
+        QTest::newRow("clean, written by the store") << QByteArray() << false << QString() << QString();
+    }
+
+    void settingsDamagedFileKeptAside()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, damaged);
+        QFETCH(QString, readableKey);
+        QFETCH(QString, readableValue);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        if (text.isEmpty()) {
+            SettingsStore writer(path);
+            writer.setString(QStringLiteral("favorite_vods"),
+                             QStringLiteral("[{\"vodId\":\"v1\",\"q\":\"\\\"\"}]"));
+            writer.setString(QStringLiteral("app_locale"), QStringLiteral("a\\b\"c"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = f.readAll();
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+
+        LogCapture log;
+        SettingsStore store(path);
+        QCOMPARE(store.isDamaged(), damaged);
+        if (!readableKey.isEmpty())
+            QCOMPARE(store.getString(readableKey), readableValue);
+        const QStringList before = QDir(dir.path()).entryList({QStringLiteral("settings.ini.damaged-*")});
+        QVERIFY(before.isEmpty()); // nothing is copied before a write
+        store.setString(QStringLiteral("app_locale"), QStringLiteral("zh"));
+        store.setString(QStringLiteral("decoder_mode"), QStringLiteral("1"));
+
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("settings.ini.damaged-*")});
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        QCOMPARE(log.count(QStringLiteral("settings.ini.damaged-")), damaged ? 1 : 0);
+        if (damaged) {
+            QVERIFY(QRegularExpression(QStringLiteral("^settings\\.ini\\.damaged-\\d{8}-\\d{6}$"))
+                        .match(copies.first())
+                        .hasMatch());
+            QVERIFY(log.contains(copies.first()));
+            QFile copy(dir.filePath(copies.first()));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), text);
+        }
+        QCOMPARE(store.getString(QStringLiteral("app_locale")), QStringLiteral("zh"));
     }
 
     // A detached task that throws writes one "[Uncaught] " line; nothing crashes.

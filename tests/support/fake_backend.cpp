@@ -3,6 +3,7 @@
 #include "build_settings.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <openssl/core_names.h>
@@ -10,6 +11,7 @@
 #include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/rand.h>
+#include <set>
 
 namespace vorlu::test {
 
@@ -829,6 +831,78 @@ void FakeBackend::installDemo(const QString &baseUrl)
         Json info = Json{{"id", "1"}, {"name", "demo"}, {"pic", ""}, {"fen", "0"}};
         return ActReply::envelopeOf(
                 Json{{"code", 200}, {"status", 1}, {"msg", Json{{"token", "demo-token"}, {"info", info}}}});
+    });
+    installDemoFavourites();
+}
+
+// Each user's favourites (by token), kept as a backend keeps them: the merge answers the union
+// of what the client sent (its entries first) and what is held, one entry per vod_id.
+void FakeBackend::installDemoFavourites()
+{
+    auto held = std::make_shared<QHash<QString, Json>>();
+    const auto idOf = [](const Json &record) {
+        const auto it = record.find("vod_id");
+        return it == record.end() ? std::string() : it->is_string() ? it->get<std::string>() : it->dump();
+    };
+    addAct(QStringLiteral("fav_merge"), [held, idOf](const BackendCall &call) {
+        const QString token = call.text("token");
+        Json sent = Json::parse(call.text("favs").toStdString(), nullptr, false);
+        Json merged = Json::array();
+        std::set<std::string> seen;
+        const auto keep = [&](Json record) {
+            const std::string id = idOf(record);
+            if (id.empty() || !seen.insert(id).second)
+                return;
+            merged.push_back(std::move(record));
+        };
+        if (sent.is_array()) {
+            for (const Json &local : sent) {
+                if (!local.is_object())
+                    continue;
+                const auto field = [&local](const char *key) {
+                    const auto it = local.find(key);
+                    return it == local.end() ? Json("") : *it;
+                };
+                keep(Json{{"vod_id", field("vodId")},
+                          {"vod_name", field("vodName")},
+                          {"vod_pic", field("vodPic")},
+                          {"source_api_url", field("sourceApiUrl")},
+                          {"source_name", field("sourceName")},
+                          {"add_time", field("addTime")}});
+            }
+        }
+        for (const Json &record : held->value(token, Json::array()))
+            keep(record);
+        held->insert(token, merged);
+        return ActReply::ok(merged);
+    });
+    addAct(QStringLiteral("fav_add"), [held, idOf](const BackendCall &call) {
+        const QString token = call.text("token");
+        Json list = held->value(token, Json::array());
+        Json record{{"vod_id", call.text("vod_id").toStdString()},
+                    {"vod_name", call.text("vod_name").toStdString()},
+                    {"vod_pic", call.text("vod_pic").toStdString()},
+                    {"source_api_url", call.text("source_api_url").toStdString()},
+                    {"source_name", call.text("source_name").toStdString()},
+                    {"add_time", QDateTime::currentSecsSinceEpoch()}};
+        Json updated = Json::array({record});
+        for (const Json &r : list) {
+            if (idOf(r) != idOf(record))
+                updated.push_back(r);
+        }
+        held->insert(token, updated);
+        return ActReply::ok("ok");
+    });
+    addAct(QStringLiteral("fav_del"), [held, idOf](const BackendCall &call) {
+        const QString token = call.text("token");
+        const std::string id = call.text("vod_id").toStdString();
+        Json updated = Json::array();
+        for (const Json &r : held->value(token, Json::array())) {
+            if (idOf(r) != id)
+                updated.push_back(r);
+        }
+        held->insert(token, updated);
+        return ActReply::ok("ok");
     });
 }
 

@@ -176,6 +176,7 @@ public:
     QList<Json> boxRequests() const { return m_boxRequests; }
 
 private:
+    void installDemoFavourites();
     void installAccountActs();
     Reply handleApi(const RecordedRequest &request);
     Reply handleQr(const RecordedRequest &request);

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Starts the real client under configurations of session bus, credential store, stored login and
+backend, several times each: every run must reach the home page, leave on two Backs and exit 0.
+
+Each run has its own X server, its own temporary home and its own network namespace (so the
+backend address of the build, 127.0.0.1:18080, is private to the run); configurations run in
+parallel, the runs of one configuration one after another in one home.
+
+  startup_runs.py --client BIN --backend BIN [--runs N] [--jobs N] [--only NAME…]
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PORT = 18080
+HOME_LINE = "page shown: home"
+STORE_UNAVAILABLE = "凭据存储不可用"
+SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|runtime error:|corrupted|malloc\(\)|double free")
+
+# name: (bus, stored state, backend)
+#   bus: none | plain (no secrets provider) | keyring (unlocked gnome-keyring)
+#   state: first | login (login in the settings, token only where the store has it)
+#          | legacy (a plain token in the settings: migrated, then the run after)
+CONFIGS = {
+    "no-bus-first-launch": ("none", "first", "up"),
+    "no-bus-logged-in": ("none", "login", "up"),
+    "bus-without-secrets-first-launch": ("plain", "first", "up"),
+    "bus-without-secrets-logged-in": ("plain", "login", "up"),
+    "keyring-token-backend-up": ("keyring", "login", "up"),
+    "keyring-token-backend-down": ("keyring", "login", "down"),
+    "keyring-token-backend-500": ("keyring", "login", "500"),
+    "keyring-legacy-token-migration": ("keyring", "legacy", "up"),
+}
+
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir={tmp}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+ANSWER_500 = """
+import http.server
+class H(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        body = b"internal error"
+        self.send_response(500)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = do_POST = do_HEAD = answer
+    def log_message(self, *a):
+        pass
+http.server.HTTPServer(("127.0.0.1", %d), H).serve_forever()
+""" % PORT
+
+
+def settings_path(home):
+    return os.path.join(home, "config", "VorluTV", "VorluTV", "settings.ini")
+
+
+def write_settings(home, state):
+    path = settings_path(home)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    lines = ["[General]", "disclaimer_accepted=true"]
+    if state in ("login", "legacy"):
+        lines += ["isLoggedIn=true", "userId=1", "username=demo", "avatar=", "fen=10"]
+    if state == "legacy":
+        lines.append("token=demo-token")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def read_settings(home):
+    try:
+        with open(settings_path(home)) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+class Display:
+    """A private Xvfb; its number comes back through -displayfd."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def inner_script(args, tmp, home, bus, backend):
+    """The shell text run inside the network namespace (and the session bus, if any)."""
+    client = args.client
+    parts = ["set -u", "ip link set lo up"]
+    if backend == "up":
+        parts.append(f"'{args.backend}' --port {PORT} --media '{tmp}/media' >'{tmp}/backend.log' 2>&1 & be=$!")
+    elif backend == "500":
+        with open(os.path.join(tmp, "answer500.py"), "w") as f:
+            f.write(ANSWER_500)
+        parts.append(f"'{sys.executable}' '{tmp}/answer500.py' & be=$!")
+    if backend != "down":
+        parts.append("n=0; until (exec 3<>/dev/tcp/127.0.0.1/%d) 2>/dev/null; do n=$((n+1)); "
+                     "[ $n -gt 200 ] && break; sleep 0.05; done" % PORT)
+    if bus == "keyring":
+        parts.append("printf 'test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets "
+                     ">/dev/null 2>&1 & kr=$!")
+        parts.append("n=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; "
+                     "do n=$((n+1)); [ $n -gt 200 ] && break; sleep 0.05; done")
+    parts.append(f"'{client}'; rc=$?")
+    if bus == "keyring":
+        parts.append("kill $kr 2>/dev/null; wait $kr 2>/dev/null")
+    if backend != "down":
+        parts.append("kill $be 2>/dev/null; wait $be 2>/dev/null")
+    parts.append("exit $rc")
+    return "\n".join(parts)
+
+
+def one_run(args, name, bus, backend, tmp, home, display, index):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "QT_"))}
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_RUNTIME_DIR": os.path.join(tmp, "run"),
+        "XDG_CURRENT_DESKTOP": "GNOME",
+        "DISPLAY": display.name,
+        "QT_LOGGING_RULES": "vorlu.nav.debug=true",
+        "QT_QPA_PLATFORM": "xcb",
+        "QT_MESSAGE_PATTERN": "[%{time process}] %{category}: %{message}",
+    })
+    if bus == "none":
+        # Nothing listens there: no session bus at all, and no auto-launched one.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(tmp, "no-bus")
+    env.pop("XAUTHORITY", None)
+    script = inner_script(args, tmp, home, bus, backend)
+    command = ["unshare", "-rn", "bash", "-c", script]
+    if bus != "none":
+        conf = os.path.join(tmp, "session.conf")
+        with open(conf, "w") as f:
+            f.write(SESSION_BUS_CONFIG.format(tmp=tmp))
+        command = ["unshare", "-rn", "dbus-run-session", "--config-file=" + conf, "--", "bash", "-c", script]
+    log_path = os.path.join(tmp, f"client-{index}.log")
+    log = open(log_path, "w+")
+    started = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    problem = None
+
+    def text():
+        log.flush()
+        with open(log_path, errors="replace") as f:
+            return f.read()
+
+    deadline = started + args.home_timeout
+    while HOME_LINE not in text():
+        if proc.poll() is not None:
+            problem = f"ended with {proc.returncode} before the home page"
+            break
+        if time.monotonic() > deadline:
+            problem = "no home page within %ds" % args.home_timeout
+            break
+        time.sleep(0.1)
+    home_at = time.monotonic() - started
+    if problem is None:
+        # Let the home page settle, then two Backs inside the exit window (after the debounce).
+        time.sleep(args.settle)
+        xenv = dict(env, DISPLAY=display.name)
+        for _ in range(2):
+            subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape"], env=xenv,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+            time.sleep(0.7)
+        try:
+            proc.wait(args.exit_timeout)
+            if proc.returncode != 0:
+                problem = f"exit code {proc.returncode}"
+        except subprocess.TimeoutExpired:
+            problem = "still running after two Backs"
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+    output = text()
+    log.close()
+    if problem is None and SANITIZER.search(output):
+        problem = "memory error reported"
+    return problem, home_at, output
+
+
+def run_config(args, name):
+    bus, state, backend = CONFIGS[name]
+    tmp = tempfile.mkdtemp(prefix="vorlu-start-")
+    home = os.path.join(tmp, "home")
+    os.makedirs(os.path.join(tmp, "run"))
+    os.chmod(os.path.join(tmp, "run"), 0o700)
+    os.makedirs(os.path.join(tmp, "media"))
+    os.makedirs(home)
+    results = []
+    display = Display()
+    try:
+        if bus == "keyring" and state == "login":
+            # The token reaches the keyring the way it does for a user: migrated from the plain
+            # copy on a first run (not counted).
+            write_settings(home, "legacy")
+            problem, _, output = one_run(args, name, bus, "down", tmp, home, display, "seed")
+            if problem or "token=" in read_settings(home):
+                return name, [("seed: " + (problem or "token not migrated"), 0.0, output)]
+        for i in range(args.runs):
+            if bus != "keyring" or state != "login":
+                write_settings(home, state)
+            if state == "legacy":
+                problem, at, output = one_run(args, name, bus, backend, tmp, home, display, f"{i}-migration")
+                if problem is None and "token=" in read_settings(home):
+                    problem = "the plain token is still in the settings"
+                results.append((problem, at, output))
+                if problem:
+                    continue
+            problem, at, output = one_run(args, name, bus, backend, tmp, home, display, i)
+            if problem is None and state != "first" and "isLoggedIn=true" not in read_settings(home):
+                problem = "the stored login was lost"
+            if problem is None and bus == "keyring" and STORE_UNAVAILABLE in output:
+                problem = "the keyring did not answer"
+            results.append((problem, at, output))
+    finally:
+        display.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+    return name, results
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--jobs", type=int, default=min(len(CONFIGS), os.cpu_count() or 4))
+    parser.add_argument("--home-timeout", type=int, default=40)
+    parser.add_argument("--exit-timeout", type=int, default=15)
+    parser.add_argument("--settle", type=float, default=1.0)
+    parser.add_argument("--only", nargs="*")
+    args = parser.parse_args()
+    names = args.only or list(CONFIGS)
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for name, results in pool.map(lambda n: run_config(args, n), names):
+            bad = [r for r in results if r[0]]
+            times = " ".join("%.1f" % r[1] for r in results)
+            print(f"{'FAIL' if bad else 'PASS'} {name}: {len(results) - len(bad)}/{len(results)} runs "
+                  f"(home page at s: {times})", flush=True)
+            for problem, _, output in bad[:2]:
+                failed += 1
+                print(f"  - {problem}; last output:")
+                for line in output.strip().splitlines()[-25:]:
+                    print("    " + line)
+            failed += len(bad[2:])
+    print("startup runs: %s" % ("all passed" if not failed else f"{failed} failed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
