@@ -3,8 +3,10 @@
 // lifetime guard's table; keys owned by the state; dispose runs once; dropped tasks.
 #include "fake_frames.h"
 #include "fake_navigator.h"
+#include "services/js_spider/js_deferred.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "utils/race_timeout.h"
 #include "utils/tv_remote.h"
 #include "widgets/screen_context.h"
 #include "widgets/screen_state.h"
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void disposeRunsOnce();
     void aboveClosedOnlyForItsOwnRoute();
     void droppedTaskRunsToItsEnd();
+    void boundedWaitOfAClosedState_data();
+    void boundedWaitOfAClosedState();
 };
 
 // One run, written out: the timer every 400 ms, the delay loop's three seconds, the frame,
@@ -395,6 +399,73 @@ void TstScreenState::droppedTaskRunsToItsEnd()
     QVERIFY(ended);
     QCOMPARE(logs.count(QStringLiteral("[Uncaught] ")), 1);
     QVERIFY(logs.contains(QStringLiteral("[Uncaught] late failure")));
+}
+
+namespace {
+
+// Waits at most a second for an answer; shows what it got while its page is shown.
+class BoundedState : public ScreenState
+{
+public:
+    std::shared_ptr<Deferred<int>> answer = std::make_shared<Deferred<int>>();
+    QStringList log;
+
+protected:
+    void ready() override { startDetached(ask()); }
+
+private:
+    QCoro::Task<void> ask()
+    {
+        const LifetimeGuard alive = guard();
+        const std::optional<int> got
+            = co_await raceTimeout(*context()->clock, Deferred<int>::wait(answer), 1000);
+        if (!alive)
+            co_return;
+        log << (got ? QString::number(*got) : QStringLiteral("none"));
+    }
+};
+
+} // namespace
+
+// The state's page closes (or goes) while both the answer and the limit are pending: whichever
+// comes next, the state changes nothing. (The limit's own rows are the bounded wait's tests.)
+void TstScreenState::boundedWaitOfAClosedState_data()
+{
+    QTest::addColumn<bool>("answerFirst");
+    QTest::addColumn<bool>("destroyPage");
+    QTest::newRow("answer next, page closed") << true << false;
+    QTest::newRow("limit next, page closed") << false << false;
+    QTest::newRow("answer next, page deleted") << true << true;
+    QTest::newRow("limit next, page deleted") << false << true;
+}
+
+void TstScreenState::boundedWaitOfAClosedState()
+{
+    QFETCH(bool, answerFirst);
+    QFETCH(bool, destroyPage);
+    Bench b;
+    QQuickItem item;
+    auto *page = new QQuickItem(&item);
+    auto *state = new BoundedState;
+    state->setParent(page);
+    Route *route = b.navigator.addPage(page, QStringLiteral("bounded"));
+    state->start(b.context, page);
+    const std::shared_ptr<Deferred<int>> answer = state->answer;
+    QPointer<BoundedState> alive = state;
+    b.advance(500);
+    b.complete(route);
+    if (destroyPage)
+        delete page;
+    if (answerFirst) {
+        answer->resolve(7);
+        Bench::deliver();
+    }
+    b.advance(1000);
+    answer->resolve(8);
+    Bench::deliver();
+    QCOMPARE(bool(alive), !destroyPage);
+    if (alive)
+        QVERIFY(alive->log.isEmpty());
 }
 
 QTEST_MAIN(TstScreenState)
