@@ -1,21 +1,21 @@
 // Start-up of the application: the toolkit, the start-up sequence, then the root view.
 #include "app_entry.h"
 
-#include "app_services.h"
+#include "backend/presence_service.h"
+#include "device/app_info.h"
+#include "device/crash_reporter.h"
+#include "device/device_channel.h"
+#include "device/device_info.h"
+#include "player/mpv_video_item.h"
+#include "player/player_manager.h"
 #include "providers/user_provider.h"
-#include "service_root.h"
-#include "services/crash_reporter.h"
-#include "services/mpv_video_item.h"
-#include "services/player_manager.h"
-#include "services/presence_service.h"
-#include "services/app_info.h"
-#include "services/device_channel.h"
-#include "services/device_info.h"
-#include "startup.h"
+#include "root/service_root.h"
+#include "root/startup.h"
+#include "root/ui_root.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "widgets/app_fonts.h"
-#include "widgets/zandu.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QDir>
 #include <QFont>
@@ -88,7 +88,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     vorlu::loadApplicationFonts(vorlu::bundledFontDir());
     QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
 
-    vorlu::AppServices services(vorlu::Clock::system());
+    vorlu::UiRoot services(vorlu::Clock::system());
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
@@ -124,9 +124,10 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
     steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
     steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
-    steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
+    steps.showRoot = [&services, &root, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
         services.createRoot(locale);
+        root.serve(services.screenContext());
         engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
         const auto roots = engine.rootObjects();
         if (!roots.isEmpty())

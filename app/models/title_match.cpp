@@ -10,9 +10,9 @@ namespace vorlu {
 namespace {
 
 // Punctuation that titles of one work write in different ways.
-constexpr char16_t kIgnored[] =
-    u"-_\u00B7\u2022.,\uFF0C\u3002!\uFF01?\uFF1F:\uFF1A;\uFF1B\u00AB\u00BB\"\u201C\u201D'\u2019()"
-    u"\uFF08\uFF09[]\u3010\u3011";
+constexpr char16_t kIgnored[]
+    = u"-_\u00B7\u2022.,\uFF0C\u3002!\uFF01?\uFF1F:\uFF1A;\uFF1B\u00AB\u00BB\"\u201C\u201D'\u2019()"
+      u"\uFF08\uFF09[]\u3010\u3011";
 
 bool isIgnoredPunctuation(char16_t c)
 {

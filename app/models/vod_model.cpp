@@ -44,8 +44,8 @@ QList<PlaySource> splitPlayLines(const QString &playFrom, const QString &playUrl
     const QStringList texts = playUrl.split(kLineSeparator);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         PlaySource line;
-        line.name =
-            i < names.size() ? ecma::trim(names.at(i)) : QStringLiteral("مەنبە") + QString::number(i + 1);
+        line.name
+            = i < names.size() ? ecma::trim(names.at(i)) : QStringLiteral("مەنبە") + QString::number(i + 1);
         const QString text = ecma::trim(texts.at(i));
         if (text.isEmpty())
             continue;
@@ -67,12 +67,20 @@ QList<PlaySource> splitPlayLines(const QString &playFrom, const QString &playUrl
 VodModel::VodModel(QString vodId, QString vodName, QString vodPic, QString desc, QString typeName,
                    QString year, QString area, QString director, QString actor, QString remarks,
                    QList<PlaySource> playUrls, QString sourceName, QString sourceApiUrl)
-    : vodId(std::move(vodId)), vodName(std::move(vodName)), vodPic(std::move(vodPic)), desc(std::move(desc)),
-      typeName(std::move(typeName)), year(std::move(year)), area(std::move(area)),
-      director(std::move(director)), actor(std::move(actor)), remarks(std::move(remarks)),
-      playUrls(std::move(playUrls)), sourceName(std::move(sourceName)), sourceApiUrl(std::move(sourceApiUrl))
-{
-}
+    : vodId(std::move(vodId))
+    , vodName(std::move(vodName))
+    , vodPic(std::move(vodPic))
+    , desc(std::move(desc))
+    , typeName(std::move(typeName))
+    , year(std::move(year))
+    , area(std::move(area))
+    , director(std::move(director))
+    , actor(std::move(actor))
+    , remarks(std::move(remarks))
+    , playUrls(std::move(playUrls))
+    , sourceName(std::move(sourceName))
+    , sourceApiUrl(std::move(sourceApiUrl))
+{}
 
 VodModel VodModel::fromJson(const OJson &record)
 {

@@ -3,7 +3,7 @@
 // before the co_await, test it after. GUI-thread only; cheap to copy.
 #pragma once
 
-#include "route_observer.h"
+#include "navigation/navigator.h"
 
 #include <QObject>
 #include <QPointer>

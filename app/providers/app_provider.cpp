@@ -2,12 +2,6 @@
 
 #include "utils/settings_store.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-
 namespace vorlu {
 
 namespace {
@@ -30,11 +24,6 @@ AppProvider::~AppProvider()
 {
     if (g_app == this)
         g_app = nullptr;
-}
-
-AppProvider *AppProvider::instance()
-{
-    return g_app;
 }
 
 AppProvider *AppProvider::create(QQmlEngine *, QJSEngine *)
@@ -76,70 +65,6 @@ void AppProvider::setLocaleWithoutSave(const QString &code)
     Q_EMIT changed();
 }
 
-// ---- the desktop's colour scheme --------------------------------------------------------
-
-namespace {
-
-// The XDG settings portal: "color-scheme" 1 = prefers dark, 2 = prefers light, 0 = none.
-class PortalColorScheme : public ColorSchemeSource
-{
-    Q_OBJECT
-public:
-    explicit PortalColorScheme(QObject *parent)
-        : ColorSchemeSource(parent)
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-        QDBusMessage read
-            = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-        read << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-            QDBusPendingReply<QDBusVariant> reply = *w;
-            w->deleteLater();
-            if (!reply.isError())
-                apply(reply.value().variant());
-        });
-    }
-
-    bool prefersDark() const override { return m_dark; }
-
-public Q_SLOTS:
-    void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
-    {
-        if (ns == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            apply(value.variant());
-    }
-
-private:
-    void apply(QVariant value)
-    {
-        // Read answers a variant inside a variant.
-        while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-            value = value.value<QDBusVariant>().variant();
-        const bool dark = value.toUInt() == 1;
-        if (dark == m_dark)
-            return;
-        m_dark = dark;
-        Q_EMIT changed();
-    }
-
-    inline static const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-    inline static const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-    inline static const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-    bool m_dark = false;
-};
-
-} // namespace
-
-ColorSchemeSource *ColorSchemeSource::createSystem(QObject *parent)
-{
-    return new PortalColorScheme(parent);
-}
-
 // ---- the active theme --------------------------------------------------------------------
 
 AppTheme::AppTheme(AppProvider &app, ColorSchemeSource *system, QObject *parent)
@@ -158,11 +83,6 @@ AppTheme::~AppTheme()
 {
     if (g_theme == this)
         g_theme = nullptr;
-}
-
-AppTheme *AppTheme::instance()
-{
-    return g_theme;
 }
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
@@ -225,5 +145,3 @@ void AppTheme::update()
 }
 
 } // namespace vorlu
-
-#include "app_provider.moc"

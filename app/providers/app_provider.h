@@ -23,7 +23,6 @@ public:
     AppProvider(SettingsStore &settings, QObject *parent);
     ~AppProvider() override;
 
-    static AppProvider *instance();
     static AppProvider *create(QQmlEngine *, QJSEngine *);
 
     QString locale() const { return m_locale; }
@@ -79,7 +78,6 @@ public:
     AppTheme(AppProvider &app, ColorSchemeSource *system, QObject *parent);
     ~AppTheme() override;
 
-    static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     // Device facts (absent facts: not a TV, memory not reported).

@@ -1,8 +1,8 @@
 #include "providers/source_provider.h"
 
 #include "build_settings.h"
+#include "catalogue/api_service.h"
 #include "models/json_text.h"
-#include "services/api_service.h"
 #include "utils/ecma_chars.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
@@ -107,10 +107,9 @@ struct SourceProvider::Accumulator
             }
             LiveGroup merged{incoming.name, groups.at(*at).channels};
             for (const LiveChannel &channel : incoming.channels) {
-                const bool known =
-                    std::any_of(merged.channels.cbegin(), merged.channels.cend(), [&](const LiveChannel &c) {
-                        return c.name == channel.name && c.url == channel.url;
-                    });
+                const bool known = std::any_of(
+                    merged.channels.cbegin(), merged.channels.cend(),
+                    [&](const LiveChannel &c) { return c.name == channel.name && c.url == channel.url; });
                 if (!known)
                     merged.channels.append(channel);
             }
@@ -119,12 +118,12 @@ struct SourceProvider::Accumulator
     }
 };
 
-SourceProvider::SourceProvider(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+SourceProvider::SourceProvider(Dependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
 {
     if (m_deps.backendBase.isEmpty())
         m_deps.backendBase = QString::fromLatin1(build::backendBase);
-    if (!m_deps.clock)
-        m_deps.clock = &Clock::system();
 }
 
 SourceProvider::~SourceProvider() = default;
@@ -214,8 +213,8 @@ QCoro::Task<bool> SourceProvider::fetchFromServer()
             co_return false;
         m_sources = acc.sites;
         m_liveGroups = acc.groups;
-        logLine(QStringLiteral("✅ 获取到 ") + QString::number(m_sources.size()) +
-                QStringLiteral(" 个数据源"));
+        logLine(QStringLiteral("✅ 获取到 ") + QString::number(m_sources.size())
+                + QStringLiteral(" 个数据源"));
         co_return true;
     } catch (...) {
         logLine(QStringLiteral("❌ 从服务器获取源列表失败: ") + exceptionText(std::current_exception()));
@@ -362,8 +361,8 @@ SourceProvider::ConfigPayload SourceProvider::parseBox(const OJson &box)
                     if (!channel.is_object())
                         continue;
                     const OJson &u = json::member(channel, "u");
-                    const QString url =
-                        (u.is_array() && !u.empty()) ? json::textForm(u.front()) : json::textForm(u);
+                    const QString url
+                        = (u.is_array() && !u.empty()) ? json::textForm(u.front()) : json::textForm(u);
                     if (url.isEmpty())
                         continue;
                     group.channels.append(LiveChannel{models::readText(channel, "n"), url, QString()});

@@ -4,8 +4,8 @@
 // choice. Observable from QML (values only); GUI-thread; owned by the application root.
 #pragma once
 
+#include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
-#include "services/catalogue_backends.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
 
@@ -57,7 +57,7 @@ public:
         catalogue::SourceBoxFetcher *box = nullptr;
         std::function<QString()> fullVersion;
         QString backendBase;    // empty: the build's backend base address
-        Clock *clock = nullptr; // null: the system clock
+        Clock *clock = nullptr; // required: the owner's clock
     };
 
     explicit SourceProvider(Dependencies deps, QObject *parent = nullptr);

@@ -1,8 +1,8 @@
 #include "providers/user_provider.h"
 
 #include "providers/account_backend.h"
-#include "services/credential_store.h"
-#include "services/favorite_service.h"
+#include "stores/credential_store.h"
+#include "stores/favorite_service.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/ordered_json.h"

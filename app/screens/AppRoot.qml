@@ -2,6 +2,7 @@ import QtQuick
 import Vorlu.Nav
 import Vorlu.Providers
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // The application shell: keyed by the locale (a new locale builds the navigator and its pages
 // anew from the first screen), the theme's page background animated over 200 ms, every page

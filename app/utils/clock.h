@@ -1,5 +1,6 @@
 // Time source and scheduler for every timer, time-out and delay. Production code takes a
-// Clock& (default: Clock::system()); tests pass a FakeClock and advance virtual time.
+// Clock& from its owner (the composition root passes the system clock); tests pass a virtual
+// clock and advance it.
 // Intervals use monotonicMs(); wall-clock dates come from epochMs(). GUI-thread only.
 #pragma once
 
@@ -21,6 +22,8 @@ public:
 
     // Milliseconds on a clock that never jumps; only differences mean anything.
     virtual qint64 monotonicMs() const = 0;
+    // The same clock in microseconds (key timing).
+    virtual qint64 monotonicUs() const { return monotonicMs() * 1000; }
     // Wall clock, milliseconds since the Unix epoch.
     virtual qint64 epochMs() const = 0;
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(epochMs()); }
@@ -65,37 +68,6 @@ private:
     qint64 m_intervalMs = 0;
     bool m_singleShot = false;
     quint64 m_id = 0;
-};
-
-// Virtual time for tests: nothing fires until advance() passes its due time.
-class FakeClock : public Clock
-{
-public:
-    explicit FakeClock(qint64 epochMs = 1'700'000'000'000, qint64 monotonicMs = 1'000'000);
-
-    qint64 monotonicMs() const override { return m_mono; }
-    qint64 epochMs() const override { return m_epoch; }
-    quint64 callAfter(qint64 ms, QObject *context, std::function<void()> fn) override;
-    void cancel(quint64 id) override;
-
-    // Moves both clocks forward, firing due callbacks in order (each at its own due time).
-    void advance(qint64 ms);
-    // Sets the wall clock only (the monotonic clock never jumps).
-    void setEpochMs(qint64 epochMs) { m_epoch = epochMs; }
-    int pendingCount() const { return int(m_pending.size()); }
-
-private:
-    struct Pending
-    {
-        qint64 due;
-        QPointer<QObject> context;
-        bool hasContext;
-        std::function<void()> fn;
-    };
-    qint64 m_epoch;
-    qint64 m_mono;
-    quint64 m_nextId = 1;
-    std::multimap<std::pair<qint64, quint64>, Pending> m_pending; // (due, id) → callback
 };
 
 } // namespace vorlu

@@ -142,8 +142,13 @@ public:
 
     ReplyWatch(QNetworkReply *reply, Clock &clock, qint64 connectMs, qint64 receiveMs, qint64 cap,
                bool collectBody)
-        : QObject(reply), m_reply(reply), m_connect(clock, this), m_receive(clock, this),
-          m_receiveMs(receiveMs), m_cap(cap), m_collect(collectBody)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_connect(clock, this)
+        , m_receive(clock, this)
+        , m_receiveMs(receiveMs)
+        , m_cap(cap)
+        , m_collect(collectBody)
     {
         setObjectName(QString::fromLatin1(kName));
         m_connect.setSingleShot(true);
@@ -281,7 +286,10 @@ void HttpRequest::setJson(const QByteArray &json)
 }
 
 HttpClient::HttpClient(Options options, QObject *parent, Clock &clock)
-    : QObject(parent), m_options(std::move(options)), m_clock(clock), m_nam(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_clock(clock)
+    , m_nam(new QNetworkAccessManager(this))
 {
     m_nam->setCookieJar(new NoCookieJar(m_nam));
     m_nam->setAutoDeleteReplies(false);
@@ -432,9 +440,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
     const QNetworkRequest req = buildRequest(m_options, request, url, body);
     QNetworkReply *reply = start(m_nam, req, request.method, body);
     const qint64 cap = request.maxBodyBytes.value_or(m_options.maxBodyBytes);
-    auto *watch =
-        new ReplyWatch(reply, m_clock, request.connectTimeoutMs.value_or(m_options.connectTimeoutMs),
-                       request.receiveTimeoutMs.value_or(m_options.receiveTimeoutMs), cap, true);
+    auto *watch
+        = new ReplyWatch(reply, m_clock, request.connectTimeoutMs.value_or(m_options.connectTimeoutMs),
+                         request.receiveTimeoutMs.value_or(m_options.receiveTimeoutMs), cap, true);
     m_inFlight.append(reply);
     QPointer<ReplyWatch> watchGuard(watch);
     QPointer<QNetworkReply> replyGuard(reply);
@@ -469,9 +477,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(HttpRequest request)
             response.errorText = QString::fromLatin1(kindText(HttpError::Cancelled));
         } else if (watch->tlsFailed() || isTlsError(netError)) {
             response.error = HttpError::Tls;
-            response.errorText =
-                withoutQueries(QStringLiteral("TLS failure: ") +
-                               (watch->tlsText().isEmpty() ? reply->errorString() : watch->tlsText()));
+            response.errorText
+                = withoutQueries(QStringLiteral("TLS failure: ")
+                                 + (watch->tlsText().isEmpty() ? reply->errorString() : watch->tlsText()));
         } else {
             response.error = HttpError::Connection;
             response.errorText = withoutQueries(QStringLiteral("connection failed: ") + reply->errorString());

@@ -34,10 +34,10 @@ QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name);
 
 struct MultipartPart
 {
-    QByteArray name;           // form field name
-    QByteArray data;           // the part's bytes
-    QByteArray fileName;       // set: the part is a file (filename="…")
-    QByteArray contentType;    // empty: no Content-Type line for the part
+    QByteArray name;        // form field name
+    QByteArray data;        // the part's bytes
+    QByteArray fileName;    // set: the part is a file (filename="…")
+    QByteArray contentType; // empty: no Content-Type line for the part
 };
 
 struct HttpRequest
@@ -45,42 +45,42 @@ struct HttpRequest
     QByteArray method = "GET";
     // Absolute http(s) address, or a path (with or without query) joined to the base address.
     QString url;
-    FormFields query;          // appended in order, encoded with the form encoder
-    HttpHeaders headers;       // added after (and replacing) the client's defaults
+    FormFields query;    // appended in order, encoded with the form encoder
+    HttpHeaders headers; // added after (and replacing) the client's defaults
     QByteArray body;
-    QByteArray contentType;    // Content-Type of `body`
+    QByteArray contentType;               // Content-Type of `body`
     std::vector<MultipartPart> multipart; // non-empty: a multipart/form-data body
     std::optional<qint64> connectTimeoutMs;
     std::optional<qint64> receiveTimeoutMs;
-    std::optional<qint64> maxBodyBytes;   // <= 0: no cap
+    std::optional<qint64> maxBodyBytes; // <= 0: no cap
     std::optional<bool> followRedirects;
-    QVariantMap extras;        // travels unchanged from the request to its reply
+    QVariantMap extras; // travels unchanged from the request to its reply
 
     // Helpers for the common bodies.
-    void setForm(const FormFields &fields);          // application/x-www-form-urlencoded
-    void setJson(const QByteArray &json);            // application/json
+    void setForm(const FormFields &fields); // application/x-www-form-urlencoded
+    void setJson(const QByteArray &json);   // application/json
 };
 
 enum class HttpError {
     None,
-    ConnectTimeout,  // no connection (TCP and TLS) within the connect time-out
-    ReceiveTimeout,  // connected, but no progress within the receive time-out
-    Connection,      // refused, reset, DNS, unsupported scheme, any other transport failure
-    Tls,             // certificate or handshake failure
-    Status,          // an HTTP answer whose status the client does not accept (body kept)
-    TooLarge,        // the body exceeded the cap
+    ConnectTimeout, // no connection (TCP and TLS) within the connect time-out
+    ReceiveTimeout, // connected, but no progress within the receive time-out
+    Connection,     // refused, reset, DNS, unsupported scheme, any other transport failure
+    Tls,            // certificate or handshake failure
+    Status,         // an HTTP answer whose status the client does not accept (body kept)
+    TooLarge,       // the body exceeded the cap
     Cancelled,
 };
 
 struct HttpResponse
 {
-    int status = 0;            // 0 when no HTTP answer arrived
-    HttpHeaders headers;       // as received, in order
+    int status = 0;      // 0 when no HTTP answer arrived
+    HttpHeaders headers; // as received, in order
     QByteArray body;
-    QUrl url;                  // final address after redirects
+    QUrl url; // final address after redirects
     HttpError error = HttpError::None;
-    QString errorText;         // short, never contains the address's query
-    QVariantMap extras;        // from the request (interceptors may add to it)
+    QString errorText;  // short, never contains the address's query
+    QVariantMap extras; // from the request (interceptors may add to it)
 
     bool ok() const { return error == HttpError::None; }
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
@@ -92,8 +92,8 @@ class HttpClient : public QObject
 public:
     struct Options
     {
-        QString baseUrl;                  // e.g. "https://host"; requests may give paths
-        HttpHeaders headers;              // default headers
+        QString baseUrl;     // e.g. "https://host"; requests may give paths
+        HttpHeaders headers; // default headers
         qint64 connectTimeoutMs = 15'000;
         qint64 receiveTimeoutMs = 15'000;
         std::function<bool(int)> acceptStatus; // default: 200..299
@@ -107,11 +107,14 @@ public:
     using RequestInterceptor = std::function<QCoro::Task<void>(HttpRequest &)>;
     using ReplyInterceptor = std::function<QCoro::Task<void>(const HttpRequest &, HttpResponse &)>;
 
-    explicit HttpClient(Options options, QObject *parent = nullptr, Clock &clock = Clock::system());
+    explicit HttpClient(Options options, QObject *parent, Clock &clock);
     ~HttpClient() override;
 
     const Options &options() const { return m_options; }
-    void setRequestInterceptor(RequestInterceptor interceptor) { m_requestInterceptor = std::move(interceptor); }
+    void setRequestInterceptor(RequestInterceptor interceptor)
+    {
+        m_requestInterceptor = std::move(interceptor);
+    }
     void setReplyInterceptor(ReplyInterceptor interceptor) { m_replyInterceptor = std::move(interceptor); }
 
     // Never throws; failures come back in HttpResponse::error.

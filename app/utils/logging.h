@@ -1,11 +1,10 @@
 // Logging: one category per module (declared next to the module), the console lines of the
-// application written through them, a capture helper for tests and the detached-task helper.
+// application written through them, the detached-task helper.
 // Never log tokens, secrets, bodies or addresses that carry a token.
 #pragma once
 
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QStringList>
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -17,28 +16,6 @@ namespace vorlu {
 
 // Writes one console line of the application (info level) through `category`.
 void consoleLine(const QLoggingCategory &category, const QString &line);
-
-// Collects every log line written while it lives (all threads); for tests.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList lines() const;
-    int count(const QString &needle) const; // lines containing needle
-    bool contains(const QString &needle) const { return count(needle) > 0; }
-    void clear();
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &);
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-    LogCapture *m_outer = nullptr;
-};
 
 // The text of an exception thrown by a task; "unknown error" for non-standard ones.
 QString exceptionText(std::exception_ptr error);

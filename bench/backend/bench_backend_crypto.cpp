@@ -1,9 +1,9 @@
 // Prints the cost of the sealed channel's cryptography (seal and open of one call, the box
 // seal/open) and of one request signature, as "name: value unit" lines.
-#include "services/auth_service.h"
-#include "services/backend_crypto.h"
-#include "services/secure_channel.h"
-#include "services/source_box.h"
+#include "backend/auth_service.h"
+#include "backend/backend_crypto.h"
+#include "backend/secure_channel.h"
+#include "backend/source_box.h"
 #include "utils/settings_store.h"
 
 #include <QCoreApplication>
@@ -72,14 +72,14 @@ int main(int argc, char **argv)
                 }));
     std::printf("sign: %.2f us\n", microsPerRun(20000, [&] { (void)auth.generateSign(params); }));
 
-    SourceBox box(config);
+    SourceBox box(config, vorlu::Clock::system());
     const QByteArray key = *box.key();
     const OJson request = SourceBox::request(QStringLiteral("1_2"), QStringLiteral("2.1.21.33"));
     std::optional<OJson> sealed;
     std::printf("box_seal: %.2f us\n",
                 microsPerRun(20000, [&] { sealed = box.seal(key, request, 1700000000); }));
     const OJson boxReply
-            = fake.sealBox(OJson{{"f", "vorlu3"}, {"s", OJson::array()}}, 1700000000, config.boxReplyAad);
+        = fake.sealBox(OJson{{"f", "vorlu3"}, {"s", OJson::array()}}, 1700000000, config.boxReplyAad);
     std::optional<OJson> boxOpened;
     std::printf("box_open: %.2f us\n", microsPerRun(20000, [&] { boxOpened = box.open(key, boxReply); }));
     return last && opened && sealed && boxOpened ? 0 : 1;

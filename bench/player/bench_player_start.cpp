@@ -2,7 +2,7 @@
 // (libmpv with null output, clips made with ffmpeg). Prints the median of several runs.
 #include "media_fixture.h"
 
-#include "services/mpv_player.h"
+#include "player/mpv_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // of a 10,000-segment playlist, and the peak resident memory while relaying to a slow reader.
 #include "test_http_server.h"
 
-#include "services/hls_ad_proxy.h"
-#include "services/hls_playlist.h"
+#include "proxy/hls_ad_proxy.h"
+#include "proxy/hls_playlist.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,7 +43,8 @@ struct Fetch
 
 // GETs `target` on 127.0.0.1:port and discards the answer; `readsPerSecondCap` > 0 reads at
 // most that many bytes per second (a slow player).
-Fetch fetch(quint16 port, const QByteArray &target, qint64 bytesPerSecond = 0, std::function<void()> onTick = {})
+Fetch fetch(quint16 port, const QByteArray &target, qint64 bytesPerSecond = 0,
+            std::function<void()> onTick = {})
 {
     QTcpSocket s;
     s.setReadBufferSize(bytesPerSecond > 0 ? 64 * 1024 : 0);
@@ -123,9 +124,10 @@ int main(int argc, char **argv)
     };
     server.route("/big.ts", [&](const test::RecordedRequest &) { return generated(kBig); });
     server.route("/mid.ts", [&](const test::RecordedRequest &) { return generated(48LL * 1000 * 1000); });
-    server.route("/small.ts", [](const test::RecordedRequest &) { return test::Reply::text(QByteArray(1000, 'x')); });
+    server.route("/small.ts",
+                 [](const test::RecordedRequest &) { return test::Reply::text(QByteArray(1000, 'x')); });
 
-    HlsAdProxy proxy;
+    HlsAdProxy proxy(vorlu::Clock::system());
     QCoro::waitFor(proxy.wrap(server.url("/x.m3u8"))); // starts the server
 
     const Fetch direct = fetch(server.port(), "/big.ts");

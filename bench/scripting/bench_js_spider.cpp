@@ -1,6 +1,6 @@
 // Script engine figures: start to ready with the cheerio bundle, a trivial call's round trip,
 // and pdfh on listing pages of 10, 100 and 200 KB. Prints "name: value unit" lines (medians).
-#include "services/js_spider/js_spider_engine.h"
+#include "scripting/js_spider_engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
 
     std::vector<double> starts;
     for (int i = 0; i < 7; ++i) {
-        JsSpiderEngine engine(kApi, modules, {});
+        JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
         QElapsedTimer t;
         t.start();
         runTask(engine.start());
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     }
     std::printf("engine_start_to_ready: %.1f ms\n", median(starts));
 
-    JsSpiderEngine engine(kApi, modules, {});
+    JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
     runTask(engine.start());
     std::vector<double> calls;
     for (int i = 0; i < 300; ++i) {

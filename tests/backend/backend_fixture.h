@@ -2,9 +2,10 @@
 // and a throw-away settings file.
 #pragma once
 
+#include "backend/auth_service.h"
 #include "backend_test_util.h"
 #include "fake_backend.h"
-#include "services/auth_service.h"
+#include "fake_clock.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"

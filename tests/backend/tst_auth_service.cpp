@@ -1,7 +1,8 @@
 // The backend client's shared parts: the signature, reply reading, the start-up configuration
 // in its plain and RC4 forms with its run-long cache, the banner list and the mark code.
+#include "backend/crypto_service.h"
 #include "backend_fixture.h"
-#include "services/crypto_service.h"
+#include "log_capture.h"
 #include "utils/logging.h"
 
 #include <QCryptographicHash>
@@ -108,7 +109,7 @@ private Q_SLOTS:
     }
 
     // Replies that give no configuration leave it unloaded (and the next call asks again),
-    // with the specified console lines.
+    // with their console lines.
     void iniFailures_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -119,10 +120,10 @@ private Q_SLOTS:
         QTest::newRow("code 500") << QByteArray("{\"code\":500,\"msg\":{\"a\":1}}") << 200 << QString();
         QTest::newRow("msg a list") << QByteArray("{\"code\":200,\"msg\":[]}") << 200 << QString();
         QTest::newRow("hex of broken json") << hex16 << 200 << QStringLiteral("ini RC4解密失败: ");
-        QTest::newRow("msg text not hex") << QByteArray("{\"code\":200,\"msg\":\"zz\"}") << 200
-                                          << QStringLiteral("ini msg RC4解密失败: ");
+        QTest::newRow("msg text not hex")
+            << QByteArray("{\"code\":200,\"msg\":\"zz\"}") << 200 << QStringLiteral("ini msg RC4解密失败: ");
         QTest::newRow("msg text without inner object") << QByteArray(
-                "{\"code\":200,\"msg\":\"" + FakeBackend::rc4("127.0.0.1", "{\"msg\":[1]}").toHex() + "\"}")
+            "{\"code\":200,\"msg\":\"" + FakeBackend::rc4("127.0.0.1", "{\"msg\":[1]}").toHex() + "\"}")
                                                        << 200 << QString();
         QTest::newRow("http 500") << QByteArray("{\"code\":200,\"msg\":{}}") << 500
                                   << QStringLiteral("获取初始化配置失败: ");
@@ -135,8 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         BackendFixture f;
         f.fake.addAct(
-                QStringLiteral("ini"), [&](const BackendCall &) { return ActReply::body(body, status); },
-                false);
+            QStringLiteral("ini"), [&](const BackendCall &) { return ActReply::body(body, status); }, false);
         LogCapture log;
         const auto ini = run(f.auth->getIni());
         QVERIFY(ini);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::newRow("rc4 hex") << FakeBackend::rc4("127.0.0.1", list).toHex().toUpper() << 2 << QString();
         QTest::newRow("msg an object") << QByteArray("{\"code\":200,\"msg\":{}}") << 0 << QString();
         QTest::newRow("element not an object")
-                << QByteArray("{\"code\":200,\"msg\":[1]}") << 0 << QStringLiteral("获取轮播图失败: ");
+            << QByteArray("{\"code\":200,\"msg\":[1]}") << 0 << QStringLiteral("获取轮播图失败: ");
         QTest::newRow("hex of broken json") << FakeBackend::rc4("127.0.0.1", "{\"msg\":[").toHex() << 0
                                             << QStringLiteral("轮播图 RC4 解密失败: ");
         QTest::newRow("empty") << QByteArray("  ") << 0 << QString();
@@ -179,8 +179,7 @@ private Q_SLOTS:
             if (!sealed)
                 f.fake.setKeyFault(KeyFault::Status500);
             f.fake.addAct(
-                    QStringLiteral("homead"), [&](const BackendCall &) { return ActReply::body(body); },
-                    false);
+                QStringLiteral("homead"), [&](const BackendCall &) { return ActReply::body(body); }, false);
             LogCapture log;
             const auto banners = run(f.auth->getHomeAd());
             QVERIFY(banners);
@@ -196,8 +195,8 @@ private Q_SLOTS:
     {
         BackendFixture f;
         f.fake.addAct(
-                QStringLiteral("homead"),
-                [](const BackendCall &) { return ActReply::http(Reply::withFault(Fault::Close)); }, false);
+            QStringLiteral("homead"),
+            [](const BackendCall &) { return ActReply::http(Reply::withFault(Fault::Close)); }, false);
         LogCapture log;
         QCOMPARE(run(f.auth->getHomeAd())->size(), 0);
         QCOMPARE(log.count(QStringLiteral("获取轮播图失败: ")), 1);

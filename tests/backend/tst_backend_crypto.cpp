@@ -1,9 +1,9 @@
 // Known-answer tests of the backend client's primitives: MD5, RC4 and its hex decoder,
 // HKDF-SHA256 (RFC 5869), AES-256-GCM (the published GCM test cases), P-256 ECDH
 // (RFC 5903 section 8.1) and the point check of the server key.
-#include "services/backend_crypto.h"
-#include "services/crypto_service.h"
-#include "services/secure_channel.h"
+#include "backend/backend_crypto.h"
+#include "backend/crypto_service.h"
+#include "backend/secure_channel.h"
 
 #include <QTest>
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
         // The channel's 32-byte form is the prefix of the same derivation.
         QCOMPARE(SecureChannel::hkdf(QByteArray(22, 0x0b), hex("000102030405060708090a0b0c"),
                                      hex("f0f1f2f3f4f5f6f7f8f9"))
-                         ->toHex(),
+                     ->toHex(),
                  okm->left(32).toHex());
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const QByteArray gr = hex("04 D12DFB52 89C8D4F8 1208B702 70398C34 2296970A 0BCCB74C 736FC755 4494BF63"
                                   "56FBF3CA 366CC23E 8157854C 13C58D6A AC23F046 ADA30F83 53E74F33 039872AB");
         const QByteArray shared
-                = hex("D6840F6B 42F6EDAF D13116E0 E1256520 2FEF8E9E CE7DCE03 812464D0 4B9442DE");
+            = hex("D6840F6B 42F6EDAF D13116E0 E1256520 2FEF8E9E CE7DCE03 812464D0 4B9442DE");
         const crypto::Pkey keyI = crypto::p256KeyPair(i, gi);
         const crypto::Pkey keyR = crypto::p256KeyPair(r, gr);
         QVERIFY(keyI && keyR);

@@ -69,10 +69,8 @@ bool matches(const QJsonValue &actual, const QJsonValue &expected, QString &why)
     }
     if (actual != expected) {
         why = QStringLiteral("%1 != %2")
-                      .arg(QString::fromUtf8(
-                                   QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact)),
-                           QString::fromUtf8(
-                                   QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)));
+                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact)),
+                       QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)));
         return false;
     }
     return true;
@@ -170,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("list") << Variant{"{\"code\":200,\"msg\":[{\"title\":\"t\",\"content\":\"c\"}]}"}
                               << QByteArray("[{\"title\":\"t\",\"content\":\"c\"}]");
         QTest::newRow("code 500 with list")
-                << Variant{"{\"code\":500,\"msg\":[{\"title\":\"t\"}]}"} << QByteArray("[]");
+            << Variant{"{\"code\":500,\"msg\":[{\"title\":\"t\"}]}"} << QByteArray("[]");
         QTest::newRow("msg a text") << Variant{"{\"code\":200,\"msg\":\"none\"}"} << QByteArray("[]");
         QTest::newRow("element not an object") << Variant{"{\"code\":200,\"msg\":[1]}"} << QByteArray("[]");
         commonRows("[]", "[]", "[]", "[]");
@@ -196,8 +194,8 @@ private Q_SLOTS:
         QTest::newRow("result text") << Variant{"{\"code\":400,\"msg\":{\"result\":\"خاتا\"}}"}
                                      << QByteArray("{\"success\":false,\"message\":\"خاتا\"}");
         QTest::newRow("object without result")
-                << Variant{"{\"code\":400,\"msg\":{}}"}
-                << QByteArray("{\"success\":false,\"message\":\"كىرىش مەغلۇپ بولدى\"}");
+            << Variant{"{\"code\":400,\"msg\":{}}"}
+            << QByteArray("{\"success\":false,\"message\":\"كىرىش مەغلۇپ بولدى\"}");
         QTest::newRow("text msg") << Variant{"{\"code\":400,\"msg\":\"no\"}"}
                                   << QByteArray("{\"success\":false,\"message\":\"no\"}");
         commonRows("{\"success\":false,\"message\":\"كىرىش مەغلۇپ بولدى\"}",
@@ -220,7 +218,7 @@ private Q_SLOTS:
         f.auth->setMarkcodeReader([]() -> QCoro::Task<QString> { co_return QString(); });
         QVERIFY(backend_test::run(f.auth->login(QStringLiteral("a"), QStringLiteral("b"))));
         QVERIFY(backend_test::run(
-                f.auth->registerUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("5"))));
+            f.auth->registerUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("5"))));
         const auto login = f.fake.calls(QStringLiteral("user_logon")).at(0);
         QCOMPARE(login.keys(), (QStringList{"account", "password", "t", "sign"}));
         QVERIFY(login.signatureOk);
@@ -251,8 +249,8 @@ private Q_SLOTS:
         f.fake.addAct(QStringLiteral("user_reg"),
                       [](const BackendCall &) { return ActReply::code(200, Json()); });
         const auto r = backend_test::run(
-                f.auth->registerUser(QStringLiteral("139"), QStringLiteral("pw"),
-                                     hasInvite ? std::optional<QString>(invite) : std::nullopt));
+            f.auth->registerUser(QStringLiteral("139"), QStringLiteral("pw"),
+                                 hasInvite ? std::optional<QString>(invite) : std::nullopt));
         QVERIFY(r);
         QCOMPARE(r->value(QStringLiteral("success")).toBool(), true);
         QCOMPARE(r->value(QStringLiteral("message")).toString(),
@@ -299,7 +297,7 @@ private Q_SLOTS:
         QTest::newRow("html") << Variant{"<html>"}
                               << QByteArray("{\"code\":0,\"message\":\"\",\"data\":null}");
         QTest::newRow("malformed json")
-                << Variant{"{\"code\""} << QByteArray("{\"code\":-1,\"message\":\"…\"}");
+            << Variant{"{\"code\""} << QByteArray("{\"code\":-1,\"message\":\"…\"}");
         QTest::newRow("http 500") << Variant{"{}", 500}
                                   << QByteArray("{\"code\":-1,\"message\":\"HTTP status 500\"}");
         QTest::newRow("hang") << Variant{{}, 200, true} << QByteArray("{\"code\":-1,\"message\":\"…\"}");
@@ -319,16 +317,17 @@ private Q_SLOTS:
         QTest::newRow("invalid login") << Variant{"{\"code\":127,\"msg\":\"gone\"}"}
                                        << QByteArray("{\"success\":false,\"code\":127,\"message\":\"gone\"}");
         QTest::newRow("no code") << Variant{
-                "{}"} << QByteArray("{\"success\":false,\"code\":null,\"message\":\"ئېلىش مەغلۇپ\"}");
+            "{}"} << QByteArray("{\"success\":false,\"code\":null,\"message\":\"ئېلىش مەغلۇپ\"}");
         QTest::newRow("malformed json")
-                << Variant{"{"}
-                << QByteArray("{\"success\":false,\"message\":\"ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: …\"}");
+            << Variant{"{"}
+            << QByteArray("{\"success\":false,\"message\":\"ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: …\"}");
         QTest::newRow("http 500") << Variant{"{}", 500}
                                   << QByteArray("{\"success\":false,\"message\":\"ئىشلەتكۈچى ئۇچۇرىنى ئېلىش "
                                                 "مەغلۇپ: HTTP status 500\"}");
-        QTest::newRow("hang")
-                << Variant{{}, 200, true}
-                << QByteArray("{\"success\":false,\"message\":\"ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: …\"}");
+        QTest::newRow("hang") << Variant{
+            {},
+            200,
+            true} << QByteArray("{\"success\":false,\"message\":\"ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: …\"}");
     }
     void userInfo()
     {
@@ -342,7 +341,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         QVERIFY(backend_test::runVoid(
-                f.auth->addFavoriteRemote("tok", "v1", "نام", "http://p", "http://api", "S")));
+            f.auth->addFavoriteRemote("tok", "v1", "نام", "http://p", "http://api", "S")));
         QVERIFY(backend_test::runVoid(f.auth->removeFavoriteRemote("tok", "v1")));
         const auto add = f.fake.calls(QStringLiteral("fav_add")).at(0);
         QCOMPARE(add.keys(), (QStringList{"token", "vod_id", "vod_name", "vod_pic", "source_api_url",
@@ -434,14 +433,13 @@ private Q_SLOTS:
         QTest::newRow("done today") << Variant{"{\"code\":201,\"msg\":\"done\"}"}
                                     << QByteArray("{\"success\":false,\"code\":201,\"message\":\"done\"}");
         QTest::newRow("no code")
-                << Variant{"{}"}
-                << QByteArray("{\"success\":false,\"code\":null,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ\"}");
+            << Variant{"{}"}
+            << QByteArray("{\"success\":false,\"code\":null,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ\"}");
         QTest::newRow("malformed json")
-                << Variant{"{"}
-                << QByteArray("{\"success\":false,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ: …\"}");
-        QTest::newRow("hang") << Variant{{}, 200, true}
-                              << QByteArray(
-                                         "{\"success\":false,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ: …\"}");
+            << Variant{"{"}
+            << QByteArray("{\"success\":false,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ: …\"}");
+        QTest::newRow("hang") << Variant{
+            {}, 200, true} << QByteArray("{\"success\":false,\"message\":\"كۈندىلىك تىزىملىتىش مەغلۇپ: …\"}");
     }
     void checkIn()
     {
@@ -454,14 +452,13 @@ private Q_SLOTS:
     {
         columns();
         QTest::newRow("ok")
-                << Variant{"{\"code\":200}"}
-                << QByteArray("{\"success\":true,\"code\":200,\"message\":\"قىسقۇرۇش مۇۋەپپەقىيەتلىك\"}");
-        QTest::newRow("refused")
-                << Variant{"{\"code\":300,\"msg\":[]}"}
-                << QByteArray("{\"success\":false,\"code\":300,\"message\":\"قىسقۇرۇش مەغلۇپ\"}");
+            << Variant{"{\"code\":200}"}
+            << QByteArray("{\"success\":true,\"code\":200,\"message\":\"قىسقۇرۇش مۇۋەپپەقىيەتلىك\"}");
+        QTest::newRow("refused") << Variant{"{\"code\":300,\"msg\":[]}"}
+                                 << QByteArray(
+                                        "{\"success\":false,\"code\":300,\"message\":\"قىسقۇرۇش مەغلۇپ\"}");
         QTest::newRow("http 500") << Variant{
-                "{}",
-                500} << QByteArray("{\"success\":false,\"message\":\"قىسقۇرۇش مەغلۇپ: HTTP status 500\"}");
+            "{}", 500} << QByteArray("{\"success\":false,\"message\":\"قىسقۇرۇش مەغلۇپ: HTTP status 500\"}");
     }
     void doClock()
     {
@@ -512,9 +509,8 @@ private Q_SLOTS:
         QTest::newRow("no code") << Variant{"<html>"}
                                  << QByteArray("{\"success\":false,\"message\":\"上传失败\"}");
         QTest::newRow("http 500")
-                << Variant{"{}", 500}
-                << QByteArray(
-                           "{\"success\":false,\"message\":\"باش سۈرەت يۈكلەشتە خاتالىق: HTTP status 500\"}");
+            << Variant{"{}", 500}
+            << QByteArray("{\"success\":false,\"message\":\"باش سۈرەت يۈكلەشتە خاتالىق: HTTP status 500\"}");
     }
     void avatar()
     {
@@ -569,7 +565,7 @@ private Q_SLOTS:
         QTest::newRow("empty token") << Variant{"{\"code\":200,\"token\":\"\"}"}
                                      << QByteArray("{\"ok\":false}");
         QTest::newRow("number token")
-                << Variant{"{\"code\":200,\"token\":5}"} << QByteArray("{\"ok\":false}");
+            << Variant{"{\"code\":200,\"token\":5}"} << QByteArray("{\"ok\":false}");
         QTest::newRow("malformed json") << Variant{"{"} << QByteArray("{\"ok\":false}");
         QTest::newRow("http 500") << Variant{"{}", 500} << QByteArray("{\"ok\":false}");
         QTest::newRow("hang") << Variant{{}, 200, true} << QByteArray("{\"ok\":false}");
@@ -583,8 +579,8 @@ private Q_SLOTS:
     {
         columns();
         QTest::newRow("status text 1")
-                << Variant{"{\"code\":200,\"status\":\"1\",\"msg\":{\"token\":\"t\",\"info\":{}}}"}
-                << QByteArray("{\"ok\":true,\"status\":1,\"login\":{\"token\":\"t\",\"info\":{}}}");
+            << Variant{"{\"code\":200,\"status\":\"1\",\"msg\":{\"token\":\"t\",\"info\":{}}}"}
+            << QByteArray("{\"ok\":true,\"status\":1,\"login\":{\"token\":\"t\",\"info\":{}}}");
         QTest::newRow("status 1 without msg") << Variant{"{\"code\":200,\"status\":1}"}
                                               << QByteArray("{\"ok\":true,\"status\":1,\"login\":{}}");
         QTest::newRow("status 2") << Variant{"{\"code\":200,\"status\":2}"}
@@ -602,7 +598,7 @@ private Q_SLOTS:
               wrap<QVariantMap>([](AuthService &a) { return a.qrStatus(QStringLiteral("q 1")); }), {});
     }
 
-    // QR calls go to "/qr.php" unsealed, with the specified queries.
+    // QR calls go to "/qr.php" unsealed, with their queries.
     void qrRequests()
     {
         BackendFixture f;

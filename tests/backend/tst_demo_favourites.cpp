@@ -1,7 +1,7 @@
 // The demo backend keeps each user's favourites: a merge answers the union of what the client
 // sent (its entries first) and what it holds, so a logged-in start never empties the list.
 #include "backend_fixture.h"
-#include "services/favorite_service.h"
+#include "stores/favorite_service.h"
 #include "utils/ordered_json.h"
 
 #include <QtTest>

@@ -1,7 +1,8 @@
 // The presence heartbeat: the query in its order with and without token and mark code, one
 // start only, the 180 s repeat in virtual time, failures ignored and nothing logged.
+#include "backend/presence_service.h"
 #include "backend_fixture.h"
-#include "services/presence_service.h"
+#include "log_capture.h"
 #include "utils/logging.h"
 
 #include <QTest>
@@ -26,22 +27,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markcode");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("token and mark code")
-                << "tok en"
-                << "1_2"
-                << QByteArray("act=heartbeat&app=10000&markcode=1_2&platform=windows&bb=2.1.21.33&model="
-                              "windows&token=tok+en&t=");
+            << "tok en"
+            << "1_2"
+            << QByteArray("act=heartbeat&app=10000&markcode=1_2&platform=windows&bb=2.1.21.33&model="
+                          "windows&token=tok+en&t=");
         QTest::newRow("no token") << ""
                                   << "1_2"
                                   << QByteArray("act=heartbeat&app=10000&markcode=1_2&platform=windows&bb=2."
                                                 "1.21.33&model=windows&t=");
         QTest::newRow("no mark code")
-                << "tk"
-                << ""
-                << QByteArray(
-                           "act=heartbeat&app=10000&platform=windows&bb=2.1.21.33&model=windows&token=tk&t=");
+            << "tk"
+            << ""
+            << QByteArray("act=heartbeat&app=10000&platform=windows&bb=2.1.21.33&model=windows&token=tk&t=");
         QTest::newRow("neither")
-                << ""
-                << "" << QByteArray("act=heartbeat&app=10000&platform=windows&bb=2.1.21.33&model=windows&t=");
+            << ""
+            << "" << QByteArray("act=heartbeat&app=10000&platform=windows&bb=2.1.21.33&model=windows&t=");
     }
     void query()
     {
@@ -50,8 +50,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         BackendFixture f;
         PresenceService presence(
-                f.config(), reader(token), reader(markcode), [] { return QStringLiteral("2.1.21.33"); },
-                f.clock);
+            f.config(), reader(token), reader(markcode), [] { return QStringLiteral("2.1.21.33"); }, f.clock);
         QVERIFY(backend_test::runVoid(presence.beat()));
         const auto call = f.fake.calls(QStringLiteral("heartbeat")).at(0);
         QCOMPARE(call.raw.method, QByteArray("GET"));
@@ -68,7 +67,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         PresenceService presence(
-                f.config(), reader("t"), reader("m"), [] { return QStringLiteral("1"); }, f.clock);
+            f.config(), reader("t"), reader("m"), [] { return QStringLiteral("1"); }, f.clock);
         const auto beats = [&] { return f.fake.callCount(QStringLiteral("heartbeat")); };
         QVERIFY(backend_test::runVoid(presence.start()));
         QVERIFY(backend_test::spinUntil([&] { return beats() == 1; }));
@@ -96,16 +95,16 @@ private Q_SLOTS:
         QFETCH(int, fault);
         BackendFixture f;
         f.fake.addAct(
-                QStringLiteral("heartbeat"),
-                [fault](const BackendCall &) {
-                    return fault < 0 ? ActReply::body("{}", -fault)
-                                     : ActReply::http(Reply::withFault(Fault(fault)));
-                },
-                false);
+            QStringLiteral("heartbeat"),
+            [fault](const BackendCall &) {
+                return fault < 0 ? ActReply::body("{}", -fault)
+                                 : ActReply::http(Reply::withFault(Fault(fault)));
+            },
+            false);
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
         LogCapture log;
         PresenceService presence(
-                f.config(), reader("secret-token"), reader("m"), [] { return QString(); }, f.clock);
+            f.config(), reader("secret-token"), reader("m"), [] { return QString(); }, f.clock);
         auto pending = backend_test::start([](PresenceService &p) -> QCoro::Task<bool> {
             co_await p.beat();
             co_return true;

@@ -1,8 +1,8 @@
 // The sealed channel against the fake backend: one shared key probe, the 600 s pause after a
 // failed probe, which requests are sealed and how, the fall-backs of malformed probe and reply
 // variants, and the python3-cryptography cross-check in both directions.
+#include "backend/secure_interceptor.h"
 #include "backend_fixture.h"
-#include "services/secure_interceptor.h"
 #include "utils/http_client.h"
 
 #include <QTest>
@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         f.fake.addAct(
-                QStringLiteral("probe"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
+            QStringLiteral("probe"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
         HttpRequest typed;
         typed.method = "POST";
         typed.url = QStringLiteral("/api.php?act=probe&app=10000&extra=q");
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         f.fake.addAct(
-                QStringLiteral("probe"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
+            QStringLiteral("probe"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
         QVERIFY(run(f.auth->getHomeAd()));
         QVERIFY(f.auth->channel().isReady());
         f.fake.clearLog();
@@ -195,9 +195,9 @@ private Q_SLOTS:
         broken.contentType = "application/x-www-form-urlencoded";
         QVERIFY(run(f.auth->http().send(broken))->ok());
 
-        QVERIFY(run(f.auth->http().send(
-                            HttpRequest{.method = "POST", .url = QStringLiteral("/qr.php?a=create")}))
-                        ->ok());
+        QVERIFY(
+            run(f.auth->http().send(HttpRequest{.method = "POST", .url = QStringLiteral("/qr.php?a=create")}))
+                ->ok());
 
         const auto calls = f.fake.calls(QStringLiteral("probe"));
         QCOMPARE(calls.size(), 3);
@@ -296,14 +296,14 @@ private Q_SLOTS:
         f.fake.setHomeAd(banners());
         const BackendConfig c = f.config();
         const auto sealed
-                = backend_test::crosscheck(Json{{"mode", "client_seal"},
-                                                {"pub", f.fake.publicKey().toBase64().toStdString()},
-                                                {"secret", c.secret.toStdString()},
-                                                {"request_label", c.channelRequestLabel.toStdString()},
-                                                {"response_label", c.channelResponseLabel.toStdString()},
-                                                {"act", "homead"},
-                                                {"app", "10000"},
-                                                {"params", Json{{"pg", 2}}}});
+            = backend_test::crosscheck(Json{{"mode", "client_seal"},
+                                            {"pub", f.fake.publicKey().toBase64().toStdString()},
+                                            {"secret", c.secret.toStdString()},
+                                            {"request_label", c.channelRequestLabel.toStdString()},
+                                            {"response_label", c.channelResponseLabel.toStdString()},
+                                            {"act", "homead"},
+                                            {"app", "10000"},
+                                            {"params", Json{{"pg", 2}}}});
         QVERIFY(sealed);
         HttpClient plain(HttpClient::Options{.baseUrl = f.server.baseUrl()}, nullptr, f.clock);
         FormFields form;

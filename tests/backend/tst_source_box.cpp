@@ -1,8 +1,8 @@
 // The encrypted source box: the box-address rule, a full round trip with the fake box server,
 // the envelope faults that answer none (and the variants that are accepted), and the
 // python3-cryptography cross-check of the envelope in both directions.
+#include "backend/source_box.h"
 #include "backend_fixture.h"
-#include "services/source_box.h"
 
 #include <QTest>
 
@@ -16,7 +16,7 @@ namespace {
 Json demoBox()
 {
     return Json{
-            {"f", "vorlu3"}, {"s", Json::array({Json{{"key", "a"}, {"name", "ئا"}}})}, {"l", Json::array()}};
+        {"f", "vorlu3"}, {"s", Json::array({Json{{"key", "a"}, {"name", "ئا"}}})}, {"l", Json::array()}};
 }
 } // namespace
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         f.fake.setBoxFault(fault);
         SourceBox box(f.config(), f.clock);
         const auto opened
-                = run(box.fetch(f.server.url("/box/cfg"), QStringLiteral("d"), QStringLiteral("1")));
+            = run(box.fetch(f.server.url("/box/cfg"), QStringLiteral("d"), QStringLiteral("1")));
         QVERIFY(opened);
         QCOMPARE(opened->has_value(), opens);
     }

@@ -3,6 +3,7 @@
 // request that will never be answered).
 #pragma once
 
+#include "fake_clock.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // failure (thrown like the script engine's errors) for any call named in `failing`.
 #pragma once
 
-#include "services/catalogue_backends.h"
+#include "catalogue/catalogue_backends.h"
 
 #include <QSet>
 #include <QStringList>
@@ -25,8 +25,8 @@ public:
     bool isJsSource(const SourceModel &source) const override
     {
         const QString api = source.api.toLower();
-        return source.type == 3 || api.endsWith(QLatin1String(".js")) ||
-               api.contains(QLatin1String("/js/spider")) || api.contains(QLatin1String(".js?"));
+        return source.type == 3 || api.endsWith(QLatin1String(".js"))
+               || api.contains(QLatin1String("/js/spider")) || api.contains(QLatin1String(".js?"));
     }
     bool isJsApi(const QString &api) const override
     {

@@ -1,9 +1,11 @@
 // The catalogue client against a fixture catalogue: request targets, page counts, shape
 // errors, skipped rows, posters, live lists, source lookup and the script-source branches.
+#include "catalogue/api_service.h"
 #include "catalogue_test_util.h"
 #include "fake_catalogue.h"
+#include "fake_clock.h"
 #include "fake_script_sources.h"
-#include "services/api_service.h"
+#include "log_capture.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 
@@ -299,8 +301,8 @@ void TstApiService::shapeErrors()
         failed = r.failed, error = r.error;
         QCOMPARE(m_api->pageCount(), 4); // read before the rows
     } else if (call == QLatin1String("search")) {
-        const auto r =
-            runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)));
+        const auto r
+            = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)));
         failed = r.failed, error = r.error;
     } else if (call == QLatin1String("detail")) {
         const auto r = runTask(m_api->getDetail(QStringLiteral("1")));
@@ -416,15 +418,15 @@ void TstApiService::detailsAndSearch()
     QCOMPARE(at.value->sourceApiUrl, api);
     QCOMPARE(at.value->vodPic, m_server->url(QStringLiteral("/upload/201.jpg")));
 
-    const auto fromSource =
-        runTask(m_api->getDetailFromSource(source(QStringLiteral("Vod"), api), QStringLiteral("102")));
+    const auto fromSource
+        = runTask(m_api->getDetailFromSource(source(QStringLiteral("Vod"), api), QStringLiteral("102")));
     QVERIFY(fromSource.value);
     QCOMPARE(fromSource.value->sourceName, QStringLiteral("Vod"));
 
     QVERIFY(!runTask(m_api->getDetail(QStringLiteral("999"))).value); // empty list: none
 
-    const auto hits =
-        runTask(m_api->searchSource(api, QStringLiteral("omega"), source(QStringLiteral("Vod"), api)));
+    const auto hits
+        = runTask(m_api->searchSource(api, QStringLiteral("omega"), source(QStringLiteral("Vod"), api)));
     QVERIFY(hits.ok());
     QCOMPARE(hits.value.size(), 1);
     QCOMPARE(hits.value[0].vodId, QStringLiteral("201"));
@@ -559,11 +561,11 @@ void TstApiService::liveChannelsFetch()
     if (form == QLatin1String("plain"))
         address = QString::fromUtf8(full);
     else if (form == QLatin1String("proxy"))
-        address = QStringLiteral("proxy://do?x=1&ext=") + QString::fromLatin1(full.toBase64()) +
-                  QStringLiteral("&y=2");
+        address = QStringLiteral("proxy://do?x=1&ext=") + QString::fromLatin1(full.toBase64())
+                  + QStringLiteral("&y=2");
     else if (form == QLatin1String("proxy-url"))
-        address = QStringLiteral("proxy://do?ext=") +
-                  QString::fromLatin1(
+        address = QStringLiteral("proxy://do?ext=")
+                  + QString::fromLatin1(
                       full.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     else if (form == QLatin1String("proxy-raw"))
         address = QStringLiteral("proxy://do?ext=") + QString::fromLatin1(target.toUtf8().toBase64());
@@ -720,16 +722,16 @@ void TstApiService::scriptDetailSearchPlay()
     QVERIFY(hits.ok() && hits.value.isEmpty());
     QVERIFY(logs.contains(QStringLiteral("JS源搜索失败: JsSpiderException: search failed")));
 
-    const auto play =
-        runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
+    const auto play
+        = runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
     QVERIFY(play.failed);
     QCOMPARE(play.error, QStringLiteral("JsSpiderException: play failed"));
 
     m_scripts->failing.clear();
-    m_scripts->playResult = {QStringLiteral("http://m/x.m3u8"),
-                             {{QStringLiteral("Referer"), QStringLiteral("http://s/")}}};
-    const auto ok =
-        runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
+    m_scripts->playResult
+        = {QStringLiteral("http://m/x.m3u8"), {{QStringLiteral("Referer"), QStringLiteral("http://s/")}}};
+    const auto ok
+        = runTask(m_api->resolvePlayUrl(js.api, QStringLiteral("id1"), QStringLiteral("line"), js.name));
     QVERIFY(ok.ok());
     QCOMPARE(ok.value.url, QStringLiteral("http://m/x.m3u8"));
     QCOMPARE(ok.value.headers.size(), 1);

@@ -1,9 +1,9 @@
 // The demo backend's catalogue read end to end through the source configuration and the
 // catalogue client, as the home, detail, search and live screens read it.
+#include "catalogue/api_service.h"
 #include "catalogue_test_util.h"
 #include "demo_catalogue.h"
 #include "providers/source_provider.h"
-#include "services/api_service.h"
 #include "utils/settings_store.h"
 
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QVERIFY(server.listen());
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("s.ini")));
-    ApiService api;
+    ApiService api(nullptr, Clock::system());
     DemoStartup startup;
     startup.appJson = server.url(QString::fromLatin1(demo::kSourcesPath));
     NoBox box;
@@ -57,6 +57,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     deps.settings = &settings;
     deps.startup = &startup;
     deps.box = &box;
+    deps.clock = &Clock::system();
     deps.backendBase = server.baseUrl();
     SourceProvider provider(deps);
 
@@ -75,8 +76,8 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QCOMPARE(films.value.size(), 3);
     QCOMPARE(films.value[0].vodName, QStringLiteral("星际旅途")); // most hits first
     QCOMPARE(films.value[0].vodPic, server.url(QStringLiteral("/media/posters/101.jpg")));
-    const auto filtered =
-        runTask(api.getList(1, {}, QStringLiteral("1"), {{QStringLiteral("area"), QStringLiteral("台湾")}}));
+    const auto filtered = runTask(
+        api.getList(1, {}, QStringLiteral("1"), {{QStringLiteral("area"), QStringLiteral("台湾")}}));
     QCOMPARE(filtered.value.size(), 1);
     const auto home = runTask(api.getList(2));
     QCOMPARE(api.pageCount(), 2);
@@ -88,13 +89,13 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QCOMPARE(detail.value->playUrls[0].urls.size(), 6);
     QCOMPARE(detail.value->playUrls[1].urls[5].url, server.url(QStringLiteral("/media/demo/ep3.mp4")));
 
-    const auto hits =
-        runTask(api.searchSource(api.currentApi(), QStringLiteral("qeshqer"), *provider.selectedSource()));
+    const auto hits
+        = runTask(api.searchSource(api.currentApi(), QStringLiteral("qeshqer"), *provider.selectedSource()));
     QCOMPARE(hits.value.size(), 1);
 
     QCOMPARE(provider.liveGroups().size(), 1);
-    const QList<LiveChannel> channels =
-        runTask(api.getLiveChannels(provider.liveGroups()[0].channels[0].url));
+    const QList<LiveChannel> channels
+        = runTask(api.getLiveChannels(provider.liveGroups()[0].channels[0].url));
     QCOMPARE(channels.size(), 3);
     QCOMPARE(channels[0].group, QStringLiteral("央视"));
     QCOMPARE(channels[2].url, server.url(QStringLiteral("/media/live/music.m3u8")));

@@ -1,9 +1,11 @@
 // Source configuration against fixture configurations: primary and backup addresses, boxes
 // and their plain fallback, merging and de-duplication, parsers, and the restored selection.
+#include "catalogue/api_service.h"
 #include "catalogue_test_util.h"
 #include "fake_catalogue.h"
+#include "fake_clock.h"
+#include "log_capture.h"
 #include "providers/source_provider.h"
-#include "services/api_service.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
@@ -36,8 +38,8 @@ public:
     bool isBoxUrl(const QString &address) const override
     {
         const QString lower = address.toLower();
-        return lower.startsWith(QLatin1String("vorlu3://")) ||
-               lower.contains(QLatin1String("/js/index.json"));
+        return lower.startsWith(QLatin1String("vorlu3://"))
+               || lower.contains(QLatin1String("/js/index.json"));
     }
     QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
     {
@@ -202,8 +204,8 @@ void TstSourceProvider::missingPrimaryAddress()
         return -1;
     };
     QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)")) >= 0);
-    QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)")) <
-            at(QStringLiteral("⚠️ 主源不可用")));
+    QVERIFY(at(QStringLiteral("❌ 后台未返回源地址(app_json)"))
+            < at(QStringLiteral("⚠️ 主源不可用")));
 }
 
 // With none of the three keys, only the backend's index is tried: as a box, then as plain JSON.
@@ -372,8 +374,8 @@ void TstSourceProvider::plainLiveGroups()
     QFETCH(QString, lives);
     QFETCH(bool, configFails);
     QFETCH(QString, groups);
-    m_fixture->serve("/cfg/a.json", QByteArray(R"({"sites":[{"name":"A","api":"http://h/a.php"}],"lives":)") +
-                                        lives.toUtf8() + "}");
+    m_fixture->serve("/cfg/a.json", QByteArray(R"({"sites":[{"name":"A","api":"http://h/a.php"}],"lives":)")
+                                        + lives.toUtf8() + "}");
     m_fixture->serve("/cfg/b.json", R"({"sites":[{"name":"B","api":"http://h/b.php"}]})");
     setIni({{"app_json", url("/cfg/a.json").toStdString()}, {"app_jsonb", url("/cfg/b.json").toStdString()}});
     LogCapture logs;

@@ -231,8 +231,8 @@ void TstVodModel::filterValueDefault()
 // text fields of a title writable.
 void TstVodModel::gadgetsReadableThroughMetaObject()
 {
-    VodModel vod =
-        VodModel::fromJson(parse(R"({"vod_id":"1","vod_play_from":"L","vod_play_url":"E1$u1#E2$u2"})"));
+    VodModel vod
+        = VodModel::fromJson(parse(R"({"vod_id":"1","vod_play_from":"L","vod_play_url":"E1$u1#E2$u2"})"));
     const QMetaObject &mo = VodModel::staticMetaObject;
     const QMetaProperty lines = mo.property(mo.indexOfProperty("playUrls"));
     const QVariantList list = lines.readOnGadget(&vod).toList();

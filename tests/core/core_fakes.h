@@ -2,9 +2,9 @@
 // answers can be delayed in virtual time, and a temporary settings file.
 #pragma once
 
+#include "device/device_channel.h"
 #include "providers/account_backend.h"
-#include "services/device_channel.h"
-#include "services/favorite_service.h"
+#include "stores/favorite_service.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
 

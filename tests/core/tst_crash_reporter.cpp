@@ -1,8 +1,8 @@
 // Crash reports: the report text made of the native crash text, the multipart upload to the
 // backend fixture, when the native text is cleared, and the full-screen marker.
 #include "core_fakes.h"
-#include "services/app_info.h"
-#include "services/crash_reporter.h"
+#include "device/app_info.h"
+#include "device/crash_reporter.h"
 #include "test_http_server.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // One real round trip through the platform's credential service (Secret Service on Linux):
 // write, read back, overwrite, remove, read as not found. Runs under with_keyring.sh, which
 // gives it a private session bus with an unlocked keyring.
-#include "services/credential_store.h"
+#include "stores/credential_store.h"
 
 #include <QDirIterator>
 #include <QUuid>

@@ -1,9 +1,11 @@
 // The local stores: favourites (limit, identity, mirroring, merge), watch history and resume
 // positions, read leniently from what is stored.
 #include "core_fakes.h"
-#include "services/favorite_service.h"
-#include "services/history_service.h"
-#include "services/play_history_service.h"
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "stores/play_history_service.h"
 #include "utils/logging.h"
 
 #include <QtTest>

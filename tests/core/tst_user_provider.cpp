@@ -2,8 +2,11 @@
 // store), the backend's codes, the stored keys and their order, answers for an earlier
 // login, the re-check timer and the refresh.
 #include "core_fakes.h"
+#include "fake_clock.h"
+#include "in_memory_credential_store.h"
+#include "log_capture.h"
 #include "providers/user_provider.h"
-#include "services/credential_store.h"
+#include "stores/credential_store.h"
 
 #include <QSignalSpy>
 #include <QtTest>

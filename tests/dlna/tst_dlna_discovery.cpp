@@ -3,7 +3,7 @@
 // ends live in the namespace (the renderer refuses loopback). Fake SSDP responders cover the
 // malformed cases with a short listening window; a real gmediarender covers discovery by name
 // and UDN and the playback actions. Nothing is ever sent on the machine's own interfaces.
-#include "services/dlna_service.h"
+#include "casting/dlna_service.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>
@@ -81,8 +81,8 @@ private:
 
 QByteArray ok(const QByteArray &locationLine)
 {
-    return "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=100\r\nEXT:\r\n" + locationLine +
-           "\r\nST: urn:schemas-upnp-org:service:AVTransport:1\r\n\r\n";
+    return "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=100\r\nEXT:\r\n" + locationLine
+           + "\r\nST: urn:schemas-upnp-org:service:AVTransport:1\r\n\r\n";
 }
 
 QByteArray description(const QByteArray &name, const QByteArray &udn, const QByteArray &services)
@@ -97,8 +97,8 @@ QByteArray description(const QByteArray &name, const QByteArray &udn, const QByt
 
 QByteArray service(const QByteArray &type, const QByteArray &control)
 {
-    return "<service><serviceType>urn:schemas-upnp-org:service:" + type + "</serviceType><controlURL>" +
-           control + "</controlURL></service>";
+    return "<service><serviceType>urn:schemas-upnp-org:service:" + type + "</serviceType><controlURL>"
+           + control + "</controlURL></service>";
 }
 
 DlnaService::Options fastOptions()
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // The two M-SEARCH datagrams, once each, in order; no answer gives an empty list on time.
     void searchesAndSilence()
     {
-        DlnaService dlna(fastOptions());
+        DlnaService dlna(fastOptions(), Clock::system());
         QElapsedTimer timer;
         timer.start();
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
@@ -197,8 +197,8 @@ private Q_SLOTS:
             return Reply::text(description("No transport", "uuid:G", service(cm, "/g")));
         });
         m_server->route("/h.xml", [&](const RecordedRequest &) {
-            Reply r =
-                Reply::text(description("Trickle", "uuid:H", service(av, "/h")) + QByteArray(100000, ' '));
+            Reply r
+                = Reply::text(description("Trickle", "uuid:H", service(av, "/h")) + QByteArray(100000, ' '));
             r.fault = Fault::Trickle;
             r.trickleIntervalMs = 20;
             return r;
@@ -220,8 +220,8 @@ private Q_SLOTS:
             ok("LOCATION: " + loc("/a.xml")),
             ok("LOCATION: " + loc("/b.xml")),
             "HTTP/1.0 200 OK\r\nLOCATION: " + loc("/c.xml") + "\r\n\r\n",
-            "NOTIFY * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nLOCATION: " + loc("/d.xml") +
-                "\r\nNTS: ssdp:alive\r\n\r\n",
+            "NOTIFY * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nLOCATION: " + loc("/d.xml")
+                + "\r\nNTS: ssdp:alive\r\n\r\n",
             ok("LOCATION: " + loc("/h.xml")),
             ok("LOCATION: " + loc("/e.xml")),
             ok("LOCATION: file:///etc/passwd"),
@@ -233,7 +233,7 @@ private Q_SLOTS:
             ok("LOCATION: " + loc("/k.xml")),
             ok("LOCATION: " + loc("/l.xml")),
         };
-        DlnaService dlna(fastOptions());
+        DlnaService dlna(fastOptions(), Clock::system());
         QElapsedTimer timer;
         timer.start();
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
@@ -269,7 +269,7 @@ private Q_SLOTS:
             m_responder->answers.append(ok("LOCATION: " + loc("/n" + QByteArray::number(i))));
         DlnaService::Options o = fastOptions();
         o.maxLocations = 4;
-        DlnaService dlna(o);
+        DlnaService dlna(o, Clock::system());
         const QList<DlnaDevice> devices = QCoro::waitFor(dlna.discover());
         QCOMPARE(devices.size(), 4);
         QCOMPARE(devices.last().name, QStringLiteral("/n3"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         });
         // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
         QTest::qWait(1000);
-        DlnaService dlna; // the real 4 s window
+        DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
         for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.state() == QProcess::Running;
              ++attempt) {
@@ -354,8 +354,8 @@ private Q_SLOTS:
 
         QCoro::waitFor(
             dlna.cast(tv, media.url(QStringLiteral("/clip.webm")), QStringLiteral("Clip & <Test>")));
-        QVERIFY(media.requestCount("/clip.webm") >= 1 ||
-                QTest::qWaitFor([&] { return media.requestCount("/clip.webm") >= 1; }, 5000));
+        QVERIFY(media.requestCount("/clip.webm") >= 1
+                || QTest::qWaitFor([&] { return media.requestCount("/clip.webm") >= 1; }, 5000));
 
         const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
         QTRY_VERIFY_WITH_TIMEOUT(position() >= 2s, 15000);

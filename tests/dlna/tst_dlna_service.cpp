@@ -1,6 +1,7 @@
 // DlnaService without discovery: the SSDP texts, description parsing, the SOAP envelope and
 // metadata, seek targets and positions, and the actions against the loopback fixture server.
-#include "services/dlna_service.h"
+#include "casting/dlna_service.h"
+#include "log_capture.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 
@@ -13,10 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kEnvelopeHead =
-    QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
-                   "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                   "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>");
+const QString kEnvelopeHead
+    = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                     "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                     "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>");
 
 QString serviceBlock(const QString &type, const QString &control)
 {
@@ -106,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("udn");
 
-        QTest::newRow("plain") << "<root><friendlyName> TV </friendlyName><UDN> uuid:1 </UDN>" +
-                                      serviceBlock(av, "/av/ctl") + "</root>"
+        QTest::newRow("plain") << "<root><friendlyName> TV </friendlyName><UDN> uuid:1 </UDN>"
+                                      + serviceBlock(av, "/av/ctl") + "</root>"
                                << "TV"
                                << "http://10.0.0.5:8080/av/ctl"
                                << "uuid:1";
@@ -126,8 +127,8 @@ private Q_SLOTS:
             << "A &amp; B &#x4E2D;"
             << "http://10.0.0.5:8080/c"
             << "";
-        QTest::newRow("empty name") << "<friendlyName> </friendlyName>" +
-                                           serviceBlock(av, "http://10.0.0.6/x")
+        QTest::newRow("empty name") << "<friendlyName> </friendlyName>"
+                                           + serviceBlock(av, "http://10.0.0.6/x")
                                     << "http://10.0.0.6/x"
                                     << "http://10.0.0.6/x"
                                     << "";
@@ -136,8 +137,8 @@ private Q_SLOTS:
             << "http://10.0.0.5:8080/c"
             << "uuid:2";
         QTest::newRow("av block without control passed over")
-            << QStringLiteral("<service><serviceType>%1</serviceType></service>").arg(av) +
-                   serviceBlock(av, "/second")
+            << QStringLiteral("<service><serviceType>%1</serviceType></service>").arg(av)
+                   + serviceBlock(av, "/second")
             << "http://10.0.0.5:8080/second"
             << "http://10.0.0.5:8080/second"
             << "";
@@ -158,8 +159,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, control);
         QFETCH(QString, udn);
-        const std::optional<DlnaDevice> d =
-            DlnaService::parseDescription(description, QStringLiteral("http://10.0.0.5:8080/dev/desc.xml"));
+        const std::optional<DlnaDevice> d
+            = DlnaService::parseDescription(description, QStringLiteral("http://10.0.0.5:8080/dev/desc.xml"));
         QCOMPARE(d.has_value(), !name.isNull());
         if (!d)
             return;
@@ -238,12 +239,12 @@ private Q_SLOTS:
                            "&lt;dc:title&gt;Tom &amp;amp; Jerry&lt;/dc:title&gt;"
                            "&lt;upnp:class&gt;object.item.videoItem&lt;/upnp:class&gt;&lt;/item&gt;"
                            "&lt;/DIDL-Lite&gt;"));
-        QCOMPARE(
-            DlnaService::envelope(QStringLiteral("Pause"),
-                                  {{QStringLiteral("InstanceID"), QStringLiteral("0")}}),
-            (kEnvelopeHead + QStringLiteral("<u:Pause xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
-                                            "<InstanceID>0</InstanceID></u:Pause></s:Body></s:Envelope>"))
-                .toUtf8());
+        QCOMPARE(DlnaService::envelope(QStringLiteral("Pause"),
+                                       {{QStringLiteral("InstanceID"), QStringLiteral("0")}}),
+                 (kEnvelopeHead
+                  + QStringLiteral("<u:Pause xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
+                                   "<InstanceID>0</InstanceID></u:Pause></s:Body></s:Envelope>"))
+                     .toUtf8());
     }
 
     // Each action: the body, both headers, the answer text whatever the status.
@@ -267,7 +268,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, arguments);
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         m_reply = Reply::text("<s:Fault>701</s:Fault>", 500, "text/xml");
         QString answer;
         if (action == QLatin1String("Play"))
@@ -288,15 +289,15 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Type"), QByteArray("text/xml; charset=\"utf-8\""));
         QCOMPARE(r.header("SOAPACTION"),
                  ("\"urn:schemas-upnp-org:service:AVTransport:1#" + action + "\"").toUtf8());
-        QCOMPARE(r.body, (kEnvelopeHead + "<u:" + action +
-                          " xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">" + arguments +
-                          "</u:" + action + "></s:Body></s:Envelope>")
-                             .toUtf8());
+        QCOMPARE(r.body,
+                 (kEnvelopeHead + "<u:" + action + " xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
+                  + arguments + "</u:" + action + "></s:Body></s:Envelope>")
+                     .toUtf8());
     }
 
     void position()
     {
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         m_reply = Reply::text("<u:GetPositionInfoResponse><Track>1</Track><RelTime>0:05:07.500</RelTime>"
                               "<AbsTime>NOT_IMPLEMENTED</AbsTime></u:GetPositionInfoResponse>",
                               200, "text/xml");
@@ -306,7 +307,7 @@ private Q_SLOTS:
     // Cast: Stop, SetAVTransportURI, Play in order, each sent even when the one before failed.
     void castOrderAndMetadata()
     {
-        DlnaService dlna;
+        DlnaService dlna(Clock::system());
         // Stop: connection closed without an answer; SetAVTransportURI: a SOAP fault.
         m_server->route("/ctl", [this](const RecordedRequest &r) {
             m_actions.append(r.header("SOAPACTION"));
@@ -331,9 +332,9 @@ private Q_SLOTS:
                 set = r.body;
         }
         QVERIFY(set.contains("<CurrentURI>http://m/v.m3u8?a=1&amp;b=2</CurrentURI>"));
-        QVERIFY(set.contains("<CurrentURIMetaData>" +
-                             DlnaService::didl(QStringLiteral("Tom & Jerry")).toUtf8() +
-                             "</CurrentURIMetaData>"));
+        QVERIFY(set.contains("<CurrentURIMetaData>"
+                             + DlnaService::didl(QStringLiteral("Tom & Jerry")).toUtf8()
+                             + "</CurrentURIMetaData>"));
         QVERIFY(set.contains("Tom &amp;amp; Jerry"));
         // Nothing of the service's own is logged.
         for (const QString &line : log.lines())
@@ -356,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         DlnaService::Options options;
         options.maxActionBytes = 1024;
-        DlnaService dlna(options);
+        DlnaService dlna(options, Clock::system());
         DlnaDevice d = device();
         switch (kind) {
         case 0:
@@ -391,7 +392,7 @@ private Q_SLOTS:
     {
         DlnaService::Options options;
         options.actionDeadlineMs = 600;
-        DlnaService dlna(options);
+        DlnaService dlna(options, Clock::system());
         m_reply = Reply::text(QByteArray(100000, 'x'), 200, "text/xml");
         m_reply.fault = Fault::Trickle;
         m_reply.trickleIntervalMs = 20;

@@ -1,5 +1,7 @@
 // Foundation utilities: ordered JSON, the form encoder, ECMAScript character classes,
 // virtual time, the settings store, and detached tasks.
+#include "fake_clock.h"
+#include "log_capture.h"
 #include "utils/clock.h"
 #include "utils/ecma_chars.h"
 #include "utils/form_encoder.h"

@@ -1,5 +1,6 @@
 // HttpClient against the loopback fixture server: bytes on the wire, time-outs in virtual
 // time, TLS, status rule, schemes, interceptors, body cap.
+#include "fake_clock.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(FormFields, query);
         QFETCH(QString, expected);
-        HttpClient client({.baseUrl = base});
+        HttpClient client({.baseUrl = base}, nullptr, Clock::system());
         HttpRequest r;
         r.url = url;
         r.query = query;
@@ -118,10 +119,10 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/q", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
 
-        HttpResponse r =
-            QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
+        HttpResponse r
+            = QCoro::waitFor(client.get("/q", {{"k", QString::fromUtf8("a b中+/=&%")}, {"n", "1"}}));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(server.lastRequest().target, QByteArray("/q?k=a+b%E4%B8%AD%2B%2F%3D%26%25&n=1"));
 
@@ -140,8 +141,8 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/h", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client(
-            {.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}});
+        HttpClient client({.baseUrl = server.baseUrl(), .headers = {{"X-App", "1"}, {"User-Agent", "Vorlu"}}},
+                          nullptr, Clock::system());
         HttpRequest r = getRequest("/h");
         r.headers = {{"x-app", "2"}};
         r.setJson("{}");
@@ -160,7 +161,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/up", [](const RecordedRequest &) { return Reply::text("ok"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         HttpRequest r = getRequest("/up");
         r.method = "POST";
         r.multipart = {{"field", "value 1", {}, {}},
@@ -171,18 +172,18 @@ private Q_SLOTS:
         QVERIFY2(type.startsWith("multipart/form-data; boundary="), type.constData());
         const QByteArray boundary = type.mid(type.indexOf('=') + 1);
         QVERIFY(boundary.size() >= 20);
-        const QByteArray expected = "--" + boundary +
-                                    "\r\n"
-                                    "Content-Disposition: form-data; name=\"field\"\r\n"
-                                    "\r\n"
-                                    "value 1\r\n"
-                                    "--" +
-                                    boundary +
-                                    "\r\n"
-                                    "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
-                                    "Content-Type: application/octet-stream\r\n"
-                                    "\r\n" +
-                                    QByteArray("\x00\x01\r\n", 4) + "\r\n--" + boundary + "--\r\n";
+        const QByteArray expected = "--" + boundary
+                                    + "\r\n"
+                                      "Content-Disposition: form-data; name=\"field\"\r\n"
+                                      "\r\n"
+                                      "value 1\r\n"
+                                      "--"
+                                    + boundary
+                                    + "\r\n"
+                                      "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
+                                      "Content-Type: application/octet-stream\r\n"
+                                      "\r\n"
+                                    + QByteArray("\x00\x01\r\n", 4) + "\r\n--" + boundary + "--\r\n";
         QCOMPARE(first.body, expected);
 
         QVERIFY(run(client, r).ok());
@@ -262,7 +263,8 @@ private Q_SLOTS:
             r.trickleIntervalMs = 60;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        HttpClient client({.baseUrl = server.baseUrl(), .connectTimeoutMs = 2000, .receiveTimeoutMs = 300},
+                          nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest("/trickle"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("12345678"));
@@ -273,7 +275,7 @@ private Q_SLOTS:
         TestHttpServer trusted;
         QVERIFY(trusted.listenTls(trustedCa().serverConfiguration()));
         trusted.route("/s", [](const RecordedRequest &) { return Reply::text("secure"); });
-        HttpClient client({});
+        HttpClient client({}, nullptr, Clock::system());
         HttpResponse r = run(client, getRequest(trusted.url("/s")));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("secure"));
@@ -319,7 +321,7 @@ private Q_SLOTS:
         HttpClient::Options o{.baseUrl = server.baseUrl(), .followRedirects = false};
         if (accept404)
             o.acceptStatus = [](int s) { return s == 200 || s == 404; };
-        HttpClient client(o);
+        HttpClient client(o, nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest("/s"));
         QCOMPARE(r.error, expected);
         QCOMPARE(r.status, status);
@@ -339,7 +341,7 @@ private Q_SLOTS:
     void onlyHttpSchemes()
     {
         QFETCH(QString, url);
-        HttpClient client({.baseUrl = "http://127.0.0.1:1"});
+        HttpClient client({.baseUrl = "http://127.0.0.1:1"}, nullptr, Clock::system());
         const HttpResponse r = run(client, getRequest(url));
         QCOMPARE(r.error, HttpError::Connection);
         QCOMPARE(r.status, 0);
@@ -355,7 +357,7 @@ private Q_SLOTS:
         server.route("/to", [](const RecordedRequest &) { return Reply::text("arrived"); });
         server.route("/evil",
                      [](const RecordedRequest &) { return Reply::redirect("file:///etc/hostname"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         HttpResponse r = run(client, getRequest("/from"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body, QByteArray("arrived"));
@@ -370,7 +372,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("POST", "/rewritten", [](const RecordedRequest &) { return Reply::text("posted"); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         client.setRequestInterceptor([](HttpRequest &r) -> QCoro::Task<void> {
             co_await Clock::system().sleep(5); // really asynchronous
             r.method = "POST";
@@ -435,7 +437,7 @@ private Q_SLOTS:
             r.chunked = chunked;
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = clientCap});
+        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = clientCap}, nullptr, Clock::system());
         HttpRequest req = getRequest("/big");
         req.maxBodyBytes = requestCap;
         const HttpResponse r = run(client, req);
@@ -458,7 +460,7 @@ private Q_SLOTS:
             r.headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", "sid=1; Path=/"));
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         QVERIFY(run(client, getRequest("/c")).ok());
         QVERIFY(run(client, getRequest("/c")).ok());
         QCOMPARE(server.requestCount("/c"), 2);
@@ -473,7 +475,7 @@ private Q_SLOTS:
             QVERIFY(gone.listen());
             closedPort = gone.port();
         }
-        HttpClient client({});
+        HttpClient client({}, nullptr, Clock::system());
         const HttpResponse r = run(
             client, getRequest(QStringLiteral("http://127.0.0.1:%1/x?token=secret#frag").arg(closedPort)));
         QCOMPARE(r.error, HttpError::Connection);
@@ -493,7 +495,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/hang", [](const RecordedRequest &) { return Reply::withFault(Fault::Hang); });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         Result out = start(client, getRequest("/hang"));
         QTRY_COMPARE(server.requestCount(), 1);
         client.abortAll();
@@ -516,7 +518,7 @@ private Q_SLOTS:
             };
             return r;
         });
-        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 10});
+        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 10}, nullptr, Clock::system());
         std::unique_ptr<QNetworkReply> reply(client.openStream(getRequest("/stream")));
         QVERIFY(reply);
         QByteArray all;

@@ -81,8 +81,8 @@ private Q_SLOTS:
                                               << ParseStatus::Bad << QByteArray() << 0LL << false << true;
         QTest::newRow("space before colon") << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n")
                                             << ParseStatus::Bad << QByteArray() << 0LL << false << true;
-        QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ") +
-                                          QByteArray(kMaxRequestHead + 10, 'a')
+        QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX: ")
+                                          + QByteArray(kMaxRequestHead + 10, 'a')
                                    << ParseStatus::Bad << QByteArray() << 0LL << false << true;
     }
     void parseHead()
@@ -169,7 +169,8 @@ private Q_SLOTS:
         server.route("/gen", [](const RecordedRequest &) { return counting(10); });
         server.route("/file",
                      [&](const RecordedRequest &) { return Reply::file(file.fileName(), "video/mp4"); });
-        HttpClient client({.baseUrl = server.baseUrl(), .acceptStatus = [](int) { return true; }});
+        HttpClient client({.baseUrl = server.baseUrl(), .acceptStatus = [](int) { return true; }}, nullptr,
+                          Clock::system());
         HttpHeaders headers;
         if (!range.isEmpty())
             headers.append({"Range", range});
@@ -187,7 +188,7 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         server.route("/big", [](const RecordedRequest &) { return counting(20'000'000); });
-        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 0});
+        HttpClient client({.baseUrl = server.baseUrl(), .maxBodyBytes = 0}, nullptr, Clock::system());
         const HttpResponse r = fetch(client, "/big", {{"Range", "bytes=1000000-"}});
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QCOMPARE(r.body.size(), 19'000'000);
@@ -260,7 +261,7 @@ private Q_SLOTS:
             }
             }
         });
-        HttpClient client({.baseUrl = server.baseUrl()});
+        HttpClient client({.baseUrl = server.baseUrl()}, nullptr, Clock::system());
         const HttpResponse r = fetch(client, "/f");
         QCOMPARE(r.error, expected);
         if (expected == HttpError::None)

@@ -1,5 +1,7 @@
 // The bounded wait on virtual time: who wins the race, what a late answer does, and that
 // nothing is touched after the waiting side has gone.
+#include "fake_clock.h"
+#include "log_capture.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/race_timeout.h"

@@ -1,7 +1,9 @@
 // EpgService: programme parsing, the guide and channel caches (virtual monotonic time) against
 // the loopback fixture server, channel-name matching and the time tests of EpgProgram.
 #include "demo_guide.h"
-#include "services/epg_service.h"
+#include "fake_clock.h"
+#include "guide/epg_service.h"
+#include "log_capture.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 
@@ -82,11 +84,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("catchUp");
 
         const QDateTime none;
-        QTest::newRow("plain")
-            << QByteArray(
-                   "{\"Name\":\" News "
-                   "\",\"StartTime\":\"08:00\",\"EndTime\":\"09:30\",\"RecordFileUrl\":\"http://r/1.m3u8\"}")
-            << at(2024, 5, 7, 8, 0) << at(2024, 5, 7, 9, 30) << "http://r/1.m3u8";
+        QTest::newRow("plain") << QByteArray(
+            "{\"Name\":\" News "
+            "\",\"StartTime\":\"08:00\",\"EndTime\":\"09:30\",\"RecordFileUrl\":\"http://r/1.m3u8\"}")
+                               << at(2024, 5, 7, 8, 0) << at(2024, 5, 7, 9, 30) << "http://r/1.m3u8";
         QTest::newRow("rolls past midnight")
             << QByteArray(R"({"Name":"N","StartTime":"23:30","EndTime":"00:30"})") << at(2024, 5, 7, 23, 30)
             << at(2024, 5, 8, 0, 30) << QString();

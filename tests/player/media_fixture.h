@@ -40,22 +40,38 @@ inline QString patternFilter(int seconds, int w = 320, int h = 240)
 // A clip of `seconds` with video and a 440 Hz tone; MP4 with the index up front.
 inline bool makeMp4(const QString &path, int seconds, int w = 320, int h = 240)
 {
-    return runFfmpeg({"-f", "lavfi", "-i", patternFilter(seconds, w, h), "-f", "lavfi", "-i",
-                      QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds), "-c:v", "libx264",
-                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-shortest",
-                      "-movflags", "+faststart", path});
+    return runFfmpeg({"-f",         "lavfi",
+                      "-i",         patternFilter(seconds, w, h),
+                      "-f",         "lavfi",
+                      "-i",         QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds),
+                      "-c:v",       "libx264",
+                      "-preset",    "ultrafast",
+                      "-pix_fmt",   "yuv420p",
+                      "-g",         "25",
+                      "-c:a",       "aac",
+                      "-shortest",  "-movflags",
+                      "+faststart", path});
 }
 
 // A VOD HLS stream (MPEG-TS segments of one second) of `seconds` into `dir`/index.m3u8.
 inline bool makeHls(const QString &dir, int seconds, const QStringList &extra = {})
 {
     QDir().mkpath(dir);
-    return runFfmpeg(QStringList{"-f", "lavfi", "-i", patternFilter(seconds), "-f", "lavfi", "-i",
-                                 QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds),
-                                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
-                                 "-c:a", "aac", "-shortest", "-f", "hls", "-hls_time", "1",
-                                 "-hls_playlist_type", "vod"}
-                     + extra + QStringList{dir + "/index.m3u8"});
+    return runFfmpeg(
+        QStringList{"-f",        "lavfi",
+                    "-i",        patternFilter(seconds),
+                    "-f",        "lavfi",
+                    "-i",        QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds),
+                    "-c:v",      "libx264",
+                    "-preset",   "ultrafast",
+                    "-pix_fmt",  "yuv420p",
+                    "-g",        "25",
+                    "-c:a",      "aac",
+                    "-shortest", "-f",
+                    "hls",       "-hls_time",
+                    "1",         "-hls_playlist_type",
+                    "vod"}
+        + extra + QStringList{dir + "/index.m3u8"});
 }
 
 inline QByteArray readAll(const QString &path)

@@ -3,9 +3,10 @@
 #include "media_fixture.h"
 #include "test_http_server.h"
 
-#include "services/mpv_player.h"
-#include "services/player_manager.h"
-#include "services/video_player_backend.h"
+#include "log_capture.h"
+#include "player/mpv_player.h"
+#include "player/player_manager.h"
+#include "player/video_player_backend.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
 
@@ -36,7 +37,7 @@ MpvPlayerOptions headless(MemoryTier tier = MemoryTier::High, DecoderMode mode =
     return o;
 }
 
-template <typename T>
+template<typename T>
 T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
@@ -48,7 +49,7 @@ void await(QCoro::Task<void> task)
 }
 
 // (QCoro::waitFor does not return for a task that throws before its first suspension.)
-template <typename T>
+template<typename T>
 bool throws(QCoro::Task<T> task)
 {
     auto caught = [](QCoro::Task<T> t) -> QCoro::Task<bool> {
@@ -79,7 +80,8 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     if (!s->property("answered").toBool() && s->readAll().contains("\r\n\r\n")) {
                         s->setProperty("answered", true);
-                        s->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 50000000\r\n\r\n");
+                        s->write(
+                            "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 50000000\r\n\r\n");
                         s->write(QByteArray(64, '\0'));
                         ++requests;
                     }
@@ -88,7 +90,10 @@ public:
             }
         });
     }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
     int requests = 0;
     QList<QTcpSocket *> sockets;
 };
@@ -346,7 +351,8 @@ void TestPlayer::nextFileNeverSeesTheOldOne()
         await(player.open(m_clip2));
         QCOMPARE(ms(await(player.duration())), 0);
         QCOMPARE(ms(await(player.position())), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty() && ms(durations.last().at(0).value<Micros>()) > 1500, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty() && ms(durations.last().at(0).value<Micros>()) > 1500,
+                                 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(positions.size() > 5, 5'000);
         for (const auto &d : std::as_const(durations))
             QVERIFY2(ms(d.at(0).value<Micros>()) < 2200, "a duration of the previous file");
@@ -461,9 +467,9 @@ void TestPlayer::managerAndScreenReleaseOnce()
 
     auto screenOwned = std::static_pointer_cast<MpvPlayer>(manager.create(PlayerType::Mpv));
     QSignalSpy gone(screenOwned->core(), &MpvCore::terminated);
-    await(screenOwned->dispose());            // the screen closes first
+    await(screenOwned->dispose());           // the screen closes first
     manager.create(PlayerType::Mpv);         // the manager's dispose leaves it alone
-    QVERIFY(throws(screenOwned->dispose()));  // a second screen dispose is refused
+    QVERIFY(throws(screenOwned->dispose())); // a second screen dispose is refused
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 10'000);
 
     auto managerFirst = std::static_pointer_cast<MpvPlayer>(manager.currentPlayer());
@@ -510,7 +516,8 @@ void TestPlayer::debugLinesRedactQueries_data()
                                    << "Opening http://127.0.0.1:4000/m?<redacted> now";
     QTest::newRow("quoted https with fragment") << "'https://cdn.example/a.ts?token=1#x' failed"
                                                 << "'https://cdn.example/a.ts?<redacted>' failed";
-    QTest::newRow("no query") << "Playing: /tmp/a.mp4 and http://h/x.ts" << "Playing: /tmp/a.mp4 and http://h/x.ts";
+    QTest::newRow("no query") << "Playing: /tmp/a.mp4 and http://h/x.ts"
+                              << "Playing: /tmp/a.mp4 and http://h/x.ts";
 }
 
 void TestPlayer::debugLinesRedactQueries()

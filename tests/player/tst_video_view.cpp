@@ -3,8 +3,8 @@
 // fits (screenshots saved next to the test binary), and dispose with a view attached.
 #include "media_fixture.h"
 
-#include "services/mpv_player.h"
-#include "services/mpv_video_item.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video_item.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -34,7 +34,8 @@ MpvPlayerOptions withPicture()
 
 bool near(QColor actual, QColor expected, int tolerance = 70)
 {
-    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
            && qAbs(actual.blue() - expected.blue()) <= tolerance;
 }
 
@@ -152,16 +153,18 @@ void TestVideoView::fits_data()
     QTest::addColumn<QList<QColor>>("colours");
     QTest::addColumn<QList<bool>>("match");
     const QColor black(0, 0, 0), yellow(255, 255, 0), lime(0, 255, 0), blue(0, 0, 255), magenta(255, 0, 255);
-    QTest::newRow("contain") << int(VideoFit::Contain)
-                             << QList<QPoint>{{40, 180}, {600, 180}, {92, 180}, {548, 180}, {320, 12}, {320, 348}}
+    QTest::newRow("contain") << int(VideoFit::Contain) << QList<QPoint>{{40, 180},  {600, 180}, {92, 180},
+                                                                        {548, 180}, {320, 12},  {320, 348}}
                              << QList<QColor>{black, black, yellow, magenta, lime, blue}
                              << QList<bool>{true, true, true, true, true, true};
     QTest::newRow("cover") << int(VideoFit::Cover)
                            << QList<QPoint>{{10, 180}, {630, 180}, {260, 5}, {260, 355}}
-                           << QList<QColor>{yellow, magenta, lime, blue} << QList<bool>{true, true, false, false};
+                           << QList<QColor>{yellow, magenta, lime, blue}
+                           << QList<bool>{true, true, false, false};
     QTest::newRow("fill") << int(VideoFit::Fill)
                           << QList<QPoint>{{10, 180}, {630, 180}, {320, 12}, {320, 348}}
-                          << QList<QColor>{yellow, magenta, lime, blue} << QList<bool>{true, true, true, true};
+                          << QList<QColor>{yellow, magenta, lime, blue}
+                          << QList<bool>{true, true, true, true};
 }
 
 void TestVideoView::fits()
@@ -182,7 +185,8 @@ void TestVideoView::fits()
     for (int i = 0; i < points.size(); ++i) {
         const QColor c = image.pixelColor(points[i]);
         QVERIFY2(near(c, colours[i]) == match[i],
-                 qPrintable(QStringLiteral("at %1,%2: %3").arg(points[i].x()).arg(points[i].y()).arg(describe(c))));
+                 qPrintable(
+                     QStringLiteral("at %1,%2: %3").arg(points[i].x()).arg(points[i].y()).arg(describe(c))));
     }
 }
 

@@ -4,9 +4,10 @@
 #include "../player/media_fixture.h"
 #include "test_http_server.h"
 
-#include "services/hls_ad_proxy.h"
+#include "fake_clock.h"
+#include "player/mpv_player.h"
+#include "proxy/hls_ad_proxy.h"
 #include "utils/form_encoder.h"
-#include "services/mpv_player.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -60,7 +61,8 @@ Answer rawRequest(quint16 port, const QByteArray &bytes, int timeoutMs = 10'000)
     return a;
 }
 
-QByteArray get(const QByteArray &target, quint16 port, const QByteArray &extra = {}, const QByteArray &method = "GET")
+QByteArray get(const QByteArray &target, quint16 port, const QByteArray &extra = {},
+               const QByteArray &method = "GET")
 {
     return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
            + "\r\nConnection: close\r\n" + extra + "\r\n";
@@ -78,7 +80,8 @@ QByteArray targetOf(const QString &proxyUrl)
     return (u.path() + "?" + u.query(QUrl::FullyEncoded)).toLatin1();
 }
 
-const HlsHeaders kHeaders{{"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}, {"X-Other", "no"}};
+const HlsHeaders kHeaders{
+    {"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}, {"X-Other", "no"}};
 
 } // namespace
 
@@ -129,11 +132,38 @@ void TestHlsProxy::initTestCase()
     QVERIFY(test::makeHls(d + "/aes", 4, {"-hls_key_info_file", d + "/keyinfo"}));
     QVERIFY(test::makeHls(d + "/br", 4, {"-hls_flags", "single_file"}));
     QDir().mkpath(d + "/master");
-    QVERIFY(test::runFfmpeg({"-f", "lavfi", "-i", test::patternFilter(4), "-f", "lavfi", "-i",
-                             "sine=frequency=440:sample_rate=44100:d=4", "-map", "0:v", "-map", "1:a", "-c:v",
-                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac",
-                             "-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod", "-master_pl_name",
-                             "master.m3u8", "-var_stream_map", "v:0,agroup:aud a:0,agroup:aud,default:yes",
+    QVERIFY(test::runFfmpeg({"-f",
+                             "lavfi",
+                             "-i",
+                             test::patternFilter(4),
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=44100:d=4",
+                             "-map",
+                             "0:v",
+                             "-map",
+                             "1:a",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "ultrafast",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-g",
+                             "25",
+                             "-c:a",
+                             "aac",
+                             "-f",
+                             "hls",
+                             "-hls_time",
+                             "1",
+                             "-hls_playlist_type",
+                             "vod",
+                             "-master_pl_name",
+                             "master.m3u8",
+                             "-var_stream_map",
+                             "v:0,agroup:aud a:0,agroup:aud,default:yes",
                              d + "/master/stream_%v.m3u8"}));
 
     QVERIFY(m_server.listen());
@@ -144,11 +174,13 @@ void TestHlsProxy::initTestCase()
         const QByteArray type = path.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
         return Reply::file(path, type);
     });
-    m_server.routePrefix("/ad/", [d](const RecordedRequest &) { return Reply::file(d + "/ts/index0.ts", "video/mp2t"); });
+    m_server.routePrefix(
+        "/ad/", [d](const RecordedRequest &) { return Reply::file(d + "/ts/index0.ts", "video/mp2t"); });
     m_server.route("/moved/index.m3u8", [this](const RecordedRequest &) {
         return Reply::redirect(m_server.url("/media/ts/index.m3u8").toLatin1());
     });
-    m_server.route("/latin1.m3u8", [](const RecordedRequest &) { return Reply::text("#EXTM3U\n#EXTINF:1,\xe9\nx.ts\n"); });
+    m_server.route("/latin1.m3u8",
+                   [](const RecordedRequest &) { return Reply::text("#EXTM3U\n#EXTINF:1,\xe9\nx.ts\n"); });
     m_server.route("/gone.m3u8", [](const RecordedRequest &) { return Reply::text("gone", 404); });
     m_server.route("/chunked.ts", [](const RecordedRequest &) {
         Reply r = Reply::text(QByteArray(3000, 'c'), 200, "video/mp2t");
@@ -170,14 +202,14 @@ void TestHlsProxy::initTestCase()
     QString text = QString::fromUtf8(test::readAll(d + "/ts/index.m3u8"));
     text.replace("index3.ts", "index3.ts\n#EXTINF:1.000000,\n/ad/spot.ts");
     const QString foreign = QStringLiteral("http://localhost:%1/media/ts/index0.ts").arg(m_server.port());
-    text.replace("#EXT-X-ENDLIST", "#EXT-X-DISCONTINUITY\n#EXTINF:1.000000,\n" + foreign + "\n#EXTINF:1.000000,\n"
-                                       + foreign + "\n#EXT-X-ENDLIST");
+    text.replace("#EXT-X-ENDLIST", "#EXT-X-DISCONTINUITY\n#EXTINF:1.000000,\n" + foreign
+                                       + "\n#EXTINF:1.000000,\n" + foreign + "\n#EXT-X-ENDLIST");
     QFile ads(d + "/ts/ads.m3u8");
     QVERIFY(ads.open(QIODevice::WriteOnly));
     ads.write(text.toUtf8());
     ads.close();
 
-    m_proxy = std::make_unique<HlsAdProxy>();
+    m_proxy = std::make_unique<HlsAdProxy>(Clock::system());
     QVERIFY(wrapNow(*m_proxy, upstream("/media/ts/index.m3u8")).startsWith("http://127.0.0.1:"));
     QVERIFY(m_proxy->isListening());
 }
@@ -202,8 +234,8 @@ void TestHlsProxy::refusals_data()
     QTest::newRow("no signature") << get(unsigned_, port) << 403;
     QTest::newRow("signature of another token")
         << get("/m?d=" + token.toLatin1() + "&k=" + p.sign(fileToken).toLatin1(), port) << 403;
-    QTest::newRow("wrong Host") << QByteArray("GET " + good + " HTTP/1.1\r\nHost: evil.example:" + QByteArray::number(port)
-                                              + "\r\nConnection: close\r\n\r\n")
+    QTest::newRow("wrong Host") << QByteArray("GET " + good + " HTTP/1.1\r\nHost: evil.example:"
+                                              + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n")
                                 << 403;
     QTest::newRow("no Host") << QByteArray("GET " + good + " HTTP/1.1\r\nConnection: close\r\n\r\n") << 403;
     QTest::newRow("Origin") << get(good, port, "Origin: http://127.0.0.1:8000\r\n") << 403;
@@ -239,7 +271,9 @@ void TestHlsProxy::failureTable_data()
     auto signedTarget = [&p](const QByteArray &path, const QString &token) {
         return path + "?d=" + token.toLatin1() + "&k=" + p.sign(token).toLatin1();
     };
-    auto tokenOf = [](const QByteArray &json) { return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding)); };
+    auto tokenOf = [](const QByteArray &json) {
+        return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding));
+    };
     QTest::newRow("/m without d") << QByteArray("/m") << 400 << QByteArray();
     QTest::newRow("/s without d") << QByteArray("/s?x=1") << 400 << QByteArray();
     QTest::newRow("d not base64url") << signedTarget("/m", "not*base64") << 400 << QByteArray();
@@ -250,7 +284,8 @@ void TestHlsProxy::failureTable_data()
     QTest::newRow("playlist not UTF-8")
         << signedTarget("/m", HlsAdProxy::encodeToken(upstream("/latin1.m3u8"), {})) << 502 << QByteArray();
     QTest::newRow("playlist upstream unreachable")
-        << signedTarget("/m", HlsAdProxy::encodeToken("http://127.0.0.1:1/x.m3u8", {})) << 502 << QByteArray();
+        << signedTarget("/m", HlsAdProxy::encodeToken("http://127.0.0.1:1/x.m3u8", {})) << 502
+        << QByteArray();
     QTest::newRow("segment status relayed with body")
         << signedTarget("/s/seg.ts", HlsAdProxy::encodeToken(upstream("/seg404.ts"), {})) << 404
         << QByteArray("no such segment");
@@ -337,10 +372,12 @@ void TestHlsProxy::byteRangeMatchesDirect()
 {
     const QString token = HlsAdProxy::encodeToken(upstream("/media/br/index.ts"), {});
     const QByteArray target = "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
-    const Answer viaProxy = rawRequest(m_proxy->port(), get(target, m_proxy->port(), "Range: bytes=1000-50999\r\n"));
+    const Answer viaProxy
+        = rawRequest(m_proxy->port(), get(target, m_proxy->port(), "Range: bytes=1000-50999\r\n"));
     // Segments are asked for uncompressed, so the relayed length is true.
     QCOMPARE(m_server.lastRequest().header("accept-encoding"), QByteArray("identity"));
-    const Answer direct = rawRequest(m_server.port(), get("/media/br/index.ts", m_server.port(), "Range: bytes=1000-50999\r\n"));
+    const Answer direct = rawRequest(
+        m_server.port(), get("/media/br/index.ts", m_server.port(), "Range: bytes=1000-50999\r\n"));
     QCOMPARE(direct.status, 206);
     QCOMPARE(viaProxy.status, 206);
     QCOMPARE(viaProxy.body.size(), 50'000);
@@ -359,7 +396,7 @@ void TestHlsProxy::playerDisconnectAbortsUpstream()
     QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
     player.write(get(target, m_proxy->port()));
     QTRY_VERIFY_WITH_TIMEOUT(player.bytesAvailable() > 200, 5'000); // head and some body bytes
-    const int during = m_server.openConnections(); // idle keep-alive connections included
+    const int during = m_server.openConnections();                  // idle keep-alive connections included
     QVERIFY(during >= 1);
     player.abort();
     // The 20 kB trickle would take 400 s; the upstream request goes at once.
@@ -375,7 +412,8 @@ void TestHlsProxy::redirectedPlaylistPlays()
     QCOMPARE(list.status, 200);
     const QString firstSegment = QString::fromUtf8(list.body).split('\n').filter("/s/seg.ts?d=").value(0);
     QString d;
-    for (const auto &[key, value] : formDecode(QUrl("http://x" + firstSegment).query(QUrl::FullyEncoded).toUtf8()))
+    for (const auto &[key, value] :
+         formDecode(QUrl("http://x" + firstSegment).query(QUrl::FullyEncoded).toUtf8()))
         if (key == QLatin1String("d"))
             d = value;
     QCOMPARE(HlsAdProxy::decodeUrl(d), upstream("/media/ts/index0.ts"));
@@ -394,8 +432,9 @@ void TestHlsProxy::redirectedPlaylistPlays()
 
 void TestHlsProxy::oneStartAndFailedBind()
 {
-    HlsAdProxy proxy;
-    QCOMPARE(wrapNow(proxy, "http://h/a.mp4"), QStringLiteral("http://h/a.mp4")); // no start for non-playlists
+    HlsAdProxy proxy(Clock::system());
+    QCOMPARE(wrapNow(proxy, "http://h/a.mp4"),
+             QStringLiteral("http://h/a.mp4")); // no start for non-playlists
     QCOMPARE(proxy.startAttempts(), 0);
     auto first = proxy.wrap(upstream("/media/ts/index.m3u8"));
     auto second = proxy.wrap(upstream("/media/fmp4/index.m3u8"));
@@ -445,7 +484,8 @@ void TestHlsProxy::idleAndConnectionLimits()
 void TestHlsProxy::keepAliveServesSeveralRequests()
 {
     const QByteArray target = targetOf(wrapNow(*m_proxy, upstream("/media/ts/index.m3u8")));
-    const QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n\r\n";
+    const QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:"
+                            + QByteArray::number(m_proxy->port()) + "\r\n\r\n";
     // Two requests pipelined on one connection, answered in order with Content-Length framing.
     const Answer a = rawRequest(m_proxy->port(), head + head.chopped(2) + "Connection: close\r\n\r\n");
     QCOMPARE(a.status, 200);
@@ -461,7 +501,8 @@ void TestHlsProxy::unknownLengthFraming()
     const QString token = HlsAdProxy::encodeToken(upstream("/chunked.ts"), {});
     const QByteArray target = "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n";
-    const Answer v11 = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    const Answer v11
+        = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
     QCOMPARE(v11.status, 200);
     QCOMPARE(v11.header("transfer-encoding"), QByteArray("chunked"));
     QVERIFY(v11.body.endsWith("0\r\n\r\n"));

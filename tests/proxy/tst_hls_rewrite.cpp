@@ -1,7 +1,7 @@
 // Playlist rewriting and proxy tokens, without a network: advertisement removal by keyword and
 // by foreign discontinuity groups, address kinds, and the token's JSON form.
-#include "services/hls_ad_proxy.h"
-#include "services/hls_playlist.h"
+#include "proxy/hls_ad_proxy.h"
+#include "proxy/hls_playlist.h"
 
 #include <QTest>
 
@@ -15,7 +15,8 @@ const QUrl kBase("http://a.example/v/index.m3u8");
 QString rewrite(const QString &text)
 {
     return rewriteHlsPlaylist(text, kBase, [](const QString &abs, HlsAddressKind kind, bool fragmented) {
-        const char *tag = kind == HlsAddressKind::Playlist ? "M" : kind == HlsAddressKind::Key ? "K"
+        const char *tag = kind == HlsAddressKind::Playlist ? "M"
+                          : kind == HlsAddressKind::Key    ? "K"
                           : kind == HlsAddressKind::Init   ? "I"
                                                            : "S";
         return QStringLiteral("[%1%2]%3").arg(QLatin1String(tag), fragmented ? "f" : "", abs);
@@ -87,9 +88,10 @@ void TestHlsRewrite::adSegments_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("8A+D+2B: host rule drops B and its discontinuity")
         << seq('A', 0, 8) + QStringList{"D"} + seq('B', 0, 2) << seq('A', 0, 8);
-    QTest::newRow("3A+D+2B at 0.6 drops B") << seq('A', 0, 3) + QStringList{"D"} + seq('B', 0, 2) << seq('A', 0, 3);
-    QTest::newRow("2A+D+2B at 0.5 drops nothing")
-        << seq('A', 0, 2) + QStringList{"D"} + seq('B', 0, 2) << seq('A', 0, 2) + QStringList{"D"} + seq('B', 0, 2);
+    QTest::newRow("3A+D+2B at 0.6 drops B")
+        << seq('A', 0, 3) + QStringList{"D"} + seq('B', 0, 2) << seq('A', 0, 3);
+    QTest::newRow("2A+D+2B at 0.5 drops nothing") << seq('A', 0, 2) + QStringList{"D"} + seq('B', 0, 2)
+                                                  << seq('A', 0, 2) + QStringList{"D"} + seq('B', 0, 2);
     QTest::newRow("B group in the middle, both discontinuities go")
         << seq('A', 0, 4) + QStringList{"D"} + seq('B', 0, 2) + QStringList{"D"} + seq('A', 4, 4)
         << seq('A', 0, 8);
@@ -110,9 +112,10 @@ void TestHlsRewrite::adSegments()
 
 void TestHlsRewrite::extinfGoesWithItsSegment()
 {
-    const QString in = "#EXTM3U\n#EXTINF:2,\nA0.ts\n#EXT-X-PROGRAM-DATE-TIME:2024-01-01T00:00:00Z\n#EXTINF:3,\n"
-                       "#EXT-X-BITRATE:100\n/ADS/x.ts\n#EXTINF:2,\nhttp://cdn.example/v/GuangGao/y.ts\n"
-                       "#EXTINF:2,\nA1.ts\n#EXTINF:1,\nhttp://a.example/gg.ts\n#EXT-X-ENDLIST\n";
+    const QString in
+        = "#EXTM3U\n#EXTINF:2,\nA0.ts\n#EXT-X-PROGRAM-DATE-TIME:2024-01-01T00:00:00Z\n#EXTINF:3,\n"
+          "#EXT-X-BITRATE:100\n/ADS/x.ts\n#EXTINF:2,\nhttp://cdn.example/v/GuangGao/y.ts\n"
+          "#EXTINF:2,\nA1.ts\n#EXTINF:1,\nhttp://a.example/gg.ts\n#EXT-X-ENDLIST\n";
     const QString expected = "#EXTM3U\n#EXTINF:2,\n[S]http://a.example/v/A0.ts\n"
                              "#EXT-X-PROGRAM-DATE-TIME:2024-01-01T00:00:00Z\n#EXTINF:2,\n"
                              "[S]http://a.example/v/A1.ts\n#EXT-X-ENDLIST\n";
@@ -121,11 +124,13 @@ void TestHlsRewrite::extinfGoesWithItsSegment()
 
 void TestHlsRewrite::keysAndMapThroughSegmentRelay()
 {
-    const QString in = "#EXTM3U\r\n#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"720@0\"\r\n"
-                       "#EXT-X-KEY:METHOD=AES-128,URI=\"../keys/k1.bin\",IV=0x1\r\n#EXTINF:4,\r\n  s0.m4s  \r\n";
-    const QString expected = "#EXTM3U\n#EXT-X-MAP:URI=\"[If]http://a.example/v/init.mp4\",BYTERANGE=\"720@0\"\n"
-                             "#EXT-X-KEY:METHOD=AES-128,URI=\"[Kf]http://a.example/keys/k1.bin\",IV=0x1\n"
-                             "#EXTINF:4,\n[Sf]http://a.example/v/s0.m4s\n";
+    const QString in
+        = "#EXTM3U\r\n#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"720@0\"\r\n"
+          "#EXT-X-KEY:METHOD=AES-128,URI=\"../keys/k1.bin\",IV=0x1\r\n#EXTINF:4,\r\n  s0.m4s  \r\n";
+    const QString expected
+        = "#EXTM3U\n#EXT-X-MAP:URI=\"[If]http://a.example/v/init.mp4\",BYTERANGE=\"720@0\"\n"
+          "#EXT-X-KEY:METHOD=AES-128,URI=\"[Kf]http://a.example/keys/k1.bin\",IV=0x1\n"
+          "#EXTINF:4,\n[Sf]http://a.example/v/s0.m4s\n";
     QCOMPARE(rewrite(in), expected);
 }
 
@@ -136,11 +141,12 @@ void TestHlsRewrite::masterPlaylist()
                        "#EXT-X-STREAM-INF:BANDWIDTH=800000,AUDIO=\"aud\"\nlow/index.m3u8\n"
                        "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=90000,URI=\"iframes.m3u8\"\n"
                        "#EXT-X-STREAM-INF:BANDWIDTH=2000000\nhttp://other.example/ad/high.m3u8\n";
-    const QString expected = "#EXTM3U\n#EXT-X-SESSION-KEY:METHOD=AES-128,URI=\"[K]http://a.example/v/k.bin\"\n"
-                             "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"ug\",URI=\"[M]http://a.example/v/audio/ug.m3u8\"\n"
-                             "#EXT-X-STREAM-INF:BANDWIDTH=800000,AUDIO=\"aud\"\n[M]http://a.example/v/low/index.m3u8\n"
-                             "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=90000,URI=\"[M]http://a.example/v/iframes.m3u8\"\n"
-                             "#EXT-X-STREAM-INF:BANDWIDTH=2000000\n[M]http://other.example/ad/high.m3u8\n";
+    const QString expected
+        = "#EXTM3U\n#EXT-X-SESSION-KEY:METHOD=AES-128,URI=\"[K]http://a.example/v/k.bin\"\n"
+          "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"ug\",URI=\"[M]http://a.example/v/audio/ug.m3u8\"\n"
+          "#EXT-X-STREAM-INF:BANDWIDTH=800000,AUDIO=\"aud\"\n[M]http://a.example/v/low/index.m3u8\n"
+          "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=90000,URI=\"[M]http://a.example/v/iframes.m3u8\"\n"
+          "#EXT-X-STREAM-INF:BANDWIDTH=2000000\n[M]http://other.example/ad/high.m3u8\n";
     QCOMPARE(rewrite(in), expected);
 }
 
@@ -178,12 +184,15 @@ void TestHlsRewrite::tokens_data()
     QTest::newRow("user agent kept, other dropped")
         << " http://h/i.m3u8 " << HlsHeaders{{"User-Agent", "UA/1"}, {"X-Token", "t"}}
         << QByteArray(R"({"u":"http://h/i.m3u8","h":{"User-Agent":"UA/1"}})");
-    QTest::newRow("case kept") << "http://h/i.m3u8"
-                               << HlsHeaders{{"referer", "http://r/"}, {"COOKIE", "a=b"}, {"Authorization", "x"}, {"Origin", "o"}}
-                               << QByteArray(R"({"u":"http://h/i.m3u8","h":{"referer":"http://r/","COOKIE":"a=b","Authorization":"x","Origin":"o"}})");
-    QTest::newRow("no headers") << "http://h/i.m3u8" << HlsHeaders{} << QByteArray(R"({"u":"http://h/i.m3u8"})");
-    QTest::newRow("none of the five") << "http://h/i.m3u8" << HlsHeaders{{"Accept", "*/*"}}
-                                      << QByteArray(R"({"u":"http://h/i.m3u8"})");
+    QTest::newRow("case kept")
+        << "http://h/i.m3u8"
+        << HlsHeaders{{"referer", "http://r/"}, {"COOKIE", "a=b"}, {"Authorization", "x"}, {"Origin", "o"}}
+        << QByteArray(
+               R"({"u":"http://h/i.m3u8","h":{"referer":"http://r/","COOKIE":"a=b","Authorization":"x","Origin":"o"}})");
+    QTest::newRow("no headers") << "http://h/i.m3u8" << HlsHeaders{}
+                                << QByteArray(R"({"u":"http://h/i.m3u8"})");
+    QTest::newRow("none of the five")
+        << "http://h/i.m3u8" << HlsHeaders{{"Accept", "*/*"}} << QByteArray(R"({"u":"http://h/i.m3u8"})");
 }
 
 void TestHlsRewrite::tokens()
@@ -203,11 +212,16 @@ void TestHlsRewrite::unreadableTokens_data()
 {
     QTest::addColumn<QString>("token");
     QTest::newRow("not base64url") << "%%%";
-    QTest::newRow("not json") << QString::fromLatin1(QByteArray("hello").toBase64(QByteArray::Base64UrlEncoding));
-    QTest::newRow("not an object") << QString::fromLatin1(QByteArray("[1]").toBase64(QByteArray::Base64UrlEncoding));
-    QTest::newRow("no u") << QString::fromLatin1(QByteArray(R"({"h":{}})").toBase64(QByteArray::Base64UrlEncoding));
-    QTest::newRow("null u") << QString::fromLatin1(QByteArray(R"({"u":null})").toBase64(QByteArray::Base64UrlEncoding));
-    QTest::newRow("bad utf-8") << QString::fromLatin1(QByteArray("{\"u\":\"\xff\"}").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("not json") << QString::fromLatin1(
+        QByteArray("hello").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("not an object") << QString::fromLatin1(
+        QByteArray("[1]").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("no u") << QString::fromLatin1(
+        QByteArray(R"({"h":{}})").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("null u") << QString::fromLatin1(
+        QByteArray(R"({"u":null})").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("bad utf-8") << QString::fromLatin1(
+        QByteArray("{\"u\":\"\xff\"}").toBase64(QByteArray::Base64UrlEncoding));
 }
 
 void TestHlsRewrite::unreadableTokens()

@@ -2,13 +2,14 @@
 // the real frame scheduler, for the kit's Qt Quick tests.
 #pragma once
 
+#include "fake_clock.h"
 #include "navigation/frames.h"
-#include "route_observer.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 #include "utils/clock.h"
-#include "utils/tv_remote.h"
-#include "widgets/screen_context.h"
-#include "widgets/snack_bar_host.h"
-#include "widgets/zandu.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,15 +1,17 @@
 // The screen state base on virtual time and frames: a sample state's timers, first-frame step
 // and awaited dialog run the same every time and do nothing once its page closes; the
 // lifetime guard's table; keys owned by the state; dispose runs once; dropped tasks.
+#include "fake_clock.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
-#include "services/js_spider/js_deferred.h"
+#include "log_capture.h"
+#include "navigation/tv_remote.h"
 #include "utils/clock.h"
+#include "utils/deferred.h"
 #include "utils/logging.h"
 #include "utils/race_timeout.h"
-#include "utils/tv_remote.h"
-#include "widgets/screen_context.h"
-#include "widgets/screen_state.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/kit/screen_state.h"
 
 #include <QQuickItem>
 #include <QtTest>

@@ -3,8 +3,9 @@
 // rules on the real Navigator and on the fake.
 #include "fake_navigator.h"
 #include "kit_fixture.h"
+#include "log_capture.h"
 #include "utils/logging.h"
-#include "widgets/screen_state.h"
+#include "widgets/kit/screen_state.h"
 
 #include <QQmlContext>
 

@@ -2,20 +2,22 @@
 // fixture servers and on its fake: the catalogue's page count, failed reads and quiet
 // searches, the detail lookup; the backend's notice list, QR status and login messages; the
 // guide's reused list. Then the fakes' own promise: deferred answers settle in any order.
+#include "backend/auth_service.h"
 #include "backend_fixture.h"
+#include "catalogue/api_service.h"
 #include "catalogue_test_util.h"
 #include "fake_catalogue.h"
 #include "fake_services.h"
-#include "services/api_service.h"
-#include "services/auth_service.h"
-#include "services/epg_service.h"
+#include "guide/epg_service.h"
 #include "source_provider_kit.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
 
+#include "fake_clock.h"
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace vorlu;

@@ -2,7 +2,7 @@
 // modules, and running tasks to their end or watching them without waiting.
 #pragma once
 
-#include "services/js_spider/js_spider_engine.h"
+#include "scripting/js_spider_engine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -15,7 +15,8 @@ class TstJsRuleLibrary : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_engine = std::make_unique<JsSpiderEngine>(kApi, modules(spider({})), QString());
+        m_engine = std::make_unique<JsSpiderEngine>(kApi, modules(spider({})), QString(),
+                                                    JsSpiderEngineOptions{}, Clock::system());
         const Outcome s = finish(m_engine->start());
         QVERIFY2(!s.failed, qPrintable(s.error));
         // A small listing page: two lists, lazy images, a style background, a play attribute.

@@ -2,9 +2,9 @@
 // script-source service (categories, pages, a detail, search and a play address).
 #include "spider_test_kit.h"
 
+#include "catalogue/api_service.h"
 #include "demo_script.h"
-#include "services/api_service.h"
-#include "services/js_spider/js_spider_service.h"
+#include "scripting/js_spider_service.h"
 #include "test_http_server.h"
 
 #include <QTemporaryDir>
@@ -46,8 +46,8 @@ private Q_SLOTS:
         JsSpiderService::Options o;
         o.cacheDir = m_cache.path() + QStringLiteral("/js_spider");
         o.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
-        m_scripts = std::make_unique<JsSpiderService>(o);
-        m_api = std::make_unique<ApiService>(m_scripts.get());
+        m_scripts = std::make_unique<JsSpiderService>(o, Clock::system());
+        m_api = std::make_unique<ApiService>(m_scripts.get(), Clock::system());
         m_source.key = QStringLiteral("demo_js");
         m_source.name = QStringLiteral("Demo script source");
         m_source.api = demo::scriptSourceApi(m_server);

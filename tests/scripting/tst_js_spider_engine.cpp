@@ -2,7 +2,9 @@
 // calls by id, time-outs, the module loader, the host globals, closing and confinement.
 #include "spider_test_kit.h"
 
-#include "services/js_spider/js_bridge.h"
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "scripting/js_bridge.h"
 #include "utils/logging.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,8 @@
 // the option table, the answer map, time-outs, the reply cell's release and closing.
 #include "spider_test_kit.h"
 
-#include "services/js_spider/js_bridge.h"
+#include "fake_clock.h"
+#include "scripting/js_bridge.h"
 #include "test_http_server.h"
 
 #include <QTest>

@@ -2,7 +2,8 @@
 // the import graph, the script cache, shared starts, the answer mapping, closing and reload.
 #include "spider_test_kit.h"
 
-#include "services/js_spider/js_spider_service.h"
+#include "fake_clock.h"
+#include "scripting/js_spider_service.h"
 #include "test_http_server.h"
 
 #include <QCryptographicHash>
@@ -257,7 +258,7 @@ private Q_SLOTS:
     // was downloaded once (deep.js has two importers), and init got the ext text.
     void moduleGraphAndCache()
     {
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const SourceModel s
             = source(QStringLiteral("/site/main.js"), m_server.url(QStringLiteral("/site/ext.txt")));
         const OJson home = value(service.homeOnce(s));
@@ -293,11 +294,11 @@ private Q_SLOTS:
         gone.api = other->url(QStringLiteral("/m.js"));
         gone.type = 3;
         {
-            JsSpiderService first(options());
+            JsSpiderService first(options(), Clock::system());
             QCOMPARE(json::dump(value(first.homeOnce(gone))), jq("{'v':1}"));
         }
         other.reset();
-        JsSpiderService second(options());
+        JsSpiderService second(options(), Clock::system());
         QString error;
         QCOMPARE(json::dump(value(second.homeOnce(gone), &error)), jq("{'v':1}"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -374,7 +375,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, error);
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const Outcome o = finish(service.engineFor(source(path)));
         QVERIFY(o.failed);
         QCOMPARE(o.error, QString(error).replace(u'@', m_server.baseUrl()));
@@ -394,7 +395,7 @@ private Q_SLOTS:
             return Reply::text("import 'assets://js/lib/cheerio.min.js'; export default {}; //"
                                + QByteArray(70'000, 'x'));
         });
-        JsSpiderService service(o);
+        JsSpiderService service(o, Clock::system());
         const Outcome big = finish(service.engineFor(source(QStringLiteral("/big.js"))));
         QVERIFY(big.failed);
         QVERIFY2(big.error.startsWith(QStringLiteral("脚本下载失败: ")), qPrintable(big.error));
@@ -407,7 +408,7 @@ private Q_SLOTS:
     // Concurrent first requests share one start; a failed start reaches both, the next starts anew.
     void sharedStart()
     {
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const SourceModel s = source();
         Watcher w;
         auto a = w.watch([](JsSpiderService &svc, SourceModel src) -> QCoro::Task<OJson> {
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(int, pageCount);
         QFETCH(int, videos);
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const JsCategoryResult r = value(service.category(source(), id, page, {}));
         QCOMPARE(r.pageCount, pageCount);
         QCOMPARE(r.videos.size(), videos);
@@ -470,7 +471,7 @@ private Q_SLOTS:
 
     void mapping()
     {
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const SourceModel s = source();
         // Filters reach the script as an object in the order chosen.
         const auto withFilters
@@ -515,7 +516,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, url);
         QFETCH(QStringList, headers);
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         QString error;
         const JsPlayResult r = value(service.play(source(), QStringLiteral("line"), id), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -529,7 +530,7 @@ private Q_SLOTS:
     // Closing: all but one source, the whole cache, and reload with its tick.
     void disposeAndReload()
     {
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const SourceModel a = source();
         const SourceModel b = source(QStringLiteral("/site/main.js?b"));
         value(service.homeOnce(a));
@@ -578,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.write("x");
         keep.close();
-        JsSpiderService service(options());
+        JsSpiderService service(options(), Clock::system());
         const QString dir = service.cacheDir();
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/sub")));
         QFile::link(outside.path(), dir + QStringLiteral("/link"));
@@ -603,7 +604,7 @@ private Q_SLOTS:
         rel.close();
         JsSpiderService::Options o = options();
         o.cacheDir = QStringLiteral("relative");
-        JsSpiderService relative(o);
+        JsSpiderService relative(o, Clock::system());
         QVERIFY(!run(relative.clearScriptCache()).failed);
         QVERIFY(QFile::exists(QStringLiteral("relative/x.js")));
         QDir::setCurrent(previous);

@@ -2,7 +2,7 @@
 // in the test suite and with ThreadSanitizer by scripts/sanitize-tests. Each round races a
 // worker that may give up or be stopped against an application side that answers, declines
 // or answers late; every cell must be released exactly once and no answer read after release.
-#include "services/js_spider/js_bridge.h"
+#include "scripting/js_bridge.h"
 
 #include <atomic>
 #include <cstdio>

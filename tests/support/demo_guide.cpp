@@ -65,8 +65,8 @@ Reply guideList(const TestHttpServer &server, const RecordedRequest &request)
     const int id = request.queryValue(QStringLiteral("TVChannelId")).toInt();
     for (const Channel &c : kChannels)
         known = known || c.id == id;
-    const QDate day =
-        QDate::fromString(request.queryValue(QStringLiteral("Date")), QStringLiteral("yyyy-MM-dd"));
+    const QDate day
+        = QDate::fromString(request.queryValue(QStringLiteral("Date")), QStringLiteral("yyyy-MM-dd"));
     Json data = Json::array();
     if (known && day.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();

@@ -13,7 +13,8 @@ nlohmann::ordered_json sourceBox(const TestHttpServer &server)
     // The box spells its fields short: a(pi), k(ey), n(ame), t(ype), se(archable), x (ext);
     // live groups g(roup) with c(hannels) of n(ame) and u(rls).
     Json sites = Json::array();
-    sites.push_back(Json{{"k", "demo"}, {"n", "Demo كىنو"}, {"t", 1}, {"a", root + kCatalogueApiPath}, {"se", 1}});
+    sites.push_back(
+        Json{{"k", "demo"}, {"n", "Demo كىنو"}, {"t", 1}, {"a", root + kCatalogueApiPath}, {"se", 1}});
     const QByteArray script = scriptSourceSiteJson(server);
     const Json scriptSite = Json::parse(script.begin(), script.end(), nullptr, false);
     if (scriptSite.is_object()) {
@@ -23,7 +24,9 @@ nlohmann::ordered_json sourceBox(const TestHttpServer &server)
                              {"a", scriptSite.value("api", "")},
                              {"se", 1}});
     }
-    const Json live{{"g", "بىۋاسىتە"}, {"c", Json::array({Json{{"n", "Demo Live"}, {"u", Json::array({root + kLiveListPath})}}})}};
+    const Json live{
+        {"g", "بىۋاسىتە"},
+        {"c", Json::array({Json{{"n", "Demo Live"}, {"u", Json::array({root + kLiveListPath})}}})}};
     return Json{{"f", "vorlu3"}, {"s", sites}, {"l", Json::array({live})}};
 }
 

@@ -42,14 +42,14 @@ QByteArray hkdf(const QByteArray &ikm, const QByteArray &salt, const QByteArray 
     EVP_KDF_free(kdf);
     char md[] = "SHA256";
     OSSL_PARAM params[]
-            = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, md, 0),
-               OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char *>(ikm.data()),
-                                                 size_t(ikm.size())),
-               OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char *>(salt.data()),
-                                                 size_t(salt.size())),
-               OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char *>(info.data()),
-                                                 size_t(info.size())),
-               OSSL_PARAM_construct_end()};
+        = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, md, 0),
+           OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char *>(ikm.data()),
+                                             size_t(ikm.size())),
+           OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char *>(salt.data()),
+                                             size_t(salt.size())),
+           OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char *>(info.data()),
+                                             size_t(info.size())),
+           OSSL_PARAM_construct_end()};
     QByteArray out(32, '\0');
     const bool ok = EVP_KDF_derive(ctx, reinterpret_cast<unsigned char *>(out.data()), 32, params) > 0;
     EVP_KDF_CTX_free(ctx);
@@ -70,13 +70,13 @@ bool gcmSeal(const QByteArray &key, const QByteArray &iv, const QByteArray &plai
         || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
                               reinterpret_cast<const unsigned char *>(key.data()),
                               reinterpret_cast<const unsigned char *>(iv.data()))
-                   != 1
+               != 1
         || EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.data()),
                              int(aad.size()))
-                   != 1
+               != 1
         || EVP_EncryptUpdate(ctx.get(), c, &len, reinterpret_cast<const unsigned char *>(plain.data()),
                              int(plain.size()))
-                   != 1)
+               != 1)
         return false;
     int total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), c + total, &len) != 1
@@ -100,13 +100,13 @@ std::optional<QByteArray> gcmOpen(const QByteArray &key, const QByteArray &iv, c
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
                               reinterpret_cast<const unsigned char *>(key.data()),
                               reinterpret_cast<const unsigned char *>(iv.data()))
-                   != 1
+               != 1
         || EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.data()),
                              int(aad.size()))
-                   != 1
+               != 1
         || EVP_DecryptUpdate(ctx.get(), p, &len, reinterpret_cast<const unsigned char *>(cipher.data()),
                              int(cipher.size()))
-                   != 1)
+               != 1)
         return std::nullopt;
     int total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1
@@ -189,7 +189,7 @@ std::optional<QByteArray> fromB64u(const Json &v)
         return std::nullopt;
     auto r = QByteArray::fromBase64Encoding(QByteArray::fromStdString(v.get<std::string>()),
                                             QByteArray::Base64UrlEncoding
-                                                    | QByteArray::AbortOnBase64DecodingErrors);
+                                                | QByteArray::AbortOnBase64DecodingErrors);
     if (!r)
         return std::nullopt;
     return *r;
@@ -322,7 +322,9 @@ FakeBackend::Config FakeBackend::buildConfig()
 }
 
 FakeBackend::FakeBackend(Config config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_key(std::make_unique<KeyPair>())
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_key(std::make_unique<KeyPair>())
 {
     m_key->key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     m_box = Json::object();
@@ -332,9 +334,9 @@ FakeBackend::FakeBackend(Config config, QObject *parent)
     setIni(Json::object());
     setHomeAd(Json::array());
     addAct(
-            QStringLiteral("heartbeat"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
+        QStringLiteral("heartbeat"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
     addAct(
-            QStringLiteral("crashlog"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
+        QStringLiteral("crashlog"), [](const BackendCall &) { return ActReply::ok("ok"); }, false);
     installAccountActs();
 }
 
@@ -470,7 +472,7 @@ void FakeBackend::setIni(Json config, IniForm form)
     }
     }
     addAct(
-            QStringLiteral("ini"), [reply](const BackendCall &) { return reply; }, false);
+        QStringLiteral("ini"), [reply](const BackendCall &) { return reply; }, false);
 }
 
 void FakeBackend::setHomeAd(Json banners, int code, bool hex)
@@ -478,7 +480,7 @@ void FakeBackend::setHomeAd(Json banners, int code, bool hex)
     const ActReply envelope = ActReply::code(code, std::move(banners));
     const ActReply reply = hex ? ActReply::body(rc4Hex(dump(envelope.envelope))) : envelope;
     addAct(
-            QStringLiteral("homead"), [reply](const BackendCall &) { return reply; }, false);
+        QStringLiteral("homead"), [reply](const BackendCall &) { return reply; }, false);
 }
 
 // ---- the key act and the sealed channel -------------------------------------------------------
@@ -667,7 +669,7 @@ Reply FakeBackend::handleQr(const RecordedRequest &request)
     }
     if (call.act == QLatin1String("create"))
         return jsonReply(
-                Json{{"code", 200}, {"token", "qr-token"}, {"url", "https://example.invalid/qr/qr-token"}});
+            Json{{"code", 200}, {"token", "qr-token"}, {"url", "https://example.invalid/qr/qr-token"}});
     return jsonReply(Json{{"code", 200}, {"status", 0}});
 }
 
@@ -824,13 +826,13 @@ void FakeBackend::installDemo(const QString &baseUrl)
         if (call.act == QLatin1String("create")) {
             *polls = 0;
             return ActReply::envelopeOf(
-                    Json{{"code", 200}, {"token", "demo-qr"}, {"url", "https://example.invalid/qr/demo-qr"}});
+                Json{{"code", 200}, {"token", "demo-qr"}, {"url", "https://example.invalid/qr/demo-qr"}});
         }
         if (++*polls < 3)
             return ActReply::envelopeOf(Json{{"code", 200}, {"status", 0}});
         Json info = Json{{"id", "1"}, {"name", "demo"}, {"pic", ""}, {"fen", "0"}};
         return ActReply::envelopeOf(
-                Json{{"code", 200}, {"status", 1}, {"msg", Json{{"token", "demo-token"}, {"info", info}}}});
+            Json{{"code", 200}, {"status", 1}, {"msg", Json{{"token", "demo-token"}, {"info", info}}}});
     });
     installDemoFavourites();
 }

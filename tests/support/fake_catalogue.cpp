@@ -31,9 +31,9 @@ Json detail(int id, const std::string &name, int category)
     row["vod_year"] = "2021";
     row["vod_area"] = "大陆";
     row["vod_play_from"] = "lineA$$$lineB";
-    row["vod_play_url"] = "第1集$http://media.invalid/" + std::to_string(id) +
-                          "/1.m3u8#第2集$http://media.invalid/" + std::to_string(id) +
-                          "/2.m3u8$$$HD$http://media.invalid/" + std::to_string(id) + "/hd.mp4";
+    row["vod_play_url"] = "第1集$http://media.invalid/" + std::to_string(id)
+                          + "/1.m3u8#第2集$http://media.invalid/" + std::to_string(id)
+                          + "/2.m3u8$$$HD$http://media.invalid/" + std::to_string(id) + "/hd.mp4";
     return row;
 }
 
@@ -73,8 +73,8 @@ Reply catalogue(const RecordedRequest &request)
     }
     Json answer{{"code", 1}};
     if (t.isEmpty()) {
-        answer["class"] =
-            Json::array({{{"type_id", 1}, {"type_name", "电影"}}, {{"type_id", 2}, {"type_name", "剧集"}}});
+        answer["class"]
+            = Json::array({{{"type_id", 1}, {"type_name", "电影"}}, {{"type_id", 2}, {"type_name", "剧集"}}});
         answer["filters"] = {
             {"1", Json::array(
                       {{{"key", "area"},
@@ -147,7 +147,8 @@ QHash<QString, Reply> shapes()
 
 } // namespace
 
-FakeCatalogue::FakeCatalogue(TestHttpServer &server) : m_server(server)
+FakeCatalogue::FakeCatalogue(TestHttpServer &server)
+    : m_server(server)
 {
     m_server.route(kApiPath, catalogue);
     const QHash<QString, Reply> table = shapes();

@@ -213,7 +213,8 @@ struct TestCa::Data
     QSslKey serverKey;
 };
 
-TestCa::TestCa() : d(std::make_unique<Data>())
+TestCa::TestCa()
+    : d(std::make_unique<Data>())
 {
     KeyPtr caKey(EVP_EC_gen("P-256"));
     KeyPtr serverKey(EVP_EC_gen("P-256"));
@@ -328,7 +329,9 @@ private:
 class Server : public QTcpServer
 {
 public:
-    explicit Server(ServerState *impl) : m_impl(impl) {}
+    explicit Server(ServerState *impl)
+        : m_impl(impl)
+    {}
     ServerState *impl() const { return m_impl; }
 
 protected:
@@ -417,7 +420,9 @@ void Server::incomingConnection(qintptr descriptor)
 }
 
 Connection::Connection(Server *server, QTcpSocket *socket, bool speakHttp)
-    : QObject(socket), m_server(server), m_socket(socket)
+    : QObject(socket)
+    , m_server(server)
+    , m_socket(socket)
 {
     {
         QMutexLocker lock(&server->impl()->mutex);
@@ -463,8 +468,8 @@ void Connection::processBuffer()
         qsizetype total = headLength;
         if (head.chunked) {
             qsizetype bodyLength = 0;
-            const ParseStatus bodyStatus =
-                parseChunkedBody(QByteArrayView(m_buffer).sliced(headLength), body, bodyLength);
+            const ParseStatus bodyStatus
+                = parseChunkedBody(QByteArrayView(m_buffer).sliced(headLength), body, bodyLength);
             if (bodyStatus == ParseStatus::NeedMore)
                 return;
             if (bodyStatus == ParseStatus::Bad) {
@@ -547,9 +552,9 @@ void Connection::writeReply(Reply reply, bool keepAlive, bool head, const Record
                 headers.append(Header("Content-Range", "bytes */" + QByteArray::number(reply.generatedSize)));
             } else {
                 status = 206;
-                headers.append(Header("Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                           QByteArray::number(to) + '/' +
-                                                           QByteArray::number(reply.generatedSize)));
+                headers.append(Header("Content-Range", "bytes " + QByteArray::number(from) + '-'
+                                                           + QByteArray::number(to) + '/'
+                                                           + QByteArray::number(reply.generatedSize)));
             }
         }
     }
@@ -647,7 +652,9 @@ void Connection::finishReply()
 
 } // namespace
 
-TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Impl>())
 {
     d->q = this;
 }

@@ -25,11 +25,11 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 struct RecordedRequest
 {
-    QByteArray requestLine;    // e.g. "GET /api.php?act=ini&app=10000 HTTP/1.1"
+    QByteArray requestLine; // e.g. "GET /api.php?act=ini&app=10000 HTTP/1.1"
     QByteArray method;
-    QByteArray target;         // raw request target: path and query as sent
-    QByteArray path;           // target before "?"
-    QByteArray rawQuery;       // target after "?" (without it), still encoded
+    QByteArray target;   // raw request target: path and query as sent
+    QByteArray path;     // target before "?"
+    QByteArray rawQuery; // target after "?" (without it), still encoded
     Headers headers;
     QByteArray body;
     quint16 peerPort = 0;
@@ -44,22 +44,22 @@ struct RecordedRequest
 
 enum class Fault {
     None,
-    Hang,               // accept, read the request, never answer
-    Close,              // close the connection without an answer
-    StallAfterHeaders,  // send the status line and headers, then nothing
-    Trickle,            // send the body one byte every trickleIntervalMs
-    Raw,                // write `body` verbatim (no status line added) and close
+    Hang,              // accept, read the request, never answer
+    Close,             // close the connection without an answer
+    StallAfterHeaders, // send the status line and headers, then nothing
+    Trickle,           // send the body one byte every trickleIntervalMs
+    Raw,               // write `body` verbatim (no status line added) and close
 };
 
 struct Reply
 {
     int status = 200;
-    Headers headers;           // Content-Length is added unless given or chunked
+    Headers headers; // Content-Length is added unless given or chunked
     QByteArray body;
     Fault fault = Fault::None;
-    int delayMs = 0;           // before anything is written
+    int delayMs = 0; // before anything is written
     int trickleIntervalMs = 50;
-    bool chunked = false;      // Transfer-Encoding: chunked
+    bool chunked = false; // Transfer-Encoding: chunked
 
     // Large generated bodies (benchmarks, relays): `size` bytes produced by `generate`,
     // written with back-pressure. Supports Range when `ranges` is true.
@@ -67,7 +67,8 @@ struct Reply
     std::function<QByteArray(qint64 offset, qint64 length)> generate;
     bool ranges = false;
 
-    static Reply text(QByteArray body, int status = 200, QByteArray contentType = "text/plain; charset=utf-8");
+    static Reply text(QByteArray body, int status = 200,
+                      QByteArray contentType = "text/plain; charset=utf-8");
     static Reply json(QByteArray body, int status = 200, QByteArray contentType = "application/json");
     static Reply file(const QString &path, QByteArray contentType); // serves Range requests
     static Reply withFault(Fault f);

@@ -1,10 +1,12 @@
 // The application root: interface settings, theme choice and palette, localisation, the
 // Zandu switches, and the first-run road from the splash screen through the disclaimer.
-#include "app_services.h"
-#include "screens/splash_screen.h"
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "root/ui_root.h"
+#include "screens/splash/splash_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "widgets/app_fonts.h"
+#include "widgets/kit/app_fonts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -42,7 +44,7 @@ struct Root
 {
     FakeClock clock;
     FakeScheme *scheme = new FakeScheme(nullptr);
-    AppServices services;
+    UiRoot services;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 

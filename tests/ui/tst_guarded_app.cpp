@@ -1,5 +1,6 @@
 // An exception that escapes an event handler is logged and the event loop goes on.
-#include "startup.h"
+#include "log_capture.h"
+#include "root/startup.h"
 #include "utils/logging.h"
 
 #include <QTimer>

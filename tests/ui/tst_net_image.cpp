@@ -1,6 +1,6 @@
 // Network images through the project's provider: decode width, memory cache, refusals.
 #include "test_http_server.h"
-#include "widgets/net_image_provider.h"
+#include "widgets/images/net_image_provider.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
 // The start-up order, its failure lines, the memory tiers and the image-cache limits.
-#include "startup.h"
+#include "log_capture.h"
+#include "root/startup.h"
 #include "utils/logging.h"
-#include "widgets/net_image_provider.h"
+#include "widgets/images/net_image_provider.h"
 
 #include <QtTest>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The bundled font and the order of mixed right-to-left strings, rendered on a real display.
-#include "widgets/app_fonts.h"
-#include "widgets/text_support.h"
-#include "widgets/zandu.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/kit/text_support.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QDir>
 #include <QFontDatabase>

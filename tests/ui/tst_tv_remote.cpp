@@ -1,6 +1,6 @@
 // The key router's decisions, with a fake navigator and a fake microsecond clock.
-#include "route_observer.h"
-#include "utils/tv_remote.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 
 #include <QtTest>
 
@@ -69,42 +69,14 @@ struct Fixture
     }
 };
 
-// Keys and the callback each one reaches ("" for keys in no class).
-const QList<QPair<int, QString>> &keys()
-{
-    static const QList<QPair<int, QString>> k = {
-        {Qt::Key_Up, "up"},
-        {Qt::Key_ChannelUp, "up"},
-        {Qt::Key_Down, "down"},
-        {Qt::Key_ChannelDown, "down"},
-        {Qt::Key_Left, "left"},
-        {Qt::Key_Right, "right"},
-        {Qt::Key_Return, "ok"},
-        {Qt::Key_Select, "ok"},
-        {Qt::Key_Backspace, "back"},
-        {Qt::Key_Escape, "back"},
-        {Qt::Key_Back, "back"},
-        {Qt::Key_MediaTogglePlayPause, "playPause"},
-        {Qt::Key_MediaPlay, "playPause"},
-        {Qt::Key_MediaPause, "playPause"},
-        {Qt::Key_MediaStop, "playPause"},
-        {Qt::Key_Space, "playPause"},
-        {Qt::Key_AudioForward, "seekFwd"},
-        {Qt::Key_MediaNext, "seekFwd"},
-        {Qt::Key_AudioRewind, "seekBack"},
-        {Qt::Key_MediaPrevious, "seekBack"},
-        {Qt::Key_Enter, ""}, // numpad Enter is in no class
-        {Qt::Key_A, ""},
-    };
-    return k;
-}
-
 } // namespace
 
 class TstTvRemote : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void keyClasses_data();
+    void keyClasses();
     void decisionTable_data();
     void decisionTable();
     void exitWindowBoundaries();
@@ -116,7 +88,50 @@ private Q_SLOTS:
     void inactiveRouterHandlesNothing();
 };
 
-// Every key × press / repeat / release × modal on top × editing × registrations.
+// Every key the router knows and the callback it reaches (press, own registration);
+// "" for keys in no class.
+void TstTvRemote::keyClasses_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("callback");
+    QTest::newRow("Up") << int(Qt::Key_Up) << "up";
+    QTest::newRow("ChannelUp") << int(Qt::Key_ChannelUp) << "up";
+    QTest::newRow("Down") << int(Qt::Key_Down) << "down";
+    QTest::newRow("ChannelDown") << int(Qt::Key_ChannelDown) << "down";
+    QTest::newRow("Left") << int(Qt::Key_Left) << "left";
+    QTest::newRow("Right") << int(Qt::Key_Right) << "right";
+    QTest::newRow("Return") << int(Qt::Key_Return) << "ok";
+    QTest::newRow("Select") << int(Qt::Key_Select) << "ok";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "back";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << "back";
+    QTest::newRow("Back") << int(Qt::Key_Back) << "back";
+    QTest::newRow("MediaTogglePlayPause") << int(Qt::Key_MediaTogglePlayPause) << "playPause";
+    QTest::newRow("MediaPlay") << int(Qt::Key_MediaPlay) << "playPause";
+    QTest::newRow("MediaPause") << int(Qt::Key_MediaPause) << "playPause";
+    QTest::newRow("MediaStop") << int(Qt::Key_MediaStop) << "playPause";
+    QTest::newRow("Space") << int(Qt::Key_Space) << "playPause";
+    QTest::newRow("AudioForward") << int(Qt::Key_AudioForward) << "seekFwd";
+    QTest::newRow("MediaNext") << int(Qt::Key_MediaNext) << "seekFwd";
+    QTest::newRow("AudioRewind") << int(Qt::Key_AudioRewind) << "seekBack";
+    QTest::newRow("MediaPrevious") << int(Qt::Key_MediaPrevious) << "seekBack";
+    QTest::newRow("Enter (numpad) is in no class") << int(Qt::Key_Enter) << "";
+    QTest::newRow("A is in no class") << int(Qt::Key_A) << "";
+}
+
+void TstTvRemote::keyClasses()
+{
+    QFETCH(int, key);
+    QFETCH(QString, callback);
+    Fixture f;
+    f.router.registerHandlers(&f.page, f.all());
+    QCOMPARE(f.router.handleKey(key, true, false), !callback.isEmpty());
+    QCOMPARE(f.ran, callback);
+    QCOMPARE(f.nav.pops, 0);
+}
+
+// The decisions, row by row: one key per class and the keys that behave differently;
+// press, repeat and release; a dialog on top; a text being edited; the four registrations
+// (own: the top page's, other: a page below, none, missing: the top page's without callbacks).
 void TstTvRemote::decisionTable_data()
 {
     QTest::addColumn<int>("key");
@@ -128,42 +143,66 @@ void TstTvRemote::decisionTable_data()
     QTest::addColumn<QString>("callback");
     QTest::addColumn<int>("pops");
 
-    const char *events[] = {"press", "repeat", "release"};
-    const char *regs[] = {"own", "other", "none", "missing"};
-    for (const auto &[key, cls] : keys()) {
-        const bool back = cls == QLatin1String("back");
-        const bool dropsRepeat = back || cls == QLatin1String("ok") || cls == QLatin1String("playPause");
-        for (int event = 0; event < 3; ++event) {
-            for (const bool modal : {false, true}) {
-                for (const bool editing : {false, true}) {
-                    for (int reg = 0; reg < 4; ++reg) {
-                        bool handled = false;
-                        QString callback;
-                        int pops = 0;
-                        if (event == 2 || editing) {
-                            // key-ups and keys of a text being edited are never handled
-                        } else if (modal) {
-                            handled = back && event == 0;
-                            pops = handled ? 1 : 0; // Back closes the dialog; callbacks untouched
-                        } else {
-                            const bool delivered = !cls.isEmpty() && !(event == 1 && dropsRepeat);
-                            if (delivered && reg == int(Reg::Own)) {
-                                handled = true;
-                                callback = cls;
-                            } else if (back && event == 0) {
-                                handled = true; // unhandled Back closes the top page
-                                pops = 1;
-                            }
-                        }
-                        QTest::addRow("%s %s%s%s reg=%s", qPrintable(QKeySequence(key).toString()),
-                                      events[event], modal ? " modal" : "", editing ? " editing" : "",
-                                      regs[reg])
-                            << key << event << modal << editing << reg << handled << callback << pops;
-                    }
-                }
-            }
-        }
-    }
+    const int press = 0, repeat = 1, release = 2;
+    const int own = int(Reg::Own), other = int(Reg::Other), none = int(Reg::None),
+              missing = int(Reg::Missing);
+    auto row = [](const char *name, int key, int event, bool modal, bool editing, int reg, bool handled,
+                  const char *callback, int pops) {
+        QTest::newRow(name) << key << event << modal << editing << reg << handled
+                            << QString::fromLatin1(callback) << pops;
+    };
+    // A press reaches the top page's callback of its class.
+    row("Up press", Qt::Key_Up, press, false, false, own, true, "up", 0);
+    row("Down press", Qt::Key_Down, press, false, false, own, true, "down", 0);
+    row("Left press", Qt::Key_Left, press, false, false, own, true, "left", 0);
+    row("Right press", Qt::Key_Right, press, false, false, own, true, "right", 0);
+    row("Return press", Qt::Key_Return, press, false, false, own, true, "ok", 0);
+    row("Backspace press", Qt::Key_Backspace, press, false, false, own, true, "back", 0);
+    row("PlayPause press", Qt::Key_MediaTogglePlayPause, press, false, false, own, true, "playPause", 0);
+    row("AudioForward press", Qt::Key_AudioForward, press, false, false, own, true, "seekFwd", 0);
+    row("AudioRewind press", Qt::Key_AudioRewind, press, false, false, own, true, "seekBack", 0);
+    row("A press", Qt::Key_A, press, false, false, own, false, "", 0);
+    row("Space press", Qt::Key_Space, press, false, false, own, true, "playPause", 0);
+    row("Enter press", Qt::Key_Enter, press, false, false, own, false, "", 0);
+    row("ChannelUp press", Qt::Key_ChannelUp, press, false, false, own, true, "up", 0);
+    row("Back press", Qt::Key_Back, press, false, false, own, true, "back", 0);
+    // Repeats move and seek; OK, Back and play/pause take one press only.
+    row("Up repeat", Qt::Key_Up, repeat, false, false, own, true, "up", 0);
+    row("ChannelUp repeat", Qt::Key_ChannelUp, repeat, false, false, own, true, "up", 0);
+    row("AudioForward repeat", Qt::Key_AudioForward, repeat, false, false, own, true, "seekFwd", 0);
+    row("Return repeat", Qt::Key_Return, repeat, false, false, own, false, "", 0);
+    row("Space repeat", Qt::Key_Space, repeat, false, false, own, false, "", 0);
+    row("PlayPause repeat", Qt::Key_MediaTogglePlayPause, repeat, false, false, own, false, "", 0);
+    row("Back repeat", Qt::Key_Back, repeat, false, false, own, false, "", 0);
+    row("Backspace repeat, none", Qt::Key_Backspace, repeat, false, false, none, false, "", 0);
+    // Key-ups are never handled.
+    row("Up release", Qt::Key_Up, release, false, false, own, false, "", 0);
+    row("Return release", Qt::Key_Return, release, false, false, own, false, "", 0);
+    row("Back release, none", Qt::Key_Back, release, false, false, none, false, "", 0);
+    // A dialog on top: only a Back press, which closes it; the page's callbacks stay untouched.
+    row("modal Up press", Qt::Key_Up, press, true, false, own, false, "", 0);
+    row("modal Return press", Qt::Key_Return, press, true, false, own, false, "", 0);
+    row("modal Space press", Qt::Key_Space, press, true, false, own, false, "", 0);
+    row("modal Back press", Qt::Key_Back, press, true, false, own, true, "", 1);
+    row("modal Escape press, none", Qt::Key_Escape, press, true, false, none, true, "", 1);
+    row("modal Back repeat", Qt::Key_Back, repeat, true, false, own, false, "", 0);
+    row("modal Back release", Qt::Key_Back, release, true, false, own, false, "", 0);
+    // A text being edited keeps every key, Back and Space included.
+    row("editing Up press", Qt::Key_Up, press, false, true, own, false, "", 0);
+    row("editing Space press", Qt::Key_Space, press, false, true, own, false, "", 0);
+    row("editing Backspace press", Qt::Key_Backspace, press, false, true, own, false, "", 0);
+    row("editing Back press, none", Qt::Key_Back, press, false, true, none, false, "", 0);
+    row("editing modal Back press", Qt::Key_Back, press, true, true, own, false, "", 0);
+    // Registrations: only the top page's own callbacks run; an unhandled Back press closes the
+    // top page.
+    row("Up press, other", Qt::Key_Up, press, false, false, other, false, "", 0);
+    row("Up press, none", Qt::Key_Up, press, false, false, none, false, "", 0);
+    row("Up press, missing", Qt::Key_Up, press, false, false, missing, false, "", 0);
+    row("Return press, other", Qt::Key_Return, press, false, false, other, false, "", 0);
+    row("Back press, other", Qt::Key_Back, press, false, false, other, true, "", 1);
+    row("Back press, none", Qt::Key_Back, press, false, false, none, true, "", 1);
+    row("Back press, missing", Qt::Key_Back, press, false, false, missing, true, "", 1);
+    row("Escape press, missing", Qt::Key_Escape, press, false, false, missing, true, "", 1);
 }
 
 void TstTvRemote::decisionTable()

@@ -1,7 +1,7 @@
 // The Zandu focus frames: their activation rules and their looks in both palettes.
-#include "route_observer.h"
-#include "widgets/app_fonts.h"
-#include "widgets/zandu.h"
+#include "navigation/navigator.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QDir>
 #include <QGuiApplication>

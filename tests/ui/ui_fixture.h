@@ -2,12 +2,13 @@
 // the Qt Quick tests of this folder.
 #pragma once
 
-#include "route_observer.h"
+#include "fake_clock.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
 #include "utils/clock.h"
-#include "utils/tv_remote.h"
-#include "widgets/app_fonts.h"
-#include "widgets/snack_bar_host.h"
-#include "widgets/zandu.h"
+#include "widgets/kit/app_fonts.h"
+#include "widgets/shell/snack_bar_host.h"
+#include "widgets/zandu/zandu.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

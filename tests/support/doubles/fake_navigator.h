@@ -3,7 +3,7 @@
 // Makes no items: a state's own page item joins with addPage().
 #pragma once
 
-#include "route_observer.h"
+#include "navigation/navigator.h"
 
 #include <QList>
 #include <QObject>

@@ -3,7 +3,7 @@
 // any order across calls).
 #pragma once
 
-#include "services/js_spider/js_deferred.h"
+#include "utils/deferred.h"
 
 #include <deque>
 #include <exception>

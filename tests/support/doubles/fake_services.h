@@ -4,13 +4,13 @@
 // them); the other seams never fail, except a script reload's start.
 #pragma once
 
+#include "backend/backend_api.h"
+#include "casting/dlna_service.h"
+#include "catalogue/catalogue_api.h"
 #include "fake_reply.h"
-#include "services/backend_api.h"
-#include "services/catalogue_api.h"
-#include "services/dlna_service.h"
-#include "services/epg_service.h"
-#include "services/js_spider/script_cache_api.h"
-#include "services/playlist_proxy.h"
+#include "guide/epg_service.h"
+#include "proxy/playlist_proxy.h"
+#include "scripting/script_cache_api.h"
 
 #include <QHash>
 #include <QObject>

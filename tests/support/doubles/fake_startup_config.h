@@ -2,7 +2,7 @@
 // a configuration object (or none) and a fixed mark code.
 #pragma once
 
-#include "services/catalogue_backends.h"
+#include "catalogue/catalogue_backends.h"
 
 namespace vorlu::test {
 

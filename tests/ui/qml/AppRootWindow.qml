@@ -3,11 +3,13 @@ import QtQuick.Window
 import Vorlu.Screens
 
 Window {
+    id: window
     width: 1280
     height: 720
     visible: true
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
+
     AppRoot {
         anchors.fill: parent
         focus: true

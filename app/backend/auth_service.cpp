@@ -1,0 +1,582 @@
+#include "backend/auth_service.h"
+
+#include "backend/crypto_service.h"
+#include "utils/http_client.h"
+#include "utils/logging.h"
+#include "utils/settings_store.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcBackend, "vorlu.backend")
+
+namespace vorlu {
+
+namespace {
+
+bool isCode(const OJson &envelope, double code)
+{
+    const OJson &c = json::member(envelope, "code");
+    return c.is_number() && c.get<double>() == code;
+}
+
+bool isLongHex(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
+    return text.size() >= 16 && hex.match(text).hasMatch();
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+AuthService::AuthService(SettingsStore &settings, Clock &clock, BackendConfig config, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_config(std::move(config))
+    , m_channel(clock)
+    , m_interceptor(m_channel)
+{
+    m_channel.configure({m_config.baseUrl, m_config.appId, m_config.secret, m_config.channelRequestLabel,
+                         m_config.channelResponseLabel});
+    HttpClient::Options options;
+    options.baseUrl = m_config.baseUrl;
+    options.connectTimeoutMs = kTimeoutMs;
+    options.receiveTimeoutMs = kTimeoutMs;
+    options.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    m_http = new HttpClient(std::move(options), this, m_clock);
+    m_interceptor.install(*m_http);
+}
+
+AuthService::~AuthService() = default;
+
+QString AuthService::actPath(const char *act) const
+{
+    return QStringLiteral("/api.php?act=%1&app=%2").arg(QString::fromLatin1(act), m_config.appId);
+}
+
+QString AuthService::rc4Key() const
+{
+    return QUrl(m_config.baseUrl).host();
+}
+
+OJson AuthService::signedData(const OJson &fields) const
+{
+    OJson out = fields.is_object() ? fields : OJson::object();
+    json::set(out, "t", m_clock.epochMs() / 1000);
+    json::set(out, "sign", generateSign(out).toStdString());
+    return out;
+}
+
+QString AuthService::generateSign(const OJson &fields) const
+{
+    QByteArray text;
+    if (fields.is_object()) {
+        for (const auto &[key, value] : fields.items()) {
+            if (key == "sign" || key == "app" || key == "act")
+                continue;
+            text += QByteArray::fromStdString(key) + '=' + json::textForm(value).toUtf8() + '&';
+        }
+    }
+    text += m_config.secret;
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+}
+
+std::optional<OJson> AuthService::parseResponse(QByteArrayView body)
+{
+    if (!body.startsWith('{'))
+        return OJson::object();
+    auto parsed = json::parse(body);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+QCoro::Task<std::optional<OJson>> AuthService::getIni()
+{
+    if (m_iniLoaded)
+        co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
+
+    HttpRequest request;
+    request.url = actPath("ini") + QStringLiteral("&platform=phone");
+    const HttpResponse response = co_await m_http->send(std::move(request));
+    if (!response.ok()) {
+        consoleLine(lcBackend(), QStringLiteral("获取初始化配置失败: ") + response.errorText);
+        co_return std::nullopt;
+    }
+    if (response.body.isEmpty())
+        co_return std::nullopt;
+
+    const QString text = QString::fromUtf8(response.body).trimmed();
+    const QString key = rc4Key();
+    std::optional<OJson> envelope;
+    if (text.startsWith(QLatin1Char('{'))) {
+        auto parsed = json::parse(text.toUtf8());
+        if (parsed && parsed->is_object())
+            envelope = std::move(parsed);
+    }
+    if (!envelope && isLongHex(text)) {
+        try {
+            auto parsed = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8());
+            if (!parsed)
+                throw std::invalid_argument("invalid JSON");
+            if (parsed->is_object())
+                envelope = std::move(parsed);
+        } catch (const std::exception &e) {
+            consoleLine(lcBackend(), QStringLiteral("ini RC4解密失败: ") + errorText(e));
+        }
+    }
+    if (!envelope || !isCode(*envelope, 200))
+        co_return std::nullopt;
+
+    const OJson &msg = json::member(*envelope, "msg");
+    if (msg.is_object()) {
+        m_iniCache = msg;
+        m_iniLoaded = true;
+        co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
+    }
+    if (msg.is_string()) {
+        try {
+            const auto inner = json::parse(
+                CryptoService::rc4DecryptHex(key, QString::fromStdString(msg.get<std::string>())).toUtf8());
+            if (!inner)
+                throw std::invalid_argument("invalid JSON");
+            const OJson &innerMsg = json::member(*inner, "msg");
+            if (inner->is_object() && innerMsg.is_object()) {
+                m_iniCache = innerMsg;
+                m_iniLoaded = true;
+                co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
+            }
+        } catch (const std::exception &e) {
+            consoleLine(lcBackend(), QStringLiteral("ini msg RC4解密失败: ") + errorText(e));
+        }
+    }
+    co_return std::nullopt;
+}
+
+QString AuthService::iniString(const QString &key) const
+{
+    return json::textForm(json::member(m_iniCache, key.toStdString())).trimmed();
+}
+
+QList<QPair<QString, QString>> AuthService::customerContacts() const
+{
+    static const QList<QPair<QString, QString>> labels = {
+        {QStringLiteral("ui_kefu"), QStringLiteral("مۇلازىمەت 1")},
+        {QStringLiteral("ui_kefu2"), QStringLiteral("مۇلازىمەت 2")},
+        {QStringLiteral("ui_group"), QStringLiteral("ئالاقە گۇرۇپپىسى")},
+        {QStringLiteral("ui_community"), QStringLiteral("مەھەللە")},
+    };
+    QList<QPair<QString, QString>> out;
+    for (const auto &[key, label] : labels) {
+        const QString value = iniString(key);
+        if (!value.isEmpty())
+            out.append({label, value});
+    }
+    return out;
+}
+
+QCoro::Task<QVariantList> AuthService::getHomeAd()
+{
+    HttpRequest request;
+    request.url = actPath("homead");
+    const HttpResponse response = co_await m_http->send(std::move(request));
+    if (!response.ok()) {
+        consoleLine(lcBackend(), QStringLiteral("获取轮播图失败: ") + response.errorText);
+        co_return QVariantList();
+    }
+    const QString text = QString::fromUtf8(response.body).trimmed();
+    if (text.isEmpty())
+        co_return QVariantList();
+
+    std::optional<OJson> result;
+    if (text.startsWith(QLatin1Char('{')))
+        result = json::parse(text.toUtf8());
+    if (!result && isLongHex(text)) {
+        try {
+            result = json::parse(CryptoService::rc4DecryptHex(rc4Key(), text).toUtf8());
+            if (!result)
+                throw std::invalid_argument("invalid JSON");
+        } catch (const std::exception &e) {
+            consoleLine(lcBackend(), QStringLiteral("轮播图 RC4 解密失败: ") + errorText(e));
+        }
+    }
+    static const OJson none;
+    const OJson &msg = result ? json::member(*result, "msg") : none;
+    if (!msg.is_array())
+        co_return QVariantList();
+    QVariantList banners;
+    for (const OJson &item : msg) {
+        if (!item.is_object()) {
+            consoleLine(lcBackend(),
+                        QStringLiteral("获取轮播图失败: ") + QStringLiteral("a banner is not an object"));
+            co_return QVariantList();
+        }
+        banners.append(json::toVariant(item));
+    }
+    co_return banners;
+}
+
+QCoro::Task<QString> AuthService::deviceMarkcode()
+{
+    // The store is synchronous, so nothing can interleave between the read and the write:
+    // callers that find no code at the same moment end up with the one created first.
+    const QString stored = m_settings.getString(QString::fromLatin1(kMarkcodeKey)).value_or(QString());
+    if (!stored.isEmpty())
+        co_return stored;
+    const qint64 ms = m_clock.epochMs();
+    const auto sub = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count()
+                     % 1000;
+    const qint64 us = m_clock.epochMs() * 1000 + sub;
+    const QString code = QString::number(ms) + QLatin1Char('_') + QString::number(us);
+    m_settings.setString(QString::fromLatin1(kMarkcodeKey), code);
+    if (m_settings.getString(QString::fromLatin1(kMarkcodeKey)).value_or(QString()) != code)
+        co_return QString();
+    co_return code;
+}
+
+} // namespace vorlu
+
+// ---- backend operations ----------------------------------------------------------------------
+
+namespace vorlu {
+
+namespace {
+
+const QString kNetworkError = QStringLiteral("تور خاتالىقى: ");
+
+QString msgOr(const OJson &envelope, const QString &fallback)
+{
+    const OJson &msg = json::member(envelope, "msg");
+    return msg.is_string() ? QString::fromStdString(msg.get<std::string>()) : fallback;
+}
+
+QVariant codeOf(const OJson &envelope)
+{
+    return json::toVariant(json::member(envelope, "code"));
+}
+
+// A list of maps; none when an element is not an object.
+std::optional<QVariantList> mapList(const OJson &list)
+{
+    QVariantList out;
+    for (const OJson &item : list) {
+        if (!item.is_object())
+            return std::nullopt;
+        out.append(json::toVariant(item));
+    }
+    return out;
+}
+
+QVariantMap failure(const QString &message)
+{
+    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
+} // namespace
+
+QCoro::Task<AuthService::CallResult> AuthService::call(HttpRequest request)
+{
+    const HttpResponse response = co_await m_http->send(std::move(request));
+    CallResult result;
+    if (!response.ok()) {
+        result.kind = CallResult::Network;
+        result.error = response.errorText;
+        co_return result;
+    }
+    auto parsed = parseResponse(response.body);
+    if (!parsed) {
+        result.kind = CallResult::Malformed;
+        result.error = QStringLiteral("invalid JSON reply");
+        co_return result;
+    }
+    result.envelope = std::move(*parsed);
+    co_return result;
+}
+
+QCoro::Task<AuthService::CallResult> AuthService::signedCall(const char *act, OJson fields)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = actPath(act);
+    SecureInterceptor::setTypedForm(request, signedData(fields));
+    co_return co_await call(std::move(request));
+}
+
+QCoro::Task<QVariantList> AuthService::getNotice()
+{
+    OJson fields{{"pg", 1}};
+    const CallResult r = co_await signedCall("notice", std::move(fields));
+    if (r.kind != CallResult::Ok) {
+        consoleLine(lcBackend(), QStringLiteral("获取通知失败: ") + r.error);
+        co_return QVariantList();
+    }
+    const OJson &msg = json::member(r.envelope, "msg");
+    if (!isCode(r.envelope, 200) || !msg.is_array())
+        co_return QVariantList();
+    auto list = mapList(msg);
+    if (!list) {
+        consoleLine(lcBackend(),
+                    QStringLiteral("获取通知失败: ") + QStringLiteral("a notice is not an object"));
+        co_return QVariantList();
+    }
+    co_return *list;
+}
+
+QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
+{
+    // (No co_await inside ?: — GCC 12 miscompiles it.)
+    QString markcode;
+    if (m_markcodeReader)
+        markcode = co_await m_markcodeReader();
+    else
+        markcode = co_await deviceMarkcode();
+    OJson fields{{"account", account.toStdString()}, {"password", password.toStdString()}};
+    if (!markcode.isEmpty())
+        fields["markcode"] = markcode.toStdString();
+    const CallResult r = co_await signedCall("user_logon", std::move(fields));
+    const QString fallback = QStringLiteral("كىرىش مەغلۇپ بولدى");
+    if (r.kind == CallResult::Network)
+        co_return failure(kNetworkError + r.error);
+    if (r.kind == CallResult::Malformed)
+        co_return failure(fallback + QStringLiteral(": ") + r.error);
+    const OJson &msg = json::member(r.envelope, "msg");
+    if (isCode(r.envelope, 200)) {
+        if (!msg.is_object())
+            co_return failure(QStringLiteral("سانلىق بۇزۇق"));
+        const OJson &info = json::member(msg, "info");
+        QVariantMap user;
+        for (const char *key : {"id", "name", "pic", "fen"})
+            user.insert(QString::fromLatin1(key), json::textForm(json::member(info, key)));
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("token"), json::textForm(json::member(msg, "token"))},
+                              {QStringLiteral("user"), user}};
+    }
+    if (msg.is_string())
+        co_return failure(QString::fromStdString(msg.get<std::string>()));
+    if (msg.is_object() && json::member(msg, "result").is_string())
+        co_return failure(QString::fromStdString(json::member(msg, "result").get<std::string>()));
+    co_return failure(fallback);
+}
+
+QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString password,
+                                                   std::optional<QString> invite)
+{
+    // (No co_await inside ?: — GCC 12 miscompiles it.)
+    QString markcode;
+    if (m_markcodeReader)
+        markcode = co_await m_markcodeReader();
+    else
+        markcode = co_await deviceMarkcode();
+    bool ok = false;
+    const qlonglong inv = invite.value_or(QString()).trimmed().toLongLong(&ok, 10);
+    OJson fields{
+        {"user", user.toStdString()}, {"password", password.toStdString()}, {"name", user.toStdString()}};
+    if (ok && inv > 0)
+        fields["inv"] = inv;
+    if (!markcode.isEmpty())
+        fields["markcode"] = markcode.toStdString();
+    const CallResult r = co_await signedCall("user_reg", std::move(fields));
+    if (r.kind == CallResult::Network)
+        co_return failure(kNetworkError + r.error);
+    if (r.kind == CallResult::Malformed)
+        co_return failure(QStringLiteral("تىزىملىتىش مەغلۇپ: ") + r.error);
+    if (isCode(r.envelope, 200))
+        co_return QVariantMap{
+            {QStringLiteral("success"), true},
+            {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"))}};
+    co_return failure(msgOr(r.envelope, QStringLiteral("تىزىملىتىش مەغلۇپ")));
+}
+
+QCoro::Task<QVariantMap> AuthService::userState(QString token)
+{
+    OJson fields{{"token", token.toStdString()}};
+    const CallResult r = co_await signedCall("user_state", std::move(fields));
+    if (r.kind != CallResult::Ok)
+        co_return QVariantMap{{QStringLiteral("code"), -1}, {QStringLiteral("message"), r.error}};
+    const OJson &code = json::member(r.envelope, "code");
+    const OJson &msg = json::member(r.envelope, "msg");
+    co_return QVariantMap{{QStringLiteral("code"), code.is_null() ? QVariant(0) : json::toVariant(code)},
+                          {QStringLiteral("message"),
+                           msg.is_string() ? QString::fromStdString(msg.get<std::string>()) : QString()},
+                          {QStringLiteral("data"), msg.is_object() ? json::toVariant(msg) : QVariant()}};
+}
+
+QCoro::Task<QVariantMap> AuthService::getUserInfo(QString token)
+{
+    OJson fields{{"token", token.toStdString()}};
+    const CallResult r = co_await signedCall("get_info", std::move(fields));
+    if (r.kind != CallResult::Ok)
+        co_return failure(QStringLiteral("ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: ") + r.error);
+    if (isCode(r.envelope, 200))
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("data"), json::toVariant(json::member(r.envelope, "msg"))}};
+    QVariantMap out = failure(msgOr(r.envelope, QStringLiteral("ئېلىش مەغلۇپ")));
+    out.insert(QStringLiteral("code"), codeOf(r.envelope));
+    co_return out;
+}
+
+QCoro::Task<void> AuthService::addFavoriteRemote(QString token, QString vodId, QString vodName,
+                                                 QString vodPic, QString sourceApiUrl, QString sourceName)
+{
+    OJson fields{{"token", token.toStdString()},
+                 {"vod_id", vodId.toStdString()},
+                 {"vod_name", vodName.toStdString()},
+                 {"vod_pic", vodPic.toStdString()},
+                 {"source_api_url", sourceApiUrl.toStdString()},
+                 {"source_name", sourceName.toStdString()}};
+    co_await signedCall("fav_add", std::move(fields));
+}
+
+QCoro::Task<void> AuthService::removeFavoriteRemote(QString token, QString vodId)
+{
+    OJson fields{{"token", token.toStdString()}, {"vod_id", vodId.toStdString()}};
+    co_await signedCall("fav_del", std::move(fields));
+}
+
+QCoro::Task<std::optional<QVariantList>> AuthService::mergeFavoritesRemote(QString token,
+                                                                           OJson localFavourites)
+{
+    OJson fields{{"token", token.toStdString()}, {"favs", json::dump(localFavourites).toStdString()}};
+    const CallResult r = co_await signedCall("fav_merge", std::move(fields));
+    const OJson &msg = json::member(r.envelope, "msg");
+    if (r.kind != CallResult::Ok || !isCode(r.envelope, 200) || !msg.is_array())
+        co_return std::nullopt;
+    co_return mapList(msg);
+}
+
+QCoro::Task<QVariantMap> AuthService::sendFeedback(QString content, QString token)
+{
+    OJson fields{{"content", content.toStdString()}};
+    if (!token.isEmpty())
+        fields["token"] = token.toStdString();
+    const CallResult r = co_await signedCall("msg_add", std::move(fields));
+    if (r.kind != CallResult::Ok)
+        co_return failure(kNetworkError + r.error);
+    const OJson &msg = json::member(r.envelope, "msg");
+    co_return QVariantMap{
+        {QStringLiteral("success"), isCode(r.envelope, 200)},
+        {QStringLiteral("message"), msg.is_null() ? QStringLiteral("يوللاش مەغلۇپ") : json::textForm(msg)}};
+}
+
+QCoro::Task<QVariantList> AuthService::getMyMessages(QString token)
+{
+    OJson fields{{"token", token.toStdString()}};
+    const CallResult r = co_await signedCall("msg_list", std::move(fields));
+    const OJson &msg = json::member(r.envelope, "msg");
+    if (r.kind != CallResult::Ok || !isCode(r.envelope, 200) || !msg.is_array())
+        co_return QVariantList();
+    co_return mapList(msg).value_or(QVariantList());
+}
+
+QCoro::Task<QVariantMap> AuthService::clockCall(const char *act, QString token, QString success, QString fail,
+                                                QString errorPrefix)
+{
+    OJson fields{{"token", token.toStdString()}};
+    const CallResult r = co_await signedCall(act, std::move(fields));
+    if (r.kind != CallResult::Ok)
+        co_return failure(errorPrefix + r.error);
+    const bool ok = isCode(r.envelope, 200);
+    co_return QVariantMap{{QStringLiteral("success"), ok},
+                          {QStringLiteral("code"), codeOf(r.envelope)},
+                          {QStringLiteral("message"), msgOr(r.envelope, ok ? success : fail)}};
+}
+
+QCoro::Task<QVariantMap> AuthService::checkIn(QString token)
+{
+    co_return co_await clockCall(
+        "get_clock", std::move(token), QStringLiteral("كۈندىلىك تىزىملىتىش مۇۋەپپەقىيەتلىك"),
+        QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ"), QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ: "));
+}
+
+QCoro::Task<QVariantMap> AuthService::doClock(QString token)
+{
+    co_return co_await clockCall("clock", std::move(token), QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك"),
+                                 QStringLiteral("قىسقۇرۇش مەغلۇپ"), QStringLiteral("قىسقۇرۇش مەغلۇپ: "));
+}
+
+QCoro::Task<QVariantMap> AuthService::alterName(QString name, QString token)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return failure(QStringLiteral("ئىسىم بوش بولمىسۇن"));
+    OJson fields{{"token", token.toStdString()}, {"name", trimmed.toUtf8().toBase64().toStdString()}};
+    const CallResult r = co_await signedCall("alter_name", std::move(fields));
+    if (r.kind != CallResult::Ok)
+        co_return failure(QStringLiteral("ئىسىم ئۆزگەرتىشتە خاتالىق: ") + r.error);
+    if (isCode(r.envelope, 200))
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("修改成功"))}};
+    co_return failure(msgOr(r.envelope, QStringLiteral("修改失败")));
+}
+
+QCoro::Task<QVariantMap> AuthService::uploadAvatar(QByteArray png, QString token, QString userId)
+{
+    OJson plain{{"token", token.toStdString()}, {"upt", m_config.uploadMarker.toStdString()}};
+    const OJson fields = signedData(plain);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = actPath("upic");
+    for (const auto &[key, value] : fields.items())
+        request.multipart.push_back(
+            MultipartPart{QByteArray::fromStdString(key), json::textForm(value).toUtf8(), {}, {}});
+    const QByteArray fileName = (userId.isEmpty() ? QStringLiteral("avatar") : userId).toUtf8() + ".png";
+    request.multipart.push_back(MultipartPart{"uploadedfile", png, fileName, {}});
+    request.receiveTimeoutMs = kUploadTimeoutMs;
+    const CallResult r = co_await call(std::move(request));
+    if (r.kind != CallResult::Ok)
+        co_return failure(QStringLiteral("باش سۈرەت يۈكلەشتە خاتالىق: ") + r.error);
+    if (isCode(r.envelope, 200))
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("上传成功"))}};
+    co_return failure(msgOr(r.envelope, QStringLiteral("上传失败")));
+}
+
+QCoro::Task<QVariantMap> AuthService::qrCreate()
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QStringLiteral("/qr.php?a=create");
+    const CallResult r = co_await call(std::move(request));
+    const OJson &token = json::member(r.envelope, "token");
+    if (r.kind != CallResult::Ok || !isCode(r.envelope, 200) || !token.is_string()
+        || token.get<std::string>().empty())
+        co_return QVariantMap{{QStringLiteral("ok"), false}};
+    co_return QVariantMap{{QStringLiteral("ok"), true},
+                          {QStringLiteral("token"), QString::fromStdString(token.get<std::string>())},
+                          {QStringLiteral("url"), json::textForm(json::member(r.envelope, "url"))}};
+}
+
+QCoro::Task<QVariantMap> AuthService::qrStatus(QString qrToken)
+{
+    HttpRequest request;
+    request.url = QStringLiteral("/qr.php");
+    request.query = {{QStringLiteral("a"), QStringLiteral("status")}, {QStringLiteral("t"), qrToken}};
+    const CallResult r = co_await call(std::move(request));
+    if (r.kind != CallResult::Ok)
+        co_return QVariantMap{{QStringLiteral("ok"), false}};
+    if (isCode(r.envelope, 402))
+        co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("expired"), true}};
+    if (!isCode(r.envelope, 200))
+        co_return QVariantMap{{QStringLiteral("ok"), false}};
+    bool ok = false;
+    const int status = json::textForm(json::member(r.envelope, "status")).toInt(&ok, 10);
+    if (!ok || status != 1)
+        co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("status"), 0}};
+    const OJson &msg = json::member(r.envelope, "msg");
+    co_return QVariantMap{
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("status"), 1},
+        {QStringLiteral("login"), msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg)}};
+}
+
+} // namespace vorlu

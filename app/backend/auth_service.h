@@ -1,0 +1,127 @@
+// The client of the system's own backend: one HTTP client with the sealed-channel interceptor,
+// request signing, reply reading, the start-up configuration (cached for the run after the
+// first success), the banner list and the device mark code. Operations never throw; they log
+// the backend's console lines and answer neutral results. One instance, owned by the
+// composition root; GUI thread only.
+#pragma once
+
+#include "backend/backend_api.h"
+#include "backend/backend_config.h"
+#include "backend/secure_channel.h"
+#include "backend/secure_interceptor.h"
+#include "utils/clock.h"
+#include "utils/ordered_json.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+#include <qcorotask.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcBackend)
+
+namespace vorlu {
+
+class HttpClient;
+class SettingsStore;
+struct HttpRequest;
+struct HttpResponse;
+
+class AuthService : public QObject, public BackendApi
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kTimeoutMs = 10'000;
+    static constexpr char kMarkcodeKey[] = "device_markcode";
+
+    AuthService(SettingsStore &settings, Clock &clock, BackendConfig config = BackendConfig::fromBuild(),
+                QObject *parent = nullptr);
+    ~AuthService() override;
+
+    const BackendConfig &config() const { return m_config; }
+    HttpClient &http() { return *m_http; }
+    SecureChannel &channel() { return m_channel; }
+
+    // A copy of `fields` with `t` (Unix seconds) and then `sign` appended.
+    OJson signedData(const OJson &fields) const;
+    // MD5 over "k=v&" for every field but sign/app/act in order, then the secret.
+    QString generateSign(const OJson &fields) const;
+    // A text starting with "{" decoded as a JSON object; anything else an empty object; none
+    // for malformed JSON (the caller's error branch).
+    static std::optional<OJson> parseResponse(QByteArrayView body);
+
+    // The start-up configuration, or none.
+    QCoro::Task<std::optional<OJson>> getIni() override;
+    bool iniLoaded() const { return m_iniLoaded; }
+    QString iniString(const QString &key) const override;
+    QString appAbout() const override { return iniString(QStringLiteral("app_about")); }
+    QList<QPair<QString, QString>> customerContacts() const override;
+
+    // The banner maps; empty on any failure.
+    QCoro::Task<QVariantList> getHomeAd() override;
+
+    // The per-installation mark code, created on first use; "" on failure.
+    QCoro::Task<QString> deviceMarkcode();
+    // Where login and registration read the mark code (tests replace it to reach the branch
+    // of a failed read, which the settings store cannot produce on demand).
+    void setMarkcodeReader(std::function<QCoro::Task<QString>()> reader)
+    {
+        m_markcodeReader = std::move(reader);
+    }
+
+    // Backend operations. None throws; each answers its result map, list or none.
+    QCoro::Task<QVariantList> getNotice() override;
+    QCoro::Task<QVariantMap> login(QString account, QString password) override;
+    QCoro::Task<QVariantMap> registerUser(QString user, QString password,
+                                          std::optional<QString> invite) override;
+    QCoro::Task<QVariantMap> userState(QString token);
+    QCoro::Task<QVariantMap> getUserInfo(QString token);
+    QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
+                                        QString sourceApiUrl, QString sourceName);
+    QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId);
+    // `localFavourites`: the stored favourites list (its stored JSON form), newest first.
+    QCoro::Task<std::optional<QVariantList>> mergeFavoritesRemote(QString token, OJson localFavourites);
+    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token) override;
+    QCoro::Task<QVariantList> getMyMessages(QString token) override;
+    QCoro::Task<QVariantMap> checkIn(QString token) override;
+    QCoro::Task<QVariantMap> doClock(QString token) override;
+    QCoro::Task<QVariantMap> alterName(QString name, QString token) override;
+    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId) override;
+    QCoro::Task<QVariantMap> qrCreate() override;
+    QCoro::Task<QVariantMap> qrStatus(QString qrToken) override;
+
+    static constexpr qint64 kUploadTimeoutMs = 30'000;
+
+private:
+    struct CallResult
+    {
+        enum Kind { Ok, Network, Malformed } kind = Ok;
+        OJson envelope = OJson::object(); // Ok: the reply read by parseResponse
+        QString error;                    // otherwise: the error's text
+    };
+    QCoro::Task<CallResult> call(HttpRequest request);
+    QCoro::Task<CallResult> signedCall(const char *act, OJson fields);
+    QCoro::Task<QVariantMap> clockCall(const char *act, QString token, QString success, QString failure,
+                                       QString errorPrefix);
+
+    QString rc4Key() const;
+    QString actPath(const char *act) const;
+
+    SettingsStore &m_settings;
+    Clock &m_clock;
+    BackendConfig m_config;
+    SecureChannel m_channel;
+    SecureInterceptor m_interceptor;
+    HttpClient *m_http = nullptr;
+    std::function<QCoro::Task<QString>()> m_markcodeReader;
+    OJson m_iniCache = OJson::object();
+    bool m_iniLoaded = false;
+};
+
+} // namespace vorlu

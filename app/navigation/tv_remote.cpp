@@ -1,0 +1,347 @@
+#include "navigation/tv_remote.h"
+
+#include "navigation/navigator.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcRemote, "vorlu.remote")
+
+namespace vorlu {
+
+namespace {
+
+TvRemoteScopeState *g_active = nullptr;
+TvRemoteScopeState *g_created = nullptr;
+
+bool isTextField(const QObject *object)
+{
+    return object && (object->inherits("QQuickTextInput") || object->inherits("QQuickTextEdit"));
+}
+
+// First text field at or below `item`, depth first, pre-order.
+QQuickItem *findEditableText(QQuickItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (isTextField(item))
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findEditableText(child))
+            return found;
+    }
+    return nullptr;
+}
+
+const std::function<void()> &noCallback()
+{
+    static const std::function<void()> none;
+    return none;
+}
+
+} // namespace
+
+RemoteKey remoteKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_ChannelUp:
+        return RemoteKey::Up;
+    case Qt::Key_Down:
+    case Qt::Key_ChannelDown:
+        return RemoteKey::Down;
+    case Qt::Key_Left:
+        return RemoteKey::Left;
+    case Qt::Key_Right:
+        return RemoteKey::Right;
+    case Qt::Key_Return:
+    case Qt::Key_Select:
+        return RemoteKey::Ok;
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        return RemoteKey::Back;
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaPause:
+    case Qt::Key_MediaStop:
+    case Qt::Key_Space:
+        return RemoteKey::PlayPause;
+    case Qt::Key_AudioForward:
+    case Qt::Key_MediaNext:
+        return RemoteKey::SeekFwd;
+    case Qt::Key_AudioRewind:
+    case Qt::Key_MediaPrevious:
+        return RemoteKey::SeekBack;
+    default:
+        return RemoteKey::None; // numpad Enter (Key_Enter) among them
+    }
+}
+
+bool isBackKey(int key)
+{
+    return remoteKeyOf(key) == RemoteKey::Back;
+}
+
+bool dropsRepeats(int key)
+{
+    switch (remoteKeyOf(key)) {
+    case RemoteKey::Ok:
+    case RemoteKey::Back:
+    case RemoteKey::PlayPause:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::function<void()> &RemoteHandlers::forKey(RemoteKey key) const
+{
+    switch (key) {
+    case RemoteKey::Up:
+        return onUp;
+    case RemoteKey::Down:
+        return onDown;
+    case RemoteKey::Left:
+        return onLeft;
+    case RemoteKey::Right:
+        return onRight;
+    case RemoteKey::Ok:
+        return onOk;
+    case RemoteKey::Back:
+        return onBack;
+    case RemoteKey::PlayPause:
+        return onPlayPause;
+    case RemoteKey::SeekFwd:
+        return onSeekFwd;
+    case RemoteKey::SeekBack:
+        return onSeekBack;
+    case RemoteKey::None:
+        break;
+    }
+    return noCallback();
+}
+
+TvRemoteScopeState::TvRemoteScopeState(QObject *parent)
+    : QObject(parent)
+{
+    g_created = this;
+}
+
+TvRemoteScopeState::~TvRemoteScopeState()
+{
+    stop();
+    if (g_created == this)
+        g_created = nullptr;
+}
+
+TvRemoteScopeState *TvRemoteScopeState::activeScope()
+{
+    return g_active;
+}
+
+TvRemoteScopeState *TvRemoteScopeState::create(QQmlEngine *, QJSEngine *)
+{
+    TvRemoteScopeState *scope = g_active ? g_active : g_created;
+    Q_ASSERT(scope);
+    QJSEngine::setObjectOwnership(scope, QJSEngine::CppOwnership);
+    return scope;
+}
+
+void TvRemoteScopeState::start(NavigatorApi *navigator)
+{
+    m_navigator = navigator;
+    g_active = this;
+}
+
+void TvRemoteScopeState::stop()
+{
+    if (g_active == this)
+        g_active = nullptr;
+}
+
+bool TvRemoteScopeState::isActive() const
+{
+    return g_active == this;
+}
+
+void TvRemoteScopeState::attachWindow(QQuickWindow *window)
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool TvRemoteScopeState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        return handleKeyEvent(static_cast<QKeyEvent *>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+qint64 TvRemoteScopeState::nowUs() const
+{
+    return m_nowUs ? m_nowUs() : 0;
+}
+
+bool TvRemoteScopeState::textEditing() const
+{
+    return m_textEditing ? m_textEditing() : isEditingText(m_window);
+}
+
+TvRemoteScopeState::Handle TvRemoteScopeState::registerHandlers(Route *route, RemoteHandlers handlers)
+{
+    const Handle handle = m_nextHandle++;
+    m_entries.append(Entry{handle, route, route != nullptr, std::move(handlers)});
+    return handle;
+}
+
+void TvRemoteScopeState::unregisterHandlers(Handle handle)
+{
+    m_entries.removeIf([handle](const Entry &e) { return e.handle == handle; });
+}
+
+double TvRemoteScopeState::registerKeys(QObject *context, const QJSValue &handlers)
+{
+    Route *route = m_navigator ? m_navigator->routeOf(context) : nullptr;
+    auto bind = [&handlers](const char *name) -> std::function<void()> {
+        const QJSValue fn = handlers.property(QString::fromLatin1(name));
+        if (!fn.isCallable())
+            return {};
+        return [fn]() mutable {
+            const QJSValue result = fn.call();
+            if (result.isError())
+                qCWarning(lcRemote) << "key callback failed:" << result.toString();
+        };
+    };
+    RemoteHandlers h;
+    h.onUp = bind("onUp");
+    h.onDown = bind("onDown");
+    h.onLeft = bind("onLeft");
+    h.onRight = bind("onRight");
+    h.onOk = bind("onOk");
+    h.onBack = bind("onBack");
+    h.onPlayPause = bind("onPlayPause");
+    h.onSeekFwd = bind("onSeekFwd");
+    h.onSeekBack = bind("onSeekBack");
+    return double(registerHandlers(route, std::move(h)));
+}
+
+void TvRemoteScopeState::unregisterKeys(double handle)
+{
+    unregisterHandlers(Handle(handle));
+}
+
+bool TvRemoteScopeState::handleKeyEvent(QKeyEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    return handleKey(event->key(), press, press && event->isAutoRepeat());
+}
+
+bool TvRemoteScopeState::handleKey(int key, bool isPress, bool isRepeat)
+{
+    if (!isActive() || !isPress)
+        return false;
+    if (textEditing())
+        return false;
+    const bool back = isBackKey(key);
+    const bool modalOnTop = m_navigator ? m_navigator->isModalOnTop() : true;
+    if (modalOnTop) {
+        if (!back || isRepeat)
+            return false;
+        m_lastHandledBack = nowUs();
+        if (m_navigator)
+            m_navigator->maybePop();
+        return true;
+    }
+    if (dispatch(key, isRepeat)) {
+        if (back && !isRepeat)
+            m_lastHandledBack = nowUs();
+        return true;
+    }
+    if (!back || isRepeat)
+        return false;
+    m_lastHandledBack = nowUs();
+    if (m_navigator && m_navigator->canPop()) {
+        m_navigator->maybePop();
+        return true;
+    }
+    return requestExitApp();
+}
+
+bool TvRemoteScopeState::dispatch(int key, bool isRepeat)
+{
+    if (isRepeat && dropsRepeats(key))
+        return false;
+    const RemoteKey remote = remoteKeyOf(key);
+    if (remote == RemoteKey::None)
+        return false;
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->hasRoute && it->route != top)
+            continue;
+        const std::function<void()> &callback = it->handlers.forKey(remote);
+        if (callback) {
+            // A copy: the callback may register or unregister and so move the entries.
+            const std::function<void()> run = callback;
+            run();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TvRemoteScopeState::requestExitApp()
+{
+    const qint64 now = nowUs();
+    if (m_lastExitPress && now - *m_lastExitPress <= kExitWindowUs) {
+        m_lastExitPress.reset();
+        if (m_quit)
+            m_quit();
+        else
+            QCoreApplication::quit();
+        return true;
+    }
+    m_lastExitPress = now;
+    if (m_showHint)
+        m_showHint();
+    return true;
+}
+
+bool TvRemoteScopeState::didPopRoute()
+{
+    if (m_lastHandledBack && nowUs() - *m_lastHandledBack <= kBackDebounceUs) {
+        m_lastHandledBack.reset();
+        return true;
+    }
+    return false;
+}
+
+bool TvRemoteScopeState::isEditingText(QQuickWindow *window)
+{
+    QQuickItem *focus = window ? window->activeFocusItem() : nullptr;
+    if (focus) {
+        QQuickItem *field = nullptr;
+        for (QQuickItem *item = focus; item && !field; item = item->parentItem()) {
+            if (isTextField(item))
+                field = item;
+        }
+        if (!field)
+            field = findEditableText(focus);
+        if (field)
+            return !field->property("readOnly").toBool();
+    }
+    // An on-screen keyboard that is up counts as editing even without a focused field.
+    const QInputMethod *im = QGuiApplication::inputMethod();
+    return im && im->isVisible() && im->keyboardRectangle().height() > 0;
+}
+
+} // namespace vorlu

@@ -1,0 +1,272 @@
+#include "navigation/tv_remote_spatial.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <limits>
+
+namespace vorlu {
+
+namespace {
+
+bool isCandidate(const QQuickItem *item)
+{
+    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0
+           && item->height() > 0;
+}
+
+void collect(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return;
+    if (isCandidate(item))
+        out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, out);
+}
+
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QQuickItem *flickableOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            return p;
+    }
+    return nullptr;
+}
+
+// Scrolls a Flickable one step in `direction`; false when it is at that end already.
+bool scrollStep(QQuickItem *flickable, SpatialNavigator::Direction direction, qreal step)
+{
+    using D = SpatialNavigator::Direction;
+    const bool vertical = direction == D::Up || direction == D::Down;
+    const char *pos = vertical ? "contentY" : "contentX";
+    const qreal origin = flickable->property(vertical ? "originY" : "originX").toReal();
+    const qreal extent = flickable->property(vertical ? "contentHeight" : "contentWidth").toReal();
+    const qreal view = vertical ? flickable->height() : flickable->width();
+    const qreal current = flickable->property(pos).toReal();
+    const qreal maxPos = origin + std::max<qreal>(0, extent - view);
+    const qreal sign = (direction == D::Down || direction == D::Right) ? 1 : -1;
+    const qreal next = std::clamp(current + sign * step, origin, maxPos);
+    if (qFuzzyCompare(next + 1, current + 1))
+        return false;
+    flickable->setProperty(pos, next);
+    return true;
+}
+
+} // namespace
+
+SpatialNavigator::SpatialNavigator(QQuickItem *root)
+    : QObject(root)
+    , m_root(root)
+{
+    root->installEventFilter(this);
+}
+
+SpatialNavigator *SpatialNavigator::attach(QQuickItem *root)
+{
+    if (!root)
+        return nullptr;
+    if (auto *existing = root->findChild<SpatialNavigator *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new SpatialNavigator(root);
+}
+
+bool SpatialNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_root || event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~(Qt::KeypadModifier))
+        return false;
+    Direction direction;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        direction = Direction::Left;
+        break;
+    case Qt::Key_Right:
+        direction = Direction::Right;
+        break;
+    case Qt::Key_Up:
+        direction = Direction::Up;
+        break;
+    case Qt::Key_Down:
+        direction = Direction::Down;
+        break;
+    default:
+        return false;
+    }
+    QQuickWindow *window = m_root->window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused && focused != m_root && !isAncestor(m_root, focused))
+        focused = nullptr;
+    if (move(m_root, focused == m_root ? nullptr : focused, direction)) {
+        key->accept();
+        return true;
+    }
+    return false;
+}
+
+QQuickItem *SpatialNavigator::candidate(QQuickItem *root, const QRectF &from, QQuickItem *fromItem,
+                                        Direction direction)
+{
+    QList<QQuickItem *> items;
+    collect(root, items);
+    const QPointF c = from.center();
+    QQuickItem *bestBeam = nullptr;
+    QQuickItem *bestOther = nullptr;
+    qreal bestBeamScore = std::numeric_limits<qreal>::max();
+    qreal bestOtherScore = std::numeric_limits<qreal>::max();
+    for (QQuickItem *item : std::as_const(items)) {
+        if (item == fromItem || (fromItem && (isAncestor(item, fromItem) || isAncestor(fromItem, item))))
+            continue;
+        const QRectF r = sceneRect(item);
+        const QPointF rc = r.center();
+        qreal primary = 0;
+        qreal orthGap = 0;
+        qreal orthCentre = 0;
+        bool beyond = false;
+        // An item counts as lying that way when it overlaps the focused one by at most a
+        // quarter of the smaller extent along the direction.
+        const qreal slackX = 0.25 * std::min(r.width(), from.width());
+        const qreal slackY = 0.25 * std::min(r.height(), from.height());
+        switch (direction) {
+        case Direction::Right:
+            beyond = rc.x() > c.x() + 0.5 && r.left() >= from.right() - slackX;
+            primary = std::max<qreal>(0, r.left() - from.right());
+            orthGap = std::max<qreal>(0, std::max(r.top() - from.bottom(), from.top() - r.bottom()));
+            orthCentre = std::abs(rc.y() - c.y());
+            break;
+        case Direction::Left:
+            beyond = rc.x() < c.x() - 0.5 && r.right() <= from.left() + slackX;
+            primary = std::max<qreal>(0, from.left() - r.right());
+            orthGap = std::max<qreal>(0, std::max(r.top() - from.bottom(), from.top() - r.bottom()));
+            orthCentre = std::abs(rc.y() - c.y());
+            break;
+        case Direction::Down:
+            beyond = rc.y() > c.y() + 0.5 && r.top() >= from.bottom() - slackY;
+            primary = std::max<qreal>(0, r.top() - from.bottom());
+            orthGap = std::max<qreal>(0, std::max(r.left() - from.right(), from.left() - r.right()));
+            orthCentre = std::abs(rc.x() - c.x());
+            break;
+        case Direction::Up:
+            beyond = rc.y() < c.y() - 0.5 && r.bottom() <= from.top() + slackY;
+            primary = std::max<qreal>(0, from.top() - r.bottom());
+            orthGap = std::max<qreal>(0, std::max(r.left() - from.right(), from.left() - r.right()));
+            orthCentre = std::abs(rc.x() - c.x());
+            break;
+        }
+        if (!beyond)
+            continue;
+        // Items that overlap the beam of the focused one win; among them the nearest, then the
+        // best aligned. Outside the beam the orthogonal distance weighs double.
+        if (orthGap <= 0) {
+            const qreal score = primary * 1000 + orthCentre;
+            if (score < bestBeamScore) {
+                bestBeamScore = score;
+                bestBeam = item;
+            }
+        } else {
+            const qreal score = primary + 2 * orthGap + 0.01 * orthCentre;
+            if (score < bestOtherScore) {
+                bestOtherScore = score;
+                bestOther = item;
+            }
+        }
+    }
+    return bestBeam ? bestBeam : bestOther;
+}
+
+bool SpatialNavigator::move(QQuickItem *root, QQuickItem *from, Direction direction)
+{
+    if (!root)
+        return false;
+    if (!from) {
+        // Nothing focused in this route yet: take the first item in reading order.
+        QList<QQuickItem *> items;
+        collect(root, items);
+        items.removeOne(root);
+        if (items.isEmpty())
+            return false;
+        QQuickItem *first = items.first();
+        const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        for (QQuickItem *item : std::as_const(items)) {
+            const QRectF r = sceneRect(item);
+            const QRectF f = sceneRect(first);
+            if (r.top() < f.top() - 0.5
+                || (std::abs(r.top() - f.top()) <= 0.5
+                    && (rtl ? r.right() > f.right() : r.left() < f.left())))
+                first = item;
+        }
+        first->forceActiveFocus(Qt::TabFocusReason);
+        reveal(first);
+        return true;
+    }
+    QQuickItem *next = candidate(root, sceneRect(from), from, direction);
+    if (!next) {
+        // The next row may not exist yet: scroll the list that holds the focus one step and
+        // look again.
+        QQuickItem *flickable = flickableOf(from);
+        const bool vertical = direction == Direction::Up || direction == Direction::Down;
+        if (!flickable || !scrollStep(flickable, direction, vertical ? from->height() : from->width()))
+            return false;
+        flickable->ensurePolished();
+        for (QQuickItem *child : flickable->childItems())
+            child->ensurePolished();
+        next = candidate(root, sceneRect(from), from, direction);
+        if (!next)
+            return true; // scrolled: the key did something
+    }
+    next->forceActiveFocus(Qt::TabFocusReason);
+    reveal(next);
+    return true;
+}
+
+void SpatialNavigator::reveal(QQuickItem *item)
+{
+    QQuickItem *flickable = flickableOf(item);
+    if (!flickable)
+        return;
+    const QRectF r = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
+    const qreal margin = 8;
+    if (flickable->property("contentHeight").toReal() > flickable->height()) {
+        const qreal y = flickable->property("contentY").toReal();
+        if (r.top() < 0)
+            flickable->setProperty("contentY", y + r.top() - margin);
+        else if (r.bottom() > flickable->height())
+            flickable->setProperty("contentY", y + r.bottom() - flickable->height() + margin);
+    }
+    if (flickable->property("contentWidth").toReal() > flickable->width()) {
+        const qreal x = flickable->property("contentX").toReal();
+        if (r.left() < 0)
+            flickable->setProperty("contentX", x + r.left() - margin);
+        else if (r.right() > flickable->width())
+            flickable->setProperty("contentX", x + r.right() - flickable->width() + margin);
+    }
+    // Keep the position within the content.
+    const qreal originY = flickable->property("originY").toReal();
+    const qreal maxY
+        = originY + std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", std::clamp(flickable->property("contentY").toReal(), originY, maxY));
+    const qreal originX = flickable->property("originX").toReal();
+    const qreal maxX
+        = originX + std::max<qreal>(0, flickable->property("contentWidth").toReal() - flickable->width());
+    flickable->setProperty("contentX", std::clamp(flickable->property("contentX").toReal(), originX, maxX));
+}
+
+} // namespace vorlu

@@ -1,0 +1,279 @@
+#include "player/mpv_player.h"
+
+#include "player/mpv_video_item.h"
+#include "utils/logging.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <mpv/client.h>
+
+namespace vorlu {
+
+namespace {
+
+MpvCoreOptions coreOptions(const MpvPlayerOptions &o)
+{
+    const QByteArray demux = QByteArray::number(demuxerBytes(o.tier));
+    MpvCoreOptions c;
+    c.renderOutput = o.renderOutput;
+    c.options = {
+        {"vo", o.renderOutput ? "libmpv" : "null"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        // The view fits the picture itself (contain, cover, fill) in its own geometry.
+        {"keepaspect", "no"},
+        {"demuxer-max-bytes", demux},
+        {"demuxer-max-back-bytes", demux},
+        {"audio-client-name", "vorlutv"},
+    };
+    if (!o.renderOutput)
+        c.options.append(qMakePair(QByteArray("ao"), QByteArray("null")));
+    c.options.append(o.extraOptions);
+    return c;
+}
+
+Micros toMicros(const QVariant &seconds)
+{
+    return Micros(std::llround(seconds.toDouble() * 1e6));
+}
+
+} // namespace
+
+MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
+    : AppPlayer(parent)
+    , m_core(new MpvCore(coreOptions(options), this))
+    , m_tier(options.tier)
+{
+    m_core->observe("time-pos", 'd');
+    m_core->observe("duration", 'd');
+    m_core->observe("pause", 'f');
+    m_core->observe("paused-for-cache", 'f');
+    m_core->observe("seeking", 'f');
+    m_core->observe("speed", 'd');
+    // Width before height: libmpv reports changes in the order of observation.
+    m_core->observe("width", 'i');
+    m_core->observe("height", 'i');
+
+    connect(m_core, &MpvCore::propertyChanged, this, &MpvPlayer::onProperty);
+    connect(m_core, &MpvCore::fileStarted, this, [this] {
+        m_loading = true;
+        updatePlaying();
+        updateBuffering();
+    });
+    connect(m_core, &MpvCore::playbackRestarted, this, [this] {
+        m_loading = false;
+        updateBuffering();
+    });
+    connect(m_core, &MpvCore::fileEnded, this, [this](int reason, int error) {
+        m_loading = false;
+        updatePlaying();
+        updateBuffering();
+        if (reason == MPV_END_FILE_REASON_ERROR)
+            emit errorOccurred(QString::fromUtf8(mpv_error_string(error)));
+    });
+
+    // Three background groups, each stopping silently at its first failed write.
+    using Writes = QList<QPair<QByteArray, QByteArray>>;
+    QList<Writes> groups;
+    groups.append(Writes{{"hr-seek", "yes"}, {"hr-seek-framedrop", "yes"}, {"force-seekable", "yes"}});
+    if (options.tier == MemoryTier::Low)
+        groups.append(Writes{{"vd-lavc-dr", "no"}, {"framedrop", "decoder+vo"}, {"video-sync", "audio"}});
+    groups.append(Writes{{"hwdec", hwdecValue(options.decoderMode)}});
+    m_groupsRunning = int(groups.size());
+    for (auto &g : groups)
+        startDetached(runGroup(std::move(g)));
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    m_disposed = true;
+    disconnect(m_core, nullptr, this, nullptr);
+    m_core->dispose();
+}
+
+QCoro::Task<void> MpvPlayer::runGroup(QList<QPair<QByteArray, QByteArray>> writes)
+{
+    QPointer<MpvPlayer> self(this);
+    for (const auto &[name, value] : writes) {
+        if (!self || self->m_disposed)
+            break;
+        const int rc = co_await self->m_core->setProperty(name, QString::fromUtf8(value));
+        if (rc < 0)
+            break;
+    }
+    if (self && --self->m_groupsRunning == 0)
+        emit self->setupDone();
+}
+
+void MpvPlayer::refuseWhenDisposed(const char *what) const
+{
+    if (m_disposed)
+        throw std::logic_error(std::string("MpvPlayer.") + what + ": the player was disposed");
+}
+
+QCoro::Task<void> MpvPlayer::open(QString url)
+{
+    refuseWhenDisposed("open");
+    // A new file starts from zero; late events of the previous one are dropped by the core.
+    setPosition(Micros(0));
+    setDuration(Micros(0));
+    m_pendingWidth.reset();
+    m_loading = false;
+    startDetached(m_core->setProperty("pause", false));
+    const int rc = co_await m_core->loadFile(url);
+    updatePlaying();
+    updateBuffering();
+    if (rc < 0)
+        throw std::runtime_error(std::string("MpvPlayer.open: ") + mpv_error_string(rc));
+}
+
+QCoro::Task<void> MpvPlayer::play()
+{
+    refuseWhenDisposed("play");
+    co_await m_core->setProperty("pause", false);
+}
+
+QCoro::Task<void> MpvPlayer::pause()
+{
+    refuseWhenDisposed("pause");
+    co_await m_core->setProperty("pause", true);
+}
+
+QCoro::Task<void> MpvPlayer::seek(Micros position)
+{
+    refuseWhenDisposed("seek");
+    const double seconds = double(position.count()) / 1e6;
+    QList<QByteArray> args{QByteArrayLiteral("seek"), QByteArray::number(seconds, 'f', 6),
+                           QByteArrayLiteral("absolute")};
+    co_await m_core->command(std::move(args));
+}
+
+QCoro::Task<void> MpvPlayer::setRate(double rate)
+{
+    refuseWhenDisposed("setRate");
+    co_await m_core->setProperty("speed", rate);
+}
+
+QCoro::Task<void> MpvPlayer::setVolume(double volume)
+{
+    refuseWhenDisposed("setVolume");
+    co_await m_core->setProperty("volume", volume * 100.0);
+}
+
+QCoro::Task<void> MpvPlayer::dispose()
+{
+    refuseWhenDisposed("dispose");
+    m_disposed = true;
+    disconnect(m_core, nullptr, this, nullptr);
+    m_core->dispose();
+    co_return;
+}
+
+QCoro::Task<Micros> MpvPlayer::position()
+{
+    co_return m_position;
+}
+
+QCoro::Task<Micros> MpvPlayer::duration()
+{
+    co_return m_duration;
+}
+
+QCoro::Task<bool> MpvPlayer::isPlaying()
+{
+    co_return m_playing;
+}
+
+QCoro::Task<void> MpvPlayer::applyDecoderMode(DecoderMode mode)
+{
+    if (m_disposed)
+        co_return;
+    co_await m_core->setProperty("hwdec", QString::fromLatin1(hwdecValue(mode)));
+}
+
+QQuickItem *MpvPlayer::buildVideoWidget(VideoFit fit, QQuickItem *parent)
+{
+    auto *item = new MpvVideoItem(parent);
+    item->setFit(fit);
+    item->setCore(core());
+    return item;
+}
+
+void MpvPlayer::onProperty(const QByteArray &name, const QVariant &value)
+{
+    const bool current = m_core->currentFileActive();
+    if (name == "time-pos") {
+        if (current && value.isValid())
+            setPosition(toMicros(value));
+    } else if (name == "duration") {
+        if (current && value.isValid())
+            setDuration(toMicros(value));
+    } else if (name == "pause") {
+        m_paused = value.toBool();
+        updatePlaying();
+    } else if (name == "paused-for-cache") {
+        m_pausedForCache = value.toBool();
+        updateBuffering();
+    } else if (name == "seeking") {
+        m_seeking = value.toBool();
+        updateBuffering();
+    } else if (name == "speed") {
+        if (value.isValid() && m_rate != value.toDouble()) {
+            m_rate = value.toDouble();
+            emit rateChanged(*m_rate);
+        }
+    } else if (name == "width") {
+        if (current)
+            m_pendingWidth = value.isValid() ? int(value.toLongLong()) : 0;
+    } else if (name == "height") {
+        // Paired with the width event before it; a height with no width waiting is not used.
+        if (current && m_pendingWidth) {
+            const int w = *m_pendingWidth;
+            m_pendingWidth.reset();
+            emit resolutionChanged(w, value.isValid() ? int(value.toLongLong()) : 0);
+        }
+    }
+}
+
+void MpvPlayer::updatePlaying()
+{
+    const bool playing = !m_paused && m_core->currentFileActive();
+    if (playing != m_playing) {
+        m_playing = playing;
+        emit playingChanged(playing);
+    }
+}
+
+void MpvPlayer::updateBuffering()
+{
+    const bool buffering = m_core->currentFileActive() && (m_loading || m_pausedForCache || m_seeking);
+    if (buffering != m_buffering) {
+        m_buffering = buffering;
+        emit bufferingChanged(buffering);
+    }
+}
+
+void MpvPlayer::setPosition(Micros p)
+{
+    if (p != m_position) {
+        m_position = p;
+        emit positionChanged(p);
+    }
+}
+
+void MpvPlayer::setDuration(Micros d)
+{
+    if (d != m_duration) {
+        m_duration = d;
+        emit durationChanged(d);
+    }
+}
+
+} // namespace vorlu

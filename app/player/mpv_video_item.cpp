@@ -1,0 +1,175 @@
+#include "player/mpv_video_item.h"
+
+#include "player/mpv_player.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+#include <clocale>
+
+#include <mpv/render_gl.h>
+
+namespace vorlu {
+
+void prepareVideoOutput()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+namespace {
+
+class FrameRenderer : public QQuickFramebufferObject::Renderer
+{
+public:
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *frame = static_cast<MpvFrameItem *>(item);
+        m_share = frame->share();
+        m_window = frame->window();
+    }
+
+    void render() override
+    {
+        QOpenGLContext *gl = QOpenGLContext::currentContext();
+        mpv_render_context *ctx = m_share ? m_share->acquire(gl, m_window) : nullptr;
+        QOpenGLFramebufferObject *fbo = framebufferObject();
+        if (!ctx) {
+            gl->functions()->glClearColor(0, 0, 0, 1);
+            gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        mpv_render_context_update(ctx);
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flipY = 0;
+        int block = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(ctx, params);
+        QQuickOpenGLUtils::resetOpenGLState();
+    }
+
+private:
+    std::shared_ptr<MpvRenderShare> m_share;
+    QQuickWindow *m_window = nullptr;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+MpvFrameItem::MpvFrameItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+{}
+
+QQuickFramebufferObject::Renderer *MpvFrameItem::createRenderer() const
+{
+    return new FrameRenderer;
+}
+
+void MpvFrameItem::setShare(std::shared_ptr<MpvRenderShare> share)
+{
+    if (share == m_share)
+        return;
+    disconnect(m_frameConnection);
+    m_share = std::move(share);
+    if (m_share)
+        m_frameConnection = connect(m_share.get(), &MpvRenderShare::frameReady, this, &QQuickItem::update);
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_frame(new MpvFrameItem(this))
+{
+    setFlag(ItemHasContents, true);
+    setClip(true);
+}
+
+MpvVideoItem::~MpvVideoItem() = default;
+
+void MpvVideoItem::setSource(QObject *source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    MpvCore *core = qobject_cast<MpvCore *>(source);
+    if (!core) {
+        if (auto *player = qobject_cast<MpvPlayer *>(source))
+            core = player->core();
+    }
+    setCore(core);
+    emit sourceChanged();
+}
+
+void MpvVideoItem::setCore(MpvCore *core)
+{
+    if (!m_source && core)
+        m_source = core;
+    disconnect(m_sizeConnection);
+    m_core = core;
+    if (core && core->isValid()) {
+        m_frame->setShare(core->renderShare());
+        m_sizeConnection = connect(core, &MpvCore::videoSizeChanged, this, &MpvVideoItem::relayout);
+    } else {
+        m_frame->setShare(nullptr);
+    }
+    relayout();
+}
+
+void MpvVideoItem::setFit(VideoFit fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    relayout();
+    emit fitChanged();
+}
+
+QRectF MpvVideoItem::pictureRect() const
+{
+    const QSizeF box = size();
+    const QSize video = m_core ? m_core->videoSize() : QSize();
+    if (m_fit == VideoFit::Fill || video.width() <= 0 || video.height() <= 0 || box.isEmpty())
+        return QRectF(QPointF(0, 0), box);
+    const qreal sx = box.width() / video.width();
+    const qreal sy = box.height() / video.height();
+    const qreal s = m_fit == VideoFit::Contain ? qMin(sx, sy) : qMax(sx, sy);
+    const QSizeF picture(video.width() * s, video.height() * s);
+    return QRectF(QPointF((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2),
+                  picture);
+}
+
+void MpvVideoItem::relayout()
+{
+    const QRectF r = pictureRect();
+    m_frame->setPosition(r.topLeft());
+    m_frame->setSize(r.size());
+}
+
+void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    relayout();
+    update();
+}
+
+QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGRectangleNode *>(old);
+    if (!node) {
+        node = window()->createRectangleNode();
+        node->setColor(Qt::black);
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+} // namespace vorlu

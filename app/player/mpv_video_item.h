@@ -1,0 +1,81 @@
+// The video view: a Qt Quick item that draws a libmpv player through the OpenGL render API
+// (render context made and freed on the render thread, shared by every view of the player),
+// on black, with the picture fitted (contain, cover, fill) in the item's own geometry.
+// One player may be shown by several views in turn. Needs the OpenGL scene graph
+// (prepareVideoOutput before the first window). GUI thread, except the renderer.
+#pragma once
+
+#include "player/mpv_core.h"
+#include "player/player_types.h"
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QQuickItem>
+#include <memory>
+
+namespace vorlu {
+
+// Forces the OpenGL scene graph and the C numeric locale; call after the application object
+// and before the first window.
+void prepareVideoOutput();
+
+class MpvFrameItem;
+
+class MpvVideoItem : public QQuickItem
+{
+    Q_OBJECT
+    // An MpvCore, or an AppPlayer (the libmpv one shows its picture; any other stays black).
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(int fit READ fitIndex WRITE setFitIndex NOTIFY fitChanged FINAL)
+public:
+    explicit MpvVideoItem(QQuickItem *parent = nullptr);
+    ~MpvVideoItem() override;
+
+    QObject *source() const { return m_source; }
+    void setSource(QObject *source);
+    void setCore(MpvCore *core);
+    MpvCore *core() const { return m_core; }
+
+    VideoFit fit() const { return m_fit; }
+    void setFit(VideoFit fit);
+    int fitIndex() const { return int(m_fit); }
+    void setFitIndex(int fit) { setFit(VideoFit(qBound(0, fit, 2))); }
+
+    // Where the picture is drawn, in item coordinates (may exceed the item for cover).
+    QRectF pictureRect() const;
+
+Q_SIGNALS:
+    void sourceChanged();
+    void fitChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void relayout();
+
+    QPointer<QObject> m_source;
+    QPointer<MpvCore> m_core;
+    VideoFit m_fit = VideoFit::Contain;
+    MpvFrameItem *m_frame;
+    QMetaObject::Connection m_sizeConnection;
+};
+
+// The framebuffer item inside the view that libmpv renders into.
+class MpvFrameItem : public QQuickFramebufferObject
+{
+    Q_OBJECT
+public:
+    explicit MpvFrameItem(QQuickItem *parent = nullptr);
+    Renderer *createRenderer() const override;
+
+    void setShare(std::shared_ptr<MpvRenderShare> share);
+    std::shared_ptr<MpvRenderShare> share() const { return m_share; }
+
+private:
+    std::shared_ptr<MpvRenderShare> m_share;
+    QMetaObject::Connection m_frameConnection;
+};
+
+} // namespace vorlu

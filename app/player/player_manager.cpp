@@ -1,0 +1,79 @@
+#include "player/player_manager.h"
+
+#include "player/video_player_backend.h"
+#include "utils/logging.h"
+#include "utils/settings_store.h"
+
+namespace vorlu {
+
+namespace {
+
+// The manager's disposals are not awaited and report nothing; a player that its screen
+// already released is left alone.
+QCoro::Task<void> disposeQuietly(std::shared_ptr<AppPlayer> player)
+{
+    if (!player || player->isDisposed())
+        co_return;
+    try {
+        co_await player->dispose();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+PlayerManager::PlayerManager(SettingsStore &settings, MpvPlayerOptions mpvOptions)
+    : m_settings(settings)
+    , m_mpvOptions(std::move(mpvOptions))
+{}
+
+PlayerManager::~PlayerManager() = default;
+
+QCoro::Task<PlayerType> PlayerManager::currentType()
+{
+    m_currentType = playerTypeFromIndex(m_settings.getInt(kPlayerTypeKey).value_or(0));
+    co_return m_currentType;
+}
+
+QCoro::Task<DecoderMode> PlayerManager::loadDecoderMode()
+{
+    m_decoderMode = decoderModeFromIndex(m_settings.getInt(kDecoderModeKey).value_or(0));
+    co_return m_decoderMode;
+}
+
+QCoro::Task<void> PlayerManager::setType(PlayerType type)
+{
+    m_settings.setInt(kPlayerTypeKey, int(type));
+    m_currentType = type;
+    disposeHeld();
+    co_return;
+}
+
+QCoro::Task<void> PlayerManager::setDecoderMode(DecoderMode mode)
+{
+    m_settings.setInt(kDecoderModeKey, int(mode));
+    m_decoderMode = mode;
+    disposeHeld();
+    co_return;
+}
+
+std::shared_ptr<AppPlayer> PlayerManager::create(PlayerType type)
+{
+    disposeHeld();
+    if (int(type) > 0) {
+        m_currentPlayer = std::make_shared<VideoPlayerBackend>();
+    } else {
+        MpvPlayerOptions options = m_mpvOptions;
+        options.decoderMode = m_decoderMode;
+        m_currentPlayer = std::make_shared<MpvPlayer>(options);
+    }
+    return m_currentPlayer;
+}
+
+void PlayerManager::disposeHeld()
+{
+    if (auto held = std::exchange(m_currentPlayer, nullptr))
+        startDetached(disposeQuietly(std::move(held)));
+}
+
+} // namespace vorlu

@@ -1,0 +1,50 @@
+// Keeps the persisted engine choice ("player_type") and decoder mode ("decoder_mode") and the
+// one player it created most recently, which it disposes (without waiting) when it creates
+// another or the choice changes. One instance, owned by the composition root. GUI thread.
+#pragma once
+
+#include "player/app_player.h"
+#include "player/mpv_player.h"
+#include "player/player_types.h"
+
+#include <functional>
+#include <memory>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class SettingsStore;
+
+class PlayerManager
+{
+public:
+    // `mpvOptions` is the base of every MpvPlayer it creates (memory tier, output); the
+    // decoder mode comes from the manager.
+    explicit PlayerManager(SettingsStore &settings, MpvPlayerOptions mpvOptions = {});
+    ~PlayerManager();
+
+    QCoro::Task<PlayerType> currentType();
+    QCoro::Task<DecoderMode> loadDecoderMode();
+    QCoro::Task<void> setType(PlayerType type);
+    QCoro::Task<void> setDecoderMode(DecoderMode mode);
+    std::shared_ptr<AppPlayer> create(PlayerType type);
+
+    // What other parts read synchronously.
+    PlayerType currentTypeValue() const { return m_currentType; }
+    DecoderMode decoderMode() const { return m_decoderMode; }
+    std::shared_ptr<AppPlayer> currentPlayer() const { return m_currentPlayer; }
+
+    void setMemoryTier(MemoryTier tier) { m_mpvOptions.tier = tier; }
+
+private:
+    void disposeHeld();
+
+    SettingsStore &m_settings;
+    MpvPlayerOptions m_mpvOptions;
+    PlayerType m_currentType = PlayerType::Mpv;
+    DecoderMode m_decoderMode = DecoderMode::Auto;
+    std::shared_ptr<AppPlayer> m_currentPlayer;
+};
+
+} // namespace vorlu

@@ -1,0 +1,82 @@
+// The local HLS advertisement-stripping proxy: one loopback server per process, started on
+// the first wrapped playlist address and never retried after a failed start. Playlists ("/m")
+// are fetched with the headers carried in the token and rewritten; segments, keys and
+// initialisation sections ("/s…") are relayed as they arrive. Every proxy address carries a
+// signature of its token made with a per-run secret; requests must name this server as Host,
+// carry no browser markers and be GET or HEAD. Proxy addresses are never logged (they carry
+// the request headers). GUI thread.
+#pragma once
+
+#include "proxy/hls_http_server.h"
+#include "proxy/playlist_proxy.h"
+#include "utils/clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class HttpClient;
+
+class HlsAdProxy : public QObject, public PlaylistProxy
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        quint16 port = 0;                 // 0: the system picks a free port
+        qint64 connectTimeoutMs = 15'000; // upstream connection time-out
+        HlsHttpServer::Limits limits;
+    };
+
+    explicit HlsAdProxy(Clock &clock, QObject *parent = nullptr);
+    HlsAdProxy(Options options, Clock &clock, QObject *parent = nullptr);
+    ~HlsAdProxy() override;
+
+    // The process-wide proxy the composition root set; none before it does (never made here).
+    static HlsAdProxy *instance();
+    static void setInstance(HlsAdProxy *proxy);
+
+    // The proxy's playlist address for an HLS playlist; anything else, and any failure,
+    // comes back unchanged. Never fails.
+    QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {}) override;
+
+    // The token of the data model: base64url of {"u":…,"h":{…}} (compact, "h" only with one
+    // of the five kept headers, names as given).
+    static QString encodeToken(const QString &url, const HlsHeaders &headers);
+    static std::optional<QString> decodeUrl(const QString &token);
+    static std::optional<HlsHeaders> decodeHeaders(const QString &token);
+
+    // The signature this run gives a token (tests build forged and valid addresses with it).
+    QString sign(const QString &token) const;
+    quint16 port() const;
+    bool isListening() const { return m_state == State::Listening; }
+    int startAttempts() const { return m_startAttempts; }
+    int openConnections() const;
+
+private:
+    enum class State { None, Listening, Failed };
+    bool ensureStarted();
+    void onRequest(HlsExchange *exchange);
+    QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
+    void handleSegment(HlsExchange *exchange, const QString &token);
+    QString proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
+                         bool fragmented) const;
+
+    Options m_options;
+    Clock &m_clock;
+    QByteArray m_secret;
+    State m_state = State::None;
+    int m_startAttempts = 0;
+    std::unique_ptr<HlsHttpServer> m_server;
+    HttpClient *m_client;
+};
+
+} // namespace vorlu

@@ -1,0 +1,120 @@
+#include "root/ui_root.h"
+
+#include "utils/clock.h"
+#include "widgets/images/net_image_provider.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace vorlu {
+
+UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_settings(settingsFile.isEmpty() ? SettingsStore().filePath() : settingsFile)
+    , m_snackBars(clock)
+    , m_systemUi(m_palette)
+    , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
+{
+    Navigator::setInstance(&m_navigator);
+    m_screenContext.clock = &m_clock;
+    m_screenContext.frames = &m_frames;
+    m_screenContext.navigator = &m_navigator;
+    m_screenContext.remote = &m_router;
+    m_screenContext.snackBars = &m_snackBars;
+    m_screenContext.settings = &m_settings;
+    m_screenContext.l10n = &m_l10n;
+    m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
+    m_navigator.setRootContext(&m_screenContext);
+
+    m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
+    m_router.setQuitHook([] { QCoreApplication::quit(); });
+    m_router.setExitHintHook([this] {
+        m_snackBars.clearAll();
+        m_snackBars.show(exitHintText(), SnackBarStyle::floatingBar(), SnackBarHost::kExitHintMs,
+                         QStringLiteral("exit_to_app"));
+    });
+}
+
+UiRoot::~UiRoot()
+{
+    m_router.stop();
+    m_navigator.reset();
+}
+
+const QString &UiRoot::exitHintText()
+{
+    static const QString text = QStringLiteral("چېكىنىش ئۈچۈن يەنە بىر قېتىم بېسىڭ");
+    return text;
+}
+
+void UiRoot::applyDevice(const DeviceFacts &facts)
+{
+    m_device = facts;
+    const bool low = memoryTierOf(facts) == MemoryTier::Low;
+    m_palette.setIsTv(facts.isTv);
+    m_palette.setLowMemoryTier(low);
+    if (m_theme)
+        m_theme->setDevice(facts.isTv, low);
+}
+
+void UiRoot::installImageProvider(QQmlEngine &engine, const QString &diskCacheDir)
+{
+    m_images = new NetImageProvider(diskCacheDir);
+    engine.addImageProvider(QStringLiteral("net"), m_images);
+    m_screenContext.images = m_images;
+    sizeImageCache(memoryTierOf(m_device));
+}
+
+void UiRoot::sizeImageCache(MemoryTier tier)
+{
+    if (!m_images)
+        return;
+    if (const auto limits = imageCacheLimitsFor(tier))
+        m_images->cache().setLimits(limits->count, limits->bytes);
+}
+
+void UiRoot::createRoot(const QString &initialLocale)
+{
+    m_appProvider = std::make_unique<AppProvider>(m_settings, nullptr);
+    m_appProvider->setLocaleWithoutSave(initialLocale);
+    m_screenContext.app = m_appProvider.get();
+    m_theme = std::make_unique<AppTheme>(*m_appProvider, m_colorScheme, nullptr);
+    m_theme->setDevice(m_device.isTv, memoryTierOf(m_device) == MemoryTier::Low);
+    connect(m_theme.get(), &AppTheme::changed, this, &UiRoot::onThemeChanged);
+    connect(m_appProvider.get(), &AppProvider::changed, this, &UiRoot::onLocaleChanged);
+    onThemeChanged();
+    onLocaleChanged();
+    m_router.start(&m_navigator);
+}
+
+void UiRoot::attachWindow(QQuickWindow *window)
+{
+    m_router.attachWindow(window);
+    m_systemUi.attach(window);
+    if (!window)
+        return;
+    auto follow = [this, window] { m_palette.setViewSize(window->size()); };
+    connect(window, &QWindow::widthChanged, this, follow);
+    connect(window, &QWindow::heightChanged, this, follow);
+    follow();
+}
+
+void UiRoot::onThemeChanged()
+{
+    // The whole palette set follows the active theme's brightness.
+    m_palette.setDark(m_theme->isDark());
+    m_navigator.setTransitionsEnabled(m_theme->transitionsEnabled());
+}
+
+void UiRoot::onLocaleChanged()
+{
+    const QString code = AppLocalizations::resolve(m_appProvider->locale());
+    if (code == m_loadedLocale)
+        return;
+    m_loadedLocale = code;
+    m_l10n.load(code);
+}
+
+} // namespace vorlu

@@ -1,0 +1,89 @@
+// The interface's root (the services' root is ServiceRoot): owns every process-wide service of the UI side
+// (settings, navigator, key router, snack bars, palette, system UI, interface settings, theme, localisation,
+// image cache) and wires them together. One instance, made by main; tests make their own. GUI-thread only.
+#pragma once
+
+#include "navigation/frames.h"
+#include "navigation/navigator.h"
+#include "navigation/tv_remote.h"
+#include "providers/app_localizations.h"
+#include "providers/app_provider.h"
+#include "root/startup.h"
+#include "utils/settings_store.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
+#include "widgets/zandu/zandu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace vorlu {
+
+class Clock;
+class NetImageProvider;
+
+class UiRoot : public QObject
+{
+    Q_OBJECT
+public:
+    // `settingsFile` empty: the default settings file; `colorScheme` none: the desktop's own.
+    UiRoot(Clock &clock, const QString &settingsFile = {}, ColorSchemeSource *colorScheme = nullptr,
+           QObject *parent = nullptr);
+    ~UiRoot() override;
+
+    Clock &clock() { return m_clock; }
+    SettingsStore &settings() { return m_settings; }
+    Navigator &navigator() { return m_navigator; }
+    TvRemoteScopeState &router() { return m_router; }
+    SnackBarHost &snackBars() { return m_snackBars; }
+    ZdPalette &palette() { return m_palette; }
+    ZdSystemUiObserver &systemUi() { return m_systemUi; }
+    AppLocalizations &localizations() { return m_l10n; }
+    // The screen context of every page (the navigator tags each route root with it); the
+    // services' part is filled in by the composition when the root view is built.
+    ScreenContext &screenContext() { return m_screenContext; }
+    AppProvider *appProvider() { return m_appProvider.get(); }
+    AppTheme *theme() { return m_theme.get(); }
+    const DeviceFacts &device() const { return m_device; }
+
+    // Start-up steps that belong to this object.
+    void applyDevice(const DeviceFacts &facts);
+    void sizeImageCache(MemoryTier tier);
+    // Registers the image provider ("image://net/…") with an engine.
+    void installImageProvider(QQmlEngine &engine, const QString &diskCacheDir);
+    NetImageProvider *imageProvider() const { return m_images; }
+
+    // The root view's own start: the interface settings with the initial locale, the theme,
+    // the key handler on the window.
+    void createRoot(const QString &initialLocale);
+    void attachWindow(QQuickWindow *window);
+
+    static const QString &exitHintText();
+
+private:
+    void onThemeChanged();
+    void onLocaleChanged();
+
+    Clock &m_clock;
+    SettingsStore m_settings;
+    Navigator m_navigator{nullptr};
+    TvRemoteScopeState m_router{nullptr};
+    SnackBarHost m_snackBars;
+    ZdPalette m_palette{nullptr};
+    ZdSystemUiObserver m_systemUi;
+    AppLocalizations m_l10n{nullptr};
+    WindowFrames m_frames;
+    ScreenContext m_screenContext;
+    ColorSchemeSource *m_colorScheme;
+    std::unique_ptr<AppProvider> m_appProvider;
+    std::unique_ptr<AppTheme> m_theme;
+    DeviceFacts m_device;
+    NetImageProvider *m_images = nullptr; // owned by the engine
+    QString m_loadedLocale;
+};
+
+} // namespace vorlu

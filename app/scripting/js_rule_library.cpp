@@ -1,0 +1,162 @@
+#include "scripting/js_rule_library.h"
+
+namespace vorlu {
+
+namespace {
+
+// Kept as one text so every engine runs the same rules; stateless: each call parses anew.
+constexpr char kRules[] = R"JS((function (cheerio) {
+  'use strict';
+  const INDEX_MARKS = [':eq', ':lt', ':gt', ':first', ':last', 'body', '#'];
+
+  // The first mark found decides: a positional one always, "body" and "#" only at the start.
+  function hasIndex(step) {
+    if (!step) return false;
+    for (let i = 0; i < INDEX_MARKS.length; ++i) {
+      const mark = INDEX_MARKS[i];
+      if (step.indexOf(mark) >= 0) return i < 5 || step.startsWith(mark);
+    }
+    return false;
+  }
+
+  function lastStep(segment) {
+    return segment.substring(segment.lastIndexOf(' ') + 1);
+  }
+
+  // First-match completion: steps without an index get ":eq(0)".
+  function complete(rule, firstOnly) {
+    if (rule.indexOf('&&') >= 0) {
+      const segments = rule.split('&&');
+      return segments.map(function (seg, i) {
+        if (!firstOnly && i === segments.length - 1) return seg;
+        return hasIndex(lastStep(seg)) ? seg : seg + ':eq(0)';
+      }).join(' ');
+    }
+    if (firstOnly && !hasIndex(lastStep(rule))) return rule + ':eq(0)';
+    return rule;
+  }
+
+  function parseStep(step) {
+    let selector = step;
+    let index = null;
+    let excludes = [];
+    if (step.indexOf(':eq') >= 0) {
+      const colon = step.indexOf(':');
+      selector = step.substring(0, colon);
+      let indexPart = step.substring(colon + 1);
+      if (selector.indexOf('--') >= 0) {
+        const parts = selector.split('--');
+        selector = parts[0];
+        excludes = parts.slice(1);
+      } else if (indexPart.indexOf('--') >= 0) {
+        const parts = indexPart.split('--');
+        indexPart = parts[0];
+        excludes = parts.slice(1);
+      }
+      const n = parseInt(indexPart.replace('eq(', '').replace(')', ''), 10);
+      index = isNaN(n) ? 0 : n;
+    } else if (step.indexOf('--') >= 0) {
+      const parts = step.split('--');
+      selector = parts[0];
+      excludes = parts.slice(1);
+    }
+    return { selector: selector, index: index, excludes: excludes.filter(function (e) { return e; }) };
+  }
+
+  function runChain($, rule) {
+    let sel = null;
+    const steps = rule.split(' ');
+    for (let i = 0; i < steps.length; ++i) {
+      if (!steps[i]) continue;
+      const step = parseStep(steps[i]);
+      if (sel === null) sel = step.selector ? $(step.selector) : $([]);
+      else if (step.selector) sel = sel.find(step.selector);
+      if (step.index !== null) sel = sel.eq(step.index);
+      if (step.excludes.length && sel.length) {
+        for (let j = 0; j < step.excludes.length; ++j) sel.find(step.excludes[j]).remove();
+      }
+      if (!sel.length) break;
+    }
+    return sel === null ? $([]) : sel;
+  }
+
+  function joinUrl(parent, child) {
+    parent = parent === null || parent === undefined ? '' : String(parent);
+    child = child === null || child === undefined ? '' : String(child);
+    if (!parent) return child;
+    if (child.startsWith('http://') || child.startsWith('https://')) return child;
+    const m = /^(https?:)\/\/([^\/?#]+)/.exec(parent);
+    if (!m) return child;
+    const origin = m[1] + '//' + m[2];
+    if (child.startsWith('//')) return m[1] + child;
+    const basePath = parent.substring(m[0].length).split(/[?#]/)[0] || '/';
+    const q = child.indexOf('?');
+    const path = q >= 0 ? child.substring(0, q) : child;
+    const query = q >= 0 ? child.substring(q) : '';
+    const full = path.startsWith('/') ? path : basePath.substring(0, basePath.lastIndexOf('/') + 1) + path;
+    const kept = [];
+    const segments = full.split('/');
+    for (let i = 0; i < segments.length; ++i) {
+      const seg = segments[i];
+      if (seg === '..') kept.pop();
+      else if (seg !== '.' && seg !== '') kept.push(seg);
+    }
+    // A path of only "/" gives the origin's root once, not "//".
+    const slash = path.endsWith('/') && kept.length ? '/' : '';
+    return origin + '/' + kept.join('/') + slash + query;
+  }
+
+  function pick(html, rule, base) {
+    html = String(html);
+    rule = String(rule);
+    const $ = cheerio.load(html);
+    if (rule === 'Text' || rule === 'body&&Text') return $('body').text();
+    if (rule === 'Html' || rule === 'body&&Html') return $('body').html() || '';
+    let option = null;
+    if (rule.indexOf('&&') >= 0) {
+      const parts = rule.split('&&');
+      option = parts.pop();
+      rule = parts.join('&&');
+    }
+    const sel = runChain($, complete(rule, true));
+    if (!sel.length) return '';
+    if (option === null) return $.html(sel.first());
+    if (option === 'Text') return sel.text();
+    if (option === 'Html') return sel.first().html() || '';
+    let value = sel.first().attr(option) || '';
+    if (/style/i.test(option) && value.indexOf('url(') >= 0) {
+      const start = value.indexOf('url(') + 4;
+      const end = value.indexOf(')', start);
+      value = end < 0 ? value.substring(start) : value.substring(start, end);
+    }
+    if (base && value && /url|src|href|-original|-play/.test(option)) {
+      const http = value.indexOf('http');
+      value = http >= 0 ? value.substring(http) : joinUrl(base, value);
+    }
+    return value;
+  }
+
+  function pdfa(html, rule) {
+    const $ = cheerio.load(String(html));
+    const sel = runChain($, complete(String(rule), false));
+    const out = [];
+    sel.each(function (i, el) { out.push($.html(el)); });
+    return out;
+  }
+
+  globalThis.pdfh = function (html, rule) { return pick(html, rule, ''); };
+  globalThis.pd = function (html, rule, base) {
+    return pick(html, rule, base === null || base === undefined ? '' : String(base));
+  };
+  globalThis.pdfa = pdfa;
+  globalThis.joinUrl = joinUrl;
+}))JS";
+
+} // namespace
+
+QByteArray jsRuleLibrary()
+{
+    return QByteArray::fromRawData(kRules, sizeof(kRules) - 1);
+}
+
+} // namespace vorlu

@@ -1,0 +1,503 @@
+#include "scripting/js_spider_service.h"
+
+#include "scripting/js_module_names.h"
+#include "utils/ecma_chars.h"
+#include "utils/http_client.h"
+#include "utils/logging.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace vorlu {
+
+namespace {
+
+constexpr qint64 kMaxPageCount = 1LL << 30;
+const QString kAssetsScheme = QStringLiteral("assets://");
+
+// A call's argument list (built outside coroutine bodies: GCC 12 mishandles braced lists there).
+template<typename... A>
+OJson argList(A &&...args)
+{
+    OJson list = OJson::array();
+    (list.push_back(OJson(std::forward<A>(args))), ...);
+    return list;
+}
+
+bool isBlank(const QString &text)
+{
+    return ecma::trim(text).isEmpty();
+}
+
+const QRegularExpression &importPattern()
+{
+    // Static imports and re-exports, wherever such text stands; dynamic import() does not match.
+    static const QRegularExpression re = [] {
+        const QString s = ecma::spaceClass();
+        return QRegularExpression(QStringLiteral("(?:import|export)") + s + QStringLiteral("*(?:[^'\";(]*?")
+                                  + s + QStringLiteral("*from") + s
+                                  + QStringLiteral("*)?[\"']([^\"']+)[\"']"));
+    }();
+    return re;
+}
+
+// Engines are QObjects that may be answering an event when the last owner lets go.
+std::shared_ptr<JsSpiderEngine> owned(JsSpiderEngine *engine)
+{
+    return std::shared_ptr<JsSpiderEngine>(engine, [](JsSpiderEngine *e) {
+        e->dispose();
+        e->deleteLater();
+    });
+}
+
+// Removes what is inside `dir` without following symbolic links (a link is removed itself).
+void removeContents(const QString &dir)
+{
+    const QFileInfoList entries
+        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isDir()) {
+            QFile::remove(entry.filePath());
+        } else {
+            removeContents(entry.filePath());
+            QDir().rmdir(entry.filePath());
+        }
+    }
+}
+
+QString httpFailure(const HttpResponse &response, const QString &url)
+{
+    const QString what = response.error == HttpError::Status ? QStringLiteral("HTTP %1").arg(response.status)
+                                                             : response.errorText;
+    return QStringLiteral("脚本下载失败: %1 (%2)").arg(url, what.isEmpty() ? QStringLiteral("error") : what);
+}
+
+} // namespace
+
+JsSpiderService::JsSpiderService(Options options, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_clock(clock)
+{
+    HttpClient::Options o;
+    o.headers = {{"User-Agent", "vorlutv"}};
+    o.connectTimeoutMs = 20'000;
+    o.receiveTimeoutMs = 25'000;
+    // Only a 2xx answer is a script: a redirect or error page never replaces a cached copy.
+    o.acceptStatus = [](int status) { return status >= 200 && status < 300; };
+    o.followRedirects = false;
+    o.maxBodyBytes = m_options.maxModuleBytes;
+    m_http = std::make_unique<HttpClient>(o, this, clock);
+}
+
+JsSpiderService::~JsSpiderService()
+{
+    disposeAll();
+}
+
+bool JsSpiderService::isJsSourceModel(const SourceModel *source)
+{
+    if (!source)
+        return false;
+    if (source->type == SourceModel::kScriptType)
+        return true;
+    const QString api = source->api.toLower();
+    return api.endsWith(QLatin1String(".js")) || api.contains(QLatin1String("/js/spider"))
+           || api.contains(QLatin1String(".js?"));
+}
+
+bool JsSpiderService::isScriptApi(const QString &api)
+{
+    return api.toLower().endsWith(QLatin1String(".js")) || api.contains(QLatin1String("/js/spider"))
+           || api.contains(QLatin1String(".js?"));
+}
+
+QString JsSpiderService::engineKey(const SourceModel &source)
+{
+    return source.api + u'|' + source.ext;
+}
+
+QString JsSpiderService::cacheDir() const
+{
+    if (!m_options.cacheDir.isEmpty())
+        return m_options.cacheDir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/js_spider");
+}
+
+QString JsSpiderService::assetsDir() const
+{
+    if (!m_options.assetsDir.isEmpty())
+        return m_options.assetsDir;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets");
+}
+
+QString JsSpiderService::cacheFileFor(const QString &url) const
+{
+    const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+    return cacheDir() + u'/' + QString::fromLatin1(digest) + QStringLiteral(".js");
+}
+
+// ---------------------------------------------------------------------------------------
+// Engines
+
+QCoro::Task<std::shared_ptr<JsSpiderEngine>> JsSpiderService::engineFor(SourceModel source)
+{
+    const QString key = engineKey(source);
+    if (auto it = m_engines.find(key); it != m_engines.end())
+        co_return std::shared_ptr<JsSpiderEngine>(it->second); // a copy: QCoro would move from the map
+    std::shared_ptr<EngineDeferred> pending;
+    if (auto it = m_starting.find(key); it != m_starting.end()) {
+        pending = it->second;
+    } else {
+        pending = std::make_shared<EngineDeferred>();
+        m_starting[key] = pending;
+        startDetached(runStart(source, key, pending));
+    }
+    co_return co_await EngineDeferred::wait(pending);
+}
+
+QCoro::Task<void> JsSpiderService::runStart(SourceModel source, QString key,
+                                            std::shared_ptr<EngineDeferred> result)
+{
+    try {
+        std::shared_ptr<JsSpiderEngine> engine = co_await start(source);
+        if (auto it = m_starting.find(key); it != m_starting.end() && it->second == result)
+            m_starting.erase(it);
+        m_engines[key] = engine;
+        result->resolve(std::move(engine));
+    } catch (...) {
+        if (auto it = m_starting.find(key); it != m_starting.end() && it->second == result)
+            m_starting.erase(it);
+        result->reject(std::current_exception());
+    }
+}
+
+QCoro::Task<std::shared_ptr<JsSpiderEngine>> JsSpiderService::start(SourceModel source)
+{
+    const QString apiText = co_await fetchScript(source.api);
+    QString extText;
+    if (!source.ext.isEmpty())
+        extText = co_await fetchScript(source.ext);
+    QHash<QString, QString> modules;
+    modules.insert(source.api, apiText);
+    co_await collectModules(source.api, apiText, &modules);
+
+    auto engine = owned(new JsSpiderEngine(source.api, modules, extText, m_options.engine, m_clock));
+    // A failed start is closed here (the owner's deleter disposes it): no worker is left running.
+    co_await engine->start();
+    co_return engine;
+}
+
+// ---------------------------------------------------------------------------------------
+// Downloads, cache and modules
+
+QCoro::Task<QString> JsSpiderService::fetchScript(QString url)
+{
+    const QString path = cacheFileFor(url);
+    const QString dir = cacheDir();
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+
+    QString cached;
+    QFileInfo info(path);
+    if (!dir.isEmpty() && info.isFile()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            cached = QString::fromUtf8(f.readAll());
+    }
+    const bool haveCached = !isBlank(cached);
+    if (haveCached) {
+        const qint64 age = m_clock.epochMs() - info.lastModified().toMSecsSinceEpoch();
+        if (age <= m_options.cacheMaxAgeMs)
+            co_return cached;
+    }
+
+    HttpRequest request;
+    request.url = url;
+    const HttpResponse response = co_await m_http->send(request);
+    const QString text = response.ok() ? QString::fromUtf8(response.body) : QString();
+    if (!response.ok() || isBlank(text)) {
+        if (haveCached)
+            co_return cached; // a failed refresh keeps the copy (and its time: the next use retries)
+        if (!response.ok())
+            throw JsSpiderException(httpFailure(response, url));
+        throw JsSpiderException(QStringLiteral("脚本为空: ") + url);
+    }
+    if (!dir.isEmpty()) {
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(text.toUtf8());
+            if (!out.commit())
+                qCWarning(lcJsSpider) << "script cache not written";
+        }
+    }
+    co_return text;
+}
+
+QStringList JsSpiderService::importSpecifiers(const QString &text)
+{
+    QStringList out;
+    auto it = importPattern().globalMatch(text);
+    while (it.hasNext())
+        out.append(it.next().captured(1));
+    return out;
+}
+
+JsSpiderService::ResolvedModule JsSpiderService::resolveModule(const QString &importer,
+                                                               const QString &specifier)
+{
+    ResolvedModule m;
+    if (specifier.startsWith(kAssetsScheme)) {
+        QString rest = specifier.mid(kAssetsScheme.size());
+        if (rest.startsWith(QLatin1String("js/")))
+            rest = rest.mid(3);
+        m.key = specifier;
+        m.assetPath = QStringLiteral("assets/js_spider/") + rest;
+        m.isAsset = true;
+    } else if (specifier.startsWith(QLatin1String("http://"))
+               || specifier.startsWith(QLatin1String("https://"))) {
+        m.key = specifier;
+    } else if (jsmodules::isRelative(specifier)) {
+        m.key = jsmodules::resolveReference(importer.left(importer.lastIndexOf(u'/') + 1), specifier);
+    }
+    return m; // empty key: a bare name, left to the engine's loader
+}
+
+QCoro::Task<QString> JsSpiderService::loadModule(ResolvedModule module)
+{
+    if (!module.isAsset)
+        co_return co_await fetchScript(module.key);
+    // Bundled modules only from below assets/js_spider/: no ".." out of it.
+    const QString relative = module.assetPath.mid(QStringLiteral("assets/").size());
+    const QString clean = QDir::cleanPath(relative);
+    if (!clean.startsWith(QLatin1String("js_spider/")) || clean.contains(QLatin1String("/../"))
+        || clean.startsWith(QLatin1String("..")))
+        co_return QString();
+    QFile f(assetsDir() + u'/' + clean);
+    if (f.size() > m_options.maxModuleBytes || !f.open(QIODevice::ReadOnly))
+        co_return QString();
+    co_return QString::fromUtf8(f.readAll());
+}
+
+QCoro::Task<void> JsSpiderService::collectModules(QString apiUrl, QString apiText,
+                                                  QHash<QString, QString> *modules)
+{
+    QStringList stack(apiUrl);
+    QSet<QString> scanned;
+    QHash<QString, QString> texts;
+    texts.insert(apiUrl, apiText);
+    int count = 1;
+    while (!stack.isEmpty()) {
+        const QString key = stack.takeLast();
+        if (scanned.contains(key))
+            continue;
+        scanned.insert(key);
+        for (const QString &specifier : importSpecifiers(texts.value(key))) {
+            const ResolvedModule module = resolveModule(key, specifier);
+            if (module.key.isEmpty() || modules->contains(module.key))
+                continue;
+            // An endless chain of imports must not download forever.
+            if (++count > m_options.maxModules)
+                throw JsSpiderException(QStringLiteral("JS 模块过多: ") + module.key);
+            const QString text = co_await loadModule(module);
+            if (isBlank(text))
+                throw JsSpiderException(QStringLiteral("JS 模块加载失败: ") + module.key);
+            modules->insert(module.key, text);
+            const QString decoded = jsmodules::percentDecoded(module.key);
+            if (decoded != module.key)
+                modules->insert(decoded, text);
+            texts.insert(module.key, text);
+            stack.append(module.key);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Calls
+
+QCoro::Task<OJson> JsSpiderService::jsonCall(SourceModel source, QString method, OJson args)
+{
+    std::shared_ptr<JsSpiderEngine> engine = co_await engineFor(source);
+    OJson value = co_await engine->call(method, args);
+    if (value.is_object())
+        co_return value;
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        if (isBlank(text))
+            co_return OJson::object();
+        auto parsed = json::parse(text.toUtf8());
+        if (!parsed)
+            throw JsSpiderException(QStringLiteral("JSON 解析失败: ") + method);
+        co_return parsed->is_object() ? *parsed : OJson::object();
+    }
+    co_return OJson::object();
+}
+
+QList<VodModel> JsSpiderService::mapList(const OJson &value, const SourceModel &source) const
+{
+    QList<VodModel> out;
+    if (!value.is_array())
+        return out;
+    for (const OJson &item : value) {
+        if (!item.is_object())
+            continue;
+        VodModel vod = VodModel::fromJson(item);
+        vod.sourceApiUrl = source.api;
+        vod.sourceName = source.name;
+        out.append(std::move(vod));
+    }
+    return out;
+}
+
+QCoro::Task<OJson> JsSpiderService::homeOnce(SourceModel source)
+{
+    const QString key = engineKey(source);
+    if (auto it = m_homeCache.constFind(key); it != m_homeCache.cend())
+        co_return *it;
+    OJson answer = co_await jsonCall(source, QStringLiteral("home"), argList(true, false, false));
+    m_homeCache.insert(key, answer);
+    co_return answer;
+}
+
+QCoro::Task<QList<VodModel>> JsSpiderService::homeVideos(SourceModel source)
+{
+    const OJson answer = co_await jsonCall(source, QStringLiteral("homeVod"), OJson::array());
+    co_return mapList(json::member(answer, "list"), source);
+}
+
+QCoro::Task<JsCategoryResult> JsSpiderService::category(SourceModel source, QString categoryId, int page,
+                                                        catalogue::FilterChoices filters)
+{
+    OJson filterMap = OJson::object();
+    for (const auto &[k, v] : filters)
+        json::set(filterMap, k.toStdString(), v.toStdString());
+    const OJson answer = co_await jsonCall(source, QStringLiteral("category"),
+                                           argList(categoryId.toStdString(), page, true, filterMap));
+    JsCategoryResult result;
+    const OJson count = answer.contains("pagecount") ? answer["pagecount"] : OJson(page);
+    bool ok = false;
+    const qint64 n = json::textForm(count).toLongLong(&ok);
+    result.pageCount = ok ? int(std::clamp<qint64>(n, 1, kMaxPageCount)) : page;
+    result.videos = mapList(json::member(answer, "list"), source);
+    co_return result;
+}
+
+QCoro::Task<std::optional<VodModel>> JsSpiderService::detail(SourceModel source, QString id)
+{
+    const OJson answer = co_await jsonCall(source, QStringLiteral("detail"), argList(id.toStdString()));
+    const OJson &list = json::member(answer, "list");
+    if (!list.is_array() || list.empty() || !list[0].is_object())
+        co_return std::nullopt;
+    VodModel vod = VodModel::fromJson(list[0]);
+    vod.sourceApiUrl = source.api;
+    vod.sourceName = source.name;
+    co_return vod;
+}
+
+QCoro::Task<JsPlayResult> JsSpiderService::play(SourceModel source, QString flag, QString episodeId)
+{
+    const OJson answer = co_await jsonCall(
+        source, QStringLiteral("play"), argList(flag.toStdString(), episodeId.toStdString(), OJson::array()));
+    JsPlayResult result;
+    const OJson &url = json::member(answer, "url");
+    result.url = json::textForm(url.is_null() ? json::member(answer, "playUrl") : url);
+    OJson header = json::member(answer, "header");
+    if (header.is_string() && !header.get<std::string>().empty())
+        header = json::parse(QByteArray::fromStdString(header.get<std::string>())).value_or(OJson());
+    if (header.is_object()) {
+        for (auto it = header.begin(); it != header.end(); ++it)
+            result.headers.append(qMakePair(QString::fromStdString(it.key()), json::textForm(it.value())));
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<VodModel>> JsSpiderService::search(SourceModel source, QString keyword)
+{
+    const OJson answer
+        = co_await jsonCall(source, QStringLiteral("search"), argList(keyword.toStdString(), false));
+    co_return mapList(json::member(answer, "list"), source);
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
+
+void JsSpiderService::disposeExceptSource(const SourceModel &source)
+{
+    const QString keep = engineKey(source);
+    for (auto it = m_engines.begin(); it != m_engines.end();) {
+        if (it->first == keep) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<JsSpiderEngine> engine = std::move(it->second);
+        m_homeCache.remove(it->first);
+        it = m_engines.erase(it);
+        engine->dispose();
+    }
+}
+
+void JsSpiderService::disposeAll()
+{
+    auto engines = std::exchange(m_engines, {});
+    for (auto &[key, engine] : engines)
+        engine->dispose();
+    m_homeCache.clear();
+}
+
+QCoro::Task<void> JsSpiderService::clearScriptCache()
+{
+    disposeAll();
+    const QString dir = cacheDir();
+    // Never an empty or relative folder: that would clear the working directory.
+    if (dir.isEmpty() || QDir::isRelativePath(dir)) {
+        qCWarning(lcJsSpider) << "script cache folder refused";
+        co_return;
+    }
+    const QFileInfo info(dir);
+    if (info.isSymLink() || !info.isDir())
+        co_return;
+    removeContents(dir);
+    co_return;
+}
+
+QCoro::Task<void> JsSpiderService::reload(std::optional<SourceModel> source)
+{
+    co_await clearScriptCache();
+    if (!source || !isJsSourceModel(&*source))
+        co_return;
+    co_await engineFor(*source);
+    try {
+        co_await homeOnce(*source);
+    } catch (const std::exception &e) {
+        qCWarning(lcJsSpider) << "home after reload failed:" << e.what();
+    }
+    ++m_reloadTick;
+    Q_EMIT reloadTickChanged();
+}
+
+QCoro::Task<JsSpiderService::CacheInfo> JsSpiderService::cacheInfo()
+{
+    CacheInfo info;
+    const QString dir = cacheDir();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        co_return info;
+    const QFileInfoList entries
+        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
+        ++info.files;
+        info.bytes += std::max<qint64>(0, entry.size());
+    }
+    co_return info;
+}
+
+} // namespace vorlu

@@ -1,0 +1,182 @@
+#include "stores/favorite_service.h"
+
+#include "stores/store_fields.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "utils/settings_store.h"
+
+namespace vorlu {
+
+namespace sf = storefields;
+
+OJson FavoriteItem::toJson() const
+{
+    OJson o = OJson::object();
+    o["vodId"] = vodId.toStdString();
+    o["vodName"] = vodName.toStdString();
+    o["vodPic"] = vodPic.toStdString();
+    o["sourceApiUrl"] = sourceApiUrl.toStdString();
+    o["sourceName"] = sourceName.toStdString();
+    o["addTime"] = addTime;
+    return o;
+}
+
+FavoriteItem FavoriteItem::fromJson(const OJson &o)
+{
+    return {sf::text(o, "vodId"),        sf::text(o, "vodName"),    sf::text(o, "vodPic"),
+            sf::text(o, "sourceApiUrl"), sf::text(o, "sourceName"), sf::integer(o, "addTime")};
+}
+
+FavoriteItem FavoriteItem::fromRemote(const OJson &r)
+{
+    FavoriteItem item{sf::text(r, "vod_id"),         sf::text(r, "vod_name"),    sf::text(r, "vod_pic"),
+                      sf::text(r, "source_api_url"), sf::text(r, "source_name"), 0};
+    const OJson &t = json::member(r, "add_time");
+    if (t.is_number_integer()) {
+        item.addTime = t.get<qint64>();
+    } else if (!t.is_null()) {
+        bool ok = false;
+        const qint64 n = json::textForm(t).toLongLong(&ok);
+        item.addTime = ok ? n : 0;
+    }
+    return item;
+}
+
+FavoriteService::FavoriteService(SettingsStore &settings, FavoriteBackend &backend, Clock &clock)
+    : m_settings(settings)
+    , m_backend(backend)
+    , m_clock(clock)
+{}
+
+QList<FavoriteItem> FavoriteService::read() const
+{
+    QList<FavoriteItem> items;
+    const std::optional<OJson> array = sf::parseArray(m_settings.getString(QLatin1String(key)));
+    if (!array)
+        return items;
+    // Element by element: one damaged entry costs only itself.
+    for (const OJson &element : *array) {
+        if (element.is_object())
+            items.append(FavoriteItem::fromJson(element));
+    }
+    return items;
+}
+
+void FavoriteService::write(const QList<FavoriteItem> &items)
+{
+    OJson array = OJson::array();
+    for (const FavoriteItem &item : items)
+        array.push_back(item.toJson());
+    m_settings.setString(QLatin1String(key), QString::fromUtf8(json::dump(array)));
+}
+
+void FavoriteService::applyChange(QList<FavoriteItem> &items, const Change &change)
+{
+    switch (change.kind) {
+    case Change::Kind::Clear:
+        items.clear();
+        return;
+    case Change::Kind::Remove:
+        items.removeIf([&](const FavoriteItem &i) { return i.vodId == change.item.vodId; });
+        return;
+    case Change::Kind::Add:
+        items.removeIf([&](const FavoriteItem &i) { return i.vodId == change.item.vodId; });
+        items.prepend(change.item);
+        if (items.size() > maxItems)
+            items.resize(maxItems);
+        return;
+    }
+}
+
+void FavoriteService::record(Change::Kind kind, FavoriteItem item)
+{
+    Change change{kind, std::move(item), m_nextSeq++};
+    QList<FavoriteItem> items = read();
+    applyChange(items, change);
+    if (kind == Change::Kind::Clear)
+        m_settings.remove(QLatin1String(key));
+    else
+        write(items);
+    if (m_mergesRunning > 0)
+        m_journal.push_back(std::move(change));
+}
+
+QCoro::Task<QList<FavoriteItem>> FavoriteService::getFavorites()
+{
+    co_return read();
+}
+
+QCoro::Task<bool> FavoriteService::isFavorited(QString vodId)
+{
+    const QList<FavoriteItem> items = read();
+    co_return std::any_of(items.begin(), items.end(),
+                          [&](const FavoriteItem &i) { return i.vodId == vodId; });
+}
+
+QCoro::Task<void> FavoriteService::addFavorite(VodModel vod)
+{
+    FavoriteItem item{vod.vodId,        vod.vodName,    vod.vodPic,
+                      vod.sourceApiUrl, vod.sourceName, m_clock.epochMs()};
+    record(Change::Kind::Add, item);
+    if (!m_syncToken.isEmpty())
+        startDetached(m_backend.addFavoriteRemote(m_syncToken, item.vodId, item.vodName, item.vodPic,
+                                                  item.sourceApiUrl, item.sourceName));
+    co_return;
+}
+
+QCoro::Task<void> FavoriteService::removeFavorite(QString vodId)
+{
+    FavoriteItem item;
+    item.vodId = vodId;
+    record(Change::Kind::Remove, std::move(item));
+    if (!m_syncToken.isEmpty())
+        startDetached(m_backend.removeFavoriteRemote(m_syncToken, vodId));
+    co_return;
+}
+
+QCoro::Task<void> FavoriteService::clearFavorites()
+{
+    record(Change::Kind::Clear, {});
+    co_return;
+}
+
+QCoro::Task<void> FavoriteService::syncFromServer(QString token)
+{
+    m_syncToken = token;
+    if (token.isEmpty())
+        co_return;
+
+    OJson favs = OJson::array();
+    for (const FavoriteItem &item : read())
+        favs.push_back(item.toJson());
+
+    const quint64 since = m_nextSeq;
+    ++m_mergesRunning;
+    std::optional<OJson> merged;
+    try {
+        merged = co_await m_backend.mergeFavoritesRemote(token, std::move(favs));
+    } catch (...) {
+        merged.reset();
+    }
+    --m_mergesRunning;
+
+    if (merged && merged->is_array()) {
+        QList<FavoriteItem> items;
+        for (const OJson &record : *merged) {
+            if (items.size() >= maxItems)
+                break;
+            if (record.is_object())
+                items.append(FavoriteItem::fromRemote(record));
+        }
+        // What the user changed while the backend was answering stays changed.
+        for (const Change &change : m_journal) {
+            if (change.seq >= since)
+                applyChange(items, change);
+        }
+        write(items);
+    }
+    if (m_mergesRunning == 0)
+        m_journal.clear();
+}
+
+} // namespace vorlu

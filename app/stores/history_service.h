@@ -1,0 +1,81 @@
+// The watch history: one JSON array under "watch_history", newest first, one entry per title
+// and source (vodId, sourceApiUrl and sourceName), at most 100. GUI-thread only; the
+// settings store is the only copy.
+#pragma once
+
+#include "stores/favorite_service.h"
+#include "utils/ordered_json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class Clock;
+class SettingsStore;
+
+struct HistoryItem
+{
+    Q_GADGET
+    Q_PROPERTY(QString vodId MEMBER vodId)
+    Q_PROPERTY(QString vodName MEMBER vodName)
+    Q_PROPERTY(QString vodPic MEMBER vodPic)
+    Q_PROPERTY(int episodeIndex MEMBER episodeIndex)
+    Q_PROPERTY(QString episodeTitle MEMBER episodeTitle)
+    Q_PROPERTY(QString sourceApiUrl MEMBER sourceApiUrl)
+    Q_PROPERTY(QString sourceName MEMBER sourceName)
+    Q_PROPERTY(qint64 watchTime MEMBER watchTime)
+    Q_PROPERTY(double progress MEMBER progress)
+    Q_PROPERTY(qint64 positionMs MEMBER positionMs)
+    Q_PROPERTY(QDateTime watchDate READ watchDate)
+public:
+    QString vodId;
+    QString vodName;
+    QString vodPic;
+    int episodeIndex = 0;
+    QString episodeTitle;
+    QString sourceApiUrl;
+    QString sourceName;
+    qint64 watchTime = 0; // ms since the Unix epoch
+    double progress = 0.0;
+    qint64 positionMs = 0;
+
+    VodModel toVod() const { return VodModel::fromMinimal(vodId, vodName, vodPic, sourceApiUrl, sourceName); }
+    QDateTime watchDate() const { return QDateTime::fromMSecsSinceEpoch(watchTime); }
+    OJson toJson() const;
+    static HistoryItem fromJson(const OJson &object);
+    bool sameTitle(const QString &id, const QString &api, const QString &name) const
+    {
+        return vodId == id && sourceApiUrl == api && sourceName == name;
+    }
+    bool operator==(const HistoryItem &) const = default;
+};
+
+class HistoryService
+{
+public:
+    static constexpr char key[] = "watch_history";
+    static constexpr int maxItems = 100;
+
+    HistoryService(SettingsStore &settings, Clock &clock);
+
+    QCoro::Task<QList<HistoryItem>> getHistory();
+    QCoro::Task<void> addHistory(VodModel vod, int episodeIndex, QString episodeTitle, double progress = 0.0,
+                                 qint64 positionMs = 0);
+    QCoro::Task<void> deleteHistory(QString vodId, QString sourceApiUrl, QString sourceName);
+    QCoro::Task<void> clearHistory();
+
+private:
+    QList<HistoryItem> read() const;
+    void write(const QList<HistoryItem> &items);
+
+    SettingsStore &m_settings;
+    Clock &m_clock;
+};
+
+} // namespace vorlu
+
+Q_DECLARE_METATYPE(vorlu::HistoryItem)

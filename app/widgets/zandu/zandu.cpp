@@ -1,0 +1,247 @@
+#include "widgets/zandu/zandu.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QQuickWindow>
+#include <algorithm>
+
+namespace vorlu {
+
+namespace {
+ZdPalette *g_palette = nullptr;
+}
+
+ZdColors ZdColors::dark()
+{
+    return {QColor::fromRgba(0xFF0D1015u), QColor::fromRgba(0xFF151A22u), QColor::fromRgba(0xFF151A22u),
+            QColor::fromRgba(0xFF1A212Cu), QColor::fromRgba(0x731A212Cu), QColor::fromRgba(0x1FFFFFFFu),
+            QColor::fromRgba(0x99FFFFFFu), QColor::fromRgba(0xFF162029u), QColor::fromRgba(0xFF8B95A5u),
+            QColor::fromRgba(0xFFE8EDF2u)};
+}
+
+ZdColors ZdColors::light()
+{
+    return {QColor::fromRgba(0xFFF2F2F2u), QColor::fromRgba(0xFFFFFFFFu), QColor::fromRgba(0x66E8E8E8u),
+            QColor::fromRgba(0xFFE0E0E0u), QColor::fromRgba(0x66C8C8C8u), QColor::fromRgba(0x33000000u),
+            QColor::fromRgba(0x99000000u), QColor::fromRgba(0xFFFFF3E0u), QColor::fromRgba(0xFF888888u),
+            QColor::fromRgba(0xFF1A1A1Au)};
+}
+
+bool isZanduMode(bool isTv, const QSizeF &view)
+{
+    return isTv || view.width() > view.height();
+}
+
+qreal zdScale(const QSizeF &view)
+{
+    const qreal s = std::min(view.width() / 1920.0, view.height() / 1080.0);
+    return std::clamp(s, 0.6, 1.6);
+}
+
+ZdPalette::ZdPalette(QObject *parent)
+    : QObject(parent)
+{
+    g_palette = this;
+}
+
+ZdPalette::~ZdPalette()
+{
+    if (g_palette == this)
+        g_palette = nullptr;
+}
+
+ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(g_palette);
+    QJSEngine::setObjectOwnership(g_palette, QJSEngine::CppOwnership);
+    return g_palette;
+}
+
+void ZdPalette::setDark(bool dark)
+{
+    const ZdColors next = dark ? ZdColors::dark() : ZdColors::light();
+    if (next == m_colors && dark == m_dark)
+        return;
+    m_colors = next;
+    m_dark = dark;
+    Q_EMIT paletteChanged();
+}
+
+void ZdPalette::setIsTv(bool tv)
+{
+    if (m_isTv == tv)
+        return;
+    m_isTv = tv;
+    Q_EMIT deviceChanged();
+    Q_EMIT viewChanged();
+}
+
+void ZdPalette::setLowMemoryTier(bool low)
+{
+    if (m_lowTier == low)
+        return;
+    m_lowTier = low;
+    Q_EMIT deviceChanged();
+}
+
+void ZdPalette::setViewSize(const QSizeF &size)
+{
+    if (m_view == size)
+        return;
+    m_view = size;
+    Q_EMIT viewChanged();
+}
+
+bool ZdPalette::isZanduModeFor(qreal width, qreal height) const
+{
+    return vorlu::isZanduMode(m_isTv, QSizeF(width, height));
+}
+
+qreal ZdPalette::scaleFor(qreal width, qreal height) const
+{
+    return vorlu::zdScale(QSizeF(width, height));
+}
+
+// ---- system UI ---------------------------------------------------------------------------
+
+ZdSystemUiObserver::ZdSystemUiObserver(ZdPalette &palette, QObject *parent)
+    : QObject(parent)
+    , m_palette(palette)
+{
+    connect(&palette, &ZdPalette::deviceChanged, this, &ZdSystemUiObserver::schedule);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            schedule();
+    });
+}
+
+ZdSystemUiObserver::Mode ZdSystemUiObserver::modeFor(bool isTv, const QSizeF &view, bool hasMetrics)
+{
+    if (!hasMetrics)
+        return Mode::Unchanged;
+    return isTv || view.width() > view.height() ? Mode::ImmersiveSticky : Mode::EdgeToEdge;
+}
+
+void ZdSystemUiObserver::attach(QQuickWindow *window)
+{
+    m_window = window;
+    if (!window)
+        return;
+    connect(window, &QWindow::widthChanged, this, &ZdSystemUiObserver::schedule);
+    connect(window, &QWindow::heightChanged, this, &ZdSystemUiObserver::schedule);
+    connect(window, &QWindow::screenChanged, this, &ZdSystemUiObserver::schedule);
+    connect(window, &QQuickWindow::afterFrameEnd, this, [this] {
+        if (m_pending)
+            QMetaObject::invokeMethod(this, &ZdSystemUiObserver::apply, Qt::QueuedConnection);
+    });
+    schedule(); // after the first frame
+}
+
+void ZdSystemUiObserver::schedule()
+{
+    m_pending = true;
+    if (m_window)
+        m_window->update();
+}
+
+void ZdSystemUiObserver::apply()
+{
+    if (!m_pending || !m_window)
+        return;
+    m_pending = false;
+    const Mode mode = modeFor(m_palette.isTv(), m_window->size(), m_window->isExposed());
+    if (mode == Mode::Unchanged)
+        return;
+    m_last = mode;
+    if (m_apply)
+        m_apply(mode);
+}
+
+// ---- icons -------------------------------------------------------------------------------
+
+QString Icons::glyph(const QString &name)
+{
+    static const QHash<QString, char32_t> table = {
+        {"account_circle", 0xe853},
+        {"add", 0xe145},
+        {"apps", 0xe5c3},
+        {"arrow_back", 0xe5c4},
+        {"arrow_forward", 0xe5c8},
+        {"campaign", 0xef49},
+        {"cast", 0xe307},
+        {"category", 0xe574},
+        {"check", 0xe5ca},
+        {"chevron_left", 0xe5cb},
+        {"chevron_right", 0xe5cc},
+        {"close", 0xe5cd},
+        {"cloud_off", 0xe2c1},
+        {"dark_mode", 0xe51c},
+        {"delete", 0xe872},
+        {"dns", 0xe875},
+        {"error_outline", 0xe001},
+        {"exit_to_app", 0xe879},
+        {"expand_less", 0xe5ce},
+        {"expand_more", 0xe5cf},
+        {"fast_forward", 0xe01f},
+        {"fast_rewind", 0xe020},
+        {"favorite", 0xe87d},
+        {"favorite_border", 0xe07f},
+        {"feedback", 0xe87f},
+        {"fullscreen", 0xe5d0},
+        {"fullscreen_exit", 0xe5d1},
+        {"gavel", 0xe90e},
+        {"grid_view", 0xe9b0},
+        {"hd", 0xe052},
+        {"history", 0xe889},
+        {"home", 0xe88a},
+        {"inbox", 0xe156},
+        {"info", 0xe88e},
+        {"language", 0xe894},
+        {"light_mode", 0xe518},
+        {"list", 0xe896},
+        {"live_tv", 0xe639},
+        {"lock", 0xe897},
+        {"login", 0xea77},
+        {"logout", 0xe9ba},
+        {"mail", 0xe158},
+        {"more_vert", 0xe5d4},
+        {"movie", 0xe02c},
+        {"notifications", 0xe7f4},
+        {"palette", 0xe40a},
+        {"pause", 0xe034},
+        {"person", 0xe7fd},
+        {"person_outline", 0xe7ff},
+        {"phone_android", 0xe324},
+        {"play_arrow", 0xe037},
+        {"qr_code", 0xef6b},
+        {"refresh", 0xe5d5},
+        {"remove", 0xe15b},
+        {"replay", 0xe042},
+        {"schedule", 0xe8b5},
+        {"search", 0xe8b6},
+        {"settings", 0xe8b8},
+        {"skip_next", 0xe044},
+        {"skip_previous", 0xe045},
+        {"smart_display", 0xf06a},
+        {"source", 0xf1c4},
+        {"speed", 0xe9e4},
+        {"star", 0xe838},
+        {"subtitles", 0xe048},
+        {"support_agent", 0xf0e2},
+        {"swap_horiz", 0xe8d4},
+        {"tune", 0xe429},
+        {"tv", 0xe333},
+        {"update", 0xe923},
+        {"video_library", 0xe04a},
+        {"volume_up", 0xe050},
+        {"whatshot", 0xe80e},
+        {"wifi_off", 0xe648},
+    };
+    const auto it = table.constFind(name);
+    if (it == table.constEnd())
+        return {};
+    const char32_t cp = it.value();
+    return QString::fromUcs4(&cp, 1);
+}
+
+} // namespace vorlu

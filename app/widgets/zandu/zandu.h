@@ -1,0 +1,159 @@
+// Zandu foundations: the layout switch, the size factor, the palette `ZD` (dark and light sets,
+// switched by the application root), the fixed accent colours, the device facts the kit reads
+// and the system-UI mode observer. GUI-thread only; one palette per process.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSizeF>
+#include <functional>
+
+class QQuickWindow;
+
+namespace vorlu {
+
+// The ten switched colours of the palette.
+struct ZdColors
+{
+    QColor bg, bgPanel, menuBg, cardNormal, cardNormal45, divider, inputHint, noticeBg, textSecondary, white;
+    static ZdColors dark();
+    static ZdColors light();
+    bool operator==(const ZdColors &) const = default;
+};
+
+// Whether the Zandu layout is used: a TV always, otherwise a view wider than tall.
+bool isZanduMode(bool isTv, const QSizeF &view);
+// min(width / 1920, height / 1080) clamped to 0.6 .. 1.6.
+qreal zdScale(const QSizeF &view);
+
+class ZdPalette : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ZD)
+    QML_SINGLETON
+    Q_PROPERTY(QColor bg READ bg NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor bgPanel READ bgPanel NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor menuBg READ menuBg NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor cardNormal READ cardNormal NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor cardNormal45 READ cardNormal45 NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor divider READ divider NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor inputHint READ inputHint NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor noticeBg READ noticeBg NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor white READ white NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(bool dark READ isDark NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
+    Q_PROPERTY(QColor accentFill READ accentFill CONSTANT FINAL)
+    Q_PROPERTY(QColor sideGradientEnd READ sideGradientEnd CONSTANT FINAL)
+    Q_PROPERTY(QColor sideInk READ sideInk CONSTANT FINAL)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT FINAL)
+    // Device facts the kit reads (set at start-up; absent facts count as false / 0).
+    Q_PROPERTY(bool isTv READ isTv WRITE setIsTv NOTIFY deviceChanged FINAL)
+    Q_PROPERTY(bool lowMemoryTier READ lowMemoryTier WRITE setLowMemoryTier NOTIFY deviceChanged FINAL)
+    // The main view's logical size and what follows from it.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewChanged FINAL)
+    Q_PROPERTY(bool zanduMode READ zanduMode NOTIFY viewChanged FINAL)
+    Q_PROPERTY(qreal scale READ scale NOTIFY viewChanged FINAL)
+public:
+    explicit ZdPalette(QObject *parent); // no default: QML uses create()
+    ~ZdPalette() override;
+
+    static ZdPalette *create(QQmlEngine *, QJSEngine *);
+
+    const ZdColors &colors() const { return m_colors; }
+    QColor bg() const { return m_colors.bg; }
+    QColor bgPanel() const { return m_colors.bgPanel; }
+    QColor menuBg() const { return m_colors.menuBg; }
+    QColor cardNormal() const { return m_colors.cardNormal; }
+    QColor cardNormal45() const { return m_colors.cardNormal45; }
+    QColor divider() const { return m_colors.divider; }
+    QColor inputHint() const { return m_colors.inputHint; }
+    QColor noticeBg() const { return m_colors.noticeBg; }
+    QColor textSecondary() const { return m_colors.textSecondary; }
+    QColor white() const { return m_colors.white; }
+    bool isDark() const { return m_dark; }
+    static QColor accent() { return QColor(0xFF3EC6E8u); }
+    static QColor accentFill() { return QColor::fromRgba(0x333EC6E8u); }
+    static QColor sideGradientEnd() { return QColor(0xFF2AA9CCu); }
+    static QColor sideInk() { return QColor(0xFF06222Bu); }
+    // The family the application uses for "UKIJ Basma Tuz" (the Debian faces' real name).
+    static QString fontFamily() { return QStringLiteral("UKIJ Tuz Basma"); }
+
+    // Assigns the whole dark or light set.
+    Q_INVOKABLE void setDark(bool dark);
+
+    bool isTv() const { return m_isTv; }
+    void setIsTv(bool tv);
+    bool lowMemoryTier() const { return m_lowTier; }
+    void setLowMemoryTier(bool low);
+
+    QSizeF viewSize() const { return m_view; }
+    void setViewSize(const QSizeF &size);
+    bool zanduMode() const { return vorlu::isZanduMode(m_isTv, m_view); }
+    qreal scale() const { return vorlu::zdScale(m_view); }
+
+    Q_INVOKABLE bool isZanduModeFor(qreal width, qreal height) const;
+    Q_INVOKABLE qreal scaleFor(qreal width, qreal height) const;
+
+Q_SIGNALS:
+    void paletteChanged();
+    void deviceChanged();
+    void viewChanged();
+
+private:
+    ZdColors m_colors = ZdColors::dark();
+    bool m_dark = true;
+    bool m_isTv = false;
+    bool m_lowTier = false;
+    QSizeF m_view{1280, 720};
+};
+
+// Keeps the system UI mode in step with the layout: immersive sticky on a TV or in landscape,
+// edge to edge otherwise. Applied after the first frame, on resume and on size changes, each
+// deferred to the end of the next frame. A desktop window has no system bars: the default
+// apply hook only records the mode.
+class ZdSystemUiObserver : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode { Unchanged, ImmersiveSticky, EdgeToEdge };
+    Q_ENUM(Mode)
+
+    explicit ZdSystemUiObserver(ZdPalette &palette, QObject *parent = nullptr);
+
+    static Mode modeFor(bool isTv, const QSizeF &view, bool hasMetrics);
+
+    void attach(QQuickWindow *window);
+    void setApplyHook(std::function<void(Mode)> apply) { m_apply = std::move(apply); }
+    Mode lastMode() const { return m_last; }
+
+private:
+    void schedule();
+    void apply();
+
+    ZdPalette &m_palette;
+    QPointer<QQuickWindow> m_window;
+    std::function<void(Mode)> m_apply;
+    Mode m_last = Mode::Unchanged;
+    bool m_pending = false;
+};
+
+// Material icon names to code points of the bundled icon fonts.
+class Icons : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString round READ round CONSTANT FINAL)
+    Q_PROPERTY(QString outlined READ outlined CONSTANT FINAL)
+public:
+    using QObject::QObject;
+    static QString round() { return QStringLiteral("Material Icons Round"); }
+    static QString outlined() { return QStringLiteral("Material Icons Outlined"); }
+    // The glyph of an icon name, or an empty text for an unknown name.
+    Q_INVOKABLE static QString glyph(const QString &name);
+};
+
+} // namespace vorlu

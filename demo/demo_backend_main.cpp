@@ -1,0 +1,41 @@
+// The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
+// Each area installs its routes on the one server below (one line per area).
+#include "demo_catalogue.h"
+#include "demo_guide.h"
+#include "demo_script.h"
+#include "demo_sources.h"
+#include "fake_backend.h"
+#include "test_http_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."), QStringLiteral("port"),
+                      QStringLiteral("18080")});
+    parser.addOption({QStringLiteral("media"), QStringLiteral("Folder for generated demo media."),
+                      QStringLiteral("dir"), QStringLiteral("demo-media")});
+    parser.process(app);
+
+    vorlu::test::TestHttpServer server;
+    // Areas install their demo routes here.
+    vorlu::test::FakeBackend backend;
+    backend.attach(server);
+    vorlu::test::demo::installCatalogue(server);
+    vorlu::test::demo::installGuide(server);
+    vorlu::test::demo::installScriptSource(server);
+
+    if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
+        std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(QStringLiteral("port"))));
+        return 1;
+    }
+    backend.installDemo(server.baseUrl());
+    backend.setBox(vorlu::test::demo::sourceBox(server));
+    std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
+    return app.exec();
+}

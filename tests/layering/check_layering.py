@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Checks the layering of the source tree.
+
+  check_layering.py <tree>                 checks the tree; prints each violation, exit 1 if any
+  check_layering.py --fixtures <dir>       every sub-folder of <dir> is a small tree that breaks
+                                           the rule its name starts with; each must fail with it
+
+Rules: the include prefixes each app/ folder may use (layers point one way: utils, models, the
+service folders, providers, navigation, widgets, screens, root), the allowed edges between
+service folders, no cycles, a fixture library that includes nothing from app/, and a few
+searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
+in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs).
+"""
+import os
+import re
+import sys
+
+SERVICES = ['backend', 'device', 'stores', 'catalogue', 'scripting', 'player', 'proxy', 'guide', 'casting']
+RANK = {'utils': 0, 'models': 1, **{s: 2 for s in SERVICES},
+        'providers': 3, 'navigation': 4, 'widgets': 5, 'screens': 6, 'root': 7}
+# Edges allowed between service folders; every other one fails.
+SERVICE_EDGES = {('scripting', 'catalogue'), ('device', 'player')}
+SOURCE_EXT = ('.cpp', '.h', '.qml')
+RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
+         'screen-services', 'screen-context-current', 'proxy-instance'}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def files_under(root, sub, exts=SOURCE_EXT):
+    base = os.path.join(root, sub)
+    for d, _, names in os.walk(base):
+        for n in sorted(names):
+            if n.endswith(exts):
+                yield os.path.join(d, n)
+
+
+def folder_of(root, path):
+    rel = os.path.relpath(path, os.path.join(root, 'app'))
+    first = rel.split(os.sep)[0]
+    # main.cpp, the entry header and qml/Main.qml sit beside the root folder and belong to it.
+    return first if first in RANK else 'root'
+
+
+def read(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return f.read()
+
+
+def check(root):
+    bad = []
+    edges = {}
+    for path in files_under(root, 'app'):
+        rel = os.path.relpath(path, root)
+        own = folder_of(root, path)
+        text = read(path)
+        for inc in INCLUDE.findall(text):
+            target = inc.split('/')[0]
+            if '/' not in inc or target not in RANK or target == own:
+                continue
+            if RANK[target] > RANK[own] or (RANK[target] == RANK[own] and own not in SERVICES):
+                bad.append(('include', rel, '%s includes %s' % (own, inc)))
+            elif own in SERVICES and target in SERVICES and (own, target) not in SERVICE_EDGES:
+                bad.append(('service-edge', rel, '%s -> %s is not an allowed edge' % (own, target)))
+            elif own in ('utils', 'models') and RANK[target] >= RANK[own] and target != own:
+                bad.append(('include', rel, '%s includes %s' % (own, inc)))
+            edges.setdefault(own, set()).add(target)
+        if own == 'widgets' and re.search(r'qrc:/Vorlu/Screens/|import\s+Vorlu\.Screens', text):
+            bad.append(('include', rel, 'a shared control names a screen'))
+    bad += [('cycle', 'app', c) for c in cycles(edges)]
+
+    # The fixture library is written independently of app/ (the generated settings aside).
+    support = os.path.join(root, 'tests', 'support')
+    app_folders = set(os.listdir(os.path.join(root, 'app'))) if os.path.isdir(os.path.join(root, 'app')) else set()
+    for path in files_under(root, os.path.join('tests', 'support'), ('.cpp', '.h')):
+        if os.path.relpath(path, support).split(os.sep)[0] == 'doubles':
+            continue  # the test doubles fake application classes on purpose
+        for inc in INCLUDE.findall(read(path)):
+            if inc == 'build_settings.h':
+                continue
+            if inc.split('/')[0] in app_folders or os.path.exists(os.path.join(root, 'app', inc)):
+                bad.append(('fixture-app', os.path.relpath(path, root), 'includes ' + inc))
+
+    for path in files_under(root, 'app', ('CMakeLists.txt', '.cmake')):
+        if 'file(GLOB' in read(path):
+            bad.append(('glob', os.path.relpath(path, root), 'file(GLOB under app/'))
+
+    for path in files_under(root, 'app', ('.cpp', '.h')):
+        rel = os.path.relpath(path, root)
+        text = read(path)
+        own = folder_of(root, path)
+        for line in text.splitlines():
+            if 'Clock::system()' in line and own != 'root':
+                if rel == os.path.join('app', 'utils', 'clock.cpp') and re.match(r'\s*Clock &Clock::system\(\)', line):
+                    continue  # its definition
+                bad.append(('clock-system', rel, line.strip()))
+        if re.search(r'\b(class|struct)\s+Fake\w*', text):
+            bad.append(('fake-class', rel, 'a test double in the application'))
+        if 'ScreenServices' in text:
+            bad.append(('screen-services', rel, 'ScreenServices'))
+        if 'ScreenContext::current' in text:
+            bad.append(('screen-context-current', rel, 'ScreenContext::current'))
+        m = re.search(r'HlsAdProxy\s*[&*]\s*HlsAdProxy::instance\(\)\s*\{(.*?)\n\}', text, re.S)
+        if m and re.search(r'\bnew\b|make_unique|make_shared|\bstatic\b|HlsAdProxy\s*[({]', m.group(1)):
+            bad.append(('proxy-instance', rel, 'HlsAdProxy::instance() constructs a proxy'))
+    return bad
+
+
+def cycles(edges):
+    found, state = [], {}
+
+    def visit(n, stack):
+        state[n] = 1
+        for m in sorted(edges.get(n, ())):
+            if state.get(m) == 1:
+                found.append(' -> '.join(stack[stack.index(m):] + [m]))
+            elif m not in state:
+                visit(m, stack + [m])
+        state[n] = 2
+
+    for n in sorted(edges):
+        if n not in state:
+            visit(n, [n])
+    return found
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == '--fixtures':
+        failed = 0
+        for row in sorted(os.listdir(argv[2])):
+            rule = row.split('.')[0]
+            got = check(os.path.join(argv[2], row))
+            rules = {b[0] for b in got}
+            ok = rule in rules
+            print('%s %s: %s' % ('PASS' if ok else 'FAIL', row, ', '.join(sorted(rules)) or 'no violation'))
+            failed += not ok
+        missing = RULES - {row.split('.')[0] for row in os.listdir(argv[2])}
+        for rule in sorted(missing):
+            print('FAIL no fixture breaks %s' % rule)
+        return 1 if failed or missing else 0
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    bad = check(argv[1])
+    for rule, where, what in bad:
+        print('%s: %s: %s' % (rule, where, what))
+    print('%d layering violation(s)' % len(bad))
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
