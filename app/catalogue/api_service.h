@@ -5,10 +5,10 @@
 // failure) come back as failed results carrying the error's text; nothing throws.
 #pragma once
 
+#include "catalogue/catalogue_api.h"
 #include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
-#include "catalogue/catalogue_api.h"
 #include "utils/clock.h"
 #include "utils/form_encoder.h"
 #include "utils/ordered_json.h"

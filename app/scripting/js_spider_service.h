@@ -9,10 +9,10 @@
 #include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
-#include "utils/deferred.h"
 #include "scripting/js_spider_engine.h"
 #include "scripting/script_cache_api.h"
 #include "utils/clock.h"
+#include "utils/deferred.h"
 #include "utils/ordered_json.h"
 
 #include <QHash>
