@@ -12,8 +12,17 @@ public:
     std::optional<OJson> ini;
     QString mark = QStringLiteral("mark-1");
 
-    QCoro::Task<std::optional<OJson>> getIni() override { co_return ini; }
-    QCoro::Task<QString> markcode() override { co_return mark; }
+    // Copies: QCoro 0.8 moves from a member named in co_return.
+    QCoro::Task<std::optional<OJson>> getIni() override
+    {
+        std::optional<OJson> copy = ini;
+        co_return copy;
+    }
+    QCoro::Task<QString> markcode() override
+    {
+        QString copy = mark;
+        co_return copy;
+    }
 };
 
 } // namespace vorlu::test
