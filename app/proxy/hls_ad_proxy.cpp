@@ -177,8 +177,11 @@ HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
     , m_clock(clock)
     , m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
 {
-    m_secret.resize(32);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), 8);
+    m_secret = options.secret;
+    if (m_secret.isEmpty()) {
+        m_secret.resize(32);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), 8);
+    }
 }
 
 HlsAdProxy::~HlsAdProxy()
@@ -347,12 +350,16 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
     }
     // Relative addresses resolve against where the playlist really came from (after redirects).
     const QUrl base = resp.url.isValid() && !resp.url.isEmpty() ? resp.url : QUrl(*url);
-    const QString out = rewriteHlsPlaylist(
-        text, base, [this, &headers](const QString &abs, HlsAddressKind kind, bool fragmented) {
-            return proxyAddress(abs, headers, int(kind), fragmented);
-        });
     exchange->answer(200, {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Cache-Control", "no-cache"}},
-                     out.toUtf8());
+                     rewritePlaylist(text, base, headers).toUtf8());
+}
+
+QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const
+{
+    return rewriteHlsPlaylist(text, base,
+                              [this, &headers](const QString &abs, HlsAddressKind kind, bool fragmented) {
+                                  return proxyAddress(abs, headers, int(kind), fragmented);
+                              });
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)

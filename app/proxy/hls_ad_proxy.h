@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,7 @@ public:
         quint16 port = 0;                 // 0: the system picks a free port
         qint64 connectTimeoutMs = 15'000; // upstream connection time-out
         HlsHttpServer::Limits limits;
+        QByteArray secret; // signing key of the addresses; empty: a random key for this run
     };
 
     explicit HlsAdProxy(Clock &clock, QObject *parent = nullptr);
@@ -54,6 +56,10 @@ public:
     static QString encodeToken(const QString &url, const HlsHeaders &headers);
     static std::optional<QString> decodeUrl(const QString &token);
     static std::optional<HlsHeaders> decodeHeaders(const QString &token);
+
+    // A fetched playlist as the player gets it: advertisements removed, every address pointed
+    // at this proxy with `headers` in its token.
+    QString rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const;
 
     // The signature this run gives a token (tests build forged and valid addresses with it).
     QString sign(const QString &token) const;
