@@ -74,12 +74,12 @@ private:
     void onRequest(HlsExchange *exchange);
     QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
     void handleSegment(HlsExchange *exchange, const QString &token);
-    QString proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
-                         bool fragmented) const;
+    struct Signer; // the signing key, set up once
 
     Options m_options;
     Clock &m_clock;
     QByteArray m_secret;
+    std::unique_ptr<Signer> m_signer;
     State m_state = State::None;
     int m_startAttempts = 0;
     std::unique_ptr<HlsHttpServer> m_server;
