@@ -22,7 +22,6 @@ namespace {
 
 HlsAdProxy *g_instance = nullptr;
 
-constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
 
 bool isHttpUrl(const QString &url)
@@ -248,7 +247,7 @@ private:
             m_exchange->begin(status, headers, length);
         }
         while (m_exchange && m_exchange->wantsMore() && m_reply->bytesAvailable() > 0)
-            m_exchange->write(m_reply->read(kReadChunk));
+            m_exchange->write(m_reply->readAll()); // whole buffered blocks, shared, not copied
         if (m_upstreamDone && m_reply->bytesAvailable() == 0 && m_exchange) {
             if (transportFailure(m_reply->error()))
                 m_exchange->abort(); // the relay stops; nothing more is sent
