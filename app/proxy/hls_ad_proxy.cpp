@@ -24,14 +24,6 @@ HlsAdProxy *g_instance = nullptr;
 
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
 
-bool isHttpUrl(const QString &url)
-{
-    const QUrl u(url);
-    const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !u.host().isEmpty();
-}
-
 bool keptHeader(const QString &name)
 {
     static const QStringList kept{"user-agent", "referer", "cookie", "origin", "authorization"};
@@ -415,7 +407,7 @@ bool HlsAdProxy::ensureStarted()
 QCoro::Task<QString> HlsAdProxy::wrap(QString url, HlsHeaders headers)
 {
     const QString trimmed = url.trimmed();
-    if (!isM3u8Url(trimmed) || !isHttpUrl(trimmed))
+    if (!isM3u8Url(trimmed) || !isHttpAddress(trimmed))
         co_return url;
     if (!ensureStarted())
         co_return url;
@@ -454,7 +446,7 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
 QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QString token)
 {
     const auto url = decodeUrl(token);
-    if (!url || !isHttpUrl(*url)) {
+    if (!url || !isHttpAddress(*url)) {
         exchange->answer(400);
         co_return;
     }
@@ -495,7 +487,7 @@ QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)
 {
     const auto url = decodeUrl(token);
-    if (!url || !isHttpUrl(*url)) {
+    if (!url || !isHttpAddress(*url)) {
         exchange->answer(400);
         return;
     }
