@@ -1,6 +1,6 @@
 // Replays each fuzz target's seed corpus (fuzz/<target>/corpus/*) through the target's entry
 // function, so the corpus and its invariants are checked by the ordinary build too.
-#include "http_request/http_request_entry.h"
+#include "fuzz_targets.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,7 @@ struct Target
     Entry entry;
 };
 
-const Target kTargets[] = {
-    {"http_request", &vorlu::fuzz::httpRequestEntry},
-};
+const Target kTargets[] = {VORLU_FUZZ_TARGET_ROWS};
 
 } // namespace
 
