@@ -9,6 +9,7 @@
 #include "utils/ordered_json.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace vorlu::fuzz {
 
@@ -19,7 +20,7 @@ int storedListsEntry(const std::uint8_t *data, std::size_t size)
     if (!array)
         return 0;
     require(array->is_array(), "a stored list is a list");
-    const QDateTime readingTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::UTC);
+    const QDateTime readingTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     for (const OJson &element : *array) {
         if (!element.is_object())
             continue;

@@ -8,15 +8,7 @@
 
 namespace {
 
-using Entry = int (*)(const std::uint8_t *, std::size_t);
-
-struct Target
-{
-    const char *name; // folder under fuzz/
-    Entry entry;
-};
-
-const Target kTargets[] = {VORLU_FUZZ_TARGET_ROWS};
+const auto &kTargets = vorlu::fuzz::kFuzzTargets;
 
 } // namespace
 
