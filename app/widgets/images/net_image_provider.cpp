@@ -1,5 +1,8 @@
 #include "widgets/images/net_image_provider.h"
 
+#include "utils/form_encoder.h"
+#include "utils/http_client.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
@@ -175,10 +178,8 @@ NetImageProvider::~NetImageProvider()
 
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()));
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
+    const QUrl url(percentDecode(id.toUtf8()));
+    if (!isHttpAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);
 }
@@ -192,10 +193,13 @@ QImage NetImageProvider::decode(const QByteArray &bytes, const QSize &requested)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && requested.width() > 0 && requested.width() < size.width()) {
-        const int h = requested.height() > 0
-                          ? requested.height()
-                          : std::max(1, int(qint64(size.height()) * requested.width() / size.width()));
-        reader.setScaledSize(size.scaled(requested.width(), h, Qt::KeepAspectRatio));
+        if (requested.height() > 0) {
+            reader.setScaledSize(size.scaled(requested.width(), requested.height(), Qt::KeepAspectRatio));
+        } else {
+            // Exactly the requested width (fitting into a rounded-down height could lose a column).
+            const int h = std::max(1, qRound(double(size.height()) * requested.width() / size.width()));
+            reader.setScaledSize(QSize(requested.width(), h));
+        }
     }
     return reader.read();
 }
