@@ -2,6 +2,7 @@
 // device description (against a fixed description address), and as a SOAP position answer.
 #include "casting/dlna_service.h"
 #include "fuzz_support.h"
+#include "utils/http_client.h"
 
 namespace vorlu::fuzz {
 
@@ -11,7 +12,7 @@ int dlnaEntry(const std::uint8_t *data, std::size_t size)
     (void)DlnaService::locationHeader(text);
     const QString location = QStringLiteral("http://192.168.1.20:49152/description.xml");
     if (const auto device = DlnaService::parseDescription(text, location))
-        require(DlnaService::isHttpAddress(device->controlUrl), "a control address over http");
+        require(isHttpAddress(device->controlUrl, QUrl::StrictMode), "a control address over http");
     if (const auto position = DlnaService::parseRelTime(text))
         require(position->count() >= 0, "a position is not negative");
     return 0;
