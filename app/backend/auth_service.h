@@ -98,6 +98,21 @@ public:
 
     static constexpr qint64 kUploadTimeoutMs = 30'000;
 
+    // Readers of the answers, public for tests and the fuzzer: the start-up configuration and
+    // the banners from the body as sent (plain or RC4 under `rc4Key`), the rest from the
+    // envelope parseResponse gave.
+    static std::optional<OJson> readIni(QByteArrayView body, const QString &rc4Key);
+    static QVariantList readHomeAd(QByteArrayView body, const QString &rc4Key);
+    static QVariantList readNotices(const OJson &envelope);
+    static QVariantMap readLogin(const OJson &envelope);
+    static QVariantMap readRegistration(const OJson &envelope);
+    static QVariantMap readUserInfo(const OJson &envelope);
+    static QVariantMap readFeedback(const OJson &envelope);
+    static QVariantList readMessages(const OJson &envelope);
+    static QVariantMap readClock(const OJson &envelope, const QString &success, const QString &failure);
+    static QVariantMap readQrCreate(const OJson &envelope);
+    static QVariantMap readQrStatus(const OJson &envelope);
+
 private:
     struct CallResult
     {

@@ -135,6 +135,12 @@ public:
 
     // Building blocks, public for tests.
     static QString guideKey(int channelId, const QDate &date);
+    // Readers of the programme and channel answers (`jsonType`: the answer is typed JSON);
+    // none, with the reason in `error`, for an answer that cannot be read.
+    static std::optional<QList<EpgProgram>> readGuideAnswer(const QByteArray &body, bool jsonType,
+                                                            const QDate &date, QString *error);
+    static std::optional<QList<EpgChannel>> readChannelsAnswer(const QByteArray &body, bool jsonType,
+                                                               QString *error);
     static std::optional<EpgProgram> parseProgram(const OJson &item, const QDate &date);
     static std::optional<QTime> parseHm(const QString &text);
     static OJson::array_t extractData(const OJson &body);

@@ -98,6 +98,12 @@ public:
     QString cacheFileFor(const QString &url) const;
     static ResolvedModule resolveModule(const QString &importer, const QString &specifier);
     static QStringList importSpecifiers(const QString &text);
+    // Readers of a script's answers: titles ("list" of home, category and search), a
+    // category page, a detail and a play answer.
+    static QList<VodModel> mapList(const OJson &value, const SourceModel &source);
+    static JsCategoryResult readCategory(const OJson &answer, int page, const SourceModel &source);
+    static std::optional<VodModel> readDetail(const OJson &answer, const SourceModel &source);
+    static JsPlayResult readPlay(const OJson &answer);
     int runningEngines() const { return int(m_engines.size()); }
 
 Q_SIGNALS:
@@ -112,7 +118,6 @@ private:
     QCoro::Task<void> collectModules(QString apiUrl, QString apiText, QHash<QString, QString> *modules);
     QCoro::Task<QString> loadModule(ResolvedModule module);
     QCoro::Task<OJson> jsonCall(SourceModel source, QString method, OJson args);
-    QList<VodModel> mapList(const OJson &value, const SourceModel &source) const;
     void disposeAll();
     QString assetsDir() const;
 
