@@ -18,6 +18,10 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
     Navigator::setInstance(&m_navigator);
+    m_screenContext.wakeLock = &m_wakeLock;
+    m_screenContext.lifecycle = &m_lifecycle;
+    m_screenContext.brightness = &m_brightness;
+    m_screenContext.keyboard = &m_keyboard;
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });
@@ -81,6 +85,7 @@ void UiRoot::attachWindow(QQuickWindow *window)
 {
     m_router.attachWindow(window);
     m_systemUi.attach(window);
+    m_lifecycle.setWindow(window);
     if (!window)
         return;
     auto follow = [this, window] { m_palette.setViewSize(window->size()); };

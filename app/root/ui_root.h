@@ -3,6 +3,9 @@
 // image cache) and wires them together. One instance, made by main; tests make their own. GUI-thread only.
 #pragma once
 
+#include "device/app_lifecycle.h"
+#include "device/brightness.h"
+#include "device/dbus_wake_lock.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
 #include "providers/app_localizations.h"
@@ -74,6 +77,11 @@ private:
     ZdPalette m_palette{nullptr};
     ZdSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
+    // The platform ports outlive the context that hands them out.
+    DbusWakeLock m_wakeLock;
+    DesktopLifecycle m_lifecycle;
+    DesktopBrightness m_brightness;
+    DesktopOnScreenKeyboard m_keyboard;
     ScreenContext m_screenContext{m_clock, m_settings, m_navigator};
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;

@@ -1,6 +1,6 @@
 // What a screen reaches without a global: the clock, the settings store, the navigator, the
-// splash screen's branding loader and the home page's address. Owned by the composition root,
-// which hands it to a page when it builds it; the page passes it to its state. GUI-thread only.
+// splash screen's branding loader, the home page's address and the platform ports. Owned by the composition
+// root, which hands it to a page when it builds it; the page passes it to its state. GUI-thread only.
 #pragma once
 
 #include <QObject>
@@ -14,8 +14,12 @@
 
 namespace vorlu {
 
+class AppLifecycle;
+class Brightness;
 class Clock;
 class Navigator;
+class OnScreenKeyboard;
+class WakeLock;
 class SettingsStore;
 
 class ScreenContext : public QObject
@@ -35,6 +39,12 @@ public:
     std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
     // The page the splash screen replaces itself with.
     QUrl homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
+
+    // Platform ports, set by the composition root (tests set fakes) before the first page.
+    WakeLock *wakeLock = nullptr;
+    AppLifecycle *lifecycle = nullptr;
+    Brightness *brightness = nullptr;
+    OnScreenKeyboard *keyboard = nullptr;
 
 private:
     Clock &m_clock;
