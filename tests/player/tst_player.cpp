@@ -1,6 +1,6 @@
 // The player abstraction against real libmpv (null video and audio output) on clips made with
 // ffmpeg at test time, the player manager's settings and dispose rules, and the platform player.
-#include "media_fixture.h"
+#include "media_fixtures.h"
 #include "test_http_server.h"
 
 #include "log_capture.h"

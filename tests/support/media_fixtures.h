@@ -1,83 +1,57 @@
-// Test media made with the ffmpeg program at test time (never committed): short clips of a
-// test pattern and a tone, as MP4 and HLS, in a temporary folder.
+// Test and demo media made with the ffmpeg program (never committed): clips of a test pattern
+// and a tone as MP4 and VOD HLS, a broken playlist, JPEG posters and the looped segments of the
+// live channels. One set per build tree, made once by the CTest fixture (and by the demo
+// backend into its media folder on first start); a second run makes nothing.
 #pragma once
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace vorlu::test {
 
-inline bool runFfmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    if (!p.waitForFinished(60'000) || p.exitCode() != 0) {
-        qWarning("ffmpeg failed: %s", p.readAll().constData());
-        return false;
-    }
-    return true;
-}
+bool runFfmpeg(const QStringList &args);
 
 // The pattern of the view tests: a test pattern with a lime band on top, a blue band at the
 // bottom, a yellow strip on the left and a magenta strip on the right.
-inline QString patternFilter(int seconds, int w = 320, int h = 240)
-{
-    return QStringLiteral("testsrc2=s=%1x%2:r=25:d=%3,"
-                          "drawbox=x=0:y=0:w=iw:h=24:color=lime:t=fill,"
-                          "drawbox=x=0:y=ih-24:w=iw:h=24:color=blue:t=fill,"
-                          "drawbox=x=0:y=0:w=16:h=ih:color=yellow:t=fill,"
-                          "drawbox=x=iw-16:y=0:w=16:h=ih:color=magenta:t=fill")
-        .arg(w)
-        .arg(h)
-        .arg(seconds);
-}
+QString patternFilter(int seconds, int w = 320, int h = 240);
 
 // A clip of `seconds` with video and a 440 Hz tone; MP4 with the index up front.
-inline bool makeMp4(const QString &path, int seconds, int w = 320, int h = 240)
-{
-    return runFfmpeg({"-f",         "lavfi",
-                      "-i",         patternFilter(seconds, w, h),
-                      "-f",         "lavfi",
-                      "-i",         QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds),
-                      "-c:v",       "libx264",
-                      "-preset",    "ultrafast",
-                      "-pix_fmt",   "yuv420p",
-                      "-g",         "25",
-                      "-c:a",       "aac",
-                      "-shortest",  "-movflags",
-                      "+faststart", path});
-}
+bool makeMp4(const QString &path, int seconds, int w = 320, int h = 240);
 
 // A VOD HLS stream (MPEG-TS segments of one second) of `seconds` into `dir`/index.m3u8.
-inline bool makeHls(const QString &dir, int seconds, const QStringList &extra = {})
-{
-    QDir().mkpath(dir);
-    return runFfmpeg(
-        QStringList{"-f",        "lavfi",
-                    "-i",        patternFilter(seconds),
-                    "-f",        "lavfi",
-                    "-i",        QStringLiteral("sine=frequency=440:sample_rate=44100:d=%1").arg(seconds),
-                    "-c:v",      "libx264",
-                    "-preset",   "ultrafast",
-                    "-pix_fmt",  "yuv420p",
-                    "-g",        "25",
-                    "-c:a",      "aac",
-                    "-shortest", "-f",
-                    "hls",       "-hls_time",
-                    "1",         "-hls_playlist_type",
-                    "vod"}
-        + extra + QStringList{dir + "/index.m3u8"});
-}
+bool makeHls(const QString &dir, int seconds, const QStringList &extra = {});
 
-inline QByteArray readAll(const QString &path)
+QByteArray readAll(const QString &path);
+
+// A live channel of the demo: its own picture and tone, looped segments of 2 s.
+struct LiveChannel
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray name; // file and playlist name: live/<name>.m3u8, segments live/<name>/seg_NNN.ts
+    QString source;  // lavfi video source
+    int toneHz;
+};
+const QList<LiveChannel> &liveChannels();
+inline constexpr int kLiveSegmentMs = 2000;
+inline constexpr int kLiveLoopSegments = 6;
+inline constexpr int kLiveWindow = 5;
+
+// The shared set, relative to its folder:
+//   clip20.mp4, clip8.mp4                       320×240 pattern and tone, +faststart
+//   hls/ep1.m3u8, hls/ep2.m3u8 (8 s), hls/ep20.m3u8 (20 s)   VOD HLS, 2 s segments
+//   bad.m3u8                                    a playlist whose segment does not exist
+//   posters/<id>.jpg                            one per demo title
+//   live/<channel>/seg_000.ts …                 the looped live segments
+// Makes what is missing (each item written under a temporary name, then renamed) and returns
+// how many items it made, or -1 when ffmpeg failed.
+int ensureMediaFixtures(const QString &dir);
+
+// The build tree's set (the VORLU_TEST_MEDIA folder that the CTest fixture made).
+QString mediaFixtureDir();
+inline QString mediaFixture(const QString &relative)
+{
+    return mediaFixtureDir() + u'/' + relative;
 }
 
 } // namespace vorlu::test
