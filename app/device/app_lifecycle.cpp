@@ -8,7 +8,8 @@ namespace vorlu {
 DesktopLifecycle::DesktopLifecycle(QObject *parent)
     : AppLifecycle(parent)
 {
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &DesktopLifecycle::update);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &DesktopLifecycle::update);
     update();
 }
 
