@@ -145,10 +145,16 @@ void TestDemoMedia::libmpvPlaysTheLivePlaylist()
     o.renderOutput = false;
     MpvPlayer player(o);
     QSignalSpy errors(&player, &AppPlayer::errorOccurred);
+    // Played time: the forward steps of the position (it starts again at each wrap of the loop).
+    qint64 playedUs = 0;
+    qint64 lastUs = -1;
+    connect(&player, &AppPlayer::positionChanged, this, [&](Micros p) {
+        if (lastUs >= 0 && p.count() > lastUs && p.count() - lastUs < 1'000'000)
+            playedUs += p.count() - lastUs;
+        lastUs = p.count();
+    });
     QCoro::waitFor(player.open(m_server.url("/clocked/live.m3u8")));
-    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(player.position()).count() > 0, 15'000);
-    const qint64 first = QCoro::waitFor(player.position()).count();
-    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(player.position()).count() - first > 3'000'000, 20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(playedUs > 3'000'000, 30'000);
     QVERIFY(QCoro::waitFor(player.isPlaying()));
     QVERIFY(errors.isEmpty());
     QCoro::waitFor(player.dispose());
