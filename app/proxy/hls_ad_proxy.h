@@ -8,6 +8,7 @@
 #pragma once
 
 #include "proxy/hls_http_server.h"
+#include "proxy/playlist_proxy.h"
 #include "utils/clock.h"
 
 #include <QByteArray>
@@ -24,9 +25,7 @@ namespace vorlu {
 
 class HttpClient;
 
-using HlsHeaders = QList<QPair<QString, QString>>;
-
-class HlsAdProxy : public QObject
+class HlsAdProxy : public QObject, public PlaylistProxy
 {
     Q_OBJECT
 public:
@@ -47,7 +46,7 @@ public:
 
     // The proxy's playlist address for an HLS playlist; anything else, and any failure,
     // comes back unchanged. Never fails.
-    QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {});
+    QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {}) override;
 
     // The token of the data model: base64url of {"u":…,"h":{…}} (compact, "h" only with one
     // of the five kept headers, names as given).

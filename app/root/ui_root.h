@@ -6,13 +6,14 @@
 #include "device/app_lifecycle.h"
 #include "device/brightness.h"
 #include "device/dbus_wake_lock.h"
+#include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
 #include "providers/app_localizations.h"
 #include "providers/app_provider.h"
 #include "root/startup.h"
-#include "screens/screen_context.h"
 #include "utils/settings_store.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
 
@@ -45,7 +46,8 @@ public:
     ZdPalette &palette() { return m_palette; }
     ZdSystemUiObserver &systemUi() { return m_systemUi; }
     AppLocalizations &localizations() { return m_l10n; }
-    // Handed to the first page when the root view is built.
+    // The screen context of every page (the navigator tags each route root with it); the
+    // services' part is filled in by the composition when the root view is built.
     ScreenContext &screenContext() { return m_screenContext; }
     AppProvider *appProvider() { return m_appProvider.get(); }
     AppTheme *theme() { return m_theme.get(); }
@@ -77,12 +79,13 @@ private:
     ZdPalette m_palette{nullptr};
     ZdSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
+    WindowFrames m_frames;
     // The platform ports outlive the context that hands them out.
     DbusWakeLock m_wakeLock;
     DesktopLifecycle m_lifecycle;
     DesktopBrightness m_brightness;
     DesktopOnScreenKeyboard m_keyboard;
-    ScreenContext m_screenContext{m_clock, m_settings, m_navigator};
+    ScreenContext m_screenContext;
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;
     std::unique_ptr<AppTheme> m_theme;
