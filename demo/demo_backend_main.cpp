@@ -2,9 +2,11 @@
 // Each area installs its routes on the one server below (one line per area).
 #include "demo_catalogue.h"
 #include "demo_guide.h"
+#include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
 #include "fake_backend.h"
+#include "media_fixtures.h"
 #include "test_http_server.h"
 
 #include <QCommandLineParser>
@@ -21,6 +23,17 @@ int main(int argc, char **argv)
                       QStringLiteral("dir"), QStringLiteral("demo-media")});
     parser.process(app);
 
+    // The demo media are made on the first start only (a minute or so); later starts reuse them.
+    const QString mediaDir = parser.value(QStringLiteral("media"));
+    const int made = vorlu::test::ensureMediaFixtures(mediaDir);
+    if (made < 0) {
+        std::fprintf(stderr, "demo backend: cannot make the demo media in %s (is ffmpeg installed?)\n",
+                     qPrintable(mediaDir));
+        return 1;
+    }
+    if (made > 0)
+        std::fprintf(stderr, "demo backend: made %d demo media items in %s\n", made, qPrintable(mediaDir));
+
     vorlu::test::TestHttpServer server;
     // Areas install their demo routes here.
     vorlu::test::FakeBackend backend;
@@ -28,6 +41,7 @@ int main(int argc, char **argv)
     vorlu::test::demo::installCatalogue(server);
     vorlu::test::demo::installGuide(server);
     vorlu::test::demo::installScriptSource(server);
+    vorlu::test::demo::installMedia(server, mediaDir);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",

@@ -7,4 +7,9 @@ QCoro::Task<bool> AppPlayer::setPictureInPicture()
     co_return false;
 }
 
+QCoro::Task<void> AppPlayer::applyDecoderMode(DecoderMode)
+{
+    co_return;
+}
+
 } // namespace vorlu

@@ -26,7 +26,9 @@ public:
     using QObject::QObject;
     ~AppPlayer() override = default;
 
-    // Loads the address as the only item and starts playing.
+    // Loads the address as the only item and starts playing. An open still pending when another
+    // open comes completes quietly (its file is replaced: only the newer file's events arrive);
+    // one pending when the player is disposed ends with std::runtime_error. It never hangs.
     virtual QCoro::Task<void> open(QString url) = 0;
     virtual QCoro::Task<void> play() = 0;
     virtual QCoro::Task<void> pause() = 0;
@@ -47,6 +49,8 @@ public:
     virtual QQuickItem *buildVideoWidget(VideoFit fit = VideoFit::Contain, QQuickItem *parent = nullptr) = 0;
     // Whether this is the libmpv player (the software-decoding retry applies only to it).
     virtual bool isMpv() const { return false; }
+    // Sets the decoding of this player alone (nothing is stored); a no-op unless isMpv().
+    virtual QCoro::Task<void> applyDecoderMode(DecoderMode mode);
 
 Q_SIGNALS:
     void positionChanged(vorlu::Micros position);

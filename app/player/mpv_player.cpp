@@ -128,6 +128,9 @@ QCoro::Task<void> MpvPlayer::open(QString url)
     m_loading = false;
     startDetached(m_core->setProperty("pause", false));
     const int rc = co_await m_core->loadFile(url);
+    // Disposed meanwhile (also from the destructor): the core failed the wait; touch nothing.
+    if (m_disposed)
+        throw std::runtime_error("MpvPlayer.open: the player was disposed while opening");
     updatePlaying();
     updateBuffering();
     if (rc < 0)

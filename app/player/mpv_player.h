@@ -48,7 +48,7 @@ public:
     bool isMpv() const override { return true; }
 
     // Sets "hwdec" for `mode` on this player alone; failures are ignored.
-    QCoro::Task<void> applyDecoderMode(DecoderMode mode);
+    QCoro::Task<void> applyDecoderMode(DecoderMode mode) override;
 
     // The libmpv player (for the video view and read-backs); null after dispose.
     MpvCore *core() const { return m_disposed ? nullptr : m_core; }

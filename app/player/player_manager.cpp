@@ -25,6 +25,20 @@ QCoro::Task<void> disposeQuietly(std::shared_ptr<AppPlayer> player)
 PlayerManager::PlayerManager(SettingsStore &settings, MpvPlayerOptions mpvOptions)
     : m_settings(settings)
     , m_mpvOptions(std::move(mpvOptions))
+{
+    // Reads the options at each call: the memory tier may be set after construction.
+    m_factory = [this](PlayerType type, DecoderMode mode) -> std::shared_ptr<AppPlayer> {
+        if (int(type) > 0)
+            return std::make_shared<VideoPlayerBackend>();
+        MpvPlayerOptions options = m_mpvOptions;
+        options.decoderMode = mode;
+        return std::make_shared<MpvPlayer>(options);
+    };
+}
+
+PlayerManager::PlayerManager(SettingsStore &settings, PlayerFactory factory)
+    : m_settings(settings)
+    , m_factory(std::move(factory))
 {}
 
 PlayerManager::~PlayerManager() = default;
@@ -60,13 +74,7 @@ QCoro::Task<void> PlayerManager::setDecoderMode(DecoderMode mode)
 std::shared_ptr<AppPlayer> PlayerManager::create(PlayerType type)
 {
     disposeHeld();
-    if (int(type) > 0) {
-        m_currentPlayer = std::make_shared<VideoPlayerBackend>();
-    } else {
-        MpvPlayerOptions options = m_mpvOptions;
-        options.decoderMode = m_decoderMode;
-        m_currentPlayer = std::make_shared<MpvPlayer>(options);
-    }
+    m_currentPlayer = m_factory(type, m_decoderMode);
     return m_currentPlayer;
 }
 

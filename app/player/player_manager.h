@@ -19,10 +19,15 @@ class SettingsStore;
 class PlayerManager
 {
 public:
-    // `mpvOptions` is the base of every MpvPlayer it creates (memory tier, output); the
-    // decoder mode comes from the manager.
+    // Makes the player of `create`: the engine chosen and the decoder mode held at that moment.
+    using PlayerFactory = std::function<std::shared_ptr<AppPlayer>(PlayerType type, DecoderMode mode)>;
+
+    // The default factory: MpvPlayer for index 0 (with `mpvOptions` as its base: memory tier,
+    // output) and VideoPlayerBackend above it.
     explicit PlayerManager(SettingsStore &settings, MpvPlayerOptions mpvOptions = {});
+    PlayerManager(SettingsStore &settings, PlayerFactory factory);
     ~PlayerManager();
+    Q_DISABLE_COPY_MOVE(PlayerManager)
 
     QCoro::Task<PlayerType> currentType();
     QCoro::Task<DecoderMode> loadDecoderMode();
@@ -42,6 +47,7 @@ private:
 
     SettingsStore &m_settings;
     MpvPlayerOptions m_mpvOptions;
+    PlayerFactory m_factory;
     PlayerType m_currentType = PlayerType::Mpv;
     DecoderMode m_decoderMode = DecoderMode::Auto;
     std::shared_ptr<AppPlayer> m_currentPlayer;

@@ -13,7 +13,7 @@ class VideoPlayerBackend : public AppPlayer
 public:
     explicit VideoPlayerBackend(QObject *parent = nullptr);
 
-    QCoro::Task<void> open(QString url) override; // fails: no component
+    QCoro::Task<void> open(QString url) override; // fails at once: no component, never pending
     QCoro::Task<void> play() override;            // nothing without a component
     QCoro::Task<void> pause() override;
     QCoro::Task<void> seek(Micros position) override;

@@ -27,6 +27,10 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     m_screenContext.l10n = &m_l10n;
     m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
     m_navigator.setRootContext(&m_screenContext);
+    m_screenContext.wakeLock = &m_wakeLock;
+    m_screenContext.lifecycle = &m_lifecycle;
+    m_screenContext.brightness = &m_brightness;
+    m_screenContext.keyboard = &m_keyboard;
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });
@@ -93,6 +97,7 @@ void UiRoot::attachWindow(QQuickWindow *window)
 {
     m_router.attachWindow(window);
     m_systemUi.attach(window);
+    m_lifecycle.setWindow(window);
     if (!window)
         return;
     auto follow = [this, window] { m_palette.setViewSize(window->size()); };

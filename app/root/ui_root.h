@@ -3,6 +3,9 @@
 // image cache) and wires them together. One instance, made by main; tests make their own. GUI-thread only.
 #pragma once
 
+#include "device/app_lifecycle.h"
+#include "device/brightness.h"
+#include "device/dbus_wake_lock.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
@@ -77,6 +80,11 @@ private:
     ZdSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
     WindowFrames m_frames;
+    // The platform ports outlive the context that hands them out.
+    DbusWakeLock m_wakeLock;
+    DesktopLifecycle m_lifecycle;
+    DesktopBrightness m_brightness;
+    DesktopOnScreenKeyboard m_keyboard;
     ScreenContext m_screenContext;
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;

@@ -1,6 +1,6 @@
 // Time from open to the first position report, for a local MP4 and a local HLS stream
 // (libmpv with null output, clips made with ffmpeg). Prints the median of several runs.
-#include "media_fixture.h"
+#include "media_fixtures.h"
 
 #include "player/mpv_player.h"
 

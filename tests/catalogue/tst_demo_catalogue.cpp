@@ -87,7 +87,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QVERIFY(detail.value);
     QCOMPARE(detail.value->playUrls.size(), 2);
     QCOMPARE(detail.value->playUrls[0].urls.size(), 6);
-    QCOMPARE(detail.value->playUrls[1].urls[5].url, server.url(QStringLiteral("/media/demo/ep3.mp4")));
+    QCOMPARE(detail.value->playUrls[1].urls[5].url, server.url(QStringLiteral("/media/clip8.mp4")));
 
     const auto hits
         = runTask(api.searchSource(api.currentApi(), QStringLiteral("qeshqer"), *provider.selectedSource()));

@@ -122,7 +122,8 @@ def inner_script(args, tmp, home, bus, backend):
     client = args.client
     parts = ["set -u", "ip link set lo up"]
     if backend == "up":
-        parts.append(f"'{args.backend}' --port {PORT} --media '{tmp}/media' >'{tmp}/backend.log' 2>&1 & be=$!")
+        media = args.media or os.path.join(tmp, "media")
+        parts.append(f"'{args.backend}' --port {PORT} --media '{media}' >'{tmp}/backend.log' 2>&1 & be=$!")
     elif backend == "500":
         with open(os.path.join(tmp, "answer500.py"), "w") as f:
             f.write(ANSWER_500)
@@ -259,6 +260,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--client", required=True)
     parser.add_argument("--backend", required=True)
+    parser.add_argument("--media", help="made demo media to reuse (else each run makes its own)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--jobs", type=int, default=min(len(CONFIGS), os.cpu_count() or 4))
     parser.add_argument("--home-timeout", type=int, default=40)

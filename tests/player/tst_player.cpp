@@ -1,8 +1,10 @@
 // The player abstraction against real libmpv (null video and audio output) on clips made with
 // ffmpeg at test time, the player manager's settings and dispose rules, and the platform player.
-#include "media_fixture.h"
+#include "media_fixtures.h"
 #include "test_http_server.h"
 
+#include "fake_app_player.h"
+#include "fake_clock.h"
 #include "log_capture.h"
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void disposeRefusesEverythingAfter();
     void disposeDoesNotBlockOnStalledStream();
     void managerDisposesHeldPlayer();
+    void managerUsesItsFactory();
     void managerAndScreenReleaseOnce();
     void platformPlayerFails();
     void debugLinesRedactQueries_data();
@@ -146,14 +149,7 @@ void TestPlayer::initTestCase()
     QVERIFY(test::makeMp4(m_clip2, 2));
     QVERIFY(test::makeHls(m_dir.filePath("hls"), 4));
     QVERIFY(m_server.listen());
-    const QString root = m_dir.path();
-    m_server.routePrefix("/media/", [root](const test::RecordedRequest &r) {
-        const QString path = root + "/" + QString::fromUtf8(r.path.mid(7));
-        const QByteArray type = path.endsWith(".m3u8") ? "application/vnd.apple.mpegurl"
-                                : path.endsWith(".ts") ? "video/mp2t"
-                                                       : "video/mp4";
-        return test::Reply::file(path, type);
-    });
+    m_server.routeDirectory("/media/", m_dir.path());
     m_hls = m_server.url("/media/hls/index.m3u8");
 }
 
@@ -454,6 +450,26 @@ void TestPlayer::managerDisposesHeldPlayer()
     QVERIFY(!platform->isMpv());
     QVERIFY(fourth->isDisposed());
     QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), before, 10'000);
+}
+
+// The factory makes every player of create, given the engine and the decoder mode held then.
+void TestPlayer::managerUsesItsFactory()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("s.ini"));
+    FakeClock clock;
+    QList<QPair<PlayerType, DecoderMode>> asked;
+    PlayerManager manager(settings, [&](PlayerType type, DecoderMode mode) {
+        asked.append({type, mode});
+        return std::make_shared<FakeAppPlayer>(clock);
+    });
+    auto first = std::static_pointer_cast<FakeAppPlayer>(manager.create(PlayerType::VideoPlayer));
+    await(manager.setDecoderMode(DecoderMode::Sw));
+    QCOMPARE(first->commands(), QStringList{"dispose"});
+    auto second = manager.create(PlayerType::Mpv);
+    QCOMPARE(manager.currentPlayer(), second);
+    QCOMPARE(asked, (QList<QPair<PlayerType, DecoderMode>>{{PlayerType::VideoPlayer, DecoderMode::Auto},
+                                                           {PlayerType::Mpv, DecoderMode::Sw}}));
 }
 
 // A screen and the manager both dispose the same player: the engine is released once, and

@@ -1,7 +1,7 @@
 // The video view under a real X display: libmpv's OpenGL render API drawing a test pattern,
 // a file opened before any view, the hand-over of one player between two views, the three
 // fits (screenshots saved next to the test binary), and dispose with a view attached.
-#include "media_fixture.h"
+#include "media_fixtures.h"
 
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"

@@ -1,7 +1,7 @@
 // The HLS proxy's server against the loopback fixture server: refusals of the safe form,
 // the failure table, byte ranges, disconnects and redirects, the single start, and real
 // players (libmpv and ffprobe) playing ffmpeg-made streams through it with ads removed.
-#include "../player/media_fixture.h"
+#include "media_fixtures.h"
 #include "test_http_server.h"
 
 #include "fake_clock.h"

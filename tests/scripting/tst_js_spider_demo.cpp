@@ -101,7 +101,7 @@ private Q_SLOTS:
         const auto play = await(m_api->resolvePlayUrl(m_source.api, vod.playUrls[0].urls[1].url,
                                                       vod.playUrls[0].name, m_source.name));
         QVERIFY2(play.ok(), qPrintable(play.error));
-        QCOMPARE(play.value.url, m_server.url(QStringLiteral("/demo/spider/site/media/201-2.m3u8")));
+        QCOMPARE(play.value.url, m_server.url(QStringLiteral("/media/hls/ep2.m3u8")));
         QCOMPARE(play.value.headers.value(0).first, QStringLiteral("Referer"));
     }
 

@@ -87,9 +87,11 @@ Json detailRow(const DemoTitle &t, const std::string &root)
     std::string mp4;
     for (int e = 1; e <= t.episodes; ++e) {
         const std::string name = t.episodes > 1 ? "第" + std::to_string(e) + "集" : "正片";
-        const std::string file = root + "/media/demo/ep" + std::to_string((e - 1) % 3 + 1);
-        hls += (e > 1 ? "#" : "") + name + "$" + file + ".m3u8";
-        mp4 += (e > 1 ? "#" : "") + name + "$" + file + ".mp4";
+        static const char *const hlsFiles[]
+            = {"/media/hls/ep1.m3u8", "/media/hls/ep2.m3u8", "/media/hls/ep20.m3u8"};
+        static const char *const mp4Files[] = {"/media/clip20.mp4", "/media/clip8.mp4"};
+        hls += (e > 1 ? "#" : "") + name + "$" + root + hlsFiles[(e - 1) % 3];
+        mp4 += (e > 1 ? "#" : "") + name + "$" + root + mp4Files[(e - 1) % 2];
     }
     row["vod_play_from"] = "HLS$$$MP4";
     row["vod_play_url"] = hls + "$$$" + mp4;
@@ -204,6 +206,14 @@ Reply liveList(const TestHttpServer &server)
 }
 
 } // namespace
+
+QList<int> posterIds()
+{
+    QList<int> ids;
+    for (const DemoTitle &t : titles())
+        ids.append(t.id);
+    return ids;
+}
 
 void installCatalogue(TestHttpServer &server)
 {

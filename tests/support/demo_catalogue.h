@@ -2,11 +2,12 @@
 // play lines and several episodes, paging, search, details), a live-channel list and a plain
 // source configuration whose site points at that catalogue.
 //
-// Media addresses point at the same server, below "/media/" (generated separately):
-//   /media/demo/ep1.m3u8 … ep3.m3u8   HLS episodes (first play line)
-//   /media/demo/ep1.mp4 … ep3.mp4     MP4 episodes (second play line)
-//   /media/live/<channel>.m3u8        live channels: cctv1, cctv5, music
-//   /media/posters/<vod id>.jpg       posters (relative in the catalogue answers)
+// Media addresses point at the same server, below "/media/" (the media fixtures, served by
+// installMedia of demo_media.h):
+//   /media/hls/ep1.m3u8, ep2.m3u8, ep20.m3u8   HLS episodes (first play line)
+//   /media/clip20.mp4, clip8.mp4               MP4 episodes (second play line)
+//   /media/live/<channel>.m3u8                 live channels: cctv1, cctv5, music
+//   /media/posters/<vod id>.jpg                posters (relative in the catalogue answers)
 #pragma once
 
 #include "test_http_server.h"
@@ -21,5 +22,8 @@ inline constexpr const char kLiveListPath[] = "/demo/live.txt";
 // Installs the routes above on `server`; addresses in the answers use server.baseUrl() at
 // request time, so this may be called before listen().
 void installCatalogue(TestHttpServer &server);
+
+// The ids of the demo titles (one poster each).
+QList<int> posterIds();
 
 } // namespace vorlu::test::demo

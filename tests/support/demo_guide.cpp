@@ -70,7 +70,7 @@ Reply guideList(const TestHttpServer &server, const RecordedRequest &request)
     Json data = Json::array();
     if (known && day.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
-        const std::string replay = (server.baseUrl() + QStringLiteral("/media/demo/ep1.m3u8")).toStdString();
+        const std::string replay = (server.baseUrl() + QStringLiteral("/media/hls/ep20.m3u8")).toStdString();
         for (const Slot &s : kDay) {
             // Recordings exist only for programmes that have ended.
             const bool ended = slotEnd(day, s.end) <= now;

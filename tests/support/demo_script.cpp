@@ -30,6 +30,7 @@ constexpr int kPageSize = 3;
 
 // The helper module: page fetching and the listing rules, shared by every call.
 constexpr char kSiteModule[] = R"JS(export const BASE = '@BASE@/demo/spider/site';
+export const MEDIA = '@BASE@/media';
 
 export function page(path) {
   const a = req(BASE + path, { headers: { 'User-Agent': 'vorlutv-demo' } });
@@ -49,7 +50,7 @@ export function cards(html) {
 )JS";
 
 constexpr char kMainModule[] = R"JS(import cheerio from 'assets://js/lib/cheerio.min.js';
-import { page, cards, BASE } from './lib/site.js';
+import { page, cards, BASE, MEDIA } from './lib/site.js';
 
 export default {
   init(ext) {},
@@ -84,7 +85,9 @@ export default {
     }] };
   },
   play(flag, id, flags) {
-    return { parse: 0, url: BASE + '/media/' + id + '.m3u8', header: JSON.stringify({ Referer: BASE + '/' }) };
+    const files = ['ep1', 'ep2', 'ep20'];
+    const n = (parseInt(id.split('-')[1] || '1', 10) || 1) - 1;
+    return { parse: 0, url: MEDIA + '/hls/' + files[n % 3] + '.m3u8', header: JSON.stringify({ Referer: BASE + '/' }) };
   },
   search(wd, quick) {
     return { list: cards(page('/search.html?wd=' + encodeURIComponent(wd))) };

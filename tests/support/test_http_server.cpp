@@ -2,7 +2,9 @@
 
 #include "test_http_server_parser.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QPointer>
@@ -93,6 +95,57 @@ Reply Reply::file(const QString &path, QByteArray contentType)
         return file.read(length);
     };
     return r;
+}
+
+QByteArray Reply::contentTypeFor(const QString &fileName)
+{
+    static const QList<QPair<QString, QByteArray>> types{
+        {"mp4", "video/mp4"},
+        {"m3u8", "application/vnd.apple.mpegurl"},
+        {"ts", "video/mp2t"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"webm", "video/webm"},
+        {"json", "application/json"},
+        {"txt", "text/plain; charset=utf-8"},
+    };
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    for (const auto &[e, type] : types) {
+        if (e == ext)
+            return type;
+    }
+    return "application/octet-stream";
+}
+
+Reply Reply::fromDirectory(const QString &root, const QByteArray &prefix, const RecordedRequest &request)
+{
+    const Reply refused = text("not found", 404);
+    if (!request.path.startsWith(prefix))
+        return refused;
+    const QByteArray raw = request.path.mid(prefix.size());
+    // An encoded separator never names a folder of the root.
+    const QByteArray lower = raw.toLower();
+    if (lower.contains("%2f") || lower.contains("%5c") || raw.contains('\\'))
+        return refused;
+    const QByteArray decoded = QByteArray::fromPercentEncoding(raw);
+    if (decoded.isEmpty() || decoded.contains('\0') || decoded.contains('\\') || decoded.startsWith('/'))
+        return refused;
+    const QString relative = QString::fromUtf8(decoded);
+    if (relative.toUtf8() != decoded) // not UTF-8
+        return refused;
+    const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QString path = QDir::cleanPath(base + u'/' + relative);
+    if (!path.startsWith(base + u'/'))
+        return refused;
+    // Links are followed only to targets inside the root.
+    const QFileInfo target(path);
+    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
+    const QString canonical = target.canonicalFilePath();
+    if (canonical.isEmpty() || canonicalBase.isEmpty() || !canonical.startsWith(canonicalBase + u'/')
+        || !QFileInfo(canonical).isFile())
+        return refused;
+    return file(canonical, contentTypeFor(canonical));
 }
 
 Reply Reply::withFault(Fault f)
@@ -701,6 +754,12 @@ void TestHttpServer::route(const QByteArray &method, const QByteArray &path, Han
 void TestHttpServer::routePrefix(const QByteArray &prefix, Handler handler)
 {
     d->prefixes.prepend({{}, prefix, std::move(handler)});
+}
+
+void TestHttpServer::routeDirectory(const QByteArray &prefix, const QString &root)
+{
+    routePrefix(prefix,
+                [root, prefix](const RecordedRequest &r) { return Reply::fromDirectory(root, prefix, r); });
 }
 
 void TestHttpServer::setFallback(Handler handler)

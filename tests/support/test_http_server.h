@@ -71,6 +71,10 @@ struct Reply
                       QByteArray contentType = "text/plain; charset=utf-8");
     static Reply json(QByteArray body, int status = 200, QByteArray contentType = "application/json");
     static Reply file(const QString &path, QByteArray contentType); // serves Range requests
+    // The file under `root` named by the request path after `prefix`, or 404 (routeDirectory).
+    static Reply fromDirectory(const QString &root, const QByteArray &prefix, const RecordedRequest &request);
+    // The content type the directory route gives a file name.
+    static QByteArray contentTypeFor(const QString &fileName);
     static Reply withFault(Fault f);
     static Reply raw(QByteArray bytes);
     static Reply redirect(const QByteArray &location, int status = 302);
@@ -116,6 +120,12 @@ public:
     void route(const QByteArray &method, const QByteArray &path, Handler handler);
     void route(const QByteArray &path, Handler handler) { route({}, path, std::move(handler)); }
     void routePrefix(const QByteArray &prefix, Handler handler);
+    // Serves the files under `root` below `prefix` (a prefix route): content type by extension,
+    // Range as Reply::file. The percent-decoded rest of the path is resolved under `root`;
+    // anything that could leave it (a ".." that climbs out, an encoded slash, a backslash, an
+    // absolute path, a NUL, a link whose target lies outside) and anything but a regular file
+    // is answered 404.
+    void routeDirectory(const QByteArray &prefix, const QString &root);
     void setFallback(Handler handler);
 
     QList<RecordedRequest> requests() const;

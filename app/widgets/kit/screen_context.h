@@ -18,9 +18,11 @@
 namespace vorlu {
 
 class AppInfo;
+class AppLifecycle;
 class AppLocalizations;
 class AppProvider;
 class BackendApi;
+class Brightness;
 class CastApi;
 class CatalogueApi;
 class Clock;
@@ -31,6 +33,7 @@ class Frames;
 class GuideApi;
 class HistoryService;
 class NetImageProvider;
+class OnScreenKeyboard;
 class PlayHistoryService;
 class PlayerManager;
 class PlaylistProxy;
@@ -42,6 +45,7 @@ class SnackBarHost;
 class SourceProvider;
 class TvRemoteScopeState;
 class UserProvider;
+class WakeLock;
 
 class ScreenContext : public QObject
 {
@@ -82,6 +86,11 @@ public:
     CastApi *cast = nullptr;
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
+    // Platform ports.
+    WakeLock *wakeLock = nullptr;
+    AppLifecycle *lifecycle = nullptr;
+    Brightness *brightness = nullptr;
+    OnScreenKeyboard *keyboard = nullptr;
 
     // The splash screen's branding: (start image, logo) addresses from the start-up
     // configuration; none when not set.

@@ -1,0 +1,374 @@
+// One contract for every AppPlayer the screens may hold: the same rows run on the scripted
+// FakeAppPlayer (virtual time) and on headless MpvPlayer over the media fixtures served by
+// the fixture server (real time).
+#include "media_fixtures.h"
+#include "test_http_server.h"
+
+#include "fake_app_player.h"
+#include "fake_clock.h"
+#include "player/mpv_player.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcorotask.h>
+
+using namespace vorlu;
+using namespace std::chrono_literals;
+
+namespace {
+
+qint64 ms(Micros us)
+{
+    return us.count() / 1000;
+}
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+void await(QCoro::Task<void> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+// How a task that nobody awaits ended.
+struct Outcome
+{
+    bool done = false;
+    bool threw = false;
+    QString what;
+};
+
+QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Outcome> o)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        o->threw = true;
+        o->what = QString::fromUtf8(e.what());
+    }
+    o->done = true;
+}
+
+std::shared_ptr<Outcome> start(QCoro::Task<void> task)
+{
+    auto o = std::make_shared<Outcome>();
+    // Dropping the handle leaves the tracking coroutine running to its end.
+    auto tracking = track(std::move(task), o);
+    Q_UNUSED(tracking);
+    return o;
+}
+
+bool refused(QCoro::Task<void> task)
+{
+    auto o = start(std::move(task));
+    QCoreApplication::processEvents();
+    return o->done && o->threw;
+}
+
+// A player under test with its own notion of time.
+class Rig
+{
+public:
+    virtual ~Rig() = default;
+    virtual AppPlayer &player() = 0;
+    virtual QString url(const QString &name) = 0; // "clip8.mp4", "clip20.mp4", "missing.mp4", "stall.mp4"
+    // Lets time pass until `done` holds or `limitMs` of playback time went by.
+    virtual bool waitUntil(const std::function<bool()> &done, qint64 limitMs) = 0;
+    virtual QString hwdec() = 0;
+    virtual double engineVolume() = 0;
+    void pass(qint64 msOfTime)
+    {
+        waitUntil([] { return false; }, msOfTime);
+    }
+};
+
+class FakeRig : public Rig
+{
+public:
+    FakeRig()
+    {
+        m_player.script(url("clip8.mp4"), FakeMedia{8s, 320, 240, {}, false, 100});
+        m_player.script(url("clip20.mp4"), FakeMedia{20s, 320, 240, {}, false, 100});
+        FakeMedia stall;
+        stall.pending = true;
+        m_player.script(url("stall.mp4"), stall);
+    }
+    AppPlayer &player() override { return m_player; }
+    QString url(const QString &name) override { return QStringLiteral("http://media.test/") + name; }
+    bool waitUntil(const std::function<bool()> &done, qint64 limitMs) override
+    {
+        for (qint64 t = 0; t <= limitMs; t += 10) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            m_clock.advance(10);
+        }
+        return done();
+    }
+    QString hwdec() override { return m_player.hwdec(); }
+    double engineVolume() override { return m_player.engineVolume(); }
+
+private:
+    FakeClock m_clock;
+    FakeAppPlayer m_player{m_clock};
+};
+
+class MpvRig : public Rig
+{
+public:
+    MpvRig()
+    {
+        m_server.routeDirectory("/media/", test::mediaFixtureDir());
+        m_server.route("/media/stall.mp4", [](const test::RecordedRequest &) {
+            test::Reply r = test::Reply::withFault(test::Fault::StallAfterHeaders);
+            r.headers = {{"Content-Type", "video/mp4"}, {"Content-Length", "50000000"}};
+            return r;
+        });
+        m_server.listen();
+        MpvPlayerOptions o;
+        o.renderOutput = false;
+        o.extraOptions = {{"aid", "no"}};
+        m_player = std::make_unique<MpvPlayer>(o);
+    }
+    AppPlayer &player() override { return *m_player; }
+    QString url(const QString &name) override { return m_server.url(QStringLiteral("/media/") + name); }
+    bool waitUntil(const std::function<bool()> &done, qint64 limitMs) override
+    {
+        QElapsedTimer t;
+        t.start();
+        // Real time runs slower on a busy machine: allow twice the playback time, at least 5 s.
+        const qint64 limit = qMax<qint64>(limitMs * 2, limitMs + 5000);
+        while (!done()) {
+            if (t.elapsed() > limit)
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    QString hwdec() override
+    {
+        return m_player->core() ? m_player->core()->propertyString("hwdec").value_or("") : "";
+    }
+    double engineVolume() override
+    {
+        return m_player->core() ? m_player->core()->propertyString("volume").value_or("-1").toDouble() : -1;
+    }
+
+private:
+    test::TestHttpServer m_server;
+    std::unique_ptr<MpvPlayer> m_player;
+};
+
+std::unique_ptr<Rig> makeRig(const QString &kind)
+{
+    if (kind == u"fake")
+        return std::make_unique<FakeRig>();
+    return std::make_unique<MpvRig>();
+}
+
+QList<bool> flags(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const auto &args : spy)
+        out.append(args.at(0).toBool());
+    return out;
+}
+
+} // namespace
+
+class TestPlayerContract : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void eventsAroundOpen_data() { players(); }
+    void eventsAroundOpen();
+    void missingMediaReportsError_data() { players(); }
+    void missingMediaReportsError();
+    void streamsAndSetters_data() { players(); }
+    void streamsAndSetters();
+    void decoderModeAndPictureInPicture_data() { players(); }
+    void decoderModeAndPictureInPicture();
+    void openWhilePending_data() { players(); }
+    void openWhilePending();
+    void disposeRules_data() { players(); }
+    void disposeRules();
+
+private:
+    void players()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FakeAppPlayer") << QStringLiteral("fake");
+        QTest::newRow("MpvPlayer") << QStringLiteral("mpv");
+    }
+};
+
+void TestPlayerContract::initTestCase()
+{
+    QVERIFY2(!test::mediaFixtureDir().isEmpty(), "VORLU_TEST_MEDIA not set");
+    QVERIFY(QFile::exists(test::mediaFixture("clip8.mp4")));
+}
+
+// Duration 0 until known; buffering true then false around the open; the resolution once
+// known with no partial pair other than a 0 side; after the next open everything starts from
+// 0 and no event of the previous file arrives.
+void TestPlayerContract::eventsAroundOpen()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    AppPlayer &p = rig->player();
+    QSignalSpy buffering(&p, &AppPlayer::bufferingChanged);
+    QSignalSpy durations(&p, &AppPlayer::durationChanged);
+    QSignalSpy sizes(&p, &AppPlayer::resolutionChanged);
+    QSignalSpy playing(&p, &AppPlayer::playingChanged);
+
+    await(p.open(rig->url("clip8.mp4")));
+    QCOMPARE(ms(await(p.duration())), 0);
+    QVERIFY(rig->waitUntil(
+        [&] {
+            return ms(await(p.duration())) > 7000 && !flags(buffering).isEmpty() && !flags(buffering).last();
+        },
+        3000));
+    QCOMPARE(flags(buffering).first(), true);
+    QVERIFY(flags(playing).contains(true));
+    QVERIFY(rig->waitUntil([&] { return sizes.contains(QVariantList{320, 240}); }, 3000));
+    for (const auto &s : std::as_const(sizes))
+        QVERIFY(s == (QVariantList{320, 240}) || s.at(0).toInt() == 0 || s.at(1).toInt() == 0);
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) > 500; }, 3000));
+
+    await(p.seek(6500ms));
+    rig->pass(300);
+    QSignalSpy positions(&p, &AppPlayer::positionChanged);
+    durations.clear();
+    await(p.open(rig->url("clip20.mp4")));
+    QCOMPARE(ms(await(p.duration())), 0);
+    QCOMPARE(ms(await(p.position())), 0);
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.duration())) > 19000 && ms(await(p.position())) > 300; },
+                           4000));
+    for (const auto &d : std::as_const(durations))
+        QVERIFY2(ms(d.at(0).value<Micros>()) == 0 || ms(d.at(0).value<Micros>()) > 19000,
+                 "a duration of clip8");
+    for (const auto &pos : std::as_const(positions))
+        QVERIFY2(ms(pos.at(0).value<Micros>()) < 5000, "a position of clip8");
+}
+
+// A 404 gives a non-empty text on the error stream; the open itself may complete.
+void TestPlayerContract::missingMediaReportsError()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    QSignalSpy errors(&rig->player(), &AppPlayer::errorOccurred);
+    auto opened = start(rig->player().open(rig->url("missing.mp4")));
+    QVERIFY(rig->waitUntil([&] { return !errors.isEmpty() && opened->done; }, 3000));
+    QVERIFY(!errors.first().at(0).toString().isEmpty());
+    QVERIFY(!rig->waitUntil([&] { return ms(await(rig->player().duration())) > 0; }, 300));
+}
+
+// Two subscribers see the same events; volume × 100 reaches the engine; the rate comes back on
+// the rate stream; a seek buffers and settles; pause stops playback.
+void TestPlayerContract::streamsAndSetters()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    AppPlayer &p = rig->player();
+    QSignalSpy first(&p, &AppPlayer::positionChanged);
+    QSignalSpy second(&p, &AppPlayer::positionChanged);
+    QSignalSpy rates(&p, &AppPlayer::rateChanged);
+    await(p.open(rig->url("clip20.mp4")));
+    QVERIFY(rig->waitUntil([&] { return first.size() > 3 && ms(await(p.duration())) > 0; }, 3000));
+    QCOMPARE(first, second);
+
+    await(p.setVolume(0.5));
+    QCOMPARE(rig->engineVolume(), 50.0);
+    await(p.setRate(1.5));
+    QVERIFY(rig->waitUntil([&] { return !rates.isEmpty() && rates.last().at(0).toDouble() == 1.5; }, 1000));
+
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) > 300; }, 3000));
+    QSignalSpy buffering(&p, &AppPlayer::bufferingChanged);
+    await(p.seek(12s));
+    QVERIFY(rig->waitUntil([&] { return flags(buffering).size() >= 2 && !flags(buffering).last(); }, 3000));
+    QCOMPARE(flags(buffering).first(), true);
+    QVERIFY(ms(await(p.position())) >= 11500);
+
+    await(p.pause());
+    rig->pass(200);
+    QCOMPARE(await(p.isPlaying()), false);
+}
+
+void TestPlayerContract::decoderModeAndPictureInPicture()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    AppPlayer &p = rig->player();
+    QVERIFY(p.isMpv());
+    await(p.applyDecoderMode(DecoderMode::Sw));
+    QCOMPARE(rig->hwdec(), QStringLiteral("no"));
+    await(p.applyDecoderMode(DecoderMode::Auto));
+    QCOMPARE(rig->hwdec(), QStringLiteral("auto-safe"));
+    QCOMPARE(await(p.setPictureInPicture()), false);
+}
+
+// An open that another open overtakes ends as documented (quietly, or with an error), and only
+// the second file's events arrive; an open pending at dispose ends too.
+void TestPlayerContract::openWhilePending()
+{
+    QFETCH(QString, kind);
+    {
+        auto rig = makeRig(kind);
+        AppPlayer &p = rig->player();
+        auto stalled = start(p.open(rig->url("stall.mp4")));
+        QSignalSpy durations(&p, &AppPlayer::durationChanged);
+        QSignalSpy errors(&p, &AppPlayer::errorOccurred);
+        auto second = start(p.open(rig->url("clip8.mp4")));
+        QVERIFY(rig->waitUntil([&] { return stalled->done && second->done; }, 3000));
+        QVERIFY2(!second->threw, qPrintable(second->what));
+        QVERIFY(rig->waitUntil([&] { return ms(await(p.duration())) > 7000; }, 3000));
+        rig->pass(300);
+        for (const auto &d : std::as_const(durations))
+            QVERIFY(ms(d.at(0).value<Micros>()) == 0 || qAbs(ms(d.at(0).value<Micros>()) - 8000) < 200);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? "" : errors.first().at(0).toString()));
+    }
+    {
+        auto rig = makeRig(kind);
+        AppPlayer &p = rig->player();
+        auto stalled = start(p.open(rig->url("stall.mp4")));
+        await(p.dispose());
+        QVERIFY(rig->waitUntil([&] { return stalled->done; }, 3000));
+    }
+}
+
+// The first dispose releases; a second one and every command afterwards are refused; dispose
+// returns at once on a stalled stream.
+void TestPlayerContract::disposeRules()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    AppPlayer &p = rig->player();
+    auto stalled = start(p.open(rig->url("stall.mp4")));
+    rig->pass(300);
+    QElapsedTimer timer;
+    timer.start();
+    await(p.dispose());
+    QVERIFY2(timer.elapsed() < 50, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(p.isDisposed());
+    QVERIFY(refused(p.dispose()));
+    QVERIFY(refused(p.open(rig->url("clip8.mp4"))));
+    QVERIFY(refused(p.play()));
+    QVERIFY(refused(p.pause()));
+    QVERIFY(refused(p.seek(1s)));
+    QVERIFY(refused(p.setRate(2)));
+    QVERIFY(refused(p.setVolume(1)));
+    QSignalSpy positions(&p, &AppPlayer::positionChanged);
+    rig->pass(200);
+    QVERIFY(positions.isEmpty());
+    QVERIFY(rig->waitUntil([&] { return stalled->done; }, 3000));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerContract)
+#include "tst_player_contract.moc"
