@@ -1,6 +1,7 @@
 // Start-up of the application: the toolkit, the start-up sequence, then the root view.
 #include "app_entry.h"
 
+#include "backend/auth_service.h"
 #include "backend/presence_service.h"
 #include "device/app_info.h"
 #include "device/crash_reporter.h"
@@ -124,8 +125,9 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
     steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
     steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
-    steps.showRoot = [&services, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
+    steps.showRoot = [&services, &engine, &root](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
+        services.screenContext().getNotice = [&root] { return root.auth().getNotice(); };
         services.createRoot(locale);
         engine.setInitialProperties(
             {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}});

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Vorlu.Screens
+import Vorlu.Widgets
 
 // The root view: the one window, right to left down to its dialogs.
 Window {

@@ -8,7 +8,7 @@
 #include "providers/app_localizations.h"
 #include "providers/app_provider.h"
 #include "root/startup.h"
-#include "screens/screen_context.h"
+#include "widgets/shell/screen_context.h"
 #include "utils/settings_store.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"

@@ -1,7 +1,7 @@
 #include "screens/splash/splash_screen.h"
 
 #include "navigation/navigator.h"
-#include "screens/screen_context.h"
+#include "widgets/shell/screen_context.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"

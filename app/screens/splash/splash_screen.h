@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "screens/screen_context.h"
+#include "widgets/shell/screen_context.h"
 #include <QQmlEngine>
 #include <QQuickItem>
 

@@ -1,7 +1,9 @@
 #include "widgets/kit/focus_frame.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QQuickWindow>
 
 namespace vorlu {
 
@@ -26,6 +28,78 @@ void FocusFrame::setSwallowActivation(bool swallow)
         return;
     m_swallow = swallow;
     Q_EMIT swallowActivationChanged();
+}
+
+void FocusFrame::setAutofocus(bool autofocus)
+{
+    if (m_autofocus == autofocus)
+        return;
+    m_autofocus = autofocus;
+    Q_EMIT autofocusChanged();
+}
+
+namespace {
+
+// QObject::isSignalConnected is protected; a QML handler counts as a receiver there.
+struct SignalProbe : QObject
+{
+    using QObject::isSignalConnected;
+};
+
+} // namespace
+
+bool FocusFrame::signalHasReceiver(const QObject *object, const char *normalizedSignature)
+{
+    if (!object)
+        return false;
+    const int index = object->metaObject()->indexOfSignal(normalizedSignature);
+    if (index < 0)
+        return false;
+    return static_cast<const SignalProbe *>(object)->isSignalConnected(object->metaObject()->method(index));
+}
+
+bool FocusFrame::hasHandler(const QString &signalSignature) const
+{
+    return signalHasReceiver(this, QMetaObject::normalizedSignature(signalSignature.toLatin1().constData()));
+}
+
+bool FocusFrame::requestAutofocus(QQuickItem *item)
+{
+    if (!item || !item->window())
+        return false;
+    QQuickItem *scope = item->parentItem();
+    while (scope && !scope->isFocusScope())
+        scope = scope->parentItem();
+    if (!scope)
+        return false;
+    QQuickItem *holder = scope->scopedFocusItem();
+    if (holder && holder != item && !holder->isAncestorOf(item))
+        return false;
+    item->setFocus(true);
+    return true;
+}
+
+void FocusFrame::componentComplete()
+{
+    QQuickItem::componentComplete();
+    maybeAutofocus();
+}
+
+void FocusFrame::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        maybeAutofocus();
+}
+
+void FocusFrame::maybeAutofocus()
+{
+    // First show: completed, in a window and visible; asked once.
+    if (m_shown || !isComponentComplete() || !window() || !isVisible())
+        return;
+    m_shown = true;
+    if (m_autofocus)
+        requestAutofocus(this);
 }
 
 bool FocusFrame::activatesOn(int key, bool autoRepeat, bool numpadEnter)
