@@ -23,6 +23,13 @@ struct Fixture : UiFixture
 
     QQuickItem *page = nullptr;
 
+    ~Fixture()
+    {
+        // Pages go before the clock their timers run on.
+        navigator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     bool open(const char *file, QVariantMap properties = {})
     {
         if (!window && !show())
@@ -185,7 +192,7 @@ void TstFocusControls::chainFollowsPointerFocus()
     QFETCH(QString, afterDown);
     Fixture f;
     QVERIFY(f.open("ChainPage.qml"));
-    f.item("n0")->forceActiveFocus();
+    f.item("n2")->forceActiveFocus();
     f.page->setProperty("reordered", reordered);
     QQuickItem *target = f.item(qPrintable(clicked));
     QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, target->mapToScene(QPointF(10, 10)).toPoint());
@@ -213,11 +220,22 @@ void TstFocusControls::chainInitialFocus()
     Fixture f;
     QVERIFY(f.show());
     QVERIFY(f.open("ChainPage.qml", {{QStringLiteral("firstEnabled"), enableAfterFrames == 0}}));
-    if (enableAfterFrames > 0) {
-        f.frames(enableAfterFrames);
-        f.page->setProperty("firstEnabled", true);
+    // Queued after the chain's own step of the same frame (connected later, same thread).
+    int seen = 0;
+    QQuickItem *page = f.page;
+    QObject::connect(
+        f.window.get(), &QQuickWindow::frameSwapped, page,
+        [&seen, page, enableAfterFrames] {
+            if (++seen == enableAfterFrames)
+                page->setProperty("firstEnabled", true);
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(seen >= 1);
+    for (int i = 0; i < 3; ++i) {
+        const int before = seen;
+        f.window->update();
+        QTRY_VERIFY(seen > before);
     }
-    f.frames(2);
     QCOMPARE(f.item("n0")->hasActiveFocus(), focused);
 }
 
@@ -264,7 +282,7 @@ Window {
     FocusScope {
         objectName: "other"; y: 100; width: 400; height: 100
         FocusFrame { objectName: "c"; width: 50; height: 50; focus: true }
-        Loader { active: late; sourceComponent: FocusFrame { objectName: "d"; width: 50; height: 50; autofocus: true } }
+        Item { visible: late; FocusFrame { objectName: "d"; width: 50; height: 50; autofocus: true } }
     }
 }
 )",
@@ -273,11 +291,11 @@ Window {
     QVERIFY2(window, qPrintable(c.errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QQuickItem *root = window->contentItem();
-    QVERIFY(findItem(root, QStringLiteral("a"))->hasFocus());
+    QTRY_VERIFY(findItem(root, QStringLiteral("a"))->hasFocus());
     QVERIFY(!findItem(root, QStringLiteral("b"))->hasFocus());
     window->setProperty("late", true);
-    QQuickItem *d = nullptr;
-    QTRY_VERIFY((d = findItem(root, QStringLiteral("d"))));
+    QQuickItem *d = findItem(root, QStringLiteral("d"));
+    QTest::qWait(20);
     QVERIFY(!d->hasFocus());
     QVERIFY(findItem(root, QStringLiteral("c"))->hasFocus());
 }

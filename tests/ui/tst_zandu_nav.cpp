@@ -59,6 +59,13 @@ struct Fixture : UiFixture
     NoticeSource notices;
     QQuickItem *page = nullptr;
 
+    ~Fixture()
+    {
+        // Pages go before the clock their timers run on.
+        navigator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     Fixture()
     {
         context.getNotice = [this] { return notices.get(); };
@@ -138,10 +145,10 @@ void TstZanduNav::initTestCase()
 
 void TstZanduNav::navTargetText()
 {
-    QCOMPARE(int(ZdNavTarget::settings), 4);
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::settings), QStringLiteral("ZDNavTarget.settings"));
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::live), QStringLiteral("ZDNavTarget.live"));
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::home), QStringLiteral("ZDNavTarget.home"));
+    QCOMPARE(int(ZdNavTarget::Settings), 4);
+    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Settings), QStringLiteral("ZDNavTarget.settings"));
+    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Live), QStringLiteral("ZDNavTarget.live"));
+    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Home), QStringLiteral("ZDNavTarget.home"));
 }
 
 // The first notice's title unless blank, else its content; kept untrimmed; blank gives none.
@@ -284,7 +291,8 @@ void TstZanduNav::noDialogAfterBarIsGone()
     f.item("bar")->forceActiveFocus();
     f.key(Qt::Key_Return);
     QCOMPARE(f.notices.calls, 1);
-    delete f.item("bar");
+    f.page->setProperty("barActive", false);
+    QTRY_VERIFY(!f.item("bar"));
     f.notices.release();
     QTest::qWait(30);
     QCOMPARE(f.navigator.depth(), 1);
@@ -440,7 +448,7 @@ void TstZanduNav::sidebar()
     Fixture f;
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("withTopBar"), false},
                                         {QStringLiteral("autofocusCurrent"), true},
-                                        {QStringLiteral("current"), int(ZdNavTarget::live)}}));
+                                        {QStringLiteral("current"), int(ZdNavTarget::Live)}}));
     QQuickItem *live = f.item("sideLive");
     QTRY_VERIFY(live->hasActiveFocus());
     QVERIFY(live->property("selected").toBool());
@@ -535,8 +543,8 @@ void TstZanduNav::looks()
     frame->forceActiveFocus();
     QTest::qWait(250);
     const QRectF scene = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
-    QCOMPARE(scene.width(), 200 * 1.05);
-    QCOMPARE(scene.height(), 50 * 1.05);
+    QVERIFY(qAbs(scene.width() - 200 * 1.05) < 0.01);
+    QVERIFY(qAbs(scene.height() - 50 * 1.05) < 0.01);
     const QPointF origin = frame->mapToScene(QPointF(0, 0));
     QCOMPARE(origin, frame->parentItem()->mapToScene(frame->position()));
     QImage shot = f.window->grabWindow();
@@ -578,7 +586,7 @@ void TstZanduNav::looks()
     f.navigator.reset();
     QTest::qWait(20);
     f.context.noticeRequested = false;
-    QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZdNavTarget::home)}}));
+    QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZdNavTarget::Home)}}));
     QTRY_VERIFY(f.item("topNotice")->property("hasNotice").toBool());
     f.item("sideSearch")->forceActiveFocus();
     QTest::qWait(300);

@@ -25,15 +25,14 @@ Dialog {
     x: ((parent ? parent.width : 0) - width) / 2
     y: ((parent ? parent.height : 0) - height) / 3
     padding: 20
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-
     background: Rectangle {
         color: "#1A1A1A"
         radius: 8
     }
 
     header: Item {
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: title.implicitHeight + 24
         VText {
             id: title
@@ -48,6 +47,8 @@ Dialog {
 
     contentItem: FocusScope {
         focus: true
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: input.implicitHeight
 
         DigitsValidator {
@@ -85,6 +86,8 @@ Dialog {
     }
 
     footer: Item {
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: confirmButton.implicitHeight + 20
         VButton {
             id: confirmButton

@@ -1,9 +1,11 @@
 #include "widgets/kit/focus_frame.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace vorlu {
 
@@ -79,6 +81,46 @@ bool FocusFrame::requestAutofocus(QQuickItem *item)
     return true;
 }
 
+namespace {
+
+// Child indices from the top of the item tree down to `item`.
+QList<int> treePath(const QQuickItem *item)
+{
+    QList<int> path;
+    for (; item && item->parentItem(); item = item->parentItem())
+        path.prepend(int(item->parentItem()->childItems().indexOf(const_cast<QQuickItem *>(item))));
+    return path;
+}
+
+QList<QPointer<QQuickItem>> &pendingAutofocus()
+{
+    static QList<QPointer<QQuickItem>> pending; // GUI thread only; emptied by each flush
+    return pending;
+}
+
+void flushAutofocus()
+{
+    auto pending = std::exchange(pendingAutofocus(), {});
+    QList<std::pair<QList<int>, QQuickItem *>> ordered;
+    for (const auto &item : pending) {
+        if (item)
+            ordered.append({treePath(item), item.data()});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &entry : ordered)
+        FocusFrame::requestAutofocus(entry.second);
+}
+
+} // namespace
+
+void FocusFrame::scheduleAutofocus(QQuickItem *item)
+{
+    if (pendingAutofocus().isEmpty())
+        QMetaObject::invokeMethod(qApp, &flushAutofocus, Qt::QueuedConnection);
+    pendingAutofocus().append(item);
+}
+
 void FocusFrame::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -99,7 +141,7 @@ void FocusFrame::maybeAutofocus()
         return;
     m_shown = true;
     if (m_autofocus)
-        requestAutofocus(this);
+        scheduleAutofocus(this);
 }
 
 bool FocusFrame::activatesOn(int key, bool autoRepeat, bool numpadEnter)

@@ -40,6 +40,10 @@ public:
     // Gives `item` the focus of its focus scope unless another control there holds it already
     // (the focus resting on a container of `item` does not count). Answers whether it did.
     static bool requestAutofocus(QQuickItem *item);
+    // Asks requestAutofocus for `item` right after the current event: the requests made while
+    // one tree is built are answered in the tree's order (Qt completes items in reverse), so
+    // the first in the tree wins.
+    static void scheduleAutofocus(QQuickItem *item);
     // Whether `object`'s signal has a receiver (public form of QObject::isSignalConnected).
     static bool signalHasReceiver(const QObject *object, const char *normalizedSignature);
 

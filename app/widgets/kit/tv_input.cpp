@@ -151,7 +151,7 @@ void TvDialogFieldBase::maybeAutofocus()
     m_shown = true;
     // Only on a TV: elsewhere text-entry dialogs focus their first field themselves.
     if (m_autofocus && m_tv)
-        FocusFrame::requestAutofocus(this);
+        FocusFrame::scheduleAutofocus(this);
 }
 
 bool TvDialogFieldBase::eventFilter(QObject *watched, QEvent *event)

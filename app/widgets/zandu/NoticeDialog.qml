@@ -19,15 +19,14 @@ Dialog {
     x: ((parent ? parent.width : 0) - width) / 2
     y: ((parent ? parent.height : 0) - height) / 2
     padding: 20
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-
     background: Rectangle {
         color: "#1E1E1E"
         radius: 12
     }
 
     header: Item {
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: heading.implicitHeight + 24
         VText {
             id: heading
@@ -43,6 +42,8 @@ Dialog {
 
     contentItem: FocusScope {
         focus: true
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: root.notices.length === 0 ? empty.implicitHeight : list.height
 
         VText {
@@ -95,6 +96,8 @@ Dialog {
     }
 
     footer: Item {
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
         implicitHeight: done.implicitHeight + 20
         VButton {
             id: done

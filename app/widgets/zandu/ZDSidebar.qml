@@ -10,7 +10,7 @@ import Vorlu.Widgets
 Rectangle {
     id: root
 
-    property int current: ZDNavTarget.home
+    property int current: ZDNavTarget.Home
     property bool autofocusCurrent: false
     property string userName
     property string avatarUrl
@@ -77,11 +77,11 @@ Rectangle {
 
         Repeater {
             model: [
-                { target: ZDNavTarget.home, icon: "home", label: "باش بەت", name: "sideHome" },
-                { target: ZDNavTarget.live, icon: "live_tv", label: "بىۋاسىتە", name: "sideLive" },
-                { target: ZDNavTarget.search, icon: "search", label: "ئىزدەش", name: "sideSearch" },
-                { target: ZDNavTarget.user, icon: "person", label: "مېنىڭ", name: "sideUser" },
-                { target: ZDNavTarget.settings, icon: "settings", label: "تەڭشەك", name: "sideSettings" }
+                { target: ZDNavTarget.Home, icon: "home", label: "باش بەت", name: "sideHome" },
+                { target: ZDNavTarget.Live, icon: "live_tv", label: "بىۋاسىتە", name: "sideLive" },
+                { target: ZDNavTarget.Search, icon: "search", label: "ئىزدەش", name: "sideSearch" },
+                { target: ZDNavTarget.User, icon: "person", label: "مېنىڭ", name: "sideUser" },
+                { target: ZDNavTarget.Settings, icon: "settings", label: "تەڭشەك", name: "sideSettings" }
             ]
             delegate: ZDSideItem {
                 id: row

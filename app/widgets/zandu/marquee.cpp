@@ -69,9 +69,18 @@ void MarqueeController::restart()
 
 void MarqueeController::measureAfterFrame()
 {
-    QQuickWindow *window = m_box ? m_box->window() : nullptr;
-    if (!window || m_measureScheduled)
+    if (!m_box || m_measureScheduled)
         return;
+    QQuickWindow *window = m_box->window();
+    if (!window) {
+        // Not in a window yet (a page being built): its first frame there counts.
+        disconnect(m_frame);
+        m_frame = connect(m_box, &QQuickItem::windowChanged, this, [this](QQuickWindow *w) {
+            if (w)
+                measureAfterFrame();
+        });
+        return;
+    }
     m_measureScheduled = true;
     disconnect(m_frame);
     // The render loop may swap on its own thread: measure queued on ours.

@@ -14,7 +14,11 @@ namespace vorlu {
 QString ZdNavTarget::textOf(int target)
 {
     const char *key = QMetaEnum::fromType<Value>().valueToKey(target);
-    return key ? QStringLiteral("ZDNavTarget.") + QLatin1String(key) : QString();
+    if (!key)
+        return {};
+    QString name = QLatin1String(key);
+    name[0] = name[0].toLower();
+    return QStringLiteral("ZDNavTarget.") + name;
 }
 
 QString clockText(const Clock &clock)
@@ -131,7 +135,7 @@ QCoro::Task<void> NoticeBarController::load(QPointer<ScreenContext> ctx)
     if (!ctx || text.trimmed().isEmpty())
         co_return;
     ctx->cachedNotice = text;
-    if (self && self->barShown() && self->m_text.isEmpty())
+    if (self && self->m_bar && self->m_text.isEmpty())
         self->setShown(text);
 }
 

@@ -20,15 +20,16 @@ class Clock;
 class Route;
 class ScreenContext;
 
-// The sidebar's targets, in their order; ZDNavTarget.textOf(ZDNavTarget.live) is
-// "ZDNavTarget.live".
+// The sidebar's targets, in their order; ZDNavTarget.textOf(ZDNavTarget.Live) is
+// "ZDNavTarget.live" (QML reads enumeration keys only with a capital letter).
 class ZdNavTarget : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZDNavTarget)
-    QML_UNCREATABLE("an enumeration")
+    QML_SINGLETON
 public:
-    enum Value { home, live, search, user, settings };
+    using QObject::QObject;
+    enum Value { Home, Live, Search, User, Settings };
     Q_ENUM(Value)
     Q_INVOKABLE static QString textOf(int target);
 };

@@ -8,11 +8,13 @@ FocusScope {
     property string barText
     property bool ownTap: false
     property int tapped: 0
+    property bool barActive: true
 
     ZDScaled {
         anchors.fill: parent
         Loader {
             x: 40; y: 40
+            active: page.barActive
             sourceComponent: page.ownTap ? withTap : plain
         }
     }

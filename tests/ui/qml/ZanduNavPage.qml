@@ -5,7 +5,7 @@ import Vorlu.Widgets
 FocusScope {
     id: page
     property ScreenContext context: null
-    property int current: ZDNavTarget.live
+    property int current: ZDNavTarget.Live
     property bool autofocusCurrent: false
     property string userName
     property string noticeText
