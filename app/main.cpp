@@ -133,8 +133,12 @@ extern "C" int vorlu_app_main(int argc, char **argv)
             {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}});
         engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
         const auto roots = engine.rootObjects();
-        if (!roots.isEmpty())
-            services.attachWindow(qobject_cast<QQuickWindow *>(roots.first()));
+        if (roots.isEmpty())
+            return;
+        auto *window = qobject_cast<QQuickWindow *>(roots.first());
+        services.attachWindow(window);
+        if (window)
+            window->show();
     };
 
     vorlu::Startup startup(std::move(steps));

@@ -86,17 +86,22 @@ QString DeviceInfo::perfLabel() const
     return QStringLiteral("RAM %1MB \u00B7 %2").arg(m_totalMb).arg(QLatin1String(word));
 }
 
-int DeviceInfo::posterDecodeWidth(int width) const
+int posterDecodeWidthFor(MemoryTier tier, int width)
 {
-    switch (tier()) {
-    case Tier::Low:
+    switch (tier) {
+    case MemoryTier::Low:
         return int(std::lround(width * 0.7));
-    case Tier::Mid:
+    case MemoryTier::Mid:
         return width;
-    case Tier::High:
+    case MemoryTier::High:
         break;
     }
     return int(std::lround(width * 1.35));
+}
+
+int DeviceInfo::posterDecodeWidth(int width) const
+{
+    return posterDecodeWidthFor(memoryTierFor(m_totalMb, m_lowRam), width);
 }
 
 QCoro::Task<void> DeviceInfo::restoreOrientations()

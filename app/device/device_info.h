@@ -5,6 +5,7 @@
 #pragma once
 
 #include "device/device_channel.h"
+#include "player/player_types.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +16,10 @@
 #include <qcorotask.h>
 
 namespace vorlu {
+
+// A poster's decode width for `width` on a memory tier: 0.7× on the low tier, 1× on the mid
+// tier, 1.35× otherwise, rounded. DeviceInfo and the Zandu palette both answer with it.
+int posterDecodeWidthFor(MemoryTier tier, int width);
 
 class DeviceInfo : public QObject
 {

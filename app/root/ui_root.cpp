@@ -44,7 +44,7 @@ void UiRoot::applyDevice(const DeviceFacts &facts)
     m_device = facts;
     const bool low = memoryTierOf(facts) == MemoryTier::Low;
     m_palette.setIsTv(facts.isTv);
-    m_palette.setLowMemoryTier(low);
+    m_palette.setMemoryTier(memoryTierOf(facts));
     if (m_theme)
         m_theme->setDevice(facts.isTv, low);
 }

@@ -1,10 +1,13 @@
 // The vorlutv program loads the application library only from the data/ folder beside its
-// own executable, whatever the working directory, and opens the client window.
+// own executable, whatever the working directory, and opens the client window "vorlutv" at
+// (10, 10), 1280 x 720 logical pixels.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <X11/Xlib.h>
 
 class TstHost : public QObject
 {
@@ -12,13 +15,61 @@ class TstHost : public QObject
 private:
     QString binDir() const { return qEnvironmentVariable("VORLU_BIN_DIR"); }
 
-    static bool windowShown(const QString &title)
+    struct WindowInfo
+    {
+        quint64 id = 0;
+        bool viewable = false;
+        QRect geometry;
+    };
+
+    // The window called title as xwininfo reports it; no id while there is none.
+    static WindowInfo findWindow(const QString &title)
     {
         QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
         info.waitForFinished(5000);
-        return QString::fromUtf8(info.readAllStandardOutput())
-            .contains(QLatin1Char('"') + title + QLatin1Char('"'));
+        WindowInfo window;
+        if (info.exitCode() != 0)
+            return window;
+        int x = 0, y = 0, width = 0, height = 0;
+        const QStringList lines = QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            const QString value = line.section(QLatin1Char(':'), 1).trimmed();
+            if (line.startsWith(QLatin1String("xwininfo: Window id:")))
+                window.id = line.section(QLatin1Char(' '), 3, 3).toULongLong(nullptr, 16);
+            else if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+                x = value.toInt();
+            else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+                y = value.toInt();
+            else if (line.startsWith(QLatin1String("Width:")))
+                width = value.toInt();
+            else if (line.startsWith(QLatin1String("Height:")))
+                height = value.toInt();
+            else if (line.startsWith(QLatin1String("Map State:")))
+                window.viewable = value == QLatin1String("IsViewable");
+        }
+        window.geometry = QRect(x, y, width, height);
+        return window;
+    }
+
+    // Asks the window to close the way a window manager does: a WM_DELETE_WINDOW client message.
+    static bool sendDeleteWindow(quint64 id)
+    {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = static_cast<Window>(id);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const Status sent = XSendEvent(display, static_cast<Window>(id), False, NoEventMask, &event);
+        XFlush(display);
+        XCloseDisplay(display);
+        return sent != 0;
     }
 
 private Q_SLOTS:
@@ -30,9 +81,21 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(binDir() + QStringLiteral("/data/libapp.so")));
     }
 
-    // Started from an unrelated working directory, it still finds its library and shows a window.
-    void opensWindowFromAnotherWorkingDirectory()
+    void opensWindow_data()
     {
+        QTest::addColumn<QString>("scaleFactor");
+        QTest::addColumn<QRect>("geometry");
+        // Origin (10, 10) and 1280 x 720 in logical pixels.
+        QTest::newRow("scale 1") << QString() << QRect(10, 10, 1280, 720);
+        QTest::newRow("scale 1.5") << QStringLiteral("1.5") << QRect(15, 15, 1920, 1080);
+    }
+
+    // Started from an unrelated working directory, it finds its library, opens its window where
+    // it should and ends with exit code 0 when the window is asked to close.
+    void opensWindow()
+    {
+        QFETCH(QString, scaleFactor);
+        QFETCH(QRect, geometry);
         QTemporaryDir cwd;
         QTemporaryDir home;
         QProcess app;
@@ -43,14 +106,27 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        if (!scaleFactor.isEmpty())
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
         app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(binDir() + QStringLiteral("/vorlutv"), {QStringLiteral("--ignored-argument")});
         QVERIFY(app.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(windowShown(QStringLiteral("VorluTV")), 40000);
-        QCOMPARE(app.state(), QProcess::Running);
-        app.terminate();
-        if (!app.waitForFinished(5000))
+        auto stop = qScopeGuard([&app] {
             app.kill();
+            app.waitForFinished(5000);
+        });
+
+        WindowInfo window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(QStringLiteral("vorlutv"))).viewable, 40000);
+        QCOMPARE(window.geometry, geometry);
+        QCOMPARE(app.state(), QProcess::Running);
+
+        QVERIFY(sendDeleteWindow(window.id));
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
     }
 
     // A library in the working directory's data/ folder is never picked up.

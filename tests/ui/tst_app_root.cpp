@@ -103,6 +103,8 @@ private Q_SLOTS:
     void followsTheSystemScheme();
     void transitions_data();
     void transitions();
+    void deviceTierReachesThePalette_data();
+    void deviceTierReachesThePalette();
     void localisationTable();
     void zanduSwitches_data();
     void zanduSwitches();
@@ -189,6 +191,31 @@ void TstAppRoot::transitions()
     QFETCH(bool, low);
     QFETCH(bool, on);
     QCOMPARE(AppTheme::transitionsOn(dark, tv, low), on);
+}
+
+void TstAppRoot::deviceTierReachesThePalette_data()
+{
+    QTest::addColumn<int>("totalMb");
+    QTest::addColumn<bool>("lowRam");
+    QTest::addColumn<ZdPalette::Tier>("tier");
+    QTest::addColumn<int>("posterWidth");
+    QTest::newRow("no memory size") << 0 << false << ZdPalette::Tier::High << 567;
+    QTest::newRow("2000 MB") << 2000 << false << ZdPalette::Tier::Low << 294;
+    QTest::newRow("3000 MB") << 3000 << false << ZdPalette::Tier::Mid << 420;
+    QTest::newRow("8000 MB, low-memory flag") << 8000 << true << ZdPalette::Tier::Low << 294;
+}
+
+// The composition root gives the palette the device's memory tier.
+void TstAppRoot::deviceTierReachesThePalette()
+{
+    QFETCH(int, totalMb);
+    QFETCH(bool, lowRam);
+    QFETCH(ZdPalette::Tier, tier);
+    QFETCH(int, posterWidth);
+    Root root(m_settings, DeviceFacts{false, totalMb, lowRam});
+    QCOMPARE(root.services.palette().memoryTier(), tier);
+    QCOMPARE(root.services.palette().lowMemoryTier(), tier == ZdPalette::Tier::Low);
+    QCOMPARE(root.services.palette().posterDecodeWidth(420), posterWidth);
 }
 
 // A key missing from the table shows as itself; a missing or malformed table leaves an empty one.

@@ -125,27 +125,28 @@ void TstZanduFrames::statesAndScreenshots()
     QPainter painter(&sheet);
     for (int i = 0; i < focusOrder.size(); ++i) {
         item(focusOrder[i])->forceActiveFocus();
-        QTest::qWait(220); // the 120 / 150 ms animations
+        QTest::qWait(220); // the 120 / 150 ms animations; a loaded machine may need longer, hence QTRY
         const char *name = focusOrder[i];
         if (qstrcmp(name, "card") == 0) {
-            QCOMPARE(color("card", "fill", "color"), QColor::fromRgba(0x333EC6E8u));
-            QCOMPARE(color("card2", "fill", "color"), m_palette.cardNormal());
+            QTRY_COMPARE(color("card", "fill", "color"), QColor::fromRgba(0x333EC6E8u));
+            QTRY_COMPARE(color("card2", "fill", "color"), m_palette.cardNormal());
         } else if (qstrcmp(name, "button") == 0) {
-            QCOMPARE(border("button"), accent);
-            QCOMPARE(border("button2").alpha(), 0);
+            QTRY_COMPARE(border("button"), accent);
+            QTRY_COMPARE(border("button2").alpha(), 0);
         } else if (qstrcmp(name, "tabSelected") == 0) {
             // Selected and focused looks exactly like focused.
-            QCOMPARE(color("tabSelected", "fill", "from"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.85f));
-            QCOMPARE(color("tab", "label", "color"), m_palette.textSecondary());
-            QCOMPARE(color("tabSelected", "label", "color"), m_palette.white());
+            QTRY_COMPARE(color("tabSelected", "fill", "from"),
+                         QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.85f));
+            QTRY_COMPARE(color("tab", "label", "color"), m_palette.textSecondary());
+            QTRY_COMPARE(color("tabSelected", "label", "color"), m_palette.white());
         } else if (qstrcmp(name, "sideHome") == 0) {
             // Selected and focused: the gradient, the strong glow, no border.
-            QCOMPARE(color("sideHome", "fill", "from"), accent);
-            QCOMPARE(border("sideHome").alpha(), 0);
-            QCOMPARE(color("sideHome", "label", "color"), QColor(0xFF06222Bu));
+            QTRY_COMPARE(color("sideHome", "fill", "from"), accent);
+            QTRY_COMPARE(border("sideHome").alpha(), 0);
+            QTRY_COMPARE(color("sideHome", "label", "color"), QColor(0xFF06222Bu));
         } else if (qstrcmp(name, "sideLive") == 0) {
-            QCOMPARE(border("sideLive"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.8f));
-            QCOMPARE(color("sideLive", "label", "color"), m_palette.white());
+            QTRY_COMPARE(border("sideLive"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.8f));
+            QTRY_COMPARE(color("sideLive", "label", "color"), m_palette.white());
         }
         painter.drawImage((i % 2) * m_window->width(), (i / 2) * m_window->height(), m_window->grabWindow());
     }

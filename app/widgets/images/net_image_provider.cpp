@@ -192,10 +192,13 @@ QImage NetImageProvider::decode(const QByteArray &bytes, const QSize &requested)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && requested.width() > 0 && requested.width() < size.width()) {
-        const int h = requested.height() > 0
-                          ? requested.height()
-                          : std::max(1, int(qint64(size.height()) * requested.width() / size.width()));
-        reader.setScaledSize(size.scaled(requested.width(), h, Qt::KeepAspectRatio));
+        if (requested.height() > 0) {
+            reader.setScaledSize(size.scaled(requested.width(), requested.height(), Qt::KeepAspectRatio));
+        } else {
+            // Exactly the requested width (fitting into a rounded-down height could lose a column).
+            const int h = std::max(1, qRound(double(size.height()) * requested.width() / size.width()));
+            reader.setScaledSize(QSize(requested.width(), h));
+        }
     }
     return reader.read();
 }

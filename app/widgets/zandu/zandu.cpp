@@ -1,5 +1,7 @@
 #include "widgets/zandu/zandu.h"
 
+#include "device/device_info.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QQuickWindow>
@@ -76,12 +78,21 @@ void ZdPalette::setIsTv(bool tv)
     Q_EMIT viewChanged();
 }
 
-void ZdPalette::setLowMemoryTier(bool low)
+static_assert(int(ZdPalette::Tier::Low) == int(MemoryTier::Low)
+              && int(ZdPalette::Tier::Mid) == int(MemoryTier::Mid)
+              && int(ZdPalette::Tier::High) == int(MemoryTier::High));
+
+void ZdPalette::setMemoryTier(Tier tier)
 {
-    if (m_lowTier == low)
+    if (m_tier == tier)
         return;
-    m_lowTier = low;
+    m_tier = tier;
     Q_EMIT deviceChanged();
+}
+
+int ZdPalette::posterDecodeWidth(int width) const
+{
+    return posterDecodeWidthFor(MemoryTier(int(m_tier)), width);
 }
 
 void ZdPalette::setViewSize(const QSizeF &size)
@@ -214,6 +225,7 @@ QString Icons::glyph(const QString &name)
         {"phone_android", 0xe324},
         {"play_arrow", 0xe037},
         {"play_circle_filled", 0xe038},
+        {"playlist_play", 0xe05f},
         {"qr_code", 0xef6b},
         {"refresh", 0xe5d5},
         {"remove", 0xe15b},

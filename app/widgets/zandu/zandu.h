@@ -3,6 +3,8 @@
 // and the system-UI mode observer. GUI-thread only; one palette per process.
 #pragma once
 
+#include "player/player_types.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -51,12 +53,17 @@ class ZdPalette : public QObject
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT FINAL)
     // Device facts the kit reads (set at start-up; absent facts count as false / 0).
     Q_PROPERTY(bool isTv READ isTv WRITE setIsTv NOTIFY deviceChanged FINAL)
-    Q_PROPERTY(bool lowMemoryTier READ lowMemoryTier WRITE setLowMemoryTier NOTIFY deviceChanged FINAL)
+    Q_PROPERTY(Tier memoryTier READ memoryTier WRITE setMemoryTier NOTIFY deviceChanged FINAL)
+    Q_PROPERTY(bool lowMemoryTier READ lowMemoryTier NOTIFY deviceChanged FINAL)
     // The main view's logical size and what follows from it.
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool zanduMode READ zanduMode NOTIFY viewChanged FINAL)
     Q_PROPERTY(qreal scale READ scale NOTIFY viewChanged FINAL)
 public:
+    // The device's memory tier (the same order as MemoryTier).
+    enum class Tier { Low, Mid, High };
+    Q_ENUM(Tier)
+
     explicit ZdPalette(QObject *parent); // no default: QML uses create()
     ~ZdPalette() override;
 
@@ -86,8 +93,12 @@ public:
 
     bool isTv() const { return m_isTv; }
     void setIsTv(bool tv);
-    bool lowMemoryTier() const { return m_lowTier; }
-    void setLowMemoryTier(bool low);
+    Tier memoryTier() const { return m_tier; }
+    void setMemoryTier(Tier tier);
+    void setMemoryTier(MemoryTier tier) { setMemoryTier(Tier(int(tier))); }
+    bool lowMemoryTier() const { return m_tier == Tier::Low; }
+    // A poster's decode width on the set tier (DeviceInfo's rule).
+    Q_INVOKABLE int posterDecodeWidth(int width) const;
 
     QSizeF viewSize() const { return m_view; }
     void setViewSize(const QSizeF &size);
@@ -106,7 +117,7 @@ private:
     ZdColors m_colors = ZdColors::dark();
     bool m_dark = true;
     bool m_isTv = false;
-    bool m_lowTier = false;
+    Tier m_tier = Tier::High; // no memory facts: high
     QSizeF m_view{1280, 720};
 };
 

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Shapes
+import Vorlu.Widgets
+
+// The Zandu page background: the tile pattern, then the child over a radial accent glow
+// centred 5 % of the height above the top edge.
+Item {
+    id: root
+
+    default property alias content: holder.data
+
+    ZDGeoPattern {
+        objectName: "pattern"
+        anchors.fill: parent
+    }
+
+    Shape {
+        objectName: "glow"
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: root.width / 2
+                centerY: -0.05 * root.height
+                centerRadius: 1.5 * Math.min(root.width, root.height)
+                focalX: centerX
+                focalY: centerY
+                GradientStop { position: 0; color: "#123EC6E8" }
+                GradientStop { position: 0.55; color: "#003EC6E8" }
+            }
+            startX: 0; startY: 0
+            PathLine { x: root.width; y: 0 }
+            PathLine { x: root.width; y: root.height }
+            PathLine { x: 0; y: root.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+}

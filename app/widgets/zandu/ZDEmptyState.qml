@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as Effects
+import Vorlu.Widgets
+
+// The placeholder of an empty Zandu list: an accent circle with the icon, a title and a
+// subtitle, centred in the space given, at fixed sizes. The white-based texts stay white in
+// the light palette too.
+Item {
+    id: root
+
+    property string icon
+    property string title
+    property string subtitle
+
+    // Fixed sizes: not scaled with the page.
+    TextScale.factor: 1
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        spacing: 0
+
+        Item {
+            objectName: "circle"
+            width: 96
+            height: 96
+            anchors.horizontalCenter: parent.horizontalCenter
+
+            Effects.RectangularGlow {
+                anchors.fill: parent
+                glowRadius: 24 / 2
+                spread: 0
+                cornerRadius: 48 + glowRadius
+                color: "#263EC6E8"
+            }
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: 48; centerY: 48; centerRadius: 48
+                        focalX: 48; focalY: 48
+                        GradientStop { position: 0; color: "#2E3EC6E8" }
+                        GradientStop { position: 1; color: "#0A3EC6E8" }
+                    }
+                    PathAngleArc { centerX: 48; centerY: 48; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 48
+                color: "transparent"
+                border.width: 1.5
+                border.color: "#403EC6E8"
+            }
+            VIcon {
+                anchors.centerIn: parent
+                name: root.icon
+                size: 42
+                color: "#B33EC6E8"
+            }
+        }
+        Item { width: 1; height: 18 }
+        VText {
+            objectName: "title"
+            anchors.horizontalCenter: parent.horizontalCenter
+            content: root.title
+            size: 15
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            color: "#B3FFFFFF"
+        }
+        Item { width: 1; height: 6 }
+        VText {
+            objectName: "subtitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            content: root.subtitle
+            size: 12
+            horizontalAlignment: Text.AlignHCenter
+            color: "#59FFFFFF"
+        }
+    }
+}

@@ -1,0 +1,4 @@
+// Resource identifiers of vorlutv.exe.
+#pragma once
+
+#define IDI_APP_ICON 101
