@@ -33,7 +33,7 @@ public:
         ++calls;
         if (hold)
             co_await qCoro(this, &NoticeSource::released);
-        co_return answer;
+        co_return QVariantList(answer); // a copy: QCoro moves from a returned member
     }
     void release() { Q_EMIT released(); }
 
@@ -513,6 +513,10 @@ void TstZanduNav::keyWalk()
     f.key(Qt::Key_Return);
     QTRY_VERIFY(f.navigator.topRoute()->name() == QLatin1String("notices"));
     QTRY_COMPARE(f.focusedName(), QStringLiteral("noticeDone"));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(f.navigator.topRoute()->rootItem(), QStringLiteral("notice0"))));
+    QCOMPARE(findItem(row, QStringLiteral("noticeTitle"))->property("content").toString(),
+             QStringLiteral("ئۇقتۇرۇش بار"));
     f.key(Qt::Key_Back);
     QTRY_COMPARE(f.navigator.depth(), 1);
 }
