@@ -11,6 +11,14 @@ namespace vorlu {
 
 namespace {
 
+// The request carries its server's address (http:// or https:// in any case) rather than a
+// path under the client's base address.
+bool namesServer(const QString &url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 // One query component: "+" is a space, %XX a byte; a broken escape or bytes that are not
 // UTF-8 make the component (and so the whole text) unreadable.
 std::optional<QString> decodeComponent(QByteArrayView encoded)
@@ -167,8 +175,7 @@ QCoro::Task<void> SecureInterceptor::onRequest(HttpRequest &request)
     else if (fullQuery->contains("app"))
         app = fromFull("app");
 
-    if (request.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || request.url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    if (namesServer(request.url)) {
         QUrl url(request.url);
         url.setPath(QStringLiteral("/api.php"));
         url.setQuery(QString());

@@ -84,14 +84,6 @@ std::optional<QString> DlnaService::locationHeader(const QString &answer)
     return std::nullopt;
 }
 
-bool DlnaService::isHttpAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
-}
-
 std::optional<DlnaDevice> DlnaService::parseDescription(const QString &description, const QString &location)
 {
     static const QRegularExpression friendlyName(QStringLiteral("<friendlyName>(.*?)</friendlyName>"),
@@ -122,7 +114,7 @@ std::optional<DlnaDevice> DlnaService::parseDescription(const QString &descripti
 
     const QString control = QUrl(location).resolved(QUrl(*controlPath)).toString();
     // The control address is where actions go: only http(s), never another scheme.
-    if (!isHttpAddress(control))
+    if (!isHttpAddress(control, QUrl::StrictMode))
         return std::nullopt;
 
     DlnaDevice device;
@@ -146,7 +138,7 @@ QCoro::Task<QStringList> DlnaService::searchLocations()
 
 QCoro::Task<std::optional<DlnaDevice>> DlnaService::buildDevice(QString location)
 {
-    if (!isHttpAddress(location))
+    if (!isHttpAddress(location, QUrl::StrictMode))
         co_return std::nullopt;
     HttpRequest request;
     request.url = location;
@@ -244,7 +236,7 @@ std::optional<std::chrono::seconds> DlnaService::parseRelTime(const QString &ans
 
 QCoro::Task<QString> DlnaService::action(DlnaDevice device, QString name, Arguments arguments)
 {
-    if (!isHttpAddress(device.controlUrl))
+    if (!isHttpAddress(device.controlUrl, QUrl::StrictMode))
         co_return QString();
     HttpRequest request;
     request.method = "POST";

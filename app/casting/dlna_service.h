@@ -102,7 +102,6 @@ public:
     static QString esc(const QString &text);
     static QString seekTarget(std::chrono::milliseconds position);
     static std::optional<std::chrono::seconds> parseRelTime(const QString &answer);
-    static bool isHttpAddress(const QString &address);
 
 private:
     HttpClient &http();

@@ -1,6 +1,7 @@
 #include "casting/dlna_transport.h"
 
 #include "casting/dlna_service.h"
+#include "utils/http_client.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkReply>
@@ -62,7 +63,7 @@ void SsdpSearch::readPending()
         if (!text.startsWith(QLatin1String("HTTP/1.1 200")))
             continue;
         const std::optional<QString> location = DlnaService::locationHeader(text);
-        if (!location || !DlnaService::isHttpAddress(*location) || m_locations.contains(*location))
+        if (!location || !isHttpAddress(*location, QUrl::StrictMode) || m_locations.contains(*location))
             continue;
         if (m_locations.size() < m_maxLocations)
             m_locations.append(*location);

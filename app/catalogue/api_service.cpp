@@ -16,6 +16,19 @@ namespace vorlu {
 
 namespace {
 
+// A live list's line names an address when its text starts with "http" in any case (http-flv
+// and the like count); the player decides whether it plays.
+bool isLineAddress(const QString &url)
+{
+    return url.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+}
+
+// A poster written as a whole http(s) address (as written, lower case) needs no base.
+bool isWrittenAbsolute(const QString &pic)
+{
+    return pic.startsWith(QLatin1String("http://")) || pic.startsWith(QLatin1String("https://"));
+}
+
 const QByteArray kUserAgent = "vorlutv";
 
 void logLine(const QString &line)
@@ -562,7 +575,7 @@ QList<LiveChannel> ApiService::parseLiveTxt(const QString &text)
         } else {
             continue;
         }
-        if (!name.isEmpty() && !url.isEmpty() && url.toLower().startsWith(QLatin1String("http")))
+        if (!name.isEmpty() && !url.isEmpty() && isLineAddress(url))
             channels.append(LiveChannel{name, url, group});
     }
     return channels;
@@ -587,8 +600,7 @@ ApiService::resolvePlayUrl(QString api, QString url, QString flag, QString sourc
 
 QString ApiService::resolvePicUrl(const QString &pic, const QString &api)
 {
-    if (pic.isEmpty() || pic.startsWith(QLatin1String("http://"))
-        || pic.startsWith(QLatin1String("https://")))
+    if (pic.isEmpty() || isWrittenAbsolute(pic))
         return pic;
     const QUrl base(api, QUrl::TolerantMode);
     if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())

@@ -279,12 +279,20 @@ QCoro::Task<std::optional<SourceProvider::ConfigPayload>> SourceProvider::loadCo
 
 // ---- parsers ----------------------------------------------------------------------------
 
+namespace {
+// An address written whole with its http(s) prefix (as written, lower case) is kept as it is.
+bool isWrittenAbsolute(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+} // namespace
+
 QString SourceProvider::absUrl(const OJson &value, const QString &base)
 {
     const QString text = ecma::trim(json::textForm(value));
     if (text.isEmpty())
         return text;
-    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
+    if (isWrittenAbsolute(text))
         return text;
     const QUrl reference(text, QUrl::TolerantMode);
     const QUrl baseUrl(base, QUrl::TolerantMode);

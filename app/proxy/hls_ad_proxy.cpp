@@ -22,14 +22,6 @@ HlsAdProxy *g_instance = nullptr;
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
 
-bool isHttpUrl(const QString &url)
-{
-    const QUrl u(url);
-    const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !u.host().isEmpty();
-}
-
 bool keptHeader(const QString &name)
 {
     static const QStringList kept{"user-agent", "referer", "cookie", "origin", "authorization"};
@@ -266,7 +258,7 @@ bool HlsAdProxy::ensureStarted()
 QCoro::Task<QString> HlsAdProxy::wrap(QString url, HlsHeaders headers)
 {
     const QString trimmed = url.trimmed();
-    if (!isM3u8Url(trimmed) || !isHttpUrl(trimmed))
+    if (!isM3u8Url(trimmed) || !isHttpAddress(trimmed))
         co_return url;
     if (!ensureStarted())
         co_return url;
@@ -323,7 +315,7 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
 QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QString token)
 {
     const auto url = decodeUrl(token);
-    if (!url || !isHttpUrl(*url)) {
+    if (!url || !isHttpAddress(*url)) {
         exchange->answer(400);
         co_return;
     }
@@ -358,7 +350,7 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)
 {
     const auto url = decodeUrl(token);
-    if (!url || !isHttpUrl(*url)) {
+    if (!url || !isHttpAddress(*url)) {
         exchange->answer(400);
         return;
     }

@@ -1,5 +1,7 @@
 #include "proxy/hls_http_server.h"
 
+#include "utils/form_encoder.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -84,8 +86,7 @@ std::optional<QString> HlsRequest::queryValue(QByteArrayView key) const
         const qsizetype eq = item.indexOf('=');
         const QByteArray k = eq < 0 ? item : item.left(eq);
         if (k == key)
-            return QString::fromUtf8(
-                QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1)));
+            return percentDecode(eq < 0 ? QByteArray() : item.mid(eq + 1));
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "scripting/js_module_names.h"
 
+#include "utils/form_encoder.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QUrl>
@@ -158,7 +160,7 @@ QString normalize(const QString &importerKey, const QString &specifier)
 
 QString percentDecoded(const QString &name)
 {
-    return QUrl::fromPercentEncoding(name.toUtf8());
+    return percentDecode(name.toUtf8());
 }
 
 QString percentEncoded(const QString &name)

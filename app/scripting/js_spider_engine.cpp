@@ -1,5 +1,6 @@
 #include "scripting/js_spider_engine.h"
 
+#include "utils/http_client.h"
 #include "utils/logging.h"
 
 #include <QMetaObject>
@@ -265,9 +266,7 @@ void JsSpiderEngine::finishRequest(const std::shared_ptr<OpenRequest> &request, 
 QCoro::Task<OJson> JsSpiderEngine::performRequest(HttpClient &client, QString url, OJson opts,
                                                   Options options)
 {
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty()) {
+    if (!isHttpAddress(url)) {
         OJson answer = emptyAnswer();
         answer["error"] = "unsupported address";
         co_return answer;

@@ -19,6 +19,12 @@ namespace vorlu {
 
 namespace {
 
+// A module named by its whole http(s) address (as written, lower case) is fetched as named.
+bool isRemoteSpecifier(const QString &specifier)
+{
+    return specifier.startsWith(QLatin1String("http://")) || specifier.startsWith(QLatin1String("https://"));
+}
+
 constexpr qint64 kMaxPageCount = 1LL << 30;
 const QString kAssetsScheme = QStringLiteral("assets://");
 
@@ -262,8 +268,7 @@ JsSpiderService::ResolvedModule JsSpiderService::resolveModule(const QString &im
         m.key = specifier;
         m.assetPath = QStringLiteral("assets/js_spider/") + rest;
         m.isAsset = true;
-    } else if (specifier.startsWith(QLatin1String("http://"))
-               || specifier.startsWith(QLatin1String("https://"))) {
+    } else if (isRemoteSpecifier(specifier)) {
         m.key = specifier;
     } else if (jsmodules::isRelative(specifier)) {
         m.key = jsmodules::resolveReference(importer.left(importer.lastIndexOf(u'/') + 1), specifier);

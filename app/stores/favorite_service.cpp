@@ -1,9 +1,9 @@
 #include "stores/favorite_service.h"
 
 #include "stores/store_fields.h"
+#include "stores/stored_list.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "utils/settings_store.h"
 
 namespace vorlu {
 
@@ -43,31 +43,19 @@ FavoriteItem FavoriteItem::fromRemote(const OJson &r)
 }
 
 FavoriteService::FavoriteService(SettingsStore &settings, FavoriteBackend &backend, Clock &clock)
-    : m_settings(settings)
+    : m_list(settings, QLatin1StringView(key))
     , m_backend(backend)
     , m_clock(clock)
 {}
 
 QList<FavoriteItem> FavoriteService::read() const
 {
-    QList<FavoriteItem> items;
-    const std::optional<OJson> array = sf::parseArray(m_settings.getString(QLatin1String(key)));
-    if (!array)
-        return items;
-    // Element by element: one damaged entry costs only itself.
-    for (const OJson &element : *array) {
-        if (element.is_object())
-            items.append(FavoriteItem::fromJson(element));
-    }
-    return items;
+    return m_list.items<FavoriteItem>();
 }
 
 void FavoriteService::write(const QList<FavoriteItem> &items)
 {
-    OJson array = OJson::array();
-    for (const FavoriteItem &item : items)
-        array.push_back(item.toJson());
-    m_settings.setString(QLatin1String(key), QString::fromUtf8(json::dump(array)));
+    m_list.writeItems(items);
 }
 
 void FavoriteService::applyChange(QList<FavoriteItem> &items, const Change &change)
@@ -94,7 +82,7 @@ void FavoriteService::record(Change::Kind kind, FavoriteItem item)
     QList<FavoriteItem> items = read();
     applyChange(items, change);
     if (kind == Change::Kind::Clear)
-        m_settings.remove(QLatin1String(key));
+        m_list.remove();
     else
         write(items);
     if (m_mergesRunning > 0)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "models/vod_model.h"
+#include "stores/stored_list.h"
 #include "utils/ordered_json.h"
 
 #include <QList>
@@ -131,7 +132,7 @@ private:
     static void applyChange(QList<FavoriteItem> &items, const Change &change);
     void record(Change::Kind kind, FavoriteItem item);
 
-    SettingsStore &m_settings;
+    StoredList m_list;
     FavoriteBackend &m_backend;
     Clock &m_clock;
     QString m_syncToken;

@@ -1,10 +1,8 @@
 #include "stores/history_service.h"
 
 #include "stores/store_fields.h"
+#include "stores/stored_list.h"
 #include "utils/clock.h"
-#include "utils/settings_store.h"
-
-#include <limits>
 
 namespace vorlu {
 
@@ -32,8 +30,7 @@ HistoryItem HistoryItem::fromJson(const OJson &o)
     item.vodId = sf::text(o, "vodId");
     item.vodName = sf::text(o, "vodName");
     item.vodPic = sf::text(o, "vodPic");
-    item.episodeIndex = int(std::clamp<qint64>(
-        sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    item.episodeIndex = sf::int32(o, "episodeIndex");
     item.episodeTitle = sf::text(o, "episodeTitle");
     item.sourceApiUrl = sf::text(o, "sourceApiUrl");
     item.sourceName = sf::text(o, "sourceName");
@@ -44,29 +41,18 @@ HistoryItem HistoryItem::fromJson(const OJson &o)
 }
 
 HistoryService::HistoryService(SettingsStore &settings, Clock &clock)
-    : m_settings(settings)
+    : m_list(settings, QLatin1StringView(key))
     , m_clock(clock)
 {}
 
 QList<HistoryItem> HistoryService::read() const
 {
-    QList<HistoryItem> items;
-    const std::optional<OJson> array = sf::parseArray(m_settings.getString(QLatin1String(key)));
-    if (!array)
-        return items;
-    for (const OJson &element : *array) {
-        if (element.is_object())
-            items.append(HistoryItem::fromJson(element));
-    }
-    return items;
+    return m_list.items<HistoryItem>();
 }
 
 void HistoryService::write(const QList<HistoryItem> &items)
 {
-    OJson array = OJson::array();
-    for (const HistoryItem &item : items)
-        array.push_back(item.toJson());
-    m_settings.setString(QLatin1String(key), QString::fromUtf8(json::dump(array)));
+    m_list.writeItems(items);
 }
 
 QCoro::Task<QList<HistoryItem>> HistoryService::getHistory()
@@ -108,7 +94,7 @@ QCoro::Task<void> HistoryService::deleteHistory(QString vodId, QString sourceApi
 
 QCoro::Task<void> HistoryService::clearHistory()
 {
-    m_settings.remove(QLatin1String(key));
+    m_list.remove();
     co_return;
 }
 

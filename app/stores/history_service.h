@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stores/favorite_service.h"
+#include "stores/stored_list.h"
 #include "utils/ordered_json.h"
 
 #include <QDateTime>
@@ -72,7 +73,7 @@ private:
     QList<HistoryItem> read() const;
     void write(const QList<HistoryItem> &items);
 
-    SettingsStore &m_settings;
+    StoredList m_list;
     Clock &m_clock;
 };
 

@@ -1,11 +1,9 @@
 #include "stores/play_history_service.h"
 
 #include "stores/store_fields.h"
+#include "stores/stored_list.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "utils/settings_store.h"
-
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcPlayHistory, "vorlu.playhistory")
 
@@ -51,8 +49,7 @@ PlayHistoryItem PlayHistoryItem::fromJson(const OJson &o, const QDateTime &readi
     item.sourceUrl = sf::text(o, "sourceUrl");
     item.vodName = sf::text(o, "vodName");
     item.vodPic = sf::text(o, "vodPic");
-    item.episodeIndex = int(std::clamp<qint64>(
-        sf::integer(o, "episodeIndex"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    item.episodeIndex = sf::int32(o, "episodeIndex");
     item.positionMs = sf::integer(o, "positionMs");
     item.durationMs = sf::integer(o, "durationMs");
     const OJson &at = json::member(o, "updatedAt");
@@ -64,7 +61,7 @@ PlayHistoryItem PlayHistoryItem::fromJson(const OJson &o, const QDateTime &readi
 }
 
 PlayHistoryService::PlayHistoryService(SettingsStore &settings, Clock &clock)
-    : m_settings(settings)
+    : m_list(settings, QLatin1StringView(key))
     , m_clock(clock)
 {}
 
@@ -76,16 +73,12 @@ QString PlayHistoryService::isoLocal(const QDateTime &time)
 QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, qint64 positionMs,
                                            QString sourceUrl, QString vodId, QString vodName, QString vodPic)
 {
-    const std::optional<QString> stored = m_settings.getString(QLatin1String(key));
     OJson array = OJson::array();
-    if (stored) {
-        std::optional<OJson> parsed = sf::parseArray(stored);
-        if (parsed) {
-            array = std::move(*parsed);
-        } else {
-            // A damaged list would otherwise block every later save.
-            consoleLine(lcPlayHistory(), QStringLiteral("播放记录无法读取，已重新开始记录"));
-        }
+    if (std::optional<OJson> parsed = m_list.array()) {
+        array = std::move(*parsed);
+    } else if (m_list.isStored()) {
+        // A damaged list would otherwise block every later save.
+        consoleLine(lcPlayHistory(), QStringLiteral("播放记录无法读取，已重新开始记录"));
     }
 
     const QString id = identity(sourceUrl, vodId);
@@ -108,13 +101,13 @@ QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, 
     while (kept.size() > std::size_t(maxItems))
         kept.erase(kept.end() - 1);
 
-    m_settings.setString(QLatin1String(key), QString::fromUtf8(json::dump(kept)));
+    m_list.write(kept);
     co_return;
 }
 
 QCoro::Task<std::optional<PlayHistoryItem>> PlayHistoryService::get(QString vodId, QString sourceUrl)
 {
-    const std::optional<OJson> array = sf::parseArray(m_settings.getString(QLatin1String(key)));
+    const std::optional<OJson> array = m_list.array();
     if (!array)
         co_return std::nullopt;
     const QString id = identity(sourceUrl, vodId);

@@ -3,6 +3,7 @@
 // version does not know survive a save, value for value and in their order). GUI-thread only.
 #pragma once
 
+#include "stores/stored_list.h"
 #include "utils/ordered_json.h"
 
 #include <QDateTime>
@@ -65,7 +66,7 @@ public:
     static QString isoLocal(const QDateTime &time);
 
 private:
-    SettingsStore &m_settings;
+    StoredList m_list;
     Clock &m_clock;
 };
 

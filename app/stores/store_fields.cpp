@@ -1,6 +1,8 @@
 #include "stores/store_fields.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorlu::storefields {
 
@@ -31,6 +33,12 @@ qint64 integer(const OJson &object, std::string_view key)
         return ok ? n : 0;
     }
     return 0;
+}
+
+int int32(const OJson &object, std::string_view key)
+{
+    return int(std::clamp<qint64>(integer(object, key), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 double real(const OJson &object, std::string_view key)

@@ -15,6 +15,8 @@ QString text(const OJson &object, std::string_view key);
 // An integer as itself; a real with its fraction dropped; a text read as a decimal integer;
 // anything else 0.
 qint64 integer(const OJson &object, std::string_view key);
+// integer() clamped to the range of int.
+int int32(const OJson &object, std::string_view key);
 // A number as a real; a text read as a number; anything else 0.0.
 double real(const OJson &object, std::string_view key);
 

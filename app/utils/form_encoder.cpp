@@ -68,11 +68,16 @@ QByteArray formEncode(const FormFields &fields)
 
 QString formDecodeComponent(QByteArrayView encoded)
 {
+    return percentDecode(encoded, Plus::AsBlank);
+}
+
+QString percentDecode(QByteArrayView encoded, Plus plus)
+{
     QByteArray out;
     out.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const char c = encoded[i];
-        if (c == '+') {
+        if (c == '+' && plus == Plus::AsBlank) {
             out.append(' ');
         } else if (c == '%' && i + 2 < encoded.size() && hexDigitValue(encoded[i + 1]) >= 0
                    && hexDigitValue(encoded[i + 2]) >= 0) {

@@ -15,7 +15,11 @@ using FormFields = QList<QPair<QString, QString>>;
 QByteArray formEncodeComponent(const QString &value);
 // "k1=v1&k2=v2" in the given order.
 QByteArray formEncode(const FormFields &fields);
-// Decodes "+" and %XX (invalid escapes are kept as written); for fixtures and parsers.
+// Decodes %XX as UTF-8 bytes (invalid escapes are kept as written; %00 gives a NUL); "+" is a
+// blank only with Plus::AsBlank.
+enum class Plus { Kept, AsBlank };
+QString percentDecode(QByteArrayView encoded, Plus plus = Plus::Kept);
+// percentDecode with "+" as a blank; for fixtures and parsers.
 QString formDecodeComponent(QByteArrayView encoded);
 FormFields formDecode(QByteArrayView encoded);
 

@@ -26,12 +26,6 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
-bool isHttpScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
-
 // Error texts may name the address but never its query (it can carry tokens).
 QString withoutQueries(QString text)
 {
@@ -175,7 +169,7 @@ public:
                 collect();
         });
         QObject::connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &to) {
-            if (!isHttpScheme(to)) {
+            if (!isHttpAddress(to)) {
                 fail(HttpError::Connection, QStringLiteral("redirect to an unsupported address"));
                 return;
             }
@@ -301,6 +295,17 @@ HttpClient::~HttpClient()
     abortAll();
 }
 
+bool isHttpAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+bool isHttpAddress(const QString &text, QUrl::ParsingMode mode)
+{
+    return isHttpAddress(QUrl(text, mode));
+}
+
 QUrl HttpClient::resolve(const HttpRequest &request) const
 {
     QString address = request.url;
@@ -331,7 +336,7 @@ QUrl HttpClient::resolve(const HttpRequest &request) const
         encoded += query + fragment;
     }
     const QUrl url = QUrl::fromEncoded(encoded);
-    if (!isHttpScheme(url))
+    if (!isHttpAddress(url))
         return {};
     return url;
 }

@@ -29,6 +29,11 @@ namespace vorlu {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// An http(s) address: valid when parsed in `mode`, scheme http or https (any case), a host.
+// The one check before anything is fetched from outside text.
+bool isHttpAddress(const QString &text, QUrl::ParsingMode mode = QUrl::TolerantMode);
+bool isHttpAddress(const QUrl &url);
+
 // First value of a header, matched without regard to case; empty when absent.
 QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name);
 

@@ -79,6 +79,39 @@ private Q_SLOTS:
         QCOMPARE(formDecodeComponent("%zz%4"), QStringLiteral("%zz%4")); // bad escapes kept
     }
 
+    // The one percent-decoder: escapes as UTF-8 bytes, broken ones as written, "+" by the flag.
+    void percentDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("asBlank");
+        QTest::newRow("%41") << QByteArray("%41") << "A"
+                             << "A";
+        QTest::newRow("short escape") << QByteArray("%4") << "%4"
+                                      << "%4";
+        QTest::newRow("not hex") << QByteArray("%zz") << "%zz"
+                                 << "%zz";
+        QTest::newRow("half hex") << QByteArray("%4g") << "%4g"
+                                  << "%4g";
+        QTest::newRow("percent before an escape") << QByteArray("%%41") << "%A"
+                                                  << "%A";
+        QTest::newRow("plus") << QByteArray("a+b") << "a+b"
+                              << "a b";
+        QTest::newRow("%2B") << QByteArray("%2B") << "+"
+                             << "+";
+        QTest::newRow("two-byte UTF-8") << QByteArray("%C3%A9") << "\u00e9"
+                                        << "\u00e9";
+        QTest::newRow("NUL") << QByteArray("%00") << QString(QChar(0)) << QString(QChar(0));
+    }
+    void percentDecoding()
+    {
+        QFETCH(QByteArray, encoded);
+        QTEST(percentDecode(encoded), "kept");
+        QTEST(percentDecode(encoded, Plus::Kept), "kept");
+        QTEST(percentDecode(encoded, Plus::AsBlank), "asBlank");
+        QTEST(formDecodeComponent(encoded), "asBlank");
+    }
+
     void ecmaSpace_data()
     {
         QTest::addColumn<uint>("codePoint");

@@ -329,6 +329,51 @@ private Q_SLOTS:
         QCOMPARE(r.body, status == 204 ? QByteArray() : QByteArray("the body"));
     }
 
+    // The one http(s) address check, as every earlier copy answered: the client, the proxy,
+    // the script engine and the image provider parse tolerantly; the DLNA reader strictly,
+    // which refuses the characters strict parsing rejects.
+    void isHttpAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("tolerant");
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("http") << "http://a" << true << true;
+        QTest::newRow("HTTPS upper case") << "HTTPS://a/b" << true << true;
+        QTest::newRow("mixed case scheme") << "HtTp://A/" << true << true;
+        QTest::newRow("no host") << "http:///x" << false << false;
+        QTest::newRow("ftp") << "ftp://a" << false << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false << false;
+        QTest::newRow("javascript") << "javascript:x" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("leading blank") << " http://a" << false << false;
+        QTest::newRow("trailing blank on the host") << "http://a " << false << false;
+        QTest::newRow("blank in the host") << "http://a b/" << false << false;
+        QTest::newRow("no slashes") << "http:a" << false << false;
+        QTest::newRow("bad port") << "http://a:99999/" << false << false;
+        QTest::newRow("IPv6") << "http://[::1]/" << true << true;
+        QTest::newRow("IPv6 unclosed") << "http://[::1" << false << false;
+        QTest::newRow("user info") << "https://user:pw@a/" << true << true;
+        QTest::newRow("escape in the path") << "http://a/%41" << true << true;
+        // Strict parsing refuses these; tolerant parsing encodes them.
+        QTest::newRow("blank in the path") << "http://a/b c" << true << false;
+        QTest::newRow("blank in the query") << "http://a?q=1 2" << true << false;
+        QTest::newRow("blank in the fragment") << "http://a#f g" << true << false;
+        QTest::newRow("broken escape") << "http://a/%zz" << true << false;
+        QTest::newRow("lone percent") << "http://a/%" << true << false;
+        QTest::newRow("angle brackets") << "http://a/<b>" << true << false;
+        QTest::newRow("quotes") << "http://a/\"q\"" << true << false;
+        QTest::newRow("braces") << "http://a/{x}" << true << false;
+        QTest::newRow("bar") << "http://a/b|c" << true << false;
+        QTest::newRow("backslash") << "http://a/\\b" << true << false;
+    }
+    void isHttpAddress()
+    {
+        QFETCH(QString, text);
+        QTEST(vorlu::isHttpAddress(text), "tolerant");
+        QTEST(vorlu::isHttpAddress(text, QUrl::StrictMode), "strict");
+        QTEST(vorlu::isHttpAddress(QUrl(text)), "tolerant");
+    }
+
     void onlyHttpSchemes_data()
     {
         QTest::addColumn<QString>("url");

@@ -1,5 +1,8 @@
 #include "widgets/images/net_image_provider.h"
 
+#include "utils/form_encoder.h"
+#include "utils/http_client.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
@@ -175,10 +178,8 @@ NetImageProvider::~NetImageProvider()
 
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()));
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
+    const QUrl url(percentDecode(id.toUtf8()));
+    if (!isHttpAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);
 }
