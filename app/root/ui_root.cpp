@@ -18,6 +18,7 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
     Navigator::setInstance(&m_navigator);
+    m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });

@@ -40,8 +40,8 @@ public:
     // The splash screen's branding: (start image, logo) addresses from the start-up
     // configuration; none until the backend client lands.
     std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
-    // The page the splash screen replaces itself with.
-    QUrl homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
+    // The page the splash screen replaces itself with (set by the composition root).
+    QUrl homePage;
 
     // The backend's notices (maps with "title" and "content"), an empty list on any failure.
     std::function<QCoro::Task<QVariantList>()> getNotice;
