@@ -125,12 +125,11 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };
     steps.reportCrashes = [&root] { return reportCrashes(&root.crashReporter()); };
     steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
-    steps.showRoot = [&services, &engine, &root](const vorlu::DeviceFacts &facts, const QString &locale) {
+    steps.showRoot = [&services, &root, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
         services.screenContext().getNotice = [&root] { return root.auth().getNotice(); };
         services.createRoot(locale);
-        engine.setInitialProperties(
-            {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}});
+        root.serve(services.screenContext());
         engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));
         const auto roots = engine.rootObjects();
         if (roots.isEmpty())

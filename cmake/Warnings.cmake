@@ -2,7 +2,14 @@
 add_library(vorlu_warnings INTERFACE)
 target_compile_options(vorlu_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 
-if(VORLU_SANITIZE)
+# The fuzz build instruments the project's own code for coverage (libFuzzer links only into
+# the targets under fuzz/) and checks it with AddressSanitizer and UndefinedBehaviorSanitizer.
+# (-fsanitize=function is left out: clang 14 cannot assemble its checks in coroutines built
+# with coverage.)
+if(VORLU_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VORLU_SANITIZE)
   add_compile_options(-fsanitize=${VORLU_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${VORLU_SANITIZE})
 endif()

@@ -113,9 +113,17 @@ QCoro::Task<std::optional<OJson>> AuthService::getIni()
     }
     if (response.body.isEmpty())
         co_return std::nullopt;
+    std::optional<OJson> ini = readIni(response.body, rc4Key());
+    if (!ini)
+        co_return std::nullopt;
+    m_iniCache = std::move(*ini);
+    m_iniLoaded = true;
+    co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
+}
 
-    const QString text = QString::fromUtf8(response.body).trimmed();
-    const QString key = rc4Key();
+std::optional<OJson> AuthService::readIni(QByteArrayView body, const QString &key)
+{
+    const QString text = QString::fromUtf8(body).trimmed();
     std::optional<OJson> envelope;
     if (text.startsWith(QLatin1Char('{'))) {
         auto parsed = json::parse(text.toUtf8());
@@ -134,14 +142,11 @@ QCoro::Task<std::optional<OJson>> AuthService::getIni()
         }
     }
     if (!envelope || !isCode(*envelope, 200))
-        co_return std::nullopt;
+        return std::nullopt;
 
     const OJson &msg = json::member(*envelope, "msg");
-    if (msg.is_object()) {
-        m_iniCache = msg;
-        m_iniLoaded = true;
-        co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
-    }
+    if (msg.is_object())
+        return msg;
     if (msg.is_string()) {
         try {
             const auto inner = json::parse(
@@ -149,16 +154,13 @@ QCoro::Task<std::optional<OJson>> AuthService::getIni()
             if (!inner)
                 throw std::invalid_argument("invalid JSON");
             const OJson &innerMsg = json::member(*inner, "msg");
-            if (inner->is_object() && innerMsg.is_object()) {
-                m_iniCache = innerMsg;
-                m_iniLoaded = true;
-                co_return std::optional<OJson>(m_iniCache); // a copy: QCoro moves from lvalues
-            }
+            if (inner->is_object() && innerMsg.is_object())
+                return innerMsg;
         } catch (const std::exception &e) {
             consoleLine(lcBackend(), QStringLiteral("ini msg RC4解密失败: ") + errorText(e));
         }
     }
-    co_return std::nullopt;
+    return std::nullopt;
 }
 
 QString AuthService::iniString(const QString &key) const
@@ -192,16 +194,21 @@ QCoro::Task<QVariantList> AuthService::getHomeAd()
         consoleLine(lcBackend(), QStringLiteral("获取轮播图失败: ") + response.errorText);
         co_return QVariantList();
     }
-    const QString text = QString::fromUtf8(response.body).trimmed();
+    co_return readHomeAd(response.body, rc4Key());
+}
+
+QVariantList AuthService::readHomeAd(QByteArrayView body, const QString &key)
+{
+    const QString text = QString::fromUtf8(body).trimmed();
     if (text.isEmpty())
-        co_return QVariantList();
+        return QVariantList();
 
     std::optional<OJson> result;
     if (text.startsWith(QLatin1Char('{')))
         result = json::parse(text.toUtf8());
     if (!result && isLongHex(text)) {
         try {
-            result = json::parse(CryptoService::rc4DecryptHex(rc4Key(), text).toUtf8());
+            result = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8());
             if (!result)
                 throw std::invalid_argument("invalid JSON");
         } catch (const std::exception &e) {
@@ -211,17 +218,17 @@ QCoro::Task<QVariantList> AuthService::getHomeAd()
     static const OJson none;
     const OJson &msg = result ? json::member(*result, "msg") : none;
     if (!msg.is_array())
-        co_return QVariantList();
+        return QVariantList();
     QVariantList banners;
     for (const OJson &item : msg) {
         if (!item.is_object()) {
             consoleLine(lcBackend(),
                         QStringLiteral("获取轮播图失败: ") + QStringLiteral("a banner is not an object"));
-            co_return QVariantList();
+            return QVariantList();
         }
         banners.append(json::toVariant(item));
     }
-    co_return banners;
+    return banners;
 }
 
 QCoro::Task<QString> AuthService::deviceMarkcode()
@@ -320,16 +327,21 @@ QCoro::Task<QVariantList> AuthService::getNotice()
         consoleLine(lcBackend(), QStringLiteral("获取通知失败: ") + r.error);
         co_return QVariantList();
     }
-    const OJson &msg = json::member(r.envelope, "msg");
-    if (!isCode(r.envelope, 200) || !msg.is_array())
-        co_return QVariantList();
+    co_return readNotices(r.envelope);
+}
+
+QVariantList AuthService::readNotices(const OJson &envelope)
+{
+    const OJson &msg = json::member(envelope, "msg");
+    if (!isCode(envelope, 200) || !msg.is_array())
+        return QVariantList();
     auto list = mapList(msg);
     if (!list) {
         consoleLine(lcBackend(),
                     QStringLiteral("获取通知失败: ") + QStringLiteral("a notice is not an object"));
-        co_return QVariantList();
+        return QVariantList();
     }
-    co_return *list;
+    return *list;
 }
 
 QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
@@ -349,23 +361,29 @@ QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
         co_return failure(kNetworkError + r.error);
     if (r.kind == CallResult::Malformed)
         co_return failure(fallback + QStringLiteral(": ") + r.error);
-    const OJson &msg = json::member(r.envelope, "msg");
-    if (isCode(r.envelope, 200)) {
+    co_return readLogin(r.envelope);
+}
+
+QVariantMap AuthService::readLogin(const OJson &envelope)
+{
+    const QString fallback = QStringLiteral("كىرىش مەغلۇپ بولدى");
+    const OJson &msg = json::member(envelope, "msg");
+    if (isCode(envelope, 200)) {
         if (!msg.is_object())
-            co_return failure(QStringLiteral("سانلىق بۇزۇق"));
+            return failure(QStringLiteral("سانلىق بۇزۇق"));
         const OJson &info = json::member(msg, "info");
         QVariantMap user;
         for (const char *key : {"id", "name", "pic", "fen"})
             user.insert(QString::fromLatin1(key), json::textForm(json::member(info, key)));
-        co_return QVariantMap{{QStringLiteral("success"), true},
-                              {QStringLiteral("token"), json::textForm(json::member(msg, "token"))},
-                              {QStringLiteral("user"), user}};
+        return QVariantMap{{QStringLiteral("success"), true},
+                           {QStringLiteral("token"), json::textForm(json::member(msg, "token"))},
+                           {QStringLiteral("user"), user}};
     }
     if (msg.is_string())
-        co_return failure(QString::fromStdString(msg.get<std::string>()));
+        return failure(QString::fromStdString(msg.get<std::string>()));
     if (msg.is_object() && json::member(msg, "result").is_string())
-        co_return failure(QString::fromStdString(json::member(msg, "result").get<std::string>()));
-    co_return failure(fallback);
+        return failure(QString::fromStdString(json::member(msg, "result").get<std::string>()));
+    return failure(fallback);
 }
 
 QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString password,
@@ -390,11 +408,16 @@ QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString passwor
         co_return failure(kNetworkError + r.error);
     if (r.kind == CallResult::Malformed)
         co_return failure(QStringLiteral("تىزىملىتىش مەغلۇپ: ") + r.error);
-    if (isCode(r.envelope, 200))
-        co_return QVariantMap{
+    co_return readRegistration(r.envelope);
+}
+
+QVariantMap AuthService::readRegistration(const OJson &envelope)
+{
+    if (isCode(envelope, 200))
+        return QVariantMap{
             {QStringLiteral("success"), true},
-            {QStringLiteral("message"), msgOr(r.envelope, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"))}};
-    co_return failure(msgOr(r.envelope, QStringLiteral("تىزىملىتىش مەغلۇپ")));
+            {QStringLiteral("message"), msgOr(envelope, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"))}};
+    return failure(msgOr(envelope, QStringLiteral("تىزىملىتىش مەغلۇپ")));
 }
 
 QCoro::Task<QVariantMap> AuthService::userState(QString token)
@@ -417,12 +440,17 @@ QCoro::Task<QVariantMap> AuthService::getUserInfo(QString token)
     const CallResult r = co_await signedCall("get_info", std::move(fields));
     if (r.kind != CallResult::Ok)
         co_return failure(QStringLiteral("ئىشلەتكۈچى ئۇچۇرىنى ئېلىش مەغلۇپ: ") + r.error);
-    if (isCode(r.envelope, 200))
-        co_return QVariantMap{{QStringLiteral("success"), true},
-                              {QStringLiteral("data"), json::toVariant(json::member(r.envelope, "msg"))}};
-    QVariantMap out = failure(msgOr(r.envelope, QStringLiteral("ئېلىش مەغلۇپ")));
-    out.insert(QStringLiteral("code"), codeOf(r.envelope));
-    co_return out;
+    co_return readUserInfo(r.envelope);
+}
+
+QVariantMap AuthService::readUserInfo(const OJson &envelope)
+{
+    if (isCode(envelope, 200))
+        return QVariantMap{{QStringLiteral("success"), true},
+                           {QStringLiteral("data"), json::toVariant(json::member(envelope, "msg"))}};
+    QVariantMap out = failure(msgOr(envelope, QStringLiteral("ئېلىش مەغلۇپ")));
+    out.insert(QStringLiteral("code"), codeOf(envelope));
+    return out;
 }
 
 QCoro::Task<void> AuthService::addFavoriteRemote(QString token, QString vodId, QString vodName,
@@ -462,9 +490,14 @@ QCoro::Task<QVariantMap> AuthService::sendFeedback(QString content, QString toke
     const CallResult r = co_await signedCall("msg_add", std::move(fields));
     if (r.kind != CallResult::Ok)
         co_return failure(kNetworkError + r.error);
-    const OJson &msg = json::member(r.envelope, "msg");
-    co_return QVariantMap{
-        {QStringLiteral("success"), isCode(r.envelope, 200)},
+    co_return readFeedback(r.envelope);
+}
+
+QVariantMap AuthService::readFeedback(const OJson &envelope)
+{
+    const OJson &msg = json::member(envelope, "msg");
+    return QVariantMap{
+        {QStringLiteral("success"), isCode(envelope, 200)},
         {QStringLiteral("message"), msg.is_null() ? QStringLiteral("يوللاش مەغلۇپ") : json::textForm(msg)}};
 }
 
@@ -472,10 +505,17 @@ QCoro::Task<QVariantList> AuthService::getMyMessages(QString token)
 {
     OJson fields{{"token", token.toStdString()}};
     const CallResult r = co_await signedCall("msg_list", std::move(fields));
-    const OJson &msg = json::member(r.envelope, "msg");
-    if (r.kind != CallResult::Ok || !isCode(r.envelope, 200) || !msg.is_array())
+    if (r.kind != CallResult::Ok)
         co_return QVariantList();
-    co_return mapList(msg).value_or(QVariantList());
+    co_return readMessages(r.envelope);
+}
+
+QVariantList AuthService::readMessages(const OJson &envelope)
+{
+    const OJson &msg = json::member(envelope, "msg");
+    if (!isCode(envelope, 200) || !msg.is_array())
+        return QVariantList();
+    return mapList(msg).value_or(QVariantList());
 }
 
 QCoro::Task<QVariantMap> AuthService::clockCall(const char *act, QString token, QString success, QString fail,
@@ -485,10 +525,15 @@ QCoro::Task<QVariantMap> AuthService::clockCall(const char *act, QString token, 
     const CallResult r = co_await signedCall(act, std::move(fields));
     if (r.kind != CallResult::Ok)
         co_return failure(errorPrefix + r.error);
-    const bool ok = isCode(r.envelope, 200);
-    co_return QVariantMap{{QStringLiteral("success"), ok},
-                          {QStringLiteral("code"), codeOf(r.envelope)},
-                          {QStringLiteral("message"), msgOr(r.envelope, ok ? success : fail)}};
+    co_return readClock(r.envelope, success, fail);
+}
+
+QVariantMap AuthService::readClock(const OJson &envelope, const QString &success, const QString &fail)
+{
+    const bool ok = isCode(envelope, 200);
+    return QVariantMap{{QStringLiteral("success"), ok},
+                       {QStringLiteral("code"), codeOf(envelope)},
+                       {QStringLiteral("message"), msgOr(envelope, ok ? success : fail)}};
 }
 
 QCoro::Task<QVariantMap> AuthService::checkIn(QString token)
@@ -547,13 +592,19 @@ QCoro::Task<QVariantMap> AuthService::qrCreate()
     request.method = "POST";
     request.url = QStringLiteral("/qr.php?a=create");
     const CallResult r = co_await call(std::move(request));
-    const OJson &token = json::member(r.envelope, "token");
-    if (r.kind != CallResult::Ok || !isCode(r.envelope, 200) || !token.is_string()
-        || token.get<std::string>().empty())
+    if (r.kind != CallResult::Ok)
         co_return QVariantMap{{QStringLiteral("ok"), false}};
-    co_return QVariantMap{{QStringLiteral("ok"), true},
-                          {QStringLiteral("token"), QString::fromStdString(token.get<std::string>())},
-                          {QStringLiteral("url"), json::textForm(json::member(r.envelope, "url"))}};
+    co_return readQrCreate(r.envelope);
+}
+
+QVariantMap AuthService::readQrCreate(const OJson &envelope)
+{
+    const OJson &token = json::member(envelope, "token");
+    if (!isCode(envelope, 200) || !token.is_string() || token.get<std::string>().empty())
+        return QVariantMap{{QStringLiteral("ok"), false}};
+    return QVariantMap{{QStringLiteral("ok"), true},
+                       {QStringLiteral("token"), QString::fromStdString(token.get<std::string>())},
+                       {QStringLiteral("url"), json::textForm(json::member(envelope, "url"))}};
 }
 
 QCoro::Task<QVariantMap> AuthService::qrStatus(QString qrToken)
@@ -564,16 +615,21 @@ QCoro::Task<QVariantMap> AuthService::qrStatus(QString qrToken)
     const CallResult r = co_await call(std::move(request));
     if (r.kind != CallResult::Ok)
         co_return QVariantMap{{QStringLiteral("ok"), false}};
-    if (isCode(r.envelope, 402))
-        co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("expired"), true}};
-    if (!isCode(r.envelope, 200))
-        co_return QVariantMap{{QStringLiteral("ok"), false}};
+    co_return readQrStatus(r.envelope);
+}
+
+QVariantMap AuthService::readQrStatus(const OJson &envelope)
+{
+    if (isCode(envelope, 402))
+        return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("expired"), true}};
+    if (!isCode(envelope, 200))
+        return QVariantMap{{QStringLiteral("ok"), false}};
     bool ok = false;
-    const int status = json::textForm(json::member(r.envelope, "status")).toInt(&ok, 10);
+    const int status = json::textForm(json::member(envelope, "status")).toInt(&ok, 10);
     if (!ok || status != 1)
-        co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("status"), 0}};
-    const OJson &msg = json::member(r.envelope, "msg");
-    co_return QVariantMap{
+        return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("status"), 0}};
+    const OJson &msg = json::member(envelope, "msg");
+    return QVariantMap{
         {QStringLiteral("ok"), true},
         {QStringLiteral("status"), 1},
         {QStringLiteral("login"), msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg)}};

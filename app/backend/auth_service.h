@@ -5,6 +5,7 @@
 // composition root; GUI thread only.
 #pragma once
 
+#include "backend/backend_api.h"
 #include "backend/backend_config.h"
 #include "backend/secure_channel.h"
 #include "backend/secure_interceptor.h"
@@ -32,7 +33,7 @@ class SettingsStore;
 struct HttpRequest;
 struct HttpResponse;
 
-class AuthService : public QObject
+class AuthService : public QObject, public BackendApi
 {
     Q_OBJECT
 public:
@@ -56,14 +57,14 @@ public:
     static std::optional<OJson> parseResponse(QByteArrayView body);
 
     // The start-up configuration, or none.
-    QCoro::Task<std::optional<OJson>> getIni();
+    QCoro::Task<std::optional<OJson>> getIni() override;
     bool iniLoaded() const { return m_iniLoaded; }
-    QString iniString(const QString &key) const;
-    QString appAbout() const { return iniString(QStringLiteral("app_about")); }
-    QList<QPair<QString, QString>> customerContacts() const;
+    QString iniString(const QString &key) const override;
+    QString appAbout() const override { return iniString(QStringLiteral("app_about")); }
+    QList<QPair<QString, QString>> customerContacts() const override;
 
     // The banner maps; empty on any failure.
-    QCoro::Task<QVariantList> getHomeAd();
+    QCoro::Task<QVariantList> getHomeAd() override;
 
     // The per-installation mark code, created on first use; "" on failure.
     QCoro::Task<QString> deviceMarkcode();
@@ -75,9 +76,10 @@ public:
     }
 
     // Backend operations. None throws; each answers its result map, list or none.
-    QCoro::Task<QVariantList> getNotice();
-    QCoro::Task<QVariantMap> login(QString account, QString password);
-    QCoro::Task<QVariantMap> registerUser(QString user, QString password, std::optional<QString> invite);
+    QCoro::Task<QVariantList> getNotice() override;
+    QCoro::Task<QVariantMap> login(QString account, QString password) override;
+    QCoro::Task<QVariantMap> registerUser(QString user, QString password,
+                                          std::optional<QString> invite) override;
     QCoro::Task<QVariantMap> userState(QString token);
     QCoro::Task<QVariantMap> getUserInfo(QString token);
     QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
@@ -85,16 +87,31 @@ public:
     QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId);
     // `localFavourites`: the stored favourites list (its stored JSON form), newest first.
     QCoro::Task<std::optional<QVariantList>> mergeFavoritesRemote(QString token, OJson localFavourites);
-    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token);
-    QCoro::Task<QVariantList> getMyMessages(QString token);
-    QCoro::Task<QVariantMap> checkIn(QString token);
-    QCoro::Task<QVariantMap> doClock(QString token);
-    QCoro::Task<QVariantMap> alterName(QString name, QString token);
-    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId);
-    QCoro::Task<QVariantMap> qrCreate();
-    QCoro::Task<QVariantMap> qrStatus(QString qrToken);
+    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token) override;
+    QCoro::Task<QVariantList> getMyMessages(QString token) override;
+    QCoro::Task<QVariantMap> checkIn(QString token) override;
+    QCoro::Task<QVariantMap> doClock(QString token) override;
+    QCoro::Task<QVariantMap> alterName(QString name, QString token) override;
+    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId) override;
+    QCoro::Task<QVariantMap> qrCreate() override;
+    QCoro::Task<QVariantMap> qrStatus(QString qrToken) override;
 
     static constexpr qint64 kUploadTimeoutMs = 30'000;
+
+    // Readers of the answers, public for tests and the fuzzer: the start-up configuration and
+    // the banners from the body as sent (plain or RC4 under `rc4Key`), the rest from the
+    // envelope parseResponse gave.
+    static std::optional<OJson> readIni(QByteArrayView body, const QString &rc4Key);
+    static QVariantList readHomeAd(QByteArrayView body, const QString &rc4Key);
+    static QVariantList readNotices(const OJson &envelope);
+    static QVariantMap readLogin(const OJson &envelope);
+    static QVariantMap readRegistration(const OJson &envelope);
+    static QVariantMap readUserInfo(const OJson &envelope);
+    static QVariantMap readFeedback(const OJson &envelope);
+    static QVariantList readMessages(const OJson &envelope);
+    static QVariantMap readClock(const OJson &envelope, const QString &success, const QString &failure);
+    static QVariantMap readQrCreate(const OJson &envelope);
+    static QVariantMap readQrStatus(const OJson &envelope);
 
 private:
     struct CallResult

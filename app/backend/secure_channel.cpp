@@ -66,6 +66,21 @@ QCoro::Task<bool> SecureChannel::ensureReady()
     co_return ok;
 }
 
+crypto::Pkey SecureChannel::readKeyProbe(QByteArrayView body)
+{
+    const auto reply = json::parse(body);
+    if (!reply || !reply->is_object() || !numberEquals(json::member(*reply, "code"), 200))
+        return {};
+    const OJson &msg = json::member(*reply, "msg");
+    if (!msg.is_object() || !numberEquals(json::member(msg, "e"), 3) || !json::member(msg, "pub").is_string())
+        return {};
+    const auto pub
+        = crypto::base64Strict(QByteArray::fromStdString(json::member(msg, "pub").get<std::string>()));
+    if (!pub || pub->size() != 65 || quint8(pub->at(0)) != 0x04)
+        return {};
+    return crypto::p256PublicKey(*pub);
+}
+
 QCoro::Task<bool> SecureChannel::probe()
 {
     m_probed = true;
@@ -79,17 +94,7 @@ QCoro::Task<bool> SecureChannel::probe()
     if (!response.ok())
         co_return false;
 
-    const auto reply = json::parse(response.body);
-    if (!reply || !reply->is_object() || !numberEquals(json::member(*reply, "code"), 200))
-        co_return false;
-    const OJson &msg = json::member(*reply, "msg");
-    if (!msg.is_object() || !numberEquals(json::member(msg, "e"), 3) || !json::member(msg, "pub").is_string())
-        co_return false;
-    const auto pub
-        = crypto::base64Strict(QByteArray::fromStdString(json::member(msg, "pub").get<std::string>()));
-    if (!pub || pub->size() != 65 || quint8(pub->at(0)) != 0x04)
-        co_return false;
-    crypto::Pkey key = crypto::p256PublicKey(*pub);
+    crypto::Pkey key = readKeyProbe(response.body);
     if (!key)
         co_return false;
     m_serverKey = crypto::SharedPkey(key.release(), crypto::PkeyDeleter());

@@ -60,6 +60,9 @@ public:
     static std::optional<OJson> open(QByteArrayView body, const QByteArray &responseKey,
                                      const QByteArray &aad);
 
+    // The backend's public key from a key probe's answer; none unless it is a valid P-256 point.
+    static crypto::Pkey readKeyProbe(QByteArrayView body);
+
     static std::optional<QByteArray> hkdf(QByteArrayView inputKey, QByteArrayView salt, QByteArrayView label);
     static QString hex(QByteArrayView bytes) { return crypto::hexLower(bytes); }
 

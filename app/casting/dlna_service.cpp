@@ -231,6 +231,11 @@ std::optional<std::chrono::seconds> DlnaService::parseRelTime(const QString &ans
     const qint64 hours = decimalOrZero(parts[0]);
     const qint64 minutes = decimalOrZero(parts[1]);
     const qint64 seconds = decimalOrZero(parts[2].section(u'.', 0, 0));
+    // A negative or absurd part is no position (and keeps the sum from overflowing).
+    constexpr qint64 kMaxPart = 1'000'000;
+    if (hours < 0 || minutes < 0 || seconds < 0 || hours > kMaxPart || minutes > kMaxPart
+        || seconds > kMaxPart)
+        return std::nullopt;
     return std::chrono::seconds(hours * 3600 + minutes * 60 + seconds);
 }
 

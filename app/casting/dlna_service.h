@@ -47,7 +47,22 @@ inline size_t qHash(const DlnaDevice &device, size_t seed = 0)
     return qHash(device.identity(), seed);
 }
 
-class DlnaService
+// Casting as screens use it (a fake stands in for it in tests): find renderers, cast an
+// address, and the remote's transport calls. Never throws.
+class CastApi
+{
+public:
+    virtual ~CastApi() = default;
+    virtual QCoro::Task<QList<DlnaDevice>> discover() = 0;
+    virtual QCoro::Task<void> cast(DlnaDevice device, QString mediaUrl, QString title) = 0;
+    virtual QCoro::Task<QString> play(DlnaDevice device) = 0;
+    virtual QCoro::Task<QString> pause(DlnaDevice device) = 0;
+    virtual QCoro::Task<QString> stop(DlnaDevice device) = 0;
+    virtual QCoro::Task<QString> seek(DlnaDevice device, std::chrono::milliseconds position) = 0;
+    virtual QCoro::Task<std::optional<std::chrono::seconds>> getPosition(DlnaDevice device) = 0;
+};
+
+class DlnaService : public CastApi
 {
 public:
     // Limits of the network steps; tests shorten them.
@@ -73,23 +88,23 @@ public:
 
     explicit DlnaService(Clock &clock);
     DlnaService(Options options, Clock &clock);
-    ~DlnaService();
+    ~DlnaService() override;
     DlnaService(const DlnaService &) = delete;
     DlnaService &operator=(const DlnaService &) = delete;
 
     const Options &options() const { return m_options; }
 
     // The renderers that answered, in the order their description addresses first answered.
-    QCoro::Task<QList<DlnaDevice>> discover();
+    QCoro::Task<QList<DlnaDevice>> discover() override;
     // Stop, SetAVTransportURI with the title's metadata, Play; each step regardless of the last.
-    QCoro::Task<void> cast(DlnaDevice device, QString mediaUrl, QString title);
+    QCoro::Task<void> cast(DlnaDevice device, QString mediaUrl, QString title) override;
     // Answer texts of the actions ("" on any failure; a SOAP fault comes back as its text).
-    QCoro::Task<QString> play(DlnaDevice device);
-    QCoro::Task<QString> pause(DlnaDevice device);
-    QCoro::Task<QString> stop(DlnaDevice device);
-    QCoro::Task<QString> seek(DlnaDevice device, std::chrono::milliseconds position);
+    QCoro::Task<QString> play(DlnaDevice device) override;
+    QCoro::Task<QString> pause(DlnaDevice device) override;
+    QCoro::Task<QString> stop(DlnaDevice device) override;
+    QCoro::Task<QString> seek(DlnaDevice device, std::chrono::milliseconds position) override;
     // The position within the current track, whole seconds; none when unknown.
-    QCoro::Task<std::optional<std::chrono::seconds>> getPosition(DlnaDevice device);
+    QCoro::Task<std::optional<std::chrono::seconds>> getPosition(DlnaDevice device) override;
 
     // Building blocks, public for tests.
     using Arguments = QList<QPair<QString, QString>>;

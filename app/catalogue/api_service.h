@@ -5,6 +5,7 @@
 // failure) come back as failed results carrying the error's text; nothing throws.
 #pragma once
 
+#include "catalogue/catalogue_api.h"
 #include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
@@ -28,21 +29,8 @@ namespace vorlu {
 
 class HttpClient;
 
-// A value, or the text of the error that made the read fail.
-template<typename T>
-struct CatalogueResult
-{
-    T value{};
-    bool failed = false;
-    QString error;
-
-    bool ok() const { return !failed; }
-    static CatalogueResult success(T v) { return {std::move(v), false, {}}; }
-    static CatalogueResult failure(QString text) { return {T{}, true, std::move(text)}; }
-};
-
 // Coroutine operations take their arguments by value: they outlive the caller's temporaries.
-class ApiService
+class ApiService : public CatalogueApi
 {
 public:
     using JsPlayResult = catalogue::JsPlayResult;
@@ -50,48 +38,49 @@ public:
 
     // `scripts` may be null (then no source counts as a script source); it must outlive this.
     explicit ApiService(catalogue::ScriptSources *scripts, Clock &clock);
-    ~ApiService();
+    ~ApiService() override;
     ApiService(const ApiService &) = delete;
     ApiService &operator=(const ApiService &) = delete;
 
     // Source lookup.
     void bindSources(const QList<SourceModel> &sources);
-    void setCurrentSource(const SourceModel &source);
+    void setCurrentSource(const SourceModel &source) override;
     std::optional<SourceModel> sourceByApi(const QString &api) const;
     std::optional<SourceModel> sourceByApiAndName(const QString &api, const QString &name) const;
-    bool isJsApi(const QString &api) const;
+    bool isJsApi(const QString &api) const override;
 
-    const std::optional<SourceModel> &currentSource() const { return m_currentSource; }
-    const QString &currentApi() const { return m_currentApi; }
-    int pageCount() const { return m_pageCount; }
+    const std::optional<SourceModel> &currentSource() const override { return m_currentSource; }
+    const QString &currentApi() const override { return m_currentApi; }
+    int pageCount() const override { return m_pageCount; }
     const QStringList &filterKeys() const { return m_filterKeys; }
     const QList<SourceModel> &allSources() const { return m_allSources; }
 
     // Categories and filters of the current source.
-    QCoro::Task<CatalogueResult<QList<CategoryModel>>> getCategories();
-    QList<FilterGroup> filtersFor(const std::optional<QString> &typeId) const;
+    QCoro::Task<CatalogueResult<QList<CategoryModel>>> getCategories() override;
+    QList<FilterGroup> filtersFor(const std::optional<QString> &typeId) const override;
 
     // One page of a category (or the home list when typeId is empty) of the current source.
     QCoro::Task<CatalogueResult<QList<VodModel>>> getList(int page, QString sort = {}, QString typeId = {},
-                                                          FilterChoices filters = {});
+                                                          FilterChoices filters = {}) override;
 
     // Details of one title.
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id);
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id) override;
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(QString api, QString id,
-                                                                      QString sourceName);
-    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailFromSource(SourceModel source, QString id);
+                                                                      QString sourceName) override;
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailFromSource(SourceModel source,
+                                                                              QString id) override;
 
     // First result page of a keyword search on one source; rows carry the api, not the name.
     QCoro::Task<CatalogueResult<QList<VodModel>>> searchSource(QString api, QString keyword,
-                                                               SourceModel source);
+                                                               SourceModel source) override;
 
     // The channels of a live-list text ("proxy://…ext=<Base64 address>" is unwrapped first).
-    QCoro::Task<QList<LiveChannel>> getLiveChannels(QString address);
+    QCoro::Task<QList<LiveChannel>> getLiveChannels(QString address) override;
     static QList<LiveChannel> parseLiveTxt(const QString &text);
 
     // The playable address of an episode: a script source's play call, else the address itself.
     QCoro::Task<CatalogueResult<JsPlayResult>> resolvePlayUrl(QString api, QString url, QString flag,
-                                                              QString sourceName);
+                                                              QString sourceName) override;
 
     // Makes a poster address absolute against the source's api (RFC 3986 reference resolution).
     static QString resolvePicUrl(const QString &pic, const QString &api);

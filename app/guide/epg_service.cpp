@@ -89,18 +89,23 @@ struct Body
     QString error;
 };
 
+Body readItems(const QByteArray &body, bool jsonType)
+{
+    if (jsonType) {
+        const std::optional<OJson> parsed = json::parse(body);
+        if (!parsed)
+            return {std::nullopt, QStringLiteral("FormatException: invalid JSON")};
+        return {EpgService::extractData(*parsed), {}};
+    }
+    return {EpgService::extractData(body), {}};
+}
+
 Body readItems(const HttpResponse &response)
 {
     if (!response.ok())
         return {std::nullopt,
                 response.errorText.isEmpty() ? QStringLiteral("request failed") : response.errorText};
-    if (isJsonContentType(response.header("Content-Type"))) {
-        const std::optional<OJson> parsed = json::parse(response.body);
-        if (!parsed)
-            return {std::nullopt, QStringLiteral("FormatException: invalid JSON")};
-        return {EpgService::extractData(*parsed), {}};
-    }
-    return {EpgService::extractData(response.body), {}};
+    return readItems(response.body, isJsonContentType(response.header("Content-Type")));
 }
 
 } // namespace
@@ -168,6 +173,48 @@ std::optional<QTime> EpgService::parseHm(const QString &text)
     if (!hour || !minute || *hour < 0 || *hour > 24 || *minute < 0 || *minute > 59)
         return std::nullopt;
     return QTime(int(*hour % 24), int(*minute));
+}
+
+std::optional<QList<EpgProgram>> EpgService::readGuideAnswer(const QByteArray &body, bool jsonType,
+                                                             const QDate &date, QString *error)
+{
+    const Body read = readItems(body, jsonType);
+    if (!read.items) {
+        *error = read.error;
+        return std::nullopt;
+    }
+    QList<EpgProgram> list;
+    for (const OJson &item : *read.items) {
+        if (std::optional<EpgProgram> program = parseProgram(item, date))
+            list.append(std::move(*program));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const EpgProgram &a, const EpgProgram &b) { return a.startTime() < b.startTime(); });
+    return list;
+}
+
+std::optional<QList<EpgChannel>> EpgService::readChannelsAnswer(const QByteArray &body, bool jsonType,
+                                                                QString *error)
+{
+    const Body read = readItems(body, jsonType);
+    if (!read.items) {
+        *error = read.error;
+        return std::nullopt;
+    }
+    QList<EpgChannel> list;
+    for (const OJson &item : *read.items) {
+        // An item whose members cannot be read fails the whole read.
+        if (!item.is_object()) {
+            *error = QStringLiteral("channel item is not an object");
+            return std::nullopt;
+        }
+        const std::optional<int> id = asInt(json::member(item, "Id"));
+        const QString name = json::string(item, "ChineseName");
+        if (!id || name.isEmpty())
+            continue;
+        list.append(EpgChannel{*id, name});
+    }
+    return list;
 }
 
 std::optional<EpgProgram> EpgService::parseProgram(const OJson &item, const QDate &date)
@@ -280,22 +327,18 @@ QCoro::Task<EpgProgramList> EpgService::guide(int channelId, std::optional<QDate
                                                             + u'-' + two(day.day())}};
         const HttpResponse response
             = co_await http().get(QStringLiteral("/api/TVLiveV100/TVGuideList"), query);
-        const Body body = readItems(response);
-        if (body.items) {
-            auto list = std::make_shared<QList<EpgProgram>>();
-            for (const OJson &item : *body.items) {
-                if (std::optional<EpgProgram> program = parseProgram(item, day))
-                    list->append(std::move(*program));
-            }
-            std::stable_sort(list->begin(), list->end(), [](const EpgProgram &a, const EpgProgram &b) {
-                return a.startTime() < b.startTime();
-            });
-            EpgProgramList stored = std::move(list);
+        std::optional<QList<EpgProgram>> programs;
+        if (response.ok())
+            programs = readGuideAnswer(response.body, isJsonContentType(response.header("Content-Type")), day,
+                                       &error);
+        else
+            error = readItems(response).error;
+        if (programs) {
+            EpgProgramList stored = std::make_shared<const QList<EpgProgram>>(std::move(*programs));
             m_guideCache.insert(key, stored);
             m_guideCacheAt.insert(key, m_clock.monotonicMs());
             co_return stored;
         }
-        error = body.error;
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -316,32 +359,18 @@ QCoro::Task<EpgChannelList> EpgService::channels()
     try {
         const HttpResponse response
             = co_await http().get(QStringLiteral("/api/TVLiveV100/TVChannelSimpleList"));
-        const Body body = readItems(response);
-        if (body.items) {
-            auto list = std::make_shared<QList<EpgChannel>>();
-            bool readable = true;
-            for (const OJson &item : *body.items) {
-                // An item whose members cannot be read fails the whole read.
-                if (!item.is_object()) {
-                    readable = false;
-                    error = QStringLiteral("channel item is not an object");
-                    break;
-                }
-                const std::optional<int> id = asInt(json::member(item, "Id"));
-                const QString name = json::string(item, "ChineseName");
-                if (!id || name.isEmpty())
-                    continue;
-                list->append(EpgChannel{*id, name});
+        std::optional<QList<EpgChannel>> read;
+        if (response.ok())
+            read = readChannelsAnswer(response.body, isJsonContentType(response.header("Content-Type")),
+                                      &error);
+        else
+            error = readItems(response).error;
+        if (read) {
+            if (!read->isEmpty()) {
+                m_channels = std::make_shared<const QList<EpgChannel>>(std::move(*read));
+                m_channelsFetchedAt = m_clock.monotonicMs();
             }
-            if (readable) {
-                if (!list->isEmpty()) {
-                    m_channels = std::move(list);
-                    m_channelsFetchedAt = m_clock.monotonicMs();
-                }
-                co_return EpgChannelList(m_channels); // a copy: GCC 12 moves from a named member here
-            }
-        } else {
-            error = body.error;
+            co_return EpgChannelList(m_channels); // a copy: GCC 12 moves from a named member here
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());

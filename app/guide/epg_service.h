@@ -88,7 +88,19 @@ struct EpgPick
     std::optional<EpgProgram> next;
 };
 
-class EpgService
+// The programme guide as screens use it (a fake stands in for it in tests). A cached day
+// comes back as the very list object stored. Never throws.
+class GuideApi
+{
+public:
+    virtual ~GuideApi() = default;
+    // The day's programmes of `channelId` (today when `date` is absent), sorted by start.
+    virtual QCoro::Task<EpgProgramList> guide(int channelId, std::optional<QDateTime> date = {}) = 0;
+    // The guide's channel id for a live channel name, or none.
+    virtual QCoro::Task<std::optional<int>> matchChannelId(QString name) = 0;
+};
+
+class EpgService : public GuideApi
 {
 public:
     struct Options
@@ -106,23 +118,29 @@ public:
 
     explicit EpgService(Clock &clock);
     EpgService(Options options, Clock &clock);
-    ~EpgService();
+    ~EpgService() override;
     EpgService(const EpgService &) = delete;
     EpgService &operator=(const EpgService &) = delete;
 
     // The day's programmes of `channelId` (today when `date` is absent; only its calendar date
     // counts), sorted by start. Failures give the last list of that day or an empty list.
-    QCoro::Task<EpgProgramList> guide(int channelId, std::optional<QDateTime> date = {});
+    QCoro::Task<EpgProgramList> guide(int channelId, std::optional<QDateTime> date = {}) override;
     // The broadcaster's channel list; failures give the previous list.
     QCoro::Task<EpgChannelList> channels();
     // The broadcaster's id for a live channel name, or none.
-    QCoro::Task<std::optional<int>> matchChannelId(QString name);
+    QCoro::Task<std::optional<int>> matchChannelId(QString name) override;
 
     // The current and the next programme of a start-sorted list at `now`.
     static EpgPick pick(const QList<EpgProgram> &programs, const QDateTime &now);
 
     // Building blocks, public for tests.
     static QString guideKey(int channelId, const QDate &date);
+    // Readers of the programme and channel answers (`jsonType`: the answer is typed JSON);
+    // none, with the reason in `error`, for an answer that cannot be read.
+    static std::optional<QList<EpgProgram>> readGuideAnswer(const QByteArray &body, bool jsonType,
+                                                            const QDate &date, QString *error);
+    static std::optional<QList<EpgChannel>> readChannelsAnswer(const QByteArray &body, bool jsonType,
+                                                               QString *error);
     static std::optional<EpgProgram> parseProgram(const OJson &item, const QDate &date);
     static std::optional<QTime> parseHm(const QString &text);
     static OJson::array_t extractData(const OJson &body);

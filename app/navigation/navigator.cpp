@@ -1,5 +1,6 @@
 #include "navigation/navigator.h"
 
+#include "navigation/context_scope.h"
 #include "navigation/tv_remote_spatial.h"
 
 #include <QLoggingCategory>
@@ -148,6 +149,17 @@ void RouteObserver::didPop(Route *route, Route *previous)
         Q_EMIT didPopNext(previous, route->name());
 }
 
+// ---- ScreenNavigator ---------------------------------------------------------------------
+
+QCoro::Task<QVariant> ScreenNavigator::openForResult(QVariant component, QVariantMap properties,
+                                                     QVariantMap options)
+{
+    Route *route = open(component, properties, options);
+    if (!route)
+        co_return QVariant();
+    co_return co_await route->result();
+}
+
 // ---- Navigator ---------------------------------------------------------------------------
 
 Navigator::Navigator(QObject *parent)
@@ -166,6 +178,8 @@ Navigator::~Navigator()
     }
     for (const auto &view : std::as_const(m_dying))
         delete view.data();
+    for (const auto &item : std::as_const(m_overlays))
+        delete item.data();
 }
 
 void Navigator::setInstance(Navigator *navigator)
@@ -220,7 +234,8 @@ QQmlComponent *Navigator::componentFor(const QVariant &component)
     return created;
 }
 
-QObject *Navigator::createObject(const QVariant &component, const QVariantMap &properties)
+QObject *Navigator::createObject(const QVariant &component, const QVariantMap &properties, Route *route,
+                                 QObject *screenContext)
 {
     QQmlComponent *c = componentFor(component);
     if (!c)
@@ -228,18 +243,31 @@ QObject *Navigator::createObject(const QVariant &component, const QVariantMap &p
     QQmlContext *context = m_host ? qmlContext(m_host) : nullptr;
     if (!context)
         context = c->creationContext();
-    QObject *object = c->createWithInitialProperties(properties, context);
+    QObject *object = c->beginCreate(context);
     if (!object) {
         qCWarning(lcNav) << "cannot create" << c->url() << c->errorString();
         return nullptr;
     }
+    c->setInitialProperties(object, properties);
+    // The root knows its context and its route before anything inside it completes.
+    contextScope::set(object, screenContext);
+    if (QQuickItem *content = popupContent(object); content && content->parentItem())
+        contextScope::set(content->parentItem(), screenContext);
+    if (route) {
+        route->setView(object);
+        m_building.append(route);
+    }
+    c->completeCreate();
+    if (route)
+        m_building.removeOne(route);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
 }
 
-QQuickItem *Navigator::createItem(const QVariant &component, const QVariantMap &properties)
+QQuickItem *Navigator::createItem(const QVariant &component, const QVariantMap &properties, Route *route,
+                                  QObject *context)
 {
-    QObject *object = createObject(component, properties);
+    QObject *object = createObject(component, properties, route, context);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (object && !item) {
         qCWarning(lcNav) << "a page must be an Item";
@@ -264,21 +292,37 @@ QString nameFrom(const QVariant &component, const QVariantMap &options)
 
 Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
 {
-    QQuickItem *item = createItem(component, properties);
-    if (!item)
+    auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
+    route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
+    QQuickItem *item = createItem(component, properties, route, m_rootContext);
+    if (!item) {
+        delete route;
         return nullptr;
-    return pushItem(item, nameFrom(component, options),
-                    options.value(QStringLiteral("animated"), true).toBool());
+    }
+    return pushRoute(route, item);
 }
 
 Route *Navigator::replace(const QVariant &component, const QVariantMap &properties,
                           const QVariantMap &options)
 {
-    QQuickItem *item = createItem(component, properties);
-    if (!item)
+    auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
+    route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
+    QQuickItem *item = createItem(component, properties, route, m_rootContext);
+    if (!item) {
+        delete route;
         return nullptr;
-    return replaceItem(item, nameFrom(component, options),
-                       options.value(QStringLiteral("animated"), true).toBool());
+    }
+    return replaceRoute(route, item);
+}
+
+QObject *Navigator::openerContext(const QVariantMap &options) const
+{
+    if (auto *given = options.value(QStringLiteral("context")).value<QObject *>())
+        return given;
+    const Route *top = topRoute();
+    if (QObject *context = top ? contextScope::nearest(top->view()) : nullptr)
+        return context;
+    return m_rootContext;
 }
 
 Route *Navigator::open(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
@@ -286,15 +330,18 @@ Route *Navigator::open(const QVariant &component, const QVariantMap &properties,
     QVariantMap props = properties;
     if (m_host && !props.contains(QStringLiteral("parent")) && m_host->window())
         props.insert(QStringLiteral("parent"), QVariant::fromValue(m_host->window()->contentItem()));
-    QObject *popup = createObject(component, props);
-    if (!popup)
-        return nullptr;
     const QString kindText = options.value(QStringLiteral("kind"), QStringLiteral("dialog")).toString();
     const Route::Kind kind = kindText == QLatin1String("sheet")   ? Route::Kind::Sheet
                              : kindText == QLatin1String("popup") ? Route::Kind::Popup
                                                                   : Route::Kind::Dialog;
-    return openPopup(popup, kind, nameFrom(component, options),
-                     options.value(QStringLiteral("dismissible"), true).toBool());
+    auto *route = new Route(kind, nameFrom(component, options), this);
+    route->setDismissible(options.value(QStringLiteral("dismissible"), true).toBool());
+    QObject *popup = createObject(component, props, route, openerContext(options));
+    if (!popup) {
+        delete route;
+        return nullptr;
+    }
+    return openRoute(route, popup);
 }
 
 void Navigator::callHost(const char *function, QQuickItem *item, bool immediate)
@@ -311,22 +358,34 @@ void Navigator::callHost(const char *function, QQuickItem *item, bool immediate)
 
 Route *Navigator::pushItem(QQuickItem *item, const QString &name, bool animated)
 {
-    Route *previous = topRoute();
     auto *route = new Route(Route::Kind::Page, name, this);
-    route->setView(item);
     route->setAnimated(animated);
+    return pushRoute(route, item);
+}
+
+Route *Navigator::pushRoute(Route *route, QQuickItem *item)
+{
+    Route *previous = topRoute();
+    route->setView(item);
     SpatialNavigator::attach(item);
     m_modalStack.didPush(route);
     m_routeObserver.didPush(route, previous);
     const bool firstPage = m_modalStack.count() == 1;
-    callHost("pushItem", item, firstPage || !m_transitionsEnabled || !animated);
-    qCDebug(lcNav).noquote() << "page shown:" << name;
+    callHost("pushItem", item, firstPage || !m_transitionsEnabled || !route->animated());
+    qCDebug(lcNav).noquote() << "page shown:" << route->name();
     if (!isModalOnTop())
         item->forceActiveFocus(Qt::OtherFocusReason);
     return route;
 }
 
 Route *Navigator::replaceItem(QQuickItem *item, const QString &name, bool animated)
+{
+    auto *route = new Route(Route::Kind::Page, name, this);
+    route->setAnimated(animated);
+    return replaceRoute(route, item);
+}
+
+Route *Navigator::replaceRoute(Route *route, QQuickItem *item)
 {
     Route *old = nullptr;
     for (auto it = m_modalStack.routes().crbegin(); it != m_modalStack.routes().crend(); ++it) {
@@ -336,14 +395,12 @@ Route *Navigator::replaceItem(QQuickItem *item, const QString &name, bool animat
         }
     }
     if (!old)
-        return pushItem(item, name, animated);
-    auto *route = new Route(Route::Kind::Page, name, this);
+        return pushRoute(route, item);
     route->setView(item);
-    route->setAnimated(animated);
     SpatialNavigator::attach(item);
     m_modalStack.didReplace(route, old);
-    callHost("replaceItem", item, !m_transitionsEnabled || !animated);
-    qCDebug(lcNav).noquote() << "page shown:" << name;
+    callHost("replaceItem", item, !m_transitionsEnabled || !route->animated());
+    qCDebug(lcNav).noquote() << "page shown:" << route->name();
     old->markClosed({});
     destroyLater(old->view(), old);
     Q_EMIT pageClosed(old->name());
@@ -355,8 +412,14 @@ Route *Navigator::replaceItem(QQuickItem *item, const QString &name, bool animat
 Route *Navigator::openPopup(QObject *popup, Route::Kind kind, const QString &name, bool dismissible)
 {
     auto *route = new Route(kind, name, this);
-    route->setView(popup);
     route->setDismissible(dismissible);
+    return openRoute(route, popup);
+}
+
+Route *Navigator::openRoute(Route *route, QObject *popup)
+{
+    route->setView(popup);
+    const bool dismissible = route->dismissible();
     if (m_host && m_host->window())
         m_focusBeforeModal.insert(route, m_host->window()->activeFocusItem());
     popup->setProperty("modal", true);
@@ -524,6 +587,31 @@ void Navigator::reset()
     }
 }
 
+ScreenNavigator::OverlayHandle Navigator::insertOverlay(const QVariant &component,
+                                                        const QVariantMap &properties)
+{
+    auto *layer = m_host ? m_host->property("overlayLayer").value<QQuickItem *>() : nullptr;
+    if (!layer)
+        return 0;
+    QVariantMap props = properties;
+    props.insert(QStringLiteral("parent"), QVariant::fromValue(layer));
+    QQuickItem *item = createItem(component, props, nullptr, m_rootContext);
+    if (!item)
+        return 0;
+    const OverlayHandle handle = m_nextOverlay++;
+    m_overlays.insert(handle, item);
+    return handle;
+}
+
+void Navigator::removeOverlay(OverlayHandle handle)
+{
+    const QPointer<QQuickItem> item = m_overlays.take(handle);
+    if (!item)
+        return;
+    item->setVisible(false);
+    item->deleteLater(); // an entry may remove itself from its own handler
+}
+
 void Navigator::transitionsFinished()
 {
     const auto dying = std::exchange(m_dying, {});
@@ -535,16 +623,17 @@ void Navigator::transitionsFinished()
 
 Route *Navigator::routeOf(QObject *context) const
 {
+    const QList<Route *> routes = m_modalStack.routes() + m_building;
     QObject *object = context;
     while (object && !qobject_cast<QQuickItem *>(object)) {
-        for (Route *route : m_modalStack.routes()) {
+        for (Route *route : routes) {
             if (route->view() == object)
                 return route;
         }
         object = object->parent();
     }
     for (auto *item = qobject_cast<QQuickItem *>(object); item; item = item->parentItem()) {
-        for (Route *route : m_modalStack.routes()) {
+        for (Route *route : routes) {
             if (route->rootItem() == item)
                 return route;
         }

@@ -156,9 +156,48 @@ public:
     virtual Route *routeOf(QObject *context) const = 0;
 };
 
+// What screens and shared controls ask of the root navigator: pages (push, replace, pop),
+// modal routes opened and awaited, a route closed by identity, and overlay entries above every
+// page. The Navigator implements it; tests use a recording fake.
+class ScreenNavigator : public NavigatorApi
+{
+public:
+    using OverlayHandle = qint64;
+
+    // Pages and modal routes: `component` is a URL or a Component. Options of push and
+    // replace: name, animated; of open: kind ("dialog", "sheet", "popup"), name, dismissible,
+    // context (the opener's screen context). None when no route was made.
+    virtual Route *push(const QVariant &component, const QVariantMap &properties = {},
+                        const QVariantMap &options = {})
+        = 0;
+    virtual Route *replace(const QVariant &component, const QVariantMap &properties = {},
+                           const QVariantMap &options = {})
+        = 0;
+    virtual Route *open(const QVariant &component, const QVariantMap &properties = {},
+                        const QVariantMap &options = {})
+        = 0;
+    // Closes the top route with a result for its awaiters.
+    virtual void pop(const QVariant &result = {}) = 0;
+    // Closes the given route (or the route of the given view); false when it is not open.
+    virtual bool close(QObject *routeOrView, const QVariant &result = {}) = 0;
+
+    // An entry of the overlay above every page; 0 when none could be made. Removing an entry
+    // that is gone does nothing.
+    virtual OverlayHandle insertOverlay(const QVariant &component, const QVariantMap &properties = {}) = 0;
+    virtual void removeOverlay(OverlayHandle handle) = 0;
+
+    // Tells page routes that a page above them closed.
+    virtual RouteObserver *routeObserver() = 0;
+
+    // Opens a modal route and completes with its result once its close starts: none (an
+    // invalid QVariant) when no route was made or it closed without one (barrier, Back).
+    QCoro::Task<QVariant> openForResult(QVariant component, QVariantMap properties = {},
+                                        QVariantMap options = {});
+};
+
 // The root navigator. The QML host (a StackView and an overlay layer) attaches itself; without
 // a host the route list still works (tests of the rules).
-class Navigator : public QObject, public NavigatorApi
+class Navigator : public QObject, public ScreenNavigator
 {
     Q_OBJECT
     QML_ELEMENT
@@ -180,10 +219,17 @@ public:
     static Navigator *create(QQmlEngine *, QJSEngine *);
 
     ModalStackObserver *modalStackObserver() { return &m_modalStack; }
-    RouteObserver *routeObserver() { return &m_routeObserver; }
+    RouteObserver *routeObserver() override { return &m_routeObserver; }
 
-    // The QML host: an item with a `stackView` property and the functions pushItem(item,
-    // immediate), replaceItem(item, immediate) and popItem(immediate). Set by the host itself.
+    // The screen context that every page and overlay root gets (a QObject: its type lives
+    // above this layer); a modal route gets its opener's (option "context"), else the top
+    // route's.
+    void setRootContext(QObject *context) { m_rootContext = context; }
+    QObject *rootContext() const { return m_rootContext; }
+
+    // The QML host: an item with the properties `stackView` and `overlayLayer` and the
+    // functions pushItem(item, immediate), replaceItem(item, immediate) and popItem(immediate).
+    // Set by the host itself.
     Q_INVOKABLE void attachHost(QQuickItem *host);
     Q_INVOKABLE void detachHost(QQuickItem *host);
     QQuickItem *host() const { return m_host; }
@@ -194,19 +240,24 @@ public:
     // Pages. `component` is a URL (string or QUrl) or a Component; options: name (text),
     // animated (bool). Answers the new route, or none when the page could not be made.
     Q_INVOKABLE vorlu::Route *push(const QVariant &component, const QVariantMap &properties = {},
-                                   const QVariantMap &options = {});
+                                   const QVariantMap &options = {}) override;
     // Replaces the top page by a new page (one route in the old one's place).
     Q_INVOKABLE vorlu::Route *replace(const QVariant &component, const QVariantMap &properties = {},
-                                      const QVariantMap &options = {});
+                                      const QVariantMap &options = {}) override;
     // Modal routes: the component's root is a Popup (Dialog, Drawer). Options: kind
-    // ("dialog", "sheet", "popup"), name, dismissible (bool, default true).
+    // ("dialog", "sheet", "popup"), name, dismissible (bool, default true), context.
     Q_INVOKABLE vorlu::Route *open(const QVariant &component, const QVariantMap &properties = {},
-                                   const QVariantMap &options = {});
+                                   const QVariantMap &options = {}) override;
 
     // Closes the top route unconditionally, with a result for its awaiters.
-    Q_INVOKABLE void pop(const QVariant &result = {});
+    Q_INVOKABLE void pop(const QVariant &result = {}) override;
     // Closes a given route (a dialog closing itself); false when it is not open.
-    Q_INVOKABLE bool close(QObject *routeOrView, const QVariant &result = {});
+    Q_INVOKABLE bool close(QObject *routeOrView, const QVariant &result = {}) override;
+
+    // Overlay entries: items in the host's overlay layer, with the root context.
+    OverlayHandle insertOverlay(const QVariant &component, const QVariantMap &properties = {}) override;
+    void removeOverlay(OverlayHandle handle) override;
+    int overlayCount() const { return int(m_overlays.size()); }
 
     // Routes made from C++ items (tests, screens that build their own items).
     Route *pushItem(QQuickItem *item, const QString &name, bool animated = true);
@@ -240,8 +291,16 @@ private Q_SLOTS:
     void popupClosed();
 
 private:
-    QQuickItem *createItem(const QVariant &component, const QVariantMap &properties);
-    QObject *createObject(const QVariant &component, const QVariantMap &properties);
+    // Makes a route root: `route` (may be null) is known to routeOf() and the context is
+    // tagged on the root before the root completes.
+    QQuickItem *createItem(const QVariant &component, const QVariantMap &properties, Route *route,
+                           QObject *context);
+    QObject *createObject(const QVariant &component, const QVariantMap &properties, Route *route,
+                          QObject *context);
+    Route *pushRoute(Route *route, QQuickItem *item);
+    Route *replaceRoute(Route *route, QQuickItem *item);
+    Route *openRoute(Route *route, QObject *popup);
+    QObject *openerContext(const QVariantMap &options) const;
     QQmlComponent *componentFor(const QVariant &component);
     void callHost(const char *function, QQuickItem *item, bool immediate);
     void closeRoute(Route *route, const QVariant &result);
@@ -256,6 +315,10 @@ private:
     QList<QPointer<QObject>> m_dying; // closed pages waiting for their exit transition
     QHash<Route *, QPointer<QQuickItem>> m_focusBeforeModal;
     QHash<QString, QQmlComponent *> m_components;
+    QList<Route *> m_building; // routes whose root is being created
+    QPointer<QObject> m_rootContext;
+    QHash<OverlayHandle, QPointer<QQuickItem>> m_overlays;
+    OverlayHandle m_nextOverlay = 1;
 };
 
 } // namespace vorlu

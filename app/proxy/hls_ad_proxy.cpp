@@ -5,13 +5,16 @@
 #include "utils/logging.h"
 #include "utils/ordered_json.h"
 
-#include <QMessageAuthenticationCode>
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <cstring>
 
 namespace vorlu {
 
@@ -19,7 +22,6 @@ namespace {
 
 HlsAdProxy *g_instance = nullptr;
 
-constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
 
 bool keptHeader(const QString &name)
@@ -44,21 +46,125 @@ std::optional<OJson> decodeToken(const QString &token)
     return json;
 }
 
-// Media extensions that FFmpeg's HLS reader accepts in segment addresses.
-QString segmentExtension(const QString &upstream, bool fragmented)
+// The media extension of an address's path, lower-cased, when FFmpeg's HLS reader accepts it in
+// segment addresses. Resolved addresses are encoded ASCII: without a "%" their path is the text
+// between the authority and the query as it stands; anything else goes through QUrl.
+std::optional<QString> acceptedExtension(const QString &url)
 {
     static const QStringList accepted{"ts",  "m4s",  "mp4",    "m4a", "m4v", "aac", "ac3",  "eac3", "mp3",
                                       "mpg", "mpeg", "mpegts", "mov", "mkv", "3gp", "flac", "wav",  "ogg"};
-    const QString path = QUrl(upstream).path();
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    if (scheme > 0) {
+        qsizetype start = scheme + 3;
+        while (start < url.size() && url[start] != u'/' && url[start] != u'?' && url[start] != u'#')
+            ++start;
+        qsizetype end = start;
+        bool plain = true;
+        for (; end < url.size() && url[end] != u'?' && url[end] != u'#'; ++end)
+            plain = plain && url[end] != u'%' && url[end].unicode() < 0x80;
+        if (plain) {
+            const QStringView path = QStringView(url).sliced(start, end - start);
+            const qsizetype dot = path.lastIndexOf(u'.');
+            if (dot <= path.lastIndexOf(u'/'))
+                return std::nullopt;
+            const QStringView ext = path.sliced(dot + 1);
+            for (const QString &a : accepted) {
+                if (ext.compare(a, Qt::CaseInsensitive) == 0)
+                    return a;
+            }
+            return std::nullopt;
+        }
+    }
+    const QString path = QUrl(url).path();
     const qsizetype dot = path.lastIndexOf(u'.');
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (dot > slash) {
+    if (dot > path.lastIndexOf(u'/')) {
         const QString ext = path.mid(dot + 1).toLower();
         if (accepted.contains(ext))
             return ext;
     }
+    return std::nullopt;
+}
+
+// Media extensions that FFmpeg's HLS reader accepts in segment addresses.
+QString segmentExtension(const QString &upstream, bool fragmented)
+{
+    if (auto ext = acceptedExtension(upstream))
+        return *ext;
     return fragmented ? QStringLiteral("m4s") : QStringLiteral("ts");
 }
+
+// "/m", "/s" or "/s/seg.<ext>", then the token and its signature.
+QString proxyAddress(HlsAddressKind kind, const QString &upstream, bool fragmented, const QByteArray &token,
+                     const QByteArray &mac)
+{
+    const QByteArray signature = mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const auto query
+        = QLatin1String("?d=") + QLatin1String(token) + QLatin1String("&k=") + QLatin1String(signature);
+    switch (kind) {
+    case HlsAddressKind::Playlist:
+        return QLatin1String("/m") + query;
+    case HlsAddressKind::Key:
+        return QLatin1String("/s") + query;
+    case HlsAddressKind::Segment:
+    case HlsAddressKind::Init:
+        break;
+    }
+    // FFmpeg refuses HLS segment addresses without a media extension in their path.
+    return QLatin1String("/s/seg.") + segmentExtension(upstream, fragmented) + query;
+}
+
+// The token's JSON around its address, the header part built once for many addresses:
+// {"u":<address as a JSON string> followed by ,"h":{…}} or }.
+class TokenText
+{
+public:
+    explicit TokenText(const HlsHeaders &headers)
+    {
+        OJson token = OJson::object();
+        token["u"] = "";
+        OJson h = OJson::object();
+        for (const auto &[name, value] : headers) {
+            if (keptHeader(name))
+                h[name.toStdString()] = value.toStdString();
+        }
+        if (!h.empty())
+            token["h"] = h;
+        m_tail = json::dump(token).mid(qsizetype(std::strlen(R"({"u":"")")));
+    }
+
+    // The token as base64url text (Latin-1 bytes, ready for signing).
+    QByteArray tokenBytes(const QString &url) const
+    {
+        const QString u = url.trimmed();
+        constexpr QByteArrayView head = R"({"u":")";
+        QByteArray text(head.size() + u.size() + 1 + m_tail.size(), Qt::Uninitialized);
+        char *p = text.data();
+        std::memcpy(p, head.data(), size_t(head.size()));
+        p += head.size();
+        // Printable ASCII without quote or backslash is written as it stands.
+        bool plain = true;
+        for (const QChar c : u) {
+            const char16_t ch = c.unicode();
+            if (ch < 0x20 || ch >= 0x7f || ch == u'"' || ch == u'\\') {
+                plain = false;
+                break;
+            }
+            *p++ = char(ch);
+        }
+        if (plain) {
+            *p++ = '"';
+            std::memcpy(p, m_tail.constData(), size_t(m_tail.size()));
+        } else {
+            text = R"({"u":)" + json::dump(OJson(u.toStdString())) + m_tail;
+        }
+        return text.toBase64(QByteArray::Base64UrlEncoding);
+    }
+
+    QString token(const QString &url) const { return QString::fromLatin1(tokenBytes(url)); }
+
+private:
+    QByteArray m_tail;
+};
 
 bool transportFailure(QNetworkReply::NetworkError e)
 {
@@ -133,7 +239,7 @@ private:
             m_exchange->begin(status, headers, length);
         }
         while (m_exchange && m_exchange->wantsMore() && m_reply->bytesAvailable() > 0)
-            m_exchange->write(m_reply->read(kReadChunk));
+            m_exchange->write(m_reply->readAll()); // whole buffered blocks, shared, not copied
         if (m_upstreamDone && m_reply->bytesAvailable() == 0 && m_exchange) {
             if (transportFailure(m_reply->error()))
                 m_exchange->abort(); // the relay stops; nothing more is sent
@@ -159,6 +265,55 @@ HttpClient::Options upstreamOptions(qint64 connectTimeoutMs)
 
 } // namespace
 
+// HMAC-SHA256 with the key's inner and outer pads hashed once; each signature copies them.
+struct HlsAdProxy::Signer
+{
+    explicit Signer(const QByteArray &secret)
+    {
+        QByteArray key = secret;
+        if (key.size() > 64)
+            key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+        key.append(QByteArray(64 - key.size(), '\0'));
+        QByteArray ipad(64, Qt::Uninitialized), opad(64, Qt::Uninitialized);
+        for (int i = 0; i < 64; ++i) {
+            ipad[i] = char(key[i] ^ 0x36);
+            opad[i] = char(key[i] ^ 0x5c);
+        }
+        EVP_DigestInit_ex(inner, EVP_sha256(), nullptr);
+        EVP_DigestUpdate(inner, ipad.constData(), 64);
+        EVP_DigestInit_ex(outer, EVP_sha256(), nullptr);
+        EVP_DigestUpdate(outer, opad.constData(), 64);
+        OPENSSL_cleanse(key.data(), size_t(key.size()));
+        OPENSSL_cleanse(ipad.data(), 64);
+        OPENSSL_cleanse(opad.data(), 64);
+    }
+    ~Signer()
+    {
+        EVP_MD_CTX_free(inner);
+        EVP_MD_CTX_free(outer);
+        EVP_MD_CTX_free(work);
+    }
+    Signer(const Signer &) = delete;
+    Signer &operator=(const Signer &) = delete;
+
+    QByteArray mac(QByteArrayView message) const
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_MD_CTX_copy_ex(work, inner);
+        EVP_DigestUpdate(work, message.data(), size_t(message.size()));
+        EVP_DigestFinal_ex(work, digest, &n);
+        EVP_MD_CTX_copy_ex(work, outer);
+        EVP_DigestUpdate(work, digest, n);
+        EVP_DigestFinal_ex(work, digest, &n);
+        return QByteArray(reinterpret_cast<const char *>(digest), qsizetype(n));
+    }
+
+    EVP_MD_CTX *inner = EVP_MD_CTX_new();
+    EVP_MD_CTX *outer = EVP_MD_CTX_new();
+    EVP_MD_CTX *work = EVP_MD_CTX_new();
+};
+
 HlsAdProxy::HlsAdProxy(Clock &clock, QObject *parent)
     : HlsAdProxy(Options{}, clock, parent)
 {}
@@ -169,8 +324,12 @@ HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
     , m_clock(clock)
     , m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
 {
-    m_secret.resize(32);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), 8);
+    m_secret = options.secret;
+    if (m_secret.isEmpty()) {
+        m_secret.resize(32);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), 8);
+    }
+    m_signer = std::make_unique<Signer>(m_secret);
 }
 
 HlsAdProxy::~HlsAdProxy()
@@ -201,16 +360,7 @@ int HlsAdProxy::openConnections() const
 
 QString HlsAdProxy::encodeToken(const QString &url, const HlsHeaders &headers)
 {
-    OJson token = OJson::object();
-    token["u"] = url.trimmed().toStdString();
-    OJson h = OJson::object();
-    for (const auto &[name, value] : headers) {
-        if (keptHeader(name))
-            h[name.toStdString()] = value.toStdString();
-    }
-    if (!h.empty())
-        token["h"] = h;
-    return QString::fromLatin1(json::dump(token).toBase64(QByteArray::Base64UrlEncoding));
+    return TokenText(headers).token(url);
 }
 
 std::optional<QString> HlsAdProxy::decodeUrl(const QString &token)
@@ -234,8 +384,7 @@ std::optional<HlsHeaders> HlsAdProxy::decodeHeaders(const QString &token)
 
 QString HlsAdProxy::sign(const QString &token) const
 {
-    const QByteArray mac
-        = QMessageAuthenticationCode::hash(token.toLatin1(), m_secret, QCryptographicHash::Sha256);
+    const QByteArray mac = m_signer->mac(token.toLatin1());
     return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
@@ -264,24 +413,6 @@ QCoro::Task<QString> HlsAdProxy::wrap(QString url, HlsHeaders headers)
         co_return url;
     const QString token = encodeToken(trimmed, headers);
     co_return QStringLiteral("http://127.0.0.1:%1/m?d=%2&k=%3").arg(port()).arg(token, sign(token));
-}
-
-QString HlsAdProxy::proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
-                                 bool fragmented) const
-{
-    const QString token = encodeToken(absoluteUrl, headers);
-    const QString query = QStringLiteral("?d=%1&k=%2").arg(token, sign(token));
-    switch (HlsAddressKind(kind)) {
-    case HlsAddressKind::Playlist:
-        return QStringLiteral("/m") + query;
-    case HlsAddressKind::Key:
-        return QStringLiteral("/s") + query;
-    case HlsAddressKind::Segment:
-    case HlsAddressKind::Init:
-        break;
-    }
-    // FFmpeg refuses HLS segment addresses without a media extension in their path.
-    return QStringLiteral("/s/seg.") + segmentExtension(absoluteUrl, fragmented) + query;
 }
 
 void HlsAdProxy::onRequest(HlsExchange *exchange)
@@ -339,12 +470,18 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
     }
     // Relative addresses resolve against where the playlist really came from (after redirects).
     const QUrl base = resp.url.isValid() && !resp.url.isEmpty() ? resp.url : QUrl(*url);
-    const QString out = rewriteHlsPlaylist(
-        text, base, [this, &headers](const QString &abs, HlsAddressKind kind, bool fragmented) {
-            return proxyAddress(abs, headers, int(kind), fragmented);
-        });
     exchange->answer(200, {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Cache-Control", "no-cache"}},
-                     out.toUtf8());
+                     rewritePlaylist(text, base, headers).toUtf8());
+}
+
+QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const
+{
+    const TokenText tokens(headers);
+    return rewriteHlsPlaylist(text, base,
+                              [this, &tokens](const QString &abs, HlsAddressKind kind, bool fragmented) {
+                                  const QByteArray token = tokens.tokenBytes(abs);
+                                  return proxyAddress(kind, abs, fragmented, token, m_signer->mac(token));
+                              });
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "proxy/hls_http_server.h"
+#include "proxy/playlist_proxy.h"
 #include "utils/clock.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -24,9 +26,7 @@ namespace vorlu {
 
 class HttpClient;
 
-using HlsHeaders = QList<QPair<QString, QString>>;
-
-class HlsAdProxy : public QObject
+class HlsAdProxy : public QObject, public PlaylistProxy
 {
     Q_OBJECT
 public:
@@ -35,6 +35,7 @@ public:
         quint16 port = 0;                 // 0: the system picks a free port
         qint64 connectTimeoutMs = 15'000; // upstream connection time-out
         HlsHttpServer::Limits limits;
+        QByteArray secret; // signing key of the addresses; empty: a random key for this run
     };
 
     explicit HlsAdProxy(Clock &clock, QObject *parent = nullptr);
@@ -47,13 +48,17 @@ public:
 
     // The proxy's playlist address for an HLS playlist; anything else, and any failure,
     // comes back unchanged. Never fails.
-    QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {});
+    QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {}) override;
 
     // The token of the data model: base64url of {"u":…,"h":{…}} (compact, "h" only with one
     // of the five kept headers, names as given).
     static QString encodeToken(const QString &url, const HlsHeaders &headers);
     static std::optional<QString> decodeUrl(const QString &token);
     static std::optional<HlsHeaders> decodeHeaders(const QString &token);
+
+    // A fetched playlist as the player gets it: advertisements removed, every address pointed
+    // at this proxy with `headers` in its token.
+    QString rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const;
 
     // The signature this run gives a token (tests build forged and valid addresses with it).
     QString sign(const QString &token) const;
@@ -68,12 +73,12 @@ private:
     void onRequest(HlsExchange *exchange);
     QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
     void handleSegment(HlsExchange *exchange, const QString &token);
-    QString proxyAddress(const QString &absoluteUrl, const HlsHeaders &headers, int kind,
-                         bool fragmented) const;
+    struct Signer; // the signing key, set up once
 
     Options m_options;
     Clock &m_clock;
     QByteArray m_secret;
+    std::unique_ptr<Signer> m_signer;
     State m_state = State::None;
     int m_startAttempts = 0;
     std::unique_ptr<HlsHttpServer> m_server;

@@ -338,85 +338,91 @@ void HlsHttpServer::reject(HlsSocket *s, int status)
     s->disconnectFromHost();
 }
 
-void HlsHttpServer::processBuffer(HlsSocket *s)
+HlsHeadRead readHlsRequestHead(QByteArrayView buffer, int maxHeadBytes)
 {
-    if (s->current || s->closing || s->buffer.isEmpty())
-        return;
-    const qsizetype end = s->buffer.indexOf("\r\n\r\n");
+    HlsHeadRead out;
+    const auto refuse = [&out](int status) {
+        out.status = HlsHeadRead::Status::Reject;
+        out.rejectStatus = status;
+        out.request = {};
+        return out;
+    };
+    const qsizetype end = buffer.indexOf(QByteArrayView("\r\n\r\n"));
     // Every line of a head ends in CRLF; a bare LF is refused at once.
-    const QByteArrayView scanned = QByteArrayView(s->buffer).first(end < 0 ? s->buffer.size() : end);
+    const QByteArrayView scanned = buffer.first(end < 0 ? buffer.size() : end);
     for (qsizetype i = 0; i < scanned.size(); ++i) {
-        if (scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r')) {
-            reject(s, 400);
-            return;
-        }
+        if (scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r'))
+            return refuse(400);
     }
     if (end < 0) {
-        if (s->buffer.size() > m_limits.maxHeadBytes)
-            reject(s, 431);
-        return;
+        if (buffer.size() > maxHeadBytes)
+            return refuse(431);
+        return out;
     }
-    if (end + 4 > m_limits.maxHeadBytes) {
-        reject(s, 431);
-        return;
-    }
-    const QByteArray head = s->buffer.left(end);
-    s->buffer.remove(0, end + 4);
-    s->idle.stop();
+    if (end + 4 > maxHeadBytes)
+        return refuse(431);
+    out.consumed = end + 4;
+    const QByteArray head = buffer.first(end).toByteArray();
 
     const QList<QByteArray> lines = head.split('\n');
-    HlsRequest req;
+    HlsRequest &req = out.request;
     QByteArray version;
     for (int i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (i < lines.size() - 1 || head.endsWith('\r')) {
-            if (!line.endsWith('\r')) {
-                reject(s, 400);
-                return;
-            }
+            if (!line.endsWith('\r'))
+                return refuse(400);
             line.chop(1);
         }
-        if (line.contains('\r') || line.contains('\0')) {
-            reject(s, 400);
-            return;
-        }
+        if (line.contains('\r') || line.contains('\0'))
+            return refuse(400);
         if (i == 0) {
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/')) {
-                reject(s, 400);
-                return;
-            }
+            if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/'))
+                return refuse(400);
             req.method = parts[0];
             req.target = parts[1];
             version = parts[2];
-            if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-                reject(s, version.startsWith("HTTP/") ? 505 : 400);
-                return;
-            }
+            if (version != "HTTP/1.1" && version != "HTTP/1.0")
+                return refuse(version.startsWith("HTTP/") ? 505 : 400);
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.left(colon))) { // also refuses obsolete line folding
-            reject(s, 400);
-            return;
-        }
+        if (colon <= 0 || !isToken(line.left(colon))) // also refuses obsolete line folding
+            return refuse(400);
         req.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
     }
     const qsizetype q = req.target.indexOf('?');
     req.path = q < 0 ? req.target : req.target.left(q);
     req.query = q < 0 ? QByteArray() : req.target.mid(q + 1);
 
-    if (req.method != "GET" && req.method != "HEAD") {
-        reject(s, 405);
-        return;
-    }
+    if (req.method != "GET" && req.method != "HEAD")
+        return refuse(405);
     // No request bodies: they cannot be framed safely here.
-    if (req.has("transfer-encoding") || (req.has("content-length") && req.header("content-length") != "0")) {
-        reject(s, 400);
+    if (req.has("transfer-encoding") || (req.has("content-length") && req.header("content-length") != "0"))
+        return refuse(400);
+    out.keepAlive = version == "HTTP/1.1" && !req.header("connection").toLower().contains("close");
+    out.http10 = version == "HTTP/1.0";
+    out.status = HlsHeadRead::Status::Request;
+    return out;
+}
+
+void HlsHttpServer::processBuffer(HlsSocket *s)
+{
+    if (s->current || s->closing || s->buffer.isEmpty())
+        return;
+    HlsHeadRead read = readHlsRequestHead(s->buffer, m_limits.maxHeadBytes);
+    if (read.consumed > 0) {
+        s->buffer.remove(0, read.consumed);
+        s->idle.stop();
+    }
+    if (read.status == HlsHeadRead::Status::NeedMore)
+        return;
+    if (read.status == HlsHeadRead::Status::Reject) {
+        reject(s, read.rejectStatus);
         return;
     }
-    const bool keepAlive = version == "HTTP/1.1" && !req.header("connection").toLower().contains("close");
-    auto *ex = new HlsExchange(s, std::move(req), keepAlive, version == "HTTP/1.0", s);
+    auto *ex = new HlsExchange(s, std::move(read.request), read.keepAlive, read.http10, s);
     s->current = ex;
     m_handler(ex);
 }

@@ -32,6 +32,23 @@ struct HlsRequest
     std::optional<QString> queryValue(QByteArrayView key) const; // percent-decoded
 };
 
+// What one look at a connection's buffered bytes found: not yet a whole head, a request, or
+// a refusal with its status. `consumed` counts the head and its blank line once it ended.
+struct HlsHeadRead
+{
+    enum class Status { NeedMore, Request, Reject };
+    Status status = Status::NeedMore;
+    int rejectStatus = 0; // 400, 405, 431 or 505
+    qsizetype consumed = 0;
+    HlsRequest request;
+    bool keepAlive = false;
+    bool http10 = false;
+};
+
+// Reads the request head at the start of `buffer`: every line ends in CRLF, at most
+// `maxHeadBytes` with its blank line, GET or HEAD, HTTP/1.1 or HTTP/1.0, no request body.
+HlsHeadRead readHlsRequestHead(QByteArrayView buffer, int maxHeadBytes);
+
 // One exchange on a connection. Either answer() once, or begin() then write()… end().
 class HlsExchange : public QObject
 {

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -10,15 +9,52 @@ namespace vorlu {
 
 namespace {
 
-bool isAddressLine(const QString &line)
+bool isAddressLine(QStringView line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     return !t.isEmpty() && !t.startsWith(u'#');
 }
 
+bool isLowerHostChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '-';
+}
+
+// The host of a resolved address, lower-cased. Addresses come from QUrl in their encoded form,
+// so a plain "scheme://host[:port]/…" with a lower-case ASCII name needs no second parse; the
+// rest (user info, IPv6, international names, anything unusual) goes through QUrl.
 QString hostOf(const QString &url)
 {
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    if (scheme > 0) {
+        const qsizetype start = scheme + 3;
+        qsizetype end = start;
+        qsizetype colon = -1;
+        bool plain = true;
+        for (; end < url.size(); ++end) {
+            const QChar c = url[end];
+            if (c == u'/' || c == u'?' || c == u'#')
+                break;
+            if (c == u':' && colon < 0)
+                colon = end;
+            else if (colon < 0 ? !isLowerHostChar(c) : !c.isDigit())
+                plain = false;
+        }
+        const QStringView host = QStringView(url).sliced(start, (colon < 0 ? end : colon) - start);
+        if (plain && !host.isEmpty() && !host.contains(QLatin1String("xn--")))
+            return host.toString();
+    }
     return QUrl(url).host().toLower();
+}
+
+bool isAscii(QStringView s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 // Rewrites every URI="…" attribute of a tag line.
@@ -53,6 +89,20 @@ const QStringList &hlsAdKeywords()
 
 bool isHlsAdUrl(const QString &resolvedUrl)
 {
+    // Resolved addresses are ASCII, where a case-blind comparison is the lower-cased one; every
+    // keyword begins with "/", so only the places of a "/" need looking at.
+    if (isAscii(resolvedUrl)) {
+        const QStringView url(resolvedUrl);
+        for (qsizetype i = url.indexOf(u'/'); i >= 0 && i + 1 < url.size(); i = url.indexOf(u'/', i + 1)) {
+            const QStringView rest = url.sliced(i);
+            const QChar second = rest[1].toLower();
+            for (const QString &k : hlsAdKeywords()) {
+                if (k[1] == second && rest.startsWith(k, Qt::CaseInsensitive))
+                    return true;
+            }
+        }
+        return false;
+    }
     const QString lower = resolvedUrl.toLower();
     for (const QString &k : hlsAdKeywords()) {
         if (lower.contains(k))
@@ -74,38 +124,49 @@ QString resolveHlsUrl(const QUrl &base, const QString &reference)
 
 QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddressMaker &make)
 {
-    QStringList lines = text.split(u'\n');
-    for (QString &l : lines) {
+    // Lines as views into `text`; a "\r" right before the "\n" goes with it.
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (QStringView &l : lines) {
         if (l.endsWith(u'\r'))
             l.chop(1);
     }
+    // The lines are joined with "\n": each kept line is followed by one, the last one removed.
+    QString out;
+    out.reserve(text.size() * 2 + 1024);
+    auto put = [&out](QStringView l) {
+        out += l;
+        out += u'\n';
+    };
+    auto joined = [&out] {
+        if (!out.isEmpty())
+            out.chop(1);
+        return out;
+    };
 
     // Master playlist: variants and renditions through "/m", session keys through "/s".
     bool master = false;
-    for (const QString &l : std::as_const(lines))
+    for (const QStringView l : std::as_const(lines))
         master = master || l.startsWith(QLatin1String("#EXT-X-STREAM-INF"));
     if (master) {
-        QStringList out;
-        out.reserve(lines.size());
-        for (const QString &l : std::as_const(lines)) {
+        for (const QStringView l : std::as_const(lines)) {
             if (isAddressLine(l))
-                out << make(resolveHlsUrl(base, l), HlsAddressKind::Playlist, false);
+                put(make(resolveHlsUrl(base, l.toString()), HlsAddressKind::Playlist, false));
             else if (l.startsWith(QLatin1String("#EXT-X-MEDIA"))
                      || l.startsWith(QLatin1String("#EXT-X-I-FRAME-STREAM-INF")))
-                out << rewriteTagUris(l, base, HlsAddressKind::Playlist, false, make);
+                put(rewriteTagUris(l.toString(), base, HlsAddressKind::Playlist, false, make));
             else if (l.startsWith(QLatin1String("#EXT-X-SESSION-KEY")))
-                out << rewriteTagUris(l, base, HlsAddressKind::Key, false, make);
+                put(rewriteTagUris(l.toString(), base, HlsAddressKind::Key, false, make));
             else
-                out << l;
+                put(l);
         }
-        return out.join(u'\n');
+        return joined();
     }
 
     bool fragmented = false;
-    for (const QString &l : std::as_const(lines))
+    for (const QStringView l : std::as_const(lines))
         fragmented = fragmented || l.startsWith(QLatin1String("#EXT-X-MAP"));
 
-    // Segments: an #EXTINF line and the first later address line.
+    // Segments: an #EXTINF line and the first later address line; each address resolved once.
     struct Segment
     {
         int start;
@@ -113,17 +174,21 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
         QString url;
         QString host;
     };
+    const int lineCount = int(lines.size());
     std::vector<Segment> segments;
-    for (int i = 0; i < lines.size(); ++i) {
+    std::vector<int> segmentOfAddress(size_t(lineCount), -1);
+    for (int i = 0; i < lineCount; ++i) {
         if (!lines[i].startsWith(QLatin1String("#EXTINF")))
             continue;
         int j = i + 1;
-        while (j < lines.size() && (lines[j].startsWith(u'#') || lines[j].trimmed().isEmpty()))
+        while (j < lineCount && (lines[j].startsWith(u'#') || lines[j].trimmed().isEmpty()))
             ++j;
-        if (j >= lines.size())
+        if (j >= lineCount)
             break;
-        const QString url = resolveHlsUrl(base, lines[j]);
-        segments.push_back({i, j, url, hostOf(url)});
+        QString url = resolveHlsUrl(base, lines[j].toString());
+        QString host = hostOf(url);
+        segmentOfAddress[size_t(j)] = int(segments.size());
+        segments.push_back({i, j, std::move(url), std::move(host)});
         i = j;
     }
 
@@ -132,7 +197,7 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
     std::vector<int> current;
     std::vector<int> discontinuities;
     size_t next = 0;
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < lineCount; ++i) {
         if (lines[i].trimmed() == QLatin1String("#EXT-X-DISCONTINUITY")) {
             discontinuities.push_back(i);
             if (!current.empty())
@@ -149,9 +214,13 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
     QStringList hostOrder;
     QHash<QString, int> counts;
     for (const Segment &s : segments) {
-        if (!counts.contains(s.host))
+        auto it = counts.find(s.host);
+        if (it == counts.end()) {
             hostOrder << s.host;
-        ++counts[s.host];
+            counts.insert(s.host, 1);
+        } else {
+            ++*it;
+        }
     }
     QString dominant;
     int best = 0;
@@ -170,26 +239,26 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
         for (const auto &g : groups) {
             bool anyDominant = false;
             for (int s : g)
-                anyDominant = anyDominant || segments[s].host == dominant;
+                anyDominant = anyDominant || segments[size_t(s)].host == dominant;
             if (!anyDominant) {
                 for (int s : g)
-                    ad[s] = true;
+                    ad[size_t(s)] = true;
             }
         }
     }
 
-    std::vector<bool> dropped(lines.size(), false);
+    std::vector<bool> dropped(size_t(lineCount), false);
     QSet<int> droppedAddressLines;
     for (size_t i = 0; i < segments.size(); ++i) {
         if (!ad[i])
             continue;
         for (int l = segments[i].start; l <= segments[i].address; ++l)
-            dropped[l] = true;
+            dropped[size_t(l)] = true;
         droppedAddressLines.insert(segments[i].address);
     }
     for (int d : discontinuities) {
         std::optional<int> after, before;
-        for (int l = d + 1; l < lines.size() && !after; ++l) {
+        for (int l = d + 1; l < lineCount && !after; ++l) {
             if (isAddressLine(lines[l]))
                 after = l;
         }
@@ -199,26 +268,28 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
         }
         if ((after && droppedAddressLines.contains(*after))
             || (before && droppedAddressLines.contains(*before)))
-            dropped[d] = true;
+            dropped[size_t(d)] = true;
     }
 
-    QStringList out;
-    out.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        if (dropped[i])
+    // Each proxy address is about a token and a signature longer than the address line.
+    out.reserve(text.size() + qsizetype(segments.size()) * 160 + 1024);
+    for (int i = 0; i < lineCount; ++i) {
+        if (dropped[size_t(i)])
             continue;
-        const QString &l = lines[i];
+        const QStringView l = lines[i];
         if (isAddressLine(l)) {
-            out << make(resolveHlsUrl(base, l), HlsAddressKind::Segment, fragmented);
+            const int s = segmentOfAddress[size_t(i)];
+            put(make(s >= 0 ? segments[size_t(s)].url : resolveHlsUrl(base, l.toString()),
+                     HlsAddressKind::Segment, fragmented));
         } else if (l.contains(QLatin1String("URI="))) {
             const HlsAddressKind kind
                 = l.startsWith(QLatin1String("#EXT-X-MAP")) ? HlsAddressKind::Init : HlsAddressKind::Key;
-            out << rewriteTagUris(l, base, kind, fragmented, make);
+            put(rewriteTagUris(l.toString(), base, kind, fragmented, make));
         } else {
-            out << l;
+            put(l);
         }
     }
-    return out.join(u'\n');
+    return joined();
 }
 
 } // namespace vorlu

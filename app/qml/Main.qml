@@ -17,11 +17,7 @@ Window {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    // The composition root's screen context, set when the root builds this window.
-    required property ScreenContext context
-
     AppRoot {
-        context: window.context
         anchors.fill: parent
         focus: true
     }

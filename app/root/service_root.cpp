@@ -23,6 +23,7 @@
 #include "stores/play_history_service.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
+#include "widgets/kit/screen_context.h"
 
 namespace vorlu {
 
@@ -133,6 +134,26 @@ ServiceRoot::~ServiceRoot()
     HlsAdProxy::setInstance(nullptr);
     // Screens are gone by now; the source list goes before the services it reads.
     m_sourceProvider.reset();
+}
+
+void ServiceRoot::serve(ScreenContext &context)
+{
+    context.device = m_deviceInfo.get();
+    context.appInfo = m_appInfo.get();
+    context.crashReporter = m_crashReporter.get();
+    context.user = m_user.get();
+    context.sources = &sources();
+    context.favorites = m_favorites.get();
+    context.history = m_history.get();
+    context.playHistory = m_playHistory.get();
+    context.players = m_players.get();
+    context.catalogue = m_api.get();
+    context.backend = m_auth.get();
+    context.getNotice = [auth = m_auth.get()] { return auth->getNotice(); };
+    context.guide = m_epg.get();
+    context.cast = m_dlna.get();
+    context.playlistProxy = m_proxy.get();
+    context.scripts = m_scripts.get();
 }
 
 SourceProvider &ServiceRoot::sources()

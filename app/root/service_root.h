@@ -29,6 +29,7 @@ class HlsAdProxy;
 class JsSpiderService;
 class PlayHistoryService;
 class PlayerManager;
+class ScreenContext;
 class PresenceService;
 class SettingsStore;
 class SourceBox;
@@ -59,6 +60,11 @@ public:
     ApiService &api() { return *m_api; }
     // Created on first use, as the application root asks for it.
     SourceProvider &sources();
+
+    // Gives the screens their services: the account, sources, stores, device facts, players,
+    // crash reports and version, and the service seams (catalogue, backend, guide, casting,
+    // HLS proxy, script cache). The source configuration is made here if it was not yet.
+    void serve(ScreenContext &context);
     PlayerManager &players() { return *m_players; }
     HlsAdProxy &hlsProxy() { return *m_proxy; }
     EpgService &epg() { return *m_epg; }

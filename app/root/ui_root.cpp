@@ -18,13 +18,22 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
     Navigator::setInstance(&m_navigator);
+    m_screenContext.clock = &m_clock;
+    m_screenContext.frames = &m_frames;
+    m_screenContext.navigator = &m_navigator;
+    m_screenContext.remote = &m_router;
+    m_screenContext.snackBars = &m_snackBars;
+    m_screenContext.settings = &m_settings;
+    m_screenContext.l10n = &m_l10n;
     m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
+    m_navigator.setRootContext(&m_screenContext);
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });
     m_router.setExitHintHook([this] {
         m_snackBars.clearAll();
-        m_snackBars.show(exitHintText(), QStringLiteral("exit_to_app"), SnackBarHost::kExitHintMs);
+        m_snackBars.show(exitHintText(), SnackBarStyle::floatingBar(), SnackBarHost::kExitHintMs,
+                         QStringLiteral("exit_to_app"));
     });
 }
 
@@ -54,6 +63,7 @@ void UiRoot::installImageProvider(QQmlEngine &engine, const QString &diskCacheDi
 {
     m_images = new NetImageProvider(diskCacheDir);
     engine.addImageProvider(QStringLiteral("net"), m_images);
+    m_screenContext.images = m_images;
     sizeImageCache(memoryTierOf(m_device));
 }
 
@@ -69,6 +79,7 @@ void UiRoot::createRoot(const QString &initialLocale)
 {
     m_appProvider = std::make_unique<AppProvider>(m_settings, nullptr);
     m_appProvider->setLocaleWithoutSave(initialLocale);
+    m_screenContext.app = m_appProvider.get();
     m_theme = std::make_unique<AppTheme>(*m_appProvider, m_colorScheme, nullptr);
     m_theme->setDevice(m_device.isTv, memoryTierOf(m_device) == MemoryTier::Low);
     connect(m_theme.get(), &AppTheme::changed, this, &UiRoot::onThemeChanged);

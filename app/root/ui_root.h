@@ -3,13 +3,14 @@
 // image cache) and wires them together. One instance, made by main; tests make their own. GUI-thread only.
 #pragma once
 
+#include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
 #include "providers/app_localizations.h"
 #include "providers/app_provider.h"
 #include "root/startup.h"
-#include "widgets/shell/screen_context.h"
 #include "utils/settings_store.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
 
@@ -42,7 +43,8 @@ public:
     ZdPalette &palette() { return m_palette; }
     ZdSystemUiObserver &systemUi() { return m_systemUi; }
     AppLocalizations &localizations() { return m_l10n; }
-    // Handed to the first page when the root view is built.
+    // The screen context of every page (the navigator tags each route root with it); the
+    // services' part is filled in by the composition when the root view is built.
     ScreenContext &screenContext() { return m_screenContext; }
     AppProvider *appProvider() { return m_appProvider.get(); }
     AppTheme *theme() { return m_theme.get(); }
@@ -74,7 +76,8 @@ private:
     ZdPalette m_palette{nullptr};
     ZdSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
-    ScreenContext m_screenContext{m_clock, m_settings, m_navigator};
+    WindowFrames m_frames;
+    ScreenContext m_screenContext;
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;
     std::unique_ptr<AppTheme> m_theme;

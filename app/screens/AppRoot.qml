@@ -10,8 +10,6 @@ import Vorlu.Screens
 Item {
     id: root
 
-    // Made by the composition root; the first page gets it when the navigator builds it.
-    required property ScreenContext context
     property url firstScreen: Qt.resolvedUrl("SplashScreen.qml")
 
     LayoutMirroring.enabled: true
@@ -41,7 +39,6 @@ Item {
         RootNavigator {
             focus: true
             initialPage: root.firstScreen
-            initialProperties: ({ context: root.context })
         }
     }
 }

@@ -4,7 +4,9 @@ namespace vorlu {
 
 namespace {
 
-// Kept as one text so every engine runs the same rules; stateless: each call parses anew.
+// Kept as one text so every engine runs the same rules. The last few parsed pages are kept in
+// the engine's own heap (so they count toward its memory limit and go with it), keyed by the
+// page text; rules that remove nodes work on a copy, so a kept document never changes.
 constexpr char kRules[] = R"JS((function (cheerio) {
   'use strict';
   const INDEX_MARKS = [':eq', ':lt', ':gt', ':first', ':last', 'body', '#'];
@@ -80,6 +82,65 @@ constexpr char kRules[] = R"JS((function (cheerio) {
     return sel === null ? $([]) : sel;
   }
 
+  // Parsed pages: at most 4 documents and 4 Mi characters of page text; a page above 1 Mi
+  // characters is parsed for its call only. Most recently used last.
+  const CACHE_DOCS = 4;
+  const CACHE_CHARS = 4 * 1024 * 1024;
+  let cachePageChars = 1024 * 1024;
+  const cache = [];
+  let cacheChars = 0;
+  const stats = { enabled: true, parses: 0 };
+
+  function parse(html) {
+    ++stats.parses;
+    return cheerio.load(html);
+  }
+
+  function documentOf(html) {
+    if (!stats.enabled || html.length > cachePageChars) return parse(html);
+    for (let i = cache.length - 1; i >= 0; --i) {
+      const entry = cache[i];
+      if (entry.html === html) {
+        if (i !== cache.length - 1) {
+          cache.splice(i, 1);
+          cache.push(entry);
+        }
+        return entry.$;
+      }
+    }
+    const $ = parse(html);
+    cache.push({ html: html, $: $ });
+    cacheChars += html.length;
+    while (cache.length > CACHE_DOCS || cacheChars > CACHE_CHARS) cacheChars -= cache.shift().html.length;
+    return $;
+  }
+
+  function clearCache() {
+    cache.length = 0;
+    cacheChars = 0;
+  }
+
+  // A private deep copy of a kept document, for a rule that removes nodes.
+  function copyOf($) {
+    const doc = $.root().clone()[0];
+    doc.parent = null;
+    return cheerio.load(doc);
+  }
+
+  function removesNodes(rule) {
+    const steps = rule.split(' ');
+    for (let i = 0; i < steps.length; ++i) {
+      if (steps[i] && parseStep(steps[i]).excludes.length) return true;
+    }
+    return false;
+  }
+
+  // The document a completed rule runs on: the kept one, or a copy when the rule mutates.
+  function documentFor(html, completed) {
+    const $ = documentOf(html);
+    return stats.enabled && html.length <= cachePageChars && removesNodes(completed) ? copyOf($) : $;
+  }
+
   function joinUrl(parent, child) {
     parent = parent === null || parent === undefined ? '' : String(parent);
     child = child === null || child === undefined ? '' : String(child);
@@ -109,16 +170,17 @@ constexpr char kRules[] = R"JS((function (cheerio) {
   function pick(html, rule, base) {
     html = String(html);
     rule = String(rule);
-    const $ = cheerio.load(html);
-    if (rule === 'Text' || rule === 'body&&Text') return $('body').text();
-    if (rule === 'Html' || rule === 'body&&Html') return $('body').html() || '';
+    if (rule === 'Text' || rule === 'body&&Text') return documentOf(html)('body').text();
+    if (rule === 'Html' || rule === 'body&&Html') return documentOf(html)('body').html() || '';
     let option = null;
     if (rule.indexOf('&&') >= 0) {
       const parts = rule.split('&&');
       option = parts.pop();
       rule = parts.join('&&');
     }
-    const sel = runChain($, complete(rule, true));
+    const completed = complete(rule, true);
+    const $ = documentFor(html, completed);
+    const sel = runChain($, completed);
     if (!sel.length) return '';
     if (option === null) return $.html(sel.first());
     if (option === 'Text') return sel.text();
@@ -137,8 +199,10 @@ constexpr char kRules[] = R"JS((function (cheerio) {
   }
 
   function pdfa(html, rule) {
-    const $ = cheerio.load(String(html));
-    const sel = runChain($, complete(String(rule), false));
+    html = String(html);
+    const completed = complete(String(rule), false);
+    const $ = documentFor(html, completed);
+    const sel = runChain($, completed);
     const out = [];
     sel.each(function (i, el) { out.push($.html(el)); });
     return out;
@@ -150,6 +214,18 @@ constexpr char kRules[] = R"JS((function (cheerio) {
   };
   globalThis.pdfa = pdfa;
   globalThis.joinUrl = joinUrl;
+  // For tests and benchmarks: switch the kept documents off (and drop them), count parses,
+  // lower the largest kept page (parsing a page of 1 Mi characters takes seconds).
+  Object.defineProperty(globalThis, '__ruleDocs', {
+    value: {
+      get parses() { return stats.parses; },
+      get kept() { return cache.length; },
+      get enabled() { return stats.enabled; },
+      set enabled(on) { stats.enabled = !!on; clearCache(); },
+      get pageLimit() { return cachePageChars; },
+      set pageLimit(n) { cachePageChars = Number(n); clearCache(); },
+    },
+  });
 }))JS";
 
 } // namespace

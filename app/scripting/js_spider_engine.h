@@ -4,10 +4,10 @@
 // reached only by messages and the reply cells of the HTTP bridge.
 #pragma once
 
-#include "scripting/js_deferred.h"
 #include "scripting/js_spider_exception.h"
 #include "scripting/js_spider_worker.h"
 #include "utils/clock.h"
+#include "utils/deferred.h"
 #include "utils/http_client.h"
 #include "utils/ordered_json.h"
 

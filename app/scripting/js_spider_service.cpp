@@ -346,7 +346,7 @@ QCoro::Task<OJson> JsSpiderService::jsonCall(SourceModel source, QString method,
     co_return OJson::object();
 }
 
-QList<VodModel> JsSpiderService::mapList(const OJson &value, const SourceModel &source) const
+QList<VodModel> JsSpiderService::mapList(const OJson &value, const SourceModel &source)
 {
     QList<VodModel> out;
     if (!value.is_array())
@@ -386,31 +386,46 @@ QCoro::Task<JsCategoryResult> JsSpiderService::category(SourceModel source, QStr
         json::set(filterMap, k.toStdString(), v.toStdString());
     const OJson answer = co_await jsonCall(source, QStringLiteral("category"),
                                            argList(categoryId.toStdString(), page, true, filterMap));
+    co_return readCategory(answer, page, source);
+}
+
+JsCategoryResult JsSpiderService::readCategory(const OJson &answer, int page, const SourceModel &source)
+{
     JsCategoryResult result;
     const OJson count = answer.contains("pagecount") ? answer["pagecount"] : OJson(page);
     bool ok = false;
     const qint64 n = json::textForm(count).toLongLong(&ok);
     result.pageCount = ok ? int(std::clamp<qint64>(n, 1, kMaxPageCount)) : page;
     result.videos = mapList(json::member(answer, "list"), source);
-    co_return result;
+    return result;
 }
 
 QCoro::Task<std::optional<VodModel>> JsSpiderService::detail(SourceModel source, QString id)
 {
     const OJson answer = co_await jsonCall(source, QStringLiteral("detail"), argList(id.toStdString()));
+    co_return readDetail(answer, source);
+}
+
+std::optional<VodModel> JsSpiderService::readDetail(const OJson &answer, const SourceModel &source)
+{
     const OJson &list = json::member(answer, "list");
     if (!list.is_array() || list.empty() || !list[0].is_object())
-        co_return std::nullopt;
+        return std::nullopt;
     VodModel vod = VodModel::fromJson(list[0]);
     vod.sourceApiUrl = source.api;
     vod.sourceName = source.name;
-    co_return vod;
+    return vod;
 }
 
 QCoro::Task<JsPlayResult> JsSpiderService::play(SourceModel source, QString flag, QString episodeId)
 {
     const OJson answer = co_await jsonCall(
         source, QStringLiteral("play"), argList(flag.toStdString(), episodeId.toStdString(), OJson::array()));
+    co_return readPlay(answer);
+}
+
+JsPlayResult JsSpiderService::readPlay(const OJson &answer)
+{
     JsPlayResult result;
     const OJson &url = json::member(answer, "url");
     result.url = json::textForm(url.is_null() ? json::member(answer, "playUrl") : url);
@@ -421,7 +436,7 @@ QCoro::Task<JsPlayResult> JsSpiderService::play(SourceModel source, QString flag
         for (auto it = header.begin(); it != header.end(); ++it)
             result.headers.append(qMakePair(QString::fromStdString(it.key()), json::textForm(it.value())));
     }
-    co_return result;
+    return result;
 }
 
 QCoro::Task<QList<VodModel>> JsSpiderService::search(SourceModel source, QString keyword)

@@ -9,9 +9,10 @@
 #include "catalogue/catalogue_backends.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
-#include "scripting/js_deferred.h"
 #include "scripting/js_spider_engine.h"
+#include "scripting/script_cache_api.h"
 #include "utils/clock.h"
+#include "utils/deferred.h"
 #include "utils/ordered_json.h"
 
 #include <QHash>
@@ -41,18 +42,14 @@ struct JsSpiderServiceOptions
     JsSpiderEngineOptions engine;
 };
 
-class JsSpiderService : public QObject, public catalogue::ScriptSources
+class JsSpiderService : public QObject, public catalogue::ScriptSources, public ScriptCacheApi
 {
     Q_OBJECT
     Q_PROPERTY(int reloadTick READ reloadTick NOTIFY reloadTickChanged FINAL)
 public:
     using Options = JsSpiderServiceOptions;
 
-    struct CacheInfo
-    {
-        qint64 bytes = 0;
-        qint64 files = 0;
-    };
+    using CacheInfo = ScriptCacheApi::CacheInfo;
 
     // A module the import scan found: its key, and where a bundled one is read from.
     struct ResolvedModule
@@ -86,17 +83,27 @@ public:
 
     // Closing engines and the cache.
     void disposeExceptSource(const SourceModel &source) override;
-    QCoro::Task<void> clearScriptCache();
-    QCoro::Task<void> reload(std::optional<SourceModel> source);
-    QCoro::Task<CacheInfo> cacheInfo();
+    QCoro::Task<void> clearScriptCache() override;
+    QCoro::Task<void> reload(std::optional<SourceModel> source) override;
+    QCoro::Task<CacheInfo> cacheInfo() override;
 
-    int reloadTick() const { return m_reloadTick; }
+    int reloadTick() const override { return m_reloadTick; }
+    QMetaObject::Connection onReloadTick(QObject *context, std::function<void()> fn) override
+    {
+        return connect(this, &JsSpiderService::reloadTickChanged, context, std::move(fn));
+    }
 
     // Parts of the start, exposed for tests and tools.
     QString cacheDir() const;
     QString cacheFileFor(const QString &url) const;
     static ResolvedModule resolveModule(const QString &importer, const QString &specifier);
     static QStringList importSpecifiers(const QString &text);
+    // Readers of a script's answers: titles ("list" of home, category and search), a
+    // category page, a detail and a play answer.
+    static QList<VodModel> mapList(const OJson &value, const SourceModel &source);
+    static JsCategoryResult readCategory(const OJson &answer, int page, const SourceModel &source);
+    static std::optional<VodModel> readDetail(const OJson &answer, const SourceModel &source);
+    static JsPlayResult readPlay(const OJson &answer);
     int runningEngines() const { return int(m_engines.size()); }
 
 Q_SIGNALS:
@@ -111,7 +118,6 @@ private:
     QCoro::Task<void> collectModules(QString apiUrl, QString apiText, QHash<QString, QString> *modules);
     QCoro::Task<QString> loadModule(ResolvedModule module);
     QCoro::Task<OJson> jsonCall(SourceModel source, QString method, OJson args);
-    QList<VodModel> mapList(const OJson &value, const SourceModel &source) const;
     void disposeAll();
     QString assetsDir() const;
 

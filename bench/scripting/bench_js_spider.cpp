@@ -1,5 +1,7 @@
 // Script engine figures: start to ready with the cheerio bundle, a trivial call's round trip,
-// and pdfh on listing pages of 10, 100 and 200 KB. Prints "name: value unit" lines (medians).
+// pdfh on listing pages of 10, 100 and 200 KB, and the ten rule calls of a detail function on one
+// 100 KB page against one call, with and without kept documents. Prints "name: value unit"
+// lines (medians).
 #include "scripting/js_spider_engine.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace vorlu;
@@ -100,23 +103,74 @@ int main(int argc, char **argv)
     }
     std::printf("trivial_call_round_trip: %.0f us\n", median(calls));
 
-    for (int kb : {10, 100, 200}) {
-        const QString page = listingPage(kb * 1024);
+    auto pdfhOnce = [&](const QString &page) -> double {
         runTask(engine.evaluate(QStringLiteral("globalThis.H = %1; 0")
                                     .arg(QString::fromUtf8(json::dump(OJson(page.toStdString()))))));
         std::vector<double> runs;
         for (int i = 0; i < 15; ++i) {
+            // A page text not seen before, so every run parses as a first call does.
             QElapsedTimer t;
             t.start();
-            const OJson v = runTask(engine.evaluate(QStringLiteral("pdfh(H, '.list li:last&&a&&Text')")));
+            const OJson v = runTask(
+                engine.evaluate(QStringLiteral("pdfh(H + '<!--%1-->', '.list li:last&&a&&Text')").arg(i)));
             runs.push_back(t.nsecsElapsed() / 1e6);
             if (!v.is_string() || v.get<std::string>().empty()) {
                 std::fprintf(stderr, "pdfh gave no text\n");
-                return 1;
+                std::exit(1);
             }
         }
-        std::printf("pdfh_%dkb: %.1f ms\n", kb, median(runs));
+        return median(runs);
+    };
+    for (int kb : {10, 100, 200})
+        std::printf("pdfh_%dkb: %.1f ms\n", kb, pdfhOnce(listingPage(kb * 1024)));
+
+    // The rule calls of a detail function on one page: two with exclusions, Text, Html, pd with
+    // a base, pdfa and plain attributes. Each run on a page text not seen before.
+    const QString mix = QStringLiteral(
+        "(function (h) { return [pdfh(h, '.list li&&a&&title'), pdfh(h, '.list li:eq(3)&&a&&href'),"
+        " pdfh(h, '.list li&&img&&data-original'), pdfh(h, '.list li:eq(2)&&.desc&&Text'),"
+        " pdfh(h, '.list li:eq(1)&&Html'), pd(h, '.list li:eq(4)&&img&&data-original', B),"
+        " pdfa(h, '.list ul&&li:lt(20)').length, pdfh(h, '.list li:eq(5)--span&&a&&Text'),"
+        " pdfh(h, '.list li:eq(6)--img--span&&Html'), pdfh(h, '.list li:eq(7)&&p&&class')]; })");
+    const QString page = listingPage(100 * 1024);
+    runTask(
+        engine.evaluate(QStringLiteral("globalThis.H = %1; globalThis.B = 'https://bench.test/v/1.html'; 0")
+                            .arg(QString::fromUtf8(json::dump(OJson(page.toStdString()))))));
+    auto timed = [&](const QString &expr, bool kept) {
+        runTask(engine.evaluate(QStringLiteral("__ruleDocs.enabled = %1; 0").arg(kept ? "true" : "false")));
+        std::vector<double> runs;
+        OJson last;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer t;
+            t.start();
+            last = runTask(engine.evaluate(expr.arg(i)));
+            runs.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return std::make_pair(median(runs), last);
+    };
+    // Alternating kept and not kept, so a busy spell of the machine touches both.
+    std::vector<double> oneKept, mixKept, mixFresh;
+    OJson mixOutKept, mixOutFresh;
+    for (int round = 0; round < 3; ++round) {
+        oneKept.push_back(
+            timed(QStringLiteral("pdfh(H + '<!--a%1-->', '.list li:last&&a&&Text')"), true).first);
+        auto k = timed(mix + QStringLiteral("(H + '<!--b%1-->')"), true);
+        auto f = timed(mix + QStringLiteral("(H + '<!--c%1-->')"), false);
+        mixKept.push_back(k.first);
+        mixFresh.push_back(f.first);
+        mixOutKept = k.second;
+        mixOutFresh = f.second;
     }
+    if (mixOutKept != mixOutFresh) {
+        std::fprintf(stderr, "kept documents changed a result\n");
+        return 1;
+    }
+    std::printf("one_call_100kb: %.1f ms\n", median(oneKept));
+    std::printf("ten_calls_100kb: %.1f ms\n", median(mixKept));
+    std::printf("ten_calls_100kb_without_kept_documents: %.1f ms\n", median(mixFresh));
+    std::printf("ten_calls_to_one_call_ratio: %.2f ratio\n", median(mixKept) / median(oneKept));
+    std::printf("ten_calls_to_one_call_ratio_without_kept_documents: %.2f ratio\n",
+                median(mixFresh) / median(oneKept));
     engine.dispose();
     return 0;
 }

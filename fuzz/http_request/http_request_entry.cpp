@@ -1,23 +1,9 @@
-#include "http_request_entry.h"
-
+// One fuzz input through the fixture server's request parser (tests/support): head, body,
+// query, form and range.
+#include "fuzz_support.h"
 #include "test_http_server_parser.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace vorlu::fuzz {
-
-namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 int httpRequestEntry(const std::uint8_t *data, std::size_t size)
 {

@@ -4,6 +4,7 @@
 #include "catalogue_test_util.h"
 #include "fake_catalogue.h"
 #include "fake_clock.h"
+#include "fake_startup_config.h"
 #include "log_capture.h"
 #include "providers/source_provider.h"
 #include "test_http_server.h"
@@ -21,13 +22,7 @@ using namespace vorlu::test;
 
 namespace {
 
-class FakeStartup : public catalogue::StartupConfig
-{
-public:
-    std::optional<OJson> ini;
-    QCoro::Task<std::optional<OJson>> getIni() override { co_return ini; }
-    QCoro::Task<QString> markcode() override { co_return QStringLiteral("mark-1"); }
-};
+using FakeStartup = FakeStartupConfig;
 
 class FakeBox : public catalogue::SourceBoxFetcher
 {

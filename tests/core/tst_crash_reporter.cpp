@@ -1,9 +1,11 @@
 // Crash reports: the report text made of the native crash text, the multipart upload to the
 // backend fixture, when the native text is cleared, and the full-screen marker.
-#include "core_fakes.h"
 #include "device/app_info.h"
 #include "device/crash_reporter.h"
+#include "fake_device_channel.h"
+#include "temp_settings.h"
 #include "test_http_server.h"
+#include "utils/clock.h"
 
 #include <QRegularExpression>
 #include <QtTest>

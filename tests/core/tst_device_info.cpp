@@ -1,7 +1,7 @@
 // Device facts and the memory tier, the orientation restore, and the application version.
-#include "core_fakes.h"
 #include "device/app_info.h"
 #include "device/device_info.h"
+#include "fake_device_channel.h"
 
 #include <QtTest>
 

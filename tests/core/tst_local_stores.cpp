@@ -1,11 +1,12 @@
 // The local stores: favourites (limit, identity, mirroring, merge), watch history and resume
 // positions, read leniently from what is stored.
-#include "core_fakes.h"
+#include "fake_account_backends.h"
 #include "fake_clock.h"
 #include "log_capture.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
+#include "temp_settings.h"
 #include "utils/logging.h"
 
 #include <QtTest>

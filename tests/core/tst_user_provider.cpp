@@ -1,12 +1,13 @@
 // The account state: loading (with the move of a plain stored token into the protected
 // store), the backend's codes, the stored keys and their order, answers for an earlier
 // login, the re-check timer and the refresh.
-#include "core_fakes.h"
+#include "fake_account_backends.h"
 #include "fake_clock.h"
 #include "in_memory_credential_store.h"
 #include "log_capture.h"
 #include "providers/user_provider.h"
 #include "stores/credential_store.h"
+#include "temp_settings.h"
 
 #include <QSignalSpy>
 #include <QtTest>

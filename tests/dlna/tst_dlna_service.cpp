@@ -215,6 +215,8 @@ private Q_SLOTS:
         QTest::newRow("not implemented") << "<RelTime>NOT_IMPLEMENTED</RelTime>" << -1;
         QTest::newRow("two parts") << "<RelTime>05:07</RelTime>" << -1;
         QTest::newRow("junk parts read as 0") << "<RelTime>x:1:2</RelTime>" << 62;
+        QTest::newRow("negative hours") << "<RelTime>-1:00:05</RelTime>" << -1;
+        QTest::newRow("hours past any length") << "<RelTime>99999999999999999:00:00</RelTime>" << -1;
         QTest::newRow("no element") << "<s:Fault>701</s:Fault>" << -1;
         QTest::newRow("empty answer") << "" << -1;
     }

@@ -1,6 +1,6 @@
 // Replays each fuzz target's seed corpus (fuzz/<target>/corpus/*) through the target's entry
 // function, so the corpus and its invariants are checked by the ordinary build too.
-#include "http_request/http_request_entry.h"
+#include "fuzz_targets.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,17 +8,7 @@
 
 namespace {
 
-using Entry = int (*)(const std::uint8_t *, std::size_t);
-
-struct Target
-{
-    const char *name; // folder under fuzz/
-    Entry entry;
-};
-
-const Target kTargets[] = {
-    {"http_request", &vorlu::fuzz::httpRequestEntry},
-};
+const auto &kTargets = vorlu::fuzz::kFuzzTargets;
 
 } // namespace
 

@@ -66,8 +66,7 @@ struct Root
         engine.addImportPath(QStringLiteral("qrc:/"));
         services.installImageProvider(engine, {});
         QQmlComponent c(&engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/AppRootWindow.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(c.createWithInitialProperties(
-            {{QStringLiteral("context"), QVariant::fromValue(&services.screenContext())}})));
+        window.reset(qobject_cast<QQuickWindow *>(c.create()));
         if (!window) {
             qWarning() << c.errorString();
             return false;

@@ -4,9 +4,9 @@
 #include "ui_fixture.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/focus_frame.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/kit/tv_focus_chain.h"
 #include "widgets/kit/tv_input.h"
-#include "widgets/shell/screen_context.h"
 
 #include <QTemporaryDir>
 
@@ -19,7 +19,17 @@ struct Fixture : UiFixture
 {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
-    ScreenContext context{clock, settings, navigator};
+    ScreenContext context;
+    bool wired = wire();
+
+    bool wire()
+    {
+        context.clock = &clock;
+        context.settings = &settings;
+        context.navigator = &navigator;
+        navigator.setRootContext(&context);
+        return true;
+    }
 
     QQuickItem *page = nullptr;
 

@@ -3,7 +3,7 @@
 // bar's clock; the sidebar; a key walk over a page with both bars; the looks in both palettes.
 #include "ui_fixture.h"
 #include "utils/settings_store.h"
-#include "widgets/shell/screen_context.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/zandu/marquee.h"
 #include "widgets/zandu/zandu_nav.h"
 
@@ -55,7 +55,17 @@ struct Fixture : UiFixture
 {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
-    ScreenContext context{clock, settings, navigator};
+    ScreenContext context;
+    bool wired = wire();
+
+    bool wire()
+    {
+        context.clock = &clock;
+        context.settings = &settings;
+        context.navigator = &navigator;
+        navigator.setRootContext(&context);
+        return true;
+    }
     NoticeSource notices;
     QQuickItem *page = nullptr;
 

@@ -66,8 +66,8 @@ struct UiFixture
         router.setMicrosClock([this] { return nowUs; });
         router.setExitHintHook([this] {
             snackBars.clearAll();
-            snackBars.show(QStringLiteral("چېكىنىش ئۈچۈن يەنە بىر قېتىم بېسىڭ"),
-                           QStringLiteral("exit_to_app"), SnackBarHost::kExitHintMs);
+            snackBars.show(QStringLiteral("چېكىنىش ئۈچۈن يەنە بىر قېتىم بېسىڭ"), SnackBarStyle::floatingBar(),
+                           SnackBarHost::kExitHintMs, QStringLiteral("exit_to_app"));
         });
         engine.addImportPath(QStringLiteral("qrc:/"));
     }

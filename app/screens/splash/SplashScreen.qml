@@ -9,15 +9,12 @@ FocusScope {
     id: root
     objectName: "splashScreen"
 
-    required property ScreenContext context
     readonly property bool landscape: width > height
 
+    // Starts itself once the page has its screen context.
     SplashScreenState {
         id: splash
-        page: root
-        context: root.context
     }
-    Component.onCompleted: splash.start()
 
     Rectangle {
         anchors.fill: parent

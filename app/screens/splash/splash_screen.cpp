@@ -1,16 +1,16 @@
 #include "screens/splash/splash_screen.h"
 
 #include "navigation/navigator.h"
-#include "widgets/shell/screen_context.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
 #include "widgets/dialogs/disclaimer.h"
+#include "widgets/kit/screen_context.h"
 
 namespace vorlu {
 
 SplashScreenState::SplashScreenState(QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
 {}
 
 SplashScreenState::~SplashScreenState() = default;
@@ -20,41 +20,20 @@ QString SplashScreenState::countdownText() const
     return QString::number(std::max(m_secondsLeft, 0)) + QStringLiteral(" سېكۇنتىن كېيىن ئېچىلىدۇ");
 }
 
-void SplashScreenState::setPage(QQuickItem *page)
+void SplashScreenState::ready()
 {
-    if (m_page == page)
+    if (!context()->clock)
         return;
-    m_page = page;
-    Q_EMIT pageChanged();
-}
-
-void SplashScreenState::setContext(ScreenContext *context)
-{
-    if (m_context == context)
-        return;
-    m_context = context;
-    Q_EMIT contextChanged();
-}
-
-void SplashScreenState::start()
-{
-    if (m_timer || !m_context)
-        return;
-    m_timer = new ClockTimer(m_context->clock(), this);
+    m_timer = new ClockTimer(*context()->clock, this);
     m_timer->setInterval(kTickMs);
     connect(m_timer, &ClockTimer::timeout, this, &SplashScreenState::tick);
     startDetached(loadBranding());
     m_timer->start();
 }
 
-bool SplashScreenState::pageShown() const
-{
-    return m_page && m_context && m_context->navigator().routeOf(m_page) != nullptr;
-}
-
 void SplashScreenState::tick()
 {
-    if (!pageShown() || m_navigated) {
+    if (!isShown() || m_navigated) {
         m_timer->stop();
         return;
     }
@@ -68,24 +47,24 @@ void SplashScreenState::tick()
 
 void SplashScreenState::openNow()
 {
-    if (m_navigated)
+    if (m_navigated || !isShown())
         return;
     startDetached(navigate());
 }
 
 QCoro::Task<void> SplashScreenState::loadBranding()
 {
-    if (!m_context || !m_context->loadBranding)
+    const auto load = context()->loadBranding;
+    if (!load)
         co_return;
-    const auto load = m_context->loadBranding;
-    QPointer<SplashScreenState> self(this);
+    const LifetimeGuard alive = guard();
     std::pair<QString, QString> branding;
     try {
         branding = co_await load();
     } catch (...) {
         co_return; // no start image, the asset logo
     }
-    if (!self || !self->pageShown())
+    if (!alive)
         co_return;
     if (branding.first == m_startAdUrl && branding.second == m_logoUrl)
         co_return;
@@ -98,27 +77,22 @@ QCoro::Task<void> SplashScreenState::navigate()
 {
     m_navigated = true;
     Q_EMIT changed();
-    QPointer<SplashScreenState> self(this);
-    QPointer<ScreenContext> context(m_context);
-    if (!context)
-        co_return;
-    Navigator *navigator = &context->navigator();
-    SettingsStore *settings = &context->settings();
+    ScreenContext &ctx = *context();
     const QString key = QStringLiteral("disclaimer_accepted");
-    const bool accepted = settings && settings->getBool(key).value_or(false);
+    const bool accepted = ctx.settings && ctx.settings->getBool(key).value_or(false);
     if (!accepted) {
-        if (!pageShown() || !navigator)
-            co_return;
-        co_await showFirstLaunchDisclaimer(*navigator);
-        if (!context)
-            co_return;
-        if (settings)
-            settings->setBool(key, true);
-        if (!self)
+        const LifetimeGuard alive = guard();
+        const QPointer<ScreenContext> kept(&ctx);
+        co_await showFirstLaunchDisclaimer(ctx);
+        // Accepted is accepted, also when the page has gone meanwhile.
+        if (kept && kept->settings)
+            kept->settings->setBool(key, true);
+        if (!alive)
             co_return;
     }
-    if (self->pageShown() && context)
-        navigator->replace(context->homePage, {}, {{QStringLiteral("name"), QStringLiteral("home")}});
+    ScreenContext *now = context();
+    if (isShown() && now && now->navigator)
+        now->navigator->replace(now->homePage, {}, {{QStringLiteral("name"), QStringLiteral("home")}});
 }
 
 } // namespace vorlu

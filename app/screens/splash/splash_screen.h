@@ -1,14 +1,11 @@
 // State of the splash screen: the 5 s count-down in 1 s steps, the open-now action, the
 // disclaimer on the first launch and the one replacement by the home page. Both layouts draw
-// this state. GUI-thread only; owned by its page, which hands it the screen context.
+// this state. GUI-thread only; owned by its page.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "widgets/kit/screen_state.h"
 
-#include "widgets/shell/screen_context.h"
 #include <QQmlEngine>
-#include <QQuickItem>
 
 #include <qcorotask.h>
 
@@ -16,7 +13,7 @@ namespace vorlu {
 
 class ClockTimer;
 
-class SplashScreenState : public QObject
+class SplashScreenState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,8 +23,6 @@ class SplashScreenState : public QObject
     Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY changed FINAL)
     Q_PROPERTY(qreal progress READ progress NOTIFY changed FINAL)
     Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed FINAL)
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged FINAL)
-    Q_PROPERTY(vorlu::ScreenContext *context READ context WRITE setContext NOTIFY contextChanged FINAL)
 public:
     explicit SplashScreenState(QObject *parent = nullptr);
     ~SplashScreenState() override;
@@ -38,13 +33,7 @@ public:
     QString logoUrl() const { return m_logoUrl; }
     qreal progress() const { return (5 - std::max(m_secondsLeft, 0)) / 5.0; }
     QString countdownText() const;
-    QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
-    ScreenContext *context() const { return m_context; }
-    void setContext(ScreenContext *context);
 
-    // Starts the branding load and the count-down (the page calls it once it is built).
-    Q_INVOKABLE void start();
     // The open-now button and the last tick; runs once.
     Q_INVOKABLE void openNow();
 
@@ -53,12 +42,13 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void pageChanged();
-    void contextChanged();
+
+protected:
+    // Starts the branding load and the count-down.
+    void ready() override;
 
 private:
     void tick();
-    bool pageShown() const;
     QCoro::Task<void> loadBranding();
     QCoro::Task<void> navigate();
 
@@ -67,8 +57,6 @@ private:
     QString m_startAdUrl;
     QString m_logoUrl;
     ClockTimer *m_timer = nullptr;
-    QPointer<QQuickItem> m_page;
-    QPointer<ScreenContext> m_context;
 };
 
 } // namespace vorlu

@@ -1,6 +1,7 @@
 #include "widgets/dialogs/disclaimer.h"
 
 #include "navigation/navigator.h"
+#include "widgets/kit/screen_context.h"
 
 #include <QFile>
 
@@ -14,14 +15,17 @@ QString disclaimerStatement()
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-QCoro::Task<bool> showFirstLaunchDisclaimer(Navigator &navigator)
+QCoro::Task<bool> showFirstLaunchDisclaimer(ScreenContext &context)
 {
-    Route *route = navigator.open(
-        QUrl(QStringLiteral("qrc:/Vorlu/Widgets/FirstLaunchDisclaimerDialog.qml")), {},
-        {{QStringLiteral("name"), QStringLiteral("disclaimer")}, {QStringLiteral("dismissible"), false}});
-    if (!route)
+    if (!context.navigator)
         co_return false;
-    const QVariant result = co_await route->result();
+    // Built outside the co_await: GCC 12 mishandles string literals in its operand.
+    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Widgets/FirstLaunchDisclaimerDialog.qml"));
+    QVariantMap options;
+    options.insert(QStringLiteral("name"), QStringLiteral("disclaimer"));
+    options.insert(QStringLiteral("dismissible"), false);
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    const QVariant result = co_await context.navigator->openForResult(dialog, {}, options);
     co_return result.toBool();
 }
 

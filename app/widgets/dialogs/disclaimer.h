@@ -9,13 +9,13 @@
 
 namespace vorlu {
 
-class Navigator;
+class ScreenContext;
 
 // The six-paragraph statement (an application text resource).
 QString disclaimerStatement();
 
 // Shows the dialog above the top route and completes when it closes: true when accepted.
-QCoro::Task<bool> showFirstLaunchDisclaimer(Navigator &navigator);
+QCoro::Task<bool> showFirstLaunchDisclaimer(ScreenContext &context);
 
 class Disclaimer : public QObject
 {

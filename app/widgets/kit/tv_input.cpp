@@ -3,7 +3,7 @@
 #include "navigation/navigator.h"
 #include "utils/logging.h"
 #include "widgets/kit/focus_frame.h"
-#include "widgets/shell/screen_context.h"
+#include "widgets/kit/screen_context.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -45,16 +45,16 @@ QCoro::Task<std::optional<QString>> showTvInputDialog(ScreenContext &context, QS
                                                       bool digitsOnly, bool obscure, QString label)
 {
     const QVariant ctx = QVariant::fromValue(&context);
-    Route *route = context.navigator().open(QUrl(QStringLiteral("qrc:/Vorlu/Widgets/TvInputDialog.qml")),
-                                            {{QStringLiteral("initialText"), initialText},
-                                             {QStringLiteral("digitsOnly"), digitsOnly},
-                                             {QStringLiteral("obscure"), obscure},
-                                             {QStringLiteral("label"), label},
-                                             {QStringLiteral("context"), ctx}},
-                                            {{QStringLiteral("kind"), QStringLiteral("dialog")},
-                                             {QStringLiteral("name"), QStringLiteral("tvInput")},
-                                             {QStringLiteral("dismissible"), true},
-                                             {QStringLiteral("context"), ctx}});
+    Route *route = context.navigator->open(QUrl(QStringLiteral("qrc:/Vorlu/Widgets/TvInputDialog.qml")),
+                                           {{QStringLiteral("initialText"), initialText},
+                                            {QStringLiteral("digitsOnly"), digitsOnly},
+                                            {QStringLiteral("obscure"), obscure},
+                                            {QStringLiteral("label"), label},
+                                            {QStringLiteral("context"), ctx}},
+                                           {{QStringLiteral("kind"), QStringLiteral("dialog")},
+                                            {QStringLiteral("name"), QStringLiteral("tvInput")},
+                                            {QStringLiteral("dismissible"), true},
+                                            {QStringLiteral("context"), ctx}});
     if (!route)
         co_return std::nullopt;
     const QVariant result = co_await route->result();

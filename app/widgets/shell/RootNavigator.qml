@@ -10,10 +10,10 @@ FocusScope {
 
     // The first page (a URL), pushed when the host is ready; empty for none.
     property url initialPage
-    // Its initial properties (a page's required properties among them).
-    property var initialProperties: ({})
     property alias busy: stack.busy
     property alias stackView: stack
+    // The navigator's overlay entries (banners, toasts) are made in here.
+    readonly property alias overlayLayer: overlay
     // Banners and toasts placed here stay above every page.
     default property alias overlayContent: overlay.data
 
@@ -48,7 +48,7 @@ FocusScope {
         Navigator.reset()
         Navigator.attachHost(root)
         if (root.initialPage.toString() !== "")
-            Navigator.push(root.initialPage, root.initialProperties, {})
+            Navigator.push(root.initialPage, {}, {})
     }
     Component.onDestruction: {
         Navigator.detachHost(root)

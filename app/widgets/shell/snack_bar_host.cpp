@@ -32,7 +32,13 @@ SnackBarHost *SnackBarHost::create(QQmlEngine *, QJSEngine *)
 
 void SnackBarHost::show(const QString &text, const QString &icon, int durationMs, const QString &actionText)
 {
-    m_queue.enqueue(Bar{text, icon, actionText, durationMs});
+    show(text, SnackBarStyle{}, durationMs, icon, actionText);
+}
+
+void SnackBarHost::show(const QString &text, const SnackBarStyle &style, int durationMs, const QString &icon,
+                        const QString &actionText)
+{
+    m_queue.enqueue(Bar{text, icon, actionText, durationMs, style});
     if (!m_shown)
         showNext();
     else

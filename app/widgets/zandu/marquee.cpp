@@ -1,7 +1,7 @@
 #include "widgets/zandu/marquee.h"
 
 #include "utils/clock.h"
-#include "widgets/shell/screen_context.h"
+#include "widgets/kit/screen_context.h"
 
 #include <QQuickWindow>
 #include <cmath>
@@ -47,7 +47,7 @@ Clock *MarqueeController::clock() const
     if (m_clock)
         return m_clock;
     ScreenContext *context = ScreenContext::of(m_box ? static_cast<const QObject *>(m_box.data()) : this);
-    return context ? &context->clock() : nullptr;
+    return context ? context->clock : nullptr;
 }
 
 void MarqueeController::componentComplete()

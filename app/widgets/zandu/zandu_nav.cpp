@@ -4,7 +4,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/focus_frame.h"
-#include "widgets/shell/screen_context.h"
+#include "widgets/kit/screen_context.h"
 
 #include <QMetaEnum>
 #include <QVariantMap>
@@ -29,7 +29,7 @@ QString clockText(const Clock &clock)
 QString ZdClock::textFor(QObject *item)
 {
     ScreenContext *context = ScreenContext::of(item);
-    return context ? clockText(context->clock()) : QString();
+    return context && context->clock ? clockText(*context->clock) : QString();
 }
 
 QString noticeTextOf(const QVariantList &notices)
@@ -58,7 +58,7 @@ QVariantList noticeRows(const QVariantList &notices)
 Route *showNoticeDialog(ScreenContext &context, const QVariantList &notices)
 {
     const QVariant ctx = QVariant::fromValue(&context);
-    return context.navigator().open(
+    return context.navigator->open(
         QUrl(QStringLiteral("qrc:/Vorlu/Widgets/NoticeDialog.qml")),
         {{QStringLiteral("notices"), noticeRows(notices)}, {QStringLiteral("context"), ctx}},
         {{QStringLiteral("kind"), QStringLiteral("dialog")},

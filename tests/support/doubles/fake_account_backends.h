@@ -1,48 +1,15 @@
-// Fakes for the core tests: a scripted device channel, account and favourite backends whose
-// answers can be delayed in virtual time, and a temporary settings file.
+// Account and favourite backends whose answers are queued by the test and can be delayed in
+// virtual time; each records its calls.
 #pragma once
 
-#include "device/device_channel.h"
 #include "providers/account_backend.h"
 #include "stores/favorite_service.h"
 #include "utils/clock.h"
-#include "utils/settings_store.h"
 
-#include <QFile>
-#include <QHash>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
-#include <memory>
 
 namespace vorlu::test {
-
-class FakeChannel : public DeviceChannel
-{
-public:
-    QHash<QString, ChannelReply> replies; // methods not listed fail
-    QStringList calls;
-
-    QCoro::Task<ChannelReply> invoke(QString method) override
-    {
-        calls.append(method);
-        co_return replies.value(method, ChannelReply::failure());
-    }
-};
-
-struct TempSettings
-{
-    QTemporaryDir dir;
-    std::unique_ptr<SettingsStore> store;
-    TempSettings() { store = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini"))); }
-    SettingsStore &operator*() { return *store; }
-    SettingsStore *operator->() { return store.get(); }
-    QByteArray fileText() const
-    {
-        QFile f(store->filePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
 
 class FakeAccountBackend : public AccountBackend
 {
@@ -126,5 +93,3 @@ private:
 };
 
 } // namespace vorlu::test
-
-Q_DECLARE_METATYPE(vorlu::ChannelReply)

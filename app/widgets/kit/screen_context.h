@@ -1,0 +1,129 @@
+// What a screen, sheet or dialog state works with: the one object the composition root makes
+// (tests make their own), read by each state from its page. QML reaches it through the attached
+// property ScreenContext.context, which the navigator sets on every route root it makes; an
+// item reads the nearest one above it. Members are plain pointers owned elsewhere; a test sets
+// only those its state uses. GUI-thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <functional>
+#include <utility>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class AppInfo;
+class AppLocalizations;
+class AppProvider;
+class BackendApi;
+class CastApi;
+class CatalogueApi;
+class Clock;
+class CrashReporter;
+class DeviceInfo;
+class FavoriteService;
+class Frames;
+class GuideApi;
+class HistoryService;
+class NetImageProvider;
+class PlayHistoryService;
+class PlayerManager;
+class PlaylistProxy;
+class ScreenContextAttached;
+class ScreenNavigator;
+class ScriptCacheApi;
+class SettingsStore;
+class SnackBarHost;
+class SourceProvider;
+class TvRemoteScopeState;
+class UserProvider;
+
+class ScreenContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the composition root")
+    QML_ATTACHED(ScreenContextAttached)
+public:
+    explicit ScreenContext(QObject *parent = nullptr);
+    ~ScreenContext() override;
+
+    // Time and frames.
+    Clock *clock = nullptr;
+    Frames *frames = nullptr;
+    // Routes, keys and messages.
+    ScreenNavigator *navigator = nullptr;
+    TvRemoteScopeState *remote = nullptr;
+    SnackBarHost *snackBars = nullptr;
+    // Settings, device facts and application state.
+    SettingsStore *settings = nullptr;
+    DeviceInfo *device = nullptr;
+    UserProvider *user = nullptr;
+    SourceProvider *sources = nullptr;
+    AppProvider *app = nullptr;
+    AppLocalizations *l10n = nullptr;
+    AppInfo *appInfo = nullptr;
+    CrashReporter *crashReporter = nullptr;
+    NetImageProvider *images = nullptr;
+    // Local stores.
+    FavoriteService *favorites = nullptr;
+    HistoryService *history = nullptr;
+    PlayHistoryService *playHistory = nullptr;
+    // Services behind their seams.
+    PlayerManager *players = nullptr;
+    CatalogueApi *catalogue = nullptr;
+    BackendApi *backend = nullptr;
+    GuideApi *guide = nullptr;
+    CastApi *cast = nullptr;
+    PlaylistProxy *playlistProxy = nullptr;
+    ScriptCacheApi *scripts = nullptr;
+
+    // The splash screen's branding: (start image, logo) addresses from the start-up
+    // configuration; none when not set.
+    std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
+    // The page the splash screen replaces itself with (set by the composition root).
+    QUrl homePage;
+
+    // The backend's notices (maps with "title" and "content"), an empty list on any failure;
+    // the backend seam's when not set.
+    std::function<QCoro::Task<QVariantList>()> getNotice;
+    // The run's notice cache, shared by every notice bar: the first notice's text once loaded,
+    // and whether some bar has started loading it. Set at most once; never cleared.
+    QString cachedNotice;
+    bool noticeRequested = false;
+
+    // The context nearest at or above `object` (item parents, else QObject parents); null,
+    // with a warning, when there is none.
+    static ScreenContext *of(const QObject *object);
+    // Tags `target` (a route root) with `context`.
+    static void attach(QObject *target, ScreenContext *context);
+
+    static ScreenContextAttached *qmlAttachedProperties(QObject *object);
+};
+
+// ScreenContext.context of a QML object: the nearest context above it, read again after the
+// object's parent item changes.
+class ScreenContextAttached : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(vorlu::ScreenContext *context READ context NOTIFY contextChanged FINAL)
+public:
+    explicit ScreenContextAttached(QObject *object);
+
+    ScreenContext *context() const;
+
+Q_SIGNALS:
+    void contextChanged();
+
+private:
+    QPointer<QObject> m_object;
+};
+
+} // namespace vorlu

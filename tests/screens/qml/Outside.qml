@@ -1,0 +1,7 @@
+import QtQuick
+import Vorlu.Widgets
+
+Item {
+    objectName: "outside"
+    readonly property var ctx: ScreenContext.context
+}
