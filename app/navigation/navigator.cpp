@@ -69,6 +69,19 @@ QQuickItem *Route::rootItem() const
     return nullptr;
 }
 
+bool Route::holdsTextField() const
+{
+    const std::function<bool(const QQuickItem *)> holds = [&holds](const QQuickItem *item) {
+        if (!item)
+            return false;
+        if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), holds);
+    };
+    return holds(rootItem());
+}
+
 QCoro::Task<QVariant> Route::result()
 {
     if (m_closed)

@@ -64,6 +64,8 @@ public:
     void setView(QObject *view) { m_view = view; }
     // Top item of the route's tree: the page item, or the popup's own item.
     QQuickItem *rootItem() const;
+    // Whether a text field (editable or not) lies in the route's tree.
+    bool holdsTextField() const;
 
     // A page's own veto on closing (besides `dismissible`); true lets it close.
     void setPopGuard(std::function<bool()> guard) { m_popGuard = std::move(guard); }

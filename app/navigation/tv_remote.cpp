@@ -250,6 +250,16 @@ bool TvRemoteScopeState::handleKey(int key, bool isPress, bool isRepeat)
 {
     if (!isActive() || !isPress)
         return false;
+    // The remote's Back closes a dismissible dialog that holds a text field, even while the
+    // field is edited (it would keep the key otherwise); Backspace still edits.
+    if (key == Qt::Key_Back && !isRepeat && m_navigator && m_navigator->isModalOnTop()) {
+        Route *top = m_navigator->topRoute();
+        if (top && top->dismissible() && top->holdsTextField()) {
+            m_lastHandledBack = nowUs();
+            m_navigator->maybePop();
+            return true;
+        }
+    }
     if (textEditing())
         return false;
     const bool back = isBackKey(key);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Vorlu.Screens
+import Vorlu.Widgets
 
 // The root view: the one window, right to left down to its dialogs. Created hidden on the dark
 // clear colour; start-up shows it once the root object exists, so nothing white flashes.

@@ -149,6 +149,7 @@ void ServiceRoot::serve(ScreenContext &context)
     context.players = m_players.get();
     context.catalogue = m_api.get();
     context.backend = m_auth.get();
+    context.getNotice = [auth = m_auth.get()] { return auth->getNotice(); };
     context.guide = m_epg.get();
     context.cast = m_dlna.get();
     context.playlistProxy = m_proxy.get();

@@ -2,7 +2,11 @@
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QtTest>
+#include <memory>
 
 using namespace vorlu;
 
@@ -29,6 +33,16 @@ public:
 };
 
 enum class Reg { Own, Other, None, Missing };
+// What the dialog on top holds: nothing, a text field (dismissible), a text field (not).
+enum class Held { Nothing, Field, FieldNotDismissible };
+
+// A dialog's item tree with one text field in it.
+std::unique_ptr<QQuickItem> fieldTree(QQmlEngine &engine)
+{
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nItem { Item { TextInput { text: \"x\" } } }", QUrl());
+    return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem *>(c.create()));
+}
 
 struct Fixture
 {
@@ -142,15 +156,17 @@ void TstTvRemote::decisionTable_data()
     QTest::addColumn<bool>("handled");
     QTest::addColumn<QString>("callback");
     QTest::addColumn<int>("pops");
+    QTest::addColumn<int>("held");
 
     const int press = 0, repeat = 1, release = 2;
     const int own = int(Reg::Own), other = int(Reg::Other), none = int(Reg::None),
               missing = int(Reg::Missing);
     auto row = [](const char *name, int key, int event, bool modal, bool editing, int reg, bool handled,
-                  const char *callback, int pops) {
+                  const char *callback, int pops, Held held = Held::Nothing) {
         QTest::newRow(name) << key << event << modal << editing << reg << handled
-                            << QString::fromLatin1(callback) << pops;
+                            << QString::fromLatin1(callback) << pops << int(held);
     };
+    const Held field = Held::Field, fixedField = Held::FieldNotDismissible;
     // A press reaches the top page's callback of its class.
     row("Up press", Qt::Key_Up, press, false, false, own, true, "up", 0);
     row("Down press", Qt::Key_Down, press, false, false, own, true, "down", 0);
@@ -203,6 +219,20 @@ void TstTvRemote::decisionTable_data()
     row("Back press, none", Qt::Key_Back, press, false, false, none, true, "", 1);
     row("Back press, missing", Qt::Key_Back, press, false, false, missing, true, "", 1);
     row("Escape press, missing", Qt::Key_Escape, press, false, false, missing, true, "", 1);
+    // A dismissible dialog holding a text field closes on the remote's Back even while the
+    // field is edited; Backspace edits, Escape is the dialog's own; repeats and a dialog that
+    // may not be dismissed keep the old answers.
+    row("field dialog, editing Back press", Qt::Key_Back, press, true, true, own, true, "", 1, field);
+    row("field dialog, editing Backspace press", Qt::Key_Backspace, press, true, true, own, false, "", 0,
+        field);
+    row("field dialog, editing Escape press", Qt::Key_Escape, press, true, true, own, false, "", 0, field);
+    row("field dialog, editing Back repeat", Qt::Key_Back, repeat, true, true, own, false, "", 0, field);
+    row("field dialog, editing Back release", Qt::Key_Back, release, true, true, own, false, "", 0, field);
+    row("field dialog, read-only Back press", Qt::Key_Back, press, true, false, own, true, "", 1, field);
+    row("fixed field dialog, editing Back press", Qt::Key_Back, press, true, true, own, false, "", 0,
+        fixedField);
+    row("fixed field dialog, read-only Back press", Qt::Key_Back, press, true, false, own, true, "", 0,
+        fixedField);
 }
 
 void TstTvRemote::decisionTable()
@@ -215,9 +245,18 @@ void TstTvRemote::decisionTable()
     QFETCH(bool, handled);
     QFETCH(QString, callback);
     QFETCH(int, pops);
+    QFETCH(int, held);
 
     Fixture f;
     f.editing = editing;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> tree;
+    if (Held(held) != Held::Nothing) {
+        tree = fieldTree(engine);
+        QVERIFY(tree);
+        f.dialog.setView(tree.get());
+        f.dialog.setDismissible(Held(held) == Held::Field);
+    }
     switch (Reg(reg)) {
     case Reg::Own:
         f.router.registerHandlers(&f.page, f.all());
@@ -375,5 +414,5 @@ void TstTvRemote::inactiveRouterHandlesNothing()
     QCOMPARE(f.ran, QString());
 }
 
-QTEST_GUILESS_MAIN(TstTvRemote)
+QTEST_MAIN(TstTvRemote)
 #include "tst_tv_remote.moc"

@@ -10,11 +10,12 @@ RectangularGlow {
     property real boxRadius: 0
     property int duration: 150
     property int easingType: Easing.OutCubic
+    property var easingCurve: []
     anchors.fill: parent
     anchors.margins: -root.spreadPx
     glowRadius: root.blur / 2
     spread: 0.2
     cornerRadius: root.boxRadius + root.spreadPx + root.glowRadius
-    Behavior on opacity { NumberAnimation { duration: root.duration; easing.type: root.easingType } }
-    Behavior on color { ColorAnimation { duration: root.duration; easing.type: root.easingType } }
+    Behavior on opacity { NumberAnimation { duration: root.duration; easing.type: root.easingType; easing.bezierCurve: root.easingCurve } }
+    Behavior on color { ColorAnimation { duration: root.duration; easing.type: root.easingType; easing.bezierCurve: root.easingCurve } }
 }

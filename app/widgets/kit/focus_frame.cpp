@@ -1,7 +1,11 @@
 #include "widgets/kit/focus_frame.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QQuickWindow>
+#include <algorithm>
 
 namespace vorlu {
 
@@ -26,6 +30,118 @@ void FocusFrame::setSwallowActivation(bool swallow)
         return;
     m_swallow = swallow;
     Q_EMIT swallowActivationChanged();
+}
+
+void FocusFrame::setAutofocus(bool autofocus)
+{
+    if (m_autofocus == autofocus)
+        return;
+    m_autofocus = autofocus;
+    Q_EMIT autofocusChanged();
+}
+
+namespace {
+
+// QObject::isSignalConnected is protected; a QML handler counts as a receiver there.
+struct SignalProbe : QObject
+{
+    using QObject::isSignalConnected;
+};
+
+} // namespace
+
+bool FocusFrame::signalHasReceiver(const QObject *object, const char *normalizedSignature)
+{
+    if (!object)
+        return false;
+    const int index = object->metaObject()->indexOfSignal(normalizedSignature);
+    if (index < 0)
+        return false;
+    return static_cast<const SignalProbe *>(object)->isSignalConnected(object->metaObject()->method(index));
+}
+
+bool FocusFrame::hasHandler(const QString &signalSignature) const
+{
+    return signalHasReceiver(this, QMetaObject::normalizedSignature(signalSignature.toLatin1().constData()));
+}
+
+bool FocusFrame::requestAutofocus(QQuickItem *item)
+{
+    if (!item || !item->window())
+        return false;
+    QQuickItem *scope = item->parentItem();
+    while (scope && !scope->isFocusScope())
+        scope = scope->parentItem();
+    if (!scope)
+        return false;
+    QQuickItem *holder = scope->scopedFocusItem();
+    if (holder && holder != item && !holder->isAncestorOf(item))
+        return false;
+    item->setFocus(true);
+    return true;
+}
+
+namespace {
+
+// Child indices from the top of the item tree down to `item`.
+QList<int> treePath(const QQuickItem *item)
+{
+    QList<int> path;
+    for (; item && item->parentItem(); item = item->parentItem())
+        path.prepend(int(item->parentItem()->childItems().indexOf(const_cast<QQuickItem *>(item))));
+    return path;
+}
+
+QList<QPointer<QQuickItem>> &pendingAutofocus()
+{
+    static QList<QPointer<QQuickItem>> pending; // GUI thread only; emptied by each flush
+    return pending;
+}
+
+void flushAutofocus()
+{
+    auto pending = std::exchange(pendingAutofocus(), {});
+    QList<std::pair<QList<int>, QQuickItem *>> ordered;
+    for (const auto &item : pending) {
+        if (item)
+            ordered.append({treePath(item), item.data()});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &entry : ordered)
+        FocusFrame::requestAutofocus(entry.second);
+}
+
+} // namespace
+
+void FocusFrame::scheduleAutofocus(QQuickItem *item)
+{
+    if (pendingAutofocus().isEmpty())
+        QMetaObject::invokeMethod(qApp, &flushAutofocus, Qt::QueuedConnection);
+    pendingAutofocus().append(item);
+}
+
+void FocusFrame::componentComplete()
+{
+    QQuickItem::componentComplete();
+    maybeAutofocus();
+}
+
+void FocusFrame::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        maybeAutofocus();
+}
+
+void FocusFrame::maybeAutofocus()
+{
+    // First show: completed, in a window and visible; asked once.
+    if (m_shown || !isComponentComplete() || !window() || !isVisible())
+        return;
+    m_shown = true;
+    if (m_autofocus)
+        scheduleAutofocus(this);
 }
 
 bool FocusFrame::activatesOn(int key, bool autoRepeat, bool numpadEnter)

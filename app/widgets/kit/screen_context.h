@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <functional>
 #include <utility>
 
@@ -97,6 +98,14 @@ public:
     std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
     // The page the splash screen replaces itself with (set by the composition root).
     QUrl homePage;
+
+    // The backend's notices (maps with "title" and "content"), an empty list on any failure;
+    // the backend seam's when not set.
+    std::function<QCoro::Task<QVariantList>()> getNotice;
+    // The run's notice cache, shared by every notice bar: the first notice's text once loaded,
+    // and whether some bar has started loading it. Set at most once; never cleared.
+    QString cachedNotice;
+    bool noticeRequested = false;
 
     // The context nearest at or above `object` (item parents, else QObject parents); null,
     // with a warning, when there is none.

@@ -2,7 +2,9 @@ import QtQuick
 import Vorlu.Widgets
 
 // Zandu button frame: focused it shows the accent gradient, border and glow (120 ms, linear).
-// Without an action it still takes the focus and swallows Enter and Select.
+// Without an action it still takes the focus and swallows Enter and Select. `padding` lies
+// inside the decoration (separately per axis), `margin` and `leftMargin` outside it; leftMargin
+// is on the left side only, in either reading direction.
 FocusFrame {
     id: root
 
@@ -10,19 +12,26 @@ FocusFrame {
     property real radius: 12
     property color background: "transparent"
     property real padding: 0
+    property real horizontalPadding: root.padding
+    property real verticalPadding: root.padding
     property real margin: 0
+    property real leftMargin: 0
     readonly property bool focused: root.activeFocus
 
     signal tap()
     onActivated: root.tap()
 
-    implicitWidth: inner.childrenRect.width + 2 * root.padding + 2 * root.margin
-    implicitHeight: inner.childrenRect.height + 2 * root.padding + 2 * root.margin
+    implicitWidth: inner.childrenRect.width + 2 * root.horizontalPadding + 2 * root.margin + root.leftMargin
+    implicitHeight: inner.childrenRect.height + 2 * root.verticalPadding + 2 * root.margin
 
     Item {
         id: frame
-        anchors.fill: parent
-        anchors.margins: root.margin
+        objectName: "decoration"
+        // x and width, not anchors: mirrored anchors would move the left margin to the right.
+        x: root.margin + root.leftMargin
+        y: root.margin
+        width: root.width - 2 * root.margin - root.leftMargin
+        height: root.height - 2 * root.margin
 
         FocusGlow {
             objectName: "glow"
@@ -60,7 +69,10 @@ FocusFrame {
         Item {
             id: inner
             anchors.fill: parent
-            anchors.margins: root.padding
+            anchors.leftMargin: root.horizontalPadding
+            anchors.rightMargin: root.horizontalPadding
+            anchors.topMargin: root.verticalPadding
+            anchors.bottomMargin: root.verticalPadding
         }
     }
 }

@@ -5,7 +5,8 @@ import Vorlu.Widgets
 
 // The focusable poster card of the Zandu grids: a card frame (radius 12, grows by 6 % when
 // focused) holding, in one rounded mask, the poster, a sheen, an outline, the tags and the
-// title band. It fills the cell its grid gives it; `tap()` on a pointer tap, Enter or Select.
+// title band. It fills the cell its grid gives it; `tap()` on a pointer tap, Enter or Select;
+// `autofocus` (the frame's, default false) asks for the focus when first shown.
 ZDCardFocus {
     id: root
 
@@ -13,8 +14,6 @@ ZDCardFocus {
     property string title
     property string startTag
     property string endTag
-    // Asks for the focus when first shown.
-    property bool autofocus: false
 
     readonly property bool hasStartTag: root.startTag !== ""
     readonly property bool hasEndTag: root.endTag !== ""

@@ -224,6 +224,7 @@ QString Icons::glyph(const QString &name)
         {"person_outline", 0xe7ff},
         {"phone_android", 0xe324},
         {"play_arrow", 0xe037},
+        {"play_circle_filled", 0xe038},
         {"playlist_play", 0xe05f},
         {"qr_code", 0xef6b},
         {"refresh", 0xe5d5},

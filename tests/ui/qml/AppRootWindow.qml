@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Vorlu.Screens
+import Vorlu.Widgets
 
 Window {
     id: window

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vorlu.Widgets
+
+// A text field for dialogs. On a TV it is read-only inside a frame whose 2 px border turns red
+// while it has the focus; Return, Select or a tap opens the text-entry dialog, Up (when the
+// caller handles `onUp`) and Down go to the caller. Elsewhere it is a plain editable field.
+// Both: "•" when obscured, digits only when asked, a floating label and a prefix icon.
+TvDialogFieldBase {
+    id: root
+
+    property alias text: input.text
+    property string prefixIcon
+    readonly property bool framed: root.tv && root.activeFocus
+
+    tv: ZD.isTv
+    editor: input
+    implicitWidth: 360
+    implicitHeight: 64
+
+    Rectangle {
+        objectName: "frame"
+        visible: root.tv
+        anchors.fill: parent
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: root.framed ? "#F44336" : "transparent"
+    }
+
+    DigitsValidator {
+        id: digits
+    }
+
+    TextField {
+        id: input
+        objectName: "fieldInput"
+        anchors.fill: parent
+        anchors.margins: root.tv ? 4 : 0
+        topPadding: 22
+        leftPadding: icon.visible ? 44 : 12
+        rightPadding: icon.visible ? 44 : 12
+        focus: true
+        readOnly: root.tv
+        echoMode: root.obscure ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
+        validator: root.digitsOnly ? digits : null
+        inputMethodHints: root.digitsOnly ? Qt.ImhDigitsOnly : Qt.ImhNone
+        font.family: ZD.fontFamily
+        font.pixelSize: 18
+        color: ZD.white
+        selectByMouse: !root.tv
+        background: Rectangle {
+            radius: 4
+            color: ZD.cardNormal
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: input.activeFocus && !root.tv ? ZD.accent : ZD.divider
+            }
+        }
+
+        VIcon {
+            id: icon
+            visible: root.prefixIcon !== ""
+            name: root.prefixIcon
+            size: 22
+            color: ZD.textSecondary
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        // The floating label: inside the field while it is empty and unfocused, above the text
+        // otherwise.
+        VText {
+            objectName: "floatingLabel"
+            readonly property bool floating: input.text.length > 0 || input.activeFocus
+            content: root.label
+            size: floating ? 12 : 16
+            color: ZD.inputHint
+            anchors.left: parent.left
+            anchors.leftMargin: input.leftPadding
+            y: floating ? 4 : (parent.height - height) / 2
+            Behavior on y { NumberAnimation { duration: 120 } }
+        }
+    }
+
+    // On a TV a tap opens the editor instead of placing a cursor.
+    MouseArea {
+        objectName: "tapArea"
+        anchors.fill: parent
+        enabled: root.tv
+        visible: root.tv
+        onClicked: {
+            root.forceActiveFocus()
+            root.openEditor()
+        }
+    }
+}

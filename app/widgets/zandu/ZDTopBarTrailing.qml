@@ -1,0 +1,48 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vorlu.Widgets
+
+// The end of the Zandu top bar: the local time (read from the page context's clock once, when
+// built; a left-to-right island), a thin divider and the page title in the accent gradient.
+Row {
+    id: root
+
+    property string title
+    readonly property real s: ZD.scale
+
+    spacing: 10 * root.s
+
+    VText {
+        objectName: "clock"
+        LayoutMirroring.enabled: false
+        ltr: true
+        content: ZDClock.textFor(root)
+        size: 24
+        color: Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.65)
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    Rectangle {
+        width: 1
+        height: 18 * root.s
+        color: "#33FFFFFF"
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    VText {
+        objectName: "title"
+        content: root.title
+        size: 28
+        font.weight: Font.Bold
+        font.letterSpacing: 0.5
+        color: ZD.accent // readable where effects do not draw
+        anchors.verticalCenter: parent.verticalCenter
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: LinearGradient {
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0; color: ZD.accent }
+                GradientStop { position: 1; color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.7) }
+            }
+        }
+    }
+}

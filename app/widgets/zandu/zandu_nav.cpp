@@ -1,0 +1,161 @@
+#include "widgets/zandu/zandu_nav.h"
+
+#include "navigation/navigator.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/kit/focus_frame.h"
+#include "widgets/kit/screen_context.h"
+
+#include <QMetaEnum>
+#include <QVariantMap>
+
+namespace vorlu {
+
+QString ZdNavTarget::textOf(int target)
+{
+    const char *key = QMetaEnum::fromType<Value>().valueToKey(target);
+    if (!key)
+        return {};
+    QString name = QLatin1String(key);
+    name[0] = name[0].toLower();
+    return QStringLiteral("ZDNavTarget.") + name;
+}
+
+QString clockText(const Clock &clock)
+{
+    return clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString ZdClock::textFor(QObject *item)
+{
+    ScreenContext *context = ScreenContext::of(item);
+    return context && context->clock ? clockText(*context->clock) : QString();
+}
+
+QString noticeTextOf(const QVariantList &notices)
+{
+    if (notices.isEmpty())
+        return {};
+    const QVariantMap first = notices.first().toMap();
+    const QVariant title = first.value(QStringLiteral("title"));
+    if (title.isValid() && !title.isNull() && !title.toString().trimmed().isEmpty())
+        return title.toString();
+    return first.value(QStringLiteral("content")).toString();
+}
+
+QVariantList noticeRows(const QVariantList &notices)
+{
+    QVariantList rows;
+    for (const QVariant &notice : notices) {
+        const QVariantMap map = notice.toMap();
+        rows.append(
+            QVariantMap{{QStringLiteral("title"), map.value(QStringLiteral("title")).toString()},
+                        {QStringLiteral("content"), map.value(QStringLiteral("content")).toString()}});
+    }
+    return rows;
+}
+
+Route *showNoticeDialog(ScreenContext &context, const QVariantList &notices)
+{
+    const QVariant ctx = QVariant::fromValue(&context);
+    return context.navigator->open(
+        QUrl(QStringLiteral("qrc:/Vorlu/Widgets/NoticeDialog.qml")),
+        {{QStringLiteral("notices"), noticeRows(notices)}, {QStringLiteral("context"), ctx}},
+        {{QStringLiteral("kind"), QStringLiteral("dialog")},
+         {QStringLiteral("name"), QStringLiteral("notices")},
+         {QStringLiteral("context"), ctx}});
+}
+
+// ---- NoticeBarController -----------------------------------------------------------------
+
+NoticeBarController::NoticeBarController(QObject *parent)
+    : QObject(parent)
+{}
+
+NoticeBarController::~NoticeBarController() = default;
+
+void NoticeBarController::setBar(QQuickItem *bar)
+{
+    if (m_bar == bar)
+        return;
+    m_bar = bar;
+    Q_EMIT barChanged();
+}
+
+void NoticeBarController::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    // A rebuild with a new text shows it; an empty one keeps what is shown.
+    if (m_complete && !text.isEmpty())
+        setShown(text);
+}
+
+void NoticeBarController::setShown(const QString &text)
+{
+    if (m_shown == text)
+        return;
+    m_shown = text;
+    Q_EMIT shownTextChanged();
+}
+
+ScreenContext *NoticeBarController::context() const
+{
+    if (m_bar)
+        return ScreenContext::of(m_bar);
+    return ScreenContext::of(this);
+}
+
+bool NoticeBarController::barShown() const
+{
+    return m_bar && m_bar->window();
+}
+
+void NoticeBarController::componentComplete()
+{
+    m_complete = true;
+    ScreenContext *ctx = context();
+    setShown(!m_text.isEmpty() ? m_text : ctx ? ctx->cachedNotice : QString());
+    if (m_shown.isEmpty() && ctx)
+        startDetached(load(ctx));
+}
+
+QCoro::Task<void> NoticeBarController::load(QPointer<ScreenContext> ctx)
+{
+    if (ctx->noticeRequested)
+        co_return;
+    ctx->noticeRequested = true; // for the rest of the run, whatever the outcome
+    if (!ctx->getNotice)
+        co_return;
+    QPointer<NoticeBarController> self(this);
+    const QVariantList notices = co_await ctx->getNotice();
+    const QString text = noticeTextOf(notices);
+    if (!ctx || text.trimmed().isEmpty())
+        co_return;
+    ctx->cachedNotice = text;
+    if (self && self->m_bar && self->m_text.isEmpty())
+        self->setShown(text);
+}
+
+void NoticeBarController::activate()
+{
+    if (FocusFrame::signalHasReceiver(m_bar, "tap()"))
+        return; // the caller's handler runs through the bar's signal
+    if (ScreenContext *ctx = context())
+        startDetached(showDefault(ctx));
+}
+
+QCoro::Task<void> NoticeBarController::showDefault(QPointer<ScreenContext> ctx)
+{
+    QPointer<NoticeBarController> self(this);
+    QVariantList notices;
+    if (ctx->getNotice)
+        notices = co_await ctx->getNotice();
+    if (!self || !self->barShown() || !ctx)
+        co_return;
+    showNoticeDialog(*ctx, notices);
+}
+
+} // namespace vorlu

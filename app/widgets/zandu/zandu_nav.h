@@ -1,0 +1,110 @@
+// Zandu navigation pieces with behaviour: the sidebar's targets, the top bar's clock text, the
+// notice bar's controller (its text rules over the run's notice cache in the screen context,
+// the default activation that fetches the notices again and shows them) and the notice dialog
+// opener that the home screen uses too. GUI-thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QString>
+#include <QVariantList>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class Clock;
+class Route;
+class ScreenContext;
+
+// The sidebar's targets, in their order; ZDNavTarget.textOf(ZDNavTarget.Live) is
+// "ZDNavTarget.live" (QML reads enumeration keys only with a capital letter).
+class ZdNavTarget : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ZDNavTarget)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    enum Value { Home, Live, Search, User, Settings };
+    Q_ENUM(Value)
+    Q_INVOKABLE static QString textOf(int target);
+};
+
+// The top bar's clock: local time as "yyyy-MM-dd HH:mm" (24-hour clock).
+QString clockText(const Clock &clock);
+
+// Reads the clock of an item's screen context (once per call: the bar draws it when built).
+class ZdClock : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ZDClock)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE static QString textFor(QObject *item);
+};
+
+// The text a notice list gives: the first notice's "title" when it is not blank after
+// trimming, else its "content" (empty when absent); untrimmed. Empty for an empty list.
+QString noticeTextOf(const QVariantList &notices);
+// The notices as the dialog shows them: maps of "title" and "content" as plain text.
+QVariantList noticeRows(const QVariantList &notices);
+// Opens the notice dialog on the context's navigator (no notices: the empty text).
+Route *showNoticeDialog(ScreenContext &context, const QVariantList &notices);
+
+class NoticeBarController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    // The bar item (the frame whose `tap` signal may have a caller's handler).
+    Q_PROPERTY(QQuickItem *bar READ bar WRITE setBar NOTIFY barChanged FINAL)
+    // The caller's text; empty means: the backend's notice.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
+    Q_PROPERTY(QString shownText READ shownText NOTIFY shownTextChanged FINAL)
+    Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY shownTextChanged FINAL)
+    Q_PROPERTY(QString noNoticeText READ noNoticeText CONSTANT FINAL)
+public:
+    explicit NoticeBarController(QObject *parent = nullptr);
+    ~NoticeBarController() override;
+
+    QQuickItem *bar() const { return m_bar; }
+    void setBar(QQuickItem *bar);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QString shownText() const { return m_shown; }
+    bool hasNotice() const { return !m_shown.isEmpty(); }
+
+    // The bar was activated (tap, Return, Select): the caller's handler runs through the bar's
+    // own signal; without one, the notices are fetched again and shown.
+    Q_INVOKABLE void activate();
+
+    static QString noNoticeText() { return QStringLiteral("ئۇقتۇرۇش يوق"); }
+
+Q_SIGNALS:
+    void barChanged();
+    void textChanged();
+    void shownTextChanged();
+
+protected:
+    void classBegin() override {}
+    void componentComplete() override;
+
+private:
+    ScreenContext *context() const;
+    bool barShown() const;
+    void setShown(const QString &text);
+    QCoro::Task<void> load(QPointer<ScreenContext> context);
+    QCoro::Task<void> showDefault(QPointer<ScreenContext> context);
+
+    QPointer<QQuickItem> m_bar;
+    QString m_text;
+    QString m_shown;
+    bool m_complete = false;
+};
+
+} // namespace vorlu
