@@ -11,10 +11,9 @@ namespace {
 
 void checkLines(const QList<PlaySource> &lines)
 {
-    for (const PlaySource &line : lines) {
-        require(!line.name.isEmpty(), "a play line has a name");
+    // A line's name may be empty (an empty or short play-from list); its episodes may not.
+    for (const PlaySource &line : lines)
         require(!line.urls.isEmpty(), "a play line has an episode");
-    }
 }
 
 void readRecords(const OJson &list)
