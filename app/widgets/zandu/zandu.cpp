@@ -52,6 +52,13 @@ ZdPalette::~ZdPalette()
         g_palette = nullptr;
 }
 
+QColor ZdPalette::accentAt(qreal alpha)
+{
+    QColor c = accent();
+    c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
+    return c;
+}
+
 ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_palette);
@@ -78,11 +85,7 @@ void ZdPalette::setIsTv(bool tv)
     Q_EMIT viewChanged();
 }
 
-static_assert(int(ZdPalette::Tier::Low) == int(MemoryTier::Low)
-              && int(ZdPalette::Tier::Mid) == int(MemoryTier::Mid)
-              && int(ZdPalette::Tier::High) == int(MemoryTier::High));
-
-void ZdPalette::setMemoryTier(Tier tier)
+void ZdPalette::setMemoryTier(MemoryTier tier)
 {
     if (m_tier == tier)
         return;
@@ -92,7 +95,7 @@ void ZdPalette::setMemoryTier(Tier tier)
 
 int ZdPalette::posterDecodeWidth(int width) const
 {
-    return posterDecodeWidthFor(MemoryTier(int(m_tier)), width);
+    return posterDecodeWidthFor(m_tier, width);
 }
 
 void ZdPalette::setViewSize(const QSizeF &size)
