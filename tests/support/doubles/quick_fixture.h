@@ -63,6 +63,7 @@ struct QuickFixture
         context.navigator = &navigator;
         context.remote = &router;
         context.snackBars = &snackBars;
+        context.palette = &palette;
         navigator.setRootContext(&context);
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
