@@ -93,6 +93,14 @@ struct Bench
     }
 };
 
+// A remote for renderer "TV", not started yet.
+CastRemoteDialogState *remoteFor(Bench &b)
+{
+    auto *remote = b.start<CastRemoteDialogState>();
+    remote->setDeviceVariant(QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+    return remote;
+}
+
 CastSheetState *openSheet(Bench &b)
 {
     auto *sheet = b.start<CastSheetState>();
@@ -238,9 +246,7 @@ private Q_SLOTS:
     void positionAndSeeks()
     {
         Bench b;
-        auto *remote = b.start<CastRemoteDialogState>();
-        remote->setDeviceVariant(
-            QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+        CastRemoteDialogState *remote = remoteFor(b);
         b.cast.positionReply.next(std::nullopt);
         b.begin(remote);
         b.deliver();
@@ -274,9 +280,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         Bench b;
-        auto *remote = b.start<CastRemoteDialogState>();
-        remote->setDeviceVariant(
-            QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+        CastRemoteDialogState *remote = remoteFor(b);
         b.begin(remote);
         b.deliver();
         QCOMPARE(b.count("getPosition"), 1);
@@ -304,9 +308,7 @@ private Q_SLOTS:
     {
         {
             Bench b;
-            auto *remote = b.start<CastRemoteDialogState>();
-            remote->setDeviceVariant(
-                QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+            CastRemoteDialogState *remote = remoteFor(b);
             b.begin(remote);
             b.deliver();
             auto stop = b.cast.stopReply.nextDeferred();
@@ -324,9 +326,7 @@ private Q_SLOTS:
         }
         {
             Bench b;
-            auto *remote = b.start<CastRemoteDialogState>();
-            remote->setDeviceVariant(
-                QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+            CastRemoteDialogState *remote = remoteFor(b);
             b.begin(remote);
             b.deliver();
             remote->close();
@@ -341,9 +341,7 @@ private Q_SLOTS:
     void overlappingPolls()
     {
         Bench b;
-        auto *remote = b.start<CastRemoteDialogState>();
-        remote->setDeviceVariant(
-            QVariant::fromValue(renderer(QStringLiteral("TV"), QStringLiteral("http://t"))));
+        CastRemoteDialogState *remote = remoteFor(b);
         auto first = b.cast.positionReply.nextDeferred();
         auto second = b.cast.positionReply.nextDeferred();
         auto third = b.cast.positionReply.nextDeferred();

@@ -2,14 +2,9 @@
 // listed, casting), the remote, the guide card and list (small and large) and the source
 // picker, portrait 540 x 960 and landscape 1280 x 720, dark and light, and the sheet and the
 // remote walked by keys.
-#include "fake_services.h"
-#include "navigation/frames.h"
-#include "source_provider_kit.h"
-#include "temp_settings.h"
-#include "ui_fixture.h"
+#include "sheet_fixture.h"
 #include "utils/logging.h"
 #include "widgets/guide/epg_panel.h"
-#include "widgets/kit/screen_context.h"
 #include "widgets/sheets/cast_sheet.h"
 #include "widgets/zandu/zd_source_picker.h"
 
@@ -21,42 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DlnaDevice renderer(const QString &name, const QString &location)
+struct Bench : SheetFixture
 {
-    DlnaDevice d;
-    d.name = name;
-    d.location = location;
-    d.controlUrl = location + QStringLiteral("/ctl");
-    return d;
-}
-
-SourceModel source(const QString &key, const QString &name)
-{
-    SourceModel s;
-    s.key = key;
-    s.name = name;
-    s.api = QStringLiteral("http://127.0.0.1:9/") + key;
-    s.type = 1;
-    return s;
-}
-
-struct Bench : UiFixture
-{
-    FakeCastApi cast;
-    TempSettings settings;
-    SourceProviderKit sources{*settings, clock};
-    WindowFrames frames;
-    ScreenContext context;
-
     explicit Bench(QSize size, bool dark)
     {
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.remote = &router;
-        context.cast = &cast;
-        context.sources = &sources.provider();
-        navigator.setRootContext(&context);
         palette.setDark(dark);
         palette.setViewSize(size);
         if (show()) {
@@ -70,13 +33,6 @@ struct Bench : UiFixture
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
         const QImage image = window->grabWindow();
         QVERIFY(image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
-    }
-    QObject *top() const { return navigator.topRoute() ? navigator.topRoute()->view() : nullptr; }
-    QQuickItem *part(const char *name) const
-    {
-        QObject *view = top();
-        QQuickItem *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
-        return findItem(content, QLatin1String(name));
     }
 };
 
@@ -131,8 +87,8 @@ private Q_SLOTS:
         b.shoot(QStringLiteral("cast_sheet_empty_") + v);
 
         b.cast.discoverReply.next(
-            {renderer(QStringLiteral("Living room TV"), QStringLiteral("http://10.0.0.2:1")),
-             renderer(QStringLiteral("ياتاق تېلېۋىزورى"), QStringLiteral("http://10.0.0.3:1"))});
+            {sampleRenderer(QStringLiteral("Living room TV"), QStringLiteral("http://10.0.0.2:1")),
+             sampleRenderer(QStringLiteral("ياتاق تېلېۋىزورى"), QStringLiteral("http://10.0.0.3:1"))});
         b.click(Qt::Key_Return);
         QTRY_VERIFY(b.part("castList"));
         QTRY_COMPARE(b.focusedName(), QStringLiteral("castRow0"));
@@ -236,8 +192,9 @@ private Q_SLOTS:
         Bench b(size, dark);
         QList<SourceModel> list;
         for (int i = 0; i < sourceCount; ++i)
-            list << source(QStringLiteral("s%1").arg(i), i % 2 ? QStringLiteral("مەنبە %1").arg(i + 1)
-                                                               : QStringLiteral("Demo source %1").arg(i + 1));
+            list << sampleSource(QStringLiteral("s%1").arg(i),
+                                 i % 2 ? QStringLiteral("مەنبە %1").arg(i + 1)
+                                       : QStringLiteral("Demo source %1").arg(i + 1));
         QVERIFY(b.sources.load(list));
         if (sourceCount > 2)
             startDetached(b.sources.provider().selectSource(list.at(2)));

@@ -1,12 +1,8 @@
 // The Zandu source picker over a real SourceProvider in a real navigator window: the column
 // rule, the focus rule, what choosing and closing give and select, dismissals giving none,
 // the empty list, a selection missing from the list, and a key walk.
-#include "navigation/frames.h"
-#include "source_provider_kit.h"
-#include "temp_settings.h"
-#include "ui_fixture.h"
+#include "sheet_fixture.h"
 #include "utils/logging.h"
-#include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zd_source_picker.h"
 
 #include <QSignalSpy>
@@ -16,37 +12,13 @@ using namespace vorlu::test;
 
 namespace {
 
-SourceModel source(const QString &key, const QString &name)
-{
-    SourceModel s;
-    s.key = key;
-    s.name = name;
-    s.api = QStringLiteral("http://127.0.0.1:9/") + key;
-    s.type = 1;
-    return s;
-}
+const QList<SourceModel> kThree{sampleSource(QStringLiteral("a"), QStringLiteral("مەنبە A")),
+                                sampleSource(QStringLiteral("b"), QStringLiteral("مەنبە B")),
+                                sampleSource(QStringLiteral("c"), QStringLiteral("مەنبە C"))};
 
-const QList<SourceModel> kThree{source(QStringLiteral("a"), QStringLiteral("مەنبە A")),
-                                source(QStringLiteral("b"), QStringLiteral("مەنبە B")),
-                                source(QStringLiteral("c"), QStringLiteral("مەنبە C"))};
-
-struct Bench : UiFixture
+struct Bench : SheetFixture
 {
-    TempSettings settings;
-    SourceProviderKit sources{*settings, clock};
-    WindowFrames frames;
-    ScreenContext context;
     std::optional<std::optional<bool>> result; // set once the picker completed
-
-    Bench()
-    {
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.remote = &router;
-        context.sources = &sources.provider();
-        navigator.setRootContext(&context);
-    }
 
     bool open(const QList<SourceModel> &list) { return sources.load(list) && openPicker(); }
     bool openPicker()
@@ -223,7 +195,7 @@ private Q_SLOTS:
         Bench b;
         QVERIFY(b.sources.load(kThree));
         startDetached(
-            b.sources.provider().selectSource(source(QStringLiteral("gone"), QStringLiteral("Gone"))));
+            b.sources.provider().selectSource(sampleSource(QStringLiteral("gone"), QStringLiteral("Gone"))));
         QVERIFY(b.openPicker());
         QVERIFY(b.part("sourcePickerChip")->isVisible());
         b.settle();
