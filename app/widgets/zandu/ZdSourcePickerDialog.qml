@@ -166,10 +166,12 @@ Popup {
                         x: 24 * root.s - 14 * root.s
                         y: 24 * root.s
                         width: grid.available + 14 * root.s
-                        height: body.height - 48 * root.s
+                        // The last row's cell spacing reaches into the bottom margin.
+                        height: body.height - 48 * root.s + 14 * root.s
                         cellWidth: grid.width / grid.columnCount
                         cellHeight: (grid.cellWidth - 14 * root.s) * 118 / 230 + 14 * root.s
-                        clip: true
+                        // Unclipped while everything fits, so a focused tile's scale and glow show.
+                        clip: grid.contentHeight > grid.height + 1
                         boundsBehavior: Flickable.DragAndOvershootBounds
                         keyNavigationEnabled: false
                         interactive: true
