@@ -135,8 +135,6 @@ class TestFullscreenPlayerState : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void resolutionLabels_data();
-    void resolutionLabels();
     void times_data();
     void times();
     void seekAccumulates_data();
@@ -172,29 +170,6 @@ private Q_SLOTS:
 
 // ---------------------------------------------------------------------------------------------
 // Labels and times
-
-void TestFullscreenPlayerState::resolutionLabels_data()
-{
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<QString>("label");
-    QTest::newRow("3840x2160") << 3840 << 2160 << "4K";
-    QTest::newRow("3840x1600 by width") << 3840 << 1600 << "4K";
-    QTest::newRow("1920x800 by width") << 1920 << 800 << "1080P";
-    QTest::newRow("1440x1080 by height") << 1440 << 1080 << "1080P";
-    QTest::newRow("1280x534") << 1280 << 534 << "720P";
-    QTest::newRow("1279x719") << 1279 << 719 << "480P";
-    QTest::newRow("854x480") << 854 << 480 << "480P";
-    QTest::newRow("640x360") << 640 << 360 << "640x360";
-}
-
-void TestFullscreenPlayerState::resolutionLabels()
-{
-    QFETCH(int, w);
-    QFETCH(int, h);
-    QFETCH(QString, label);
-    QCOMPARE(resolutionLabelOf(w, h), label);
-}
 
 void TestFullscreenPlayerState::times_data()
 {

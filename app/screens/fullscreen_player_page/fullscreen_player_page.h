@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_backends.h"
 #include "player/app_player.h"
 #include "player/player_types.h"
+#include "screens/detail/video_labels.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>
@@ -27,9 +28,6 @@ class ClockTimer;
 class Route;
 class ScreenContext;
 
-// The label of a video size: "4K", "1080P", "720P", "480P", else "<w>x<h>" (both inclusive,
-// by height or width).
-QString resolutionLabelOf(int width, int height);
 // A time of the player's bar: "mm:ss", "h:mm:ss" from one hour on, "--:--" below 1 ms.
 QString playerTimeText(Micros time);
 
