@@ -56,6 +56,9 @@ private Q_SLOTS:
     void fitsDrawOtherRectangles();
     void keyWalkEndsOnTheDetailPicture();
     void autoNextOnceNearTheEnd();
+    void settingsSheetWalk_data();
+    void settingsSheetWalk();
+    void replayAndRefreshRestartFromZero();
 
 private:
     // Opens the detail stand-in and the page over it; the player plays `file`.
@@ -278,6 +281,86 @@ void TestFullscreenPlayerPage::autoNextOnceNearTheEnd()
     QTRY_VERIFY_WITH_TIMEOUT(state->autoNextLatched(), 10'000);
     QTest::qWait(1500); // to the end and past it
     QCOMPARE(asked, 1);
+}
+
+void TestFullscreenPlayerPage::settingsSheetWalk_data()
+{
+    screenshots_data();
+}
+
+// "设置" by pointer (the page takes every arrow, so the remote cannot reach it); the selected
+// rate chip has the focus; arrows and Return pick 1.5x and the rate stream reports it; Escape
+// closes the sheet, then the page, and the detail picture plays on.
+void TestFullscreenPlayerPage::settingsSheetWalk()
+{
+    QFETCH(QSize, size);
+    m_f->window->resize(size);
+    auto *state = openOver(m_clip);
+    QVERIFY(state);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playing(), 5'000);
+    QTest::qWait(100);
+    QQuickItem *scene = m_f->window->contentItem();
+    QQuickItem *button = findItem(scene, QStringLiteral("side_settings"));
+    QVERIFY(button);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(m_f->window.get(), Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(state->settingsOpen());
+    QQuickItem *slow = nullptr;
+    QQuickItem *normal = nullptr;
+    QQuickItem *fast = nullptr;
+    QTRY_VERIFY((normal = findItem(scene, QStringLiteral("rate_1.0x"))) && normal->hasActiveFocus());
+    slow = findItem(scene, QStringLiteral("rate_0.5x"));
+    fast = findItem(scene, QStringLiteral("rate_1.5x"));
+    QVERIFY(slow && fast);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    save(settle(400), QStringLiteral("fullscreen_sheet_") + tag);
+    // The sheet reads right to left: 1.5x lies on the left of 1.0x.
+    const bool fastOnLeft = fast->mapToScene(QPointF()).x() < normal->mapToScene(QPointF()).x();
+    QVERIFY(fastOnLeft);
+    m_f->click(Qt::Key_Left);
+    QTRY_VERIFY(fast->hasActiveFocus());
+    m_f->click(Qt::Key_Return);
+    QTRY_COMPARE(state->rate(), 1.5);
+    QCOMPARE(state->selectedRateIndex(), 2);
+    QTRY_COMPARE(m_player->core()->propertyString("speed").value_or(QString()).toDouble(), 1.5);
+    QVERIFY(state->settingsOpen()); // a rate keeps the sheet open
+    save(settle(300), QStringLiteral("fullscreen_sheet_rate_") + tag);
+
+    m_f->click(Qt::Key_Escape);
+    QTRY_VERIFY(!state->settingsOpen());
+    QVERIFY(state->isShown());
+    QTest::qWait(300);
+    m_f->click(Qt::Key_Escape);
+    QTRY_COMPARE(m_f->navigator.depth(), 1);
+    auto *detailVideo = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("detailVideo")));
+    QVERIFY(detailVideo);
+    const qint64 after = positionMs(*m_player);
+    const int frames = detailVideo->framesDrawn();
+    QTest::qWait(800);
+    QVERIFY(positionMs(*m_player) > after);
+    QVERIFY(detailVideo->framesDrawn() > frames + 5);
+}
+
+// Replay and refresh (catch-up: no onRefresh, the page's url) both restart from 0 and close
+// the sheet.
+void TestFullscreenPlayerPage::replayAndRefreshRestartFromZero()
+{
+    auto *state = openOver(m_clip);
+    QVERIFY(state);
+    QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) > 2'000, 8'000);
+    state->showSettingsSheet();
+    QTRY_VERIFY(state->settingsOpen());
+    QCoro::waitFor(state->replayNow());
+    QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) < 1'000, 5'000);
+    QVERIFY(!state->settingsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) > 2'000, 8'000);
+    state->showSettingsSheet();
+    QTRY_VERIFY(state->settingsOpen());
+    QCoro::waitFor(state->refreshNow());
+    QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) < 1'000, 5'000);
+    QVERIFY(!state->settingsOpen());
+    QVERIFY(state->isShown());
+    QTRY_VERIFY_WITH_TIMEOUT(state->playing(), 5'000);
 }
 
 int main(int argc, char **argv)
