@@ -53,6 +53,12 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     co_await route->result();
 }
 
+QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context)
+{
+    Q_UNUSED(context)
+    co_return std::nullopt;
+}
+
 void checkUpdateOnStartup(ScreenContext &context)
 {
     Q_UNUSED(context)

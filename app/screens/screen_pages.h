@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 
 #include <qcorotask.h>
 
@@ -29,6 +30,10 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
 // (at once when no page was made).
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode = 0,
                                    qint64 startPositionMs = 0);
+
+// The Zandu source picker: true when a source card was chosen, false when closed by its own
+// button, none when dismissed (none until the picker is there).
+QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context);
 
 // The start-up update check (nothing until the update service is there).
 void checkUpdateOnStartup(ScreenContext &context);

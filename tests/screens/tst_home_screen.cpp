@@ -182,6 +182,16 @@ private Q_SLOTS:
     void pageEffectAndMarquee();
     void footLines_data();
     void footLines();
+
+    void sourcePicker_data();
+    void sourcePicker();
+    void focusPaging();
+    void zdColumnsTable_data();
+    void zdColumnsTable();
+    void heroSizesTable_data();
+    void heroSizesTable();
+    void heroGeometry();
+    void zanduLabels();
 };
 
 // Sources, then banners, then continue row, notice and first page side by side; the Back
@@ -827,6 +837,138 @@ void TstHomeScreen::footLines()
     QFETCH(int, pageCount);
     QFETCH(int, foot);
     QCOMPARE(int(footLine(loading, videos, page, pageCount)), foot);
+}
+
+// ---- The Zandu layout's operations and rules ----------------------------------------------------
+
+void TstHomeScreen::sourcePicker_data()
+{
+    QTest::addColumn<int>("answer"); // 1 chosen, 0 closed, -1 dismissed
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("chosen") << 1 << true;
+    QTest::newRow("closed") << 0 << false;
+    QTest::newRow("dismissed") << -1 << false;
+}
+
+// A source chosen in the picker returns to the home view and reloads; otherwise nothing.
+void TstHomeScreen::sourcePicker()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, reloads);
+    Bench b;
+    auto picked = std::make_shared<Deferred<std::optional<bool>>>();
+    b.state->sourcePicker = [picked]() { return Deferred<std::optional<bool>>::wait(picked); };
+    b.start();
+    b.state->onCategoryTap(1);
+    b.deliver();
+    QVERIFY(!b.state->homeView());
+    b.catalogue.calls.clear();
+    b.state->pickSource();
+    picked->resolve(answer < 0 ? std::nullopt : std::optional<bool>(answer == 1));
+    b.deliver();
+    QCOMPARE(b.state->homeView(), reloads);
+    QCOMPARE(b.catalogue.calls.contains(QStringLiteral("getCategories()")), reloads);
+}
+
+// 40 titles at 8 columns: focusing card 24 asks for the next page once, 23 does not; not in
+// the home view, not while loading.
+void TstHomeScreen::focusPaging()
+{
+    Bench b;
+    b.catalogue.listReply.always(Titles::success(titles(QStringLiteral("v"), 40)));
+    b.catalogue.reportedPageCounts = {3};
+    b.start();
+    b.state->setGridScale(1);
+    b.state->setGridWidth(1920);
+    QCOMPARE(b.state->columns(), 8);
+    b.state->cardFocused(30); // home view
+    QCOMPARE(b.listCalls().size(), 1);
+    b.state->onCategoryTap(0);
+    b.state->cardFocused(23);
+    QCOMPARE(b.listCalls().size(), 1);
+    auto page2 = b.catalogue.listReply.nextDeferred();
+    b.state->cardFocused(24);
+    b.state->cardFocused(25); // loading
+    QCOMPARE(b.listCalls(), (QStringList{"getList(1,,1,)", "getList(2,,1,)"}));
+    settle(page2, Titles::success(titles(QStringLiteral("p"), 40)));
+    QCOMPARE(b.state->videoList().size(), 80);
+    QCOMPARE(b.state->focusedCard(), 25);
+}
+
+void TstHomeScreen::zdColumnsTable_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1920 at 1") << 1920.0 << 1.0 << 8;
+    QTest::newRow("1730 beside the sidebar") << 1730.0 << 1.0 << 7;
+    QTest::newRow("below one cell") << 200.0 << 1.0 << 1;
+    QTest::newRow("very wide") << 20000.0 << 1.0 << 20;
+    QTest::newRow("1280 at 0.6667") << 1153.0 << 0.6667 << 7;
+}
+
+void TstHomeScreen::zdColumnsTable()
+{
+    QFETCH(double, width);
+    QFETCH(double, scale);
+    QFETCH(int, columns);
+    QCOMPARE(zdColumns(width, scale), columns);
+}
+
+void TstHomeScreen::heroSizesTable_data()
+{
+    QTest::addColumn<int>("totalMb");
+    QTest::addColumn<bool>("lowRam");
+    QTest::addColumn<bool>("midRam");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<double>("sigma");
+    QTest::addColumn<int>("foreground");
+    QTest::newRow("not reported") << 0 << false << false << 960 << 18.0 << 1080;
+    QTest::newRow("1500") << 1500 << false << false << 480 << 10.0 << 720;
+    QTest::newRow("2600") << 2600 << false << false << 640 << 12.0 << 720;
+    QTest::newRow("4300 mid") << 4300 << false << true << 800 << 14.0 << 960;
+    QTest::newRow("8000") << 8000 << false << false << 960 << 18.0 << 1080;
+    QTest::newRow("8000 low ram") << 8000 << true << false << 960 << 18.0 << 720;
+}
+
+void TstHomeScreen::heroSizesTable()
+{
+    QFETCH(int, totalMb);
+    QFETCH(bool, lowRam);
+    QFETCH(bool, midRam);
+    QFETCH(int, background);
+    QFETCH(double, sigma);
+    QFETCH(int, foreground);
+    QCOMPARE(heroSizes(totalMb, lowRam, midRam), (HeroSizes{background, sigma, foreground}));
+}
+
+void TstHomeScreen::heroGeometry()
+{
+    QCOMPARE(heroHeight(1, 1080), 340.0);
+    QVERIFY(qAbs(heroHeight(1, 360) - 136.8) < 1e-9); // the window limit wins below ~369 px
+    QCOMPARE(heroHeight(0.3, 1080), 140.0);
+    const HeroBlur strong = heroBlur(18);
+    QCOMPARE(strong.radius, 54);
+    QCOMPARE(strong.samples, 37);
+    QVERIFY(qAbs(strong.deviation - 6.0) < 1e-9);
+    const HeroBlur light = heroBlur(10);
+    QCOMPARE(light.radius, 30);
+    QCOMPARE(light.samples, 21);
+    QVERIFY(qAbs(light.deviation - 10.0 / 3) < 1e-9);
+}
+
+void TstHomeScreen::zanduLabels()
+{
+    QCOMPARE(continueLabel(0, 0.125), QStringLiteral("1-قىسىم · %13"));
+    QCOMPARE(continueLabel(4, 0.375), QStringLiteral("5-قىسىم · %38"));
+    QVERIFY(!zanduChipChosen(QStringLiteral("area"), QString(), {}));
+    QVERIFY(!zanduChipChosen(QStringLiteral("area"), QStringLiteral("0"), {}));
+    QVERIFY(zanduChipChosen(QStringLiteral("area"), QStringLiteral("大陆"), {{"area", "大陆"}}));
+    QVERIFY(shouldFocusPage(24, 40, 8, false, false, 1, 3));
+    QVERIFY(!shouldFocusPage(23, 40, 8, false, false, 1, 3));
+    QVERIFY(!shouldFocusPage(30, 40, 8, true, false, 1, 3));
+    QVERIFY(!shouldFocusPage(30, 40, 8, false, true, 1, 3));
+    QVERIFY(!shouldFocusPage(30, 40, 8, false, false, 3, 3));
 }
 
 QTEST_MAIN(TstHomeScreen)

@@ -22,6 +22,7 @@ Item {
         target: root.home
         function onBannerAdvance(page) {
             pager.currentIndex = page
+            root.home.bannerIndex = page
         }
     }
 
@@ -38,7 +39,7 @@ Item {
         clip: true
         model: root.pageCount
         currentIndex: root.home ? Math.min(root.home.bannerIndex, root.pageCount - 1) : 0
-        onCurrentIndexChanged: if (root.home) root.home.bannerIndex = currentIndex
+        onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
 
         delegate: Item {
             id: page

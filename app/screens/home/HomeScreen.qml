@@ -33,6 +33,9 @@ FocusScope {
 
     Component {
         id: zanduLayout
-        HomePlaceholder {}
+        HomeZandu {
+            home: homeState
+            focus: true
+        }
     }
 }

@@ -135,4 +135,64 @@ BackAction backAction(const BackInput &in)
     return BackAction::FocusHome;
 }
 
+// ---- The Zandu layout ------------------------------------------------------------------------
+
+int zdColumns(double width, double scale)
+{
+    const double columns = std::floor((width - 110 * scale) / (224 * scale));
+    return int(std::clamp(columns, 1.0, 20.0));
+}
+
+bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount)
+{
+    return !homeView && index >= count - 2 * columns && !loading && page < pageCount;
+}
+
+HeroSizes heroSizes(int totalMb, bool lowRam, bool midRam)
+{
+    HeroSizes sizes;
+    if (totalMb <= 0)
+        sizes = {960, 18, 0};
+    else if (totalMb <= 1500)
+        sizes = {480, 10, 0};
+    else if (totalMb <= 2600)
+        sizes = {640, 12, 0};
+    else if (totalMb <= 4300)
+        sizes = {800, 14, 0};
+    else
+        sizes = {960, 18, 0};
+    if (lowRam || (totalMb >= 1 && totalMb <= 2600))
+        sizes.foregroundWidth = 720;
+    else
+        sizes.foregroundWidth = midRam ? 960 : 1080;
+    return sizes;
+}
+
+double heroHeight(double scale, double windowHeight)
+{
+    return std::min(std::max(340 * scale, 140.0), 0.38 * windowHeight);
+}
+
+HeroBlur heroBlur(double sigma)
+{
+    HeroBlur blur;
+    if (sigma <= 0)
+        return blur;
+    blur.radius = int(std::ceil(3 * sigma));
+    blur.samples = 2 * int(std::ceil(blur.radius / 3.0)) + 1;
+    blur.deviation = sigma * (blur.samples / 2) / blur.radius;
+    return blur;
+}
+
+QString continueLabel(int episodeIndex, double progress)
+{
+    return QStringLiteral("%1-قىسىم · %%2").arg(episodeIndex + 1).arg(std::lround(progress * 100));
+}
+
+bool zanduChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters)
+{
+    const auto it = selectedFilters.constFind(key);
+    return it != selectedFilters.constEnd() && it->toString() == value;
+}
+
 } // namespace vorlu

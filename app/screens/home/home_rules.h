@@ -61,4 +61,41 @@ struct BackInput
 enum class BackAction { ScrollTopFocusHome, FocusHome, ExitRequest, HomeTab };
 BackAction backAction(const BackInput &in);
 
+// ---- The Zandu layout ------------------------------------------------------------------------
+
+// Grid columns for the grid's width W at scale s: 214-unit cells 10 apart between 60-unit
+// insets, 1 .. 20.
+int zdColumns(double width, double scale);
+// Whether focusing grid card `index` asks for the next page: outside the home view, in the
+// last two rows, not loading and more pages to come.
+bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount);
+
+struct HeroSizes
+{
+    int backgroundWidth = 960;
+    double sigma = 18;
+    int foregroundWidth = 1080;
+    bool operator==(const HeroSizes &) const = default;
+};
+// The hero's decode widths and blur strength by the device's memory (0: not reported).
+HeroSizes heroSizes(int totalMb, bool lowRam, bool midRam);
+// The hero's height: 340 units, at least 140 px and at most 38 % of the window height (the
+// window limit wins when the two bounds cross).
+double heroHeight(double scale, double windowHeight);
+
+// A Gaussian blur of strength sigma as the blur item takes it: the kernel ends at `radius`,
+// `deviation` counts sample steps.
+struct HeroBlur
+{
+    int radius = 0;
+    int samples = 0;
+    double deviation = 0;
+};
+HeroBlur heroBlur(double sigma);
+
+// The continue card's second line: "<episode + 1>-قىسىم · %<progress in whole percent>".
+QString continueLabel(int episodeIndex, double progress);
+// The Zandu filter panel's choice: only the stored value of the group.
+bool zanduChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters);
+
 } // namespace vorlu

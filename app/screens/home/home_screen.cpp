@@ -3,6 +3,7 @@
 #include "backend/backend_api.h"
 #include "catalogue/catalogue_api.h"
 #include "device/app_lifecycle.h"
+#include "device/device_info.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
@@ -66,6 +67,14 @@ void HomeScreenState::ready()
         startupUpdateCheck = [kept] {
             if (kept)
                 checkUpdateOnStartup(*kept);
+        };
+    }
+    if (!sourcePicker) {
+        const QPointer<ScreenContext> kept(&ctx);
+        sourcePicker = [kept]() -> QCoro::Task<std::optional<bool>> {
+            if (!kept)
+                co_return std::nullopt;
+            co_return co_await showZdSourcePicker(*kept);
         };
     }
     if (ctx.lifecycle)
@@ -489,6 +498,26 @@ QString HomeScreenState::sourceName() const
     return QStringLiteral("ۋورلۇ TV");
 }
 
+QString HomeScreenState::sourceTabLabel() const
+{
+    const ScreenContext *ctx = context();
+    if (ctx && ctx->sources && ctx->sources->selectedSource())
+        return ctx->sources->selectedSource()->name;
+    return QStringLiteral("مەنبە");
+}
+
+QString HomeScreenState::userName() const
+{
+    const ScreenContext *ctx = context();
+    return ctx && ctx->user && ctx->user->isLoggedIn() ? ctx->user->username() : QString();
+}
+
+QString HomeScreenState::userAvatar() const
+{
+    const ScreenContext *ctx = context();
+    return ctx && ctx->user && ctx->user->isLoggedIn() ? ctx->user->avatar() : QString();
+}
+
 QVariantList HomeScreenState::sourceRows() const
 {
     QVariantList rows;
@@ -735,6 +764,7 @@ void HomeScreenState::onUserChanged()
 {
     if (!isShown())
         return;
+    Q_EMIT changed();
     Frames *frames = context()->frames;
     if (!frames || !item()) {
         maybeShowBanDialog();
@@ -886,6 +916,86 @@ void HomeScreenState::onRemoteBack()
         startBannerAutoPlay();
         break;
     }
+}
+
+// ---- The Zandu layout ---------------------------------------------------------------------------
+
+void HomeScreenState::setGridWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_gridWidth + 1))
+        return;
+    m_gridWidth = width;
+    Q_EMIT viewChanged();
+}
+
+void HomeScreenState::setGridScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_gridScale))
+        return;
+    m_gridScale = scale;
+    Q_EMIT viewChanged();
+}
+
+HeroSizes HomeScreenState::heroSizesNow() const
+{
+    const DeviceInfo *device = context() ? context()->device : nullptr;
+    if (!device)
+        return heroSizes(0, false, false);
+    return heroSizes(device->totalMb(), device->lowRam(), device->isMidRam());
+}
+
+bool HomeScreenState::heroBlurEnabled() const
+{
+    const DeviceInfo *device = context() ? context()->device : nullptr;
+    return !device || device->heroBlurEnabled();
+}
+
+void HomeScreenState::cardFocused(int index)
+{
+    setFocusedCard(index);
+    if (shouldFocusPage(index, int(m_videos.size()), columns(), m_homeView, m_loading, m_page, m_pageCount))
+        loadMore();
+}
+
+void HomeScreenState::openZanduTarget(int target)
+{
+    static const char *const pages[] = {nullptr, "live", "search", "profile", "settings"};
+    if (target > 0 && target < 5)
+        openPage(QString::fromLatin1(pages[target]));
+}
+
+void HomeScreenState::pickSource()
+{
+    if (isShown() && sourcePicker)
+        startDetached(pickSourceTask());
+}
+
+QCoro::Task<void> HomeScreenState::pickSourceTask()
+{
+    const LifetimeGuard alive = guard();
+    const std::optional<bool> chosen = co_await sourcePicker();
+    if (!alive || !chosen.value_or(false))
+        co_return;
+    m_homeView = true;
+    Q_EMIT changed();
+    loadData();
+}
+
+double HomeScreenState::heroHeightFor(double scale, double windowHeight) const
+{
+    return heroHeight(scale, windowHeight);
+}
+
+QString HomeScreenState::continueLine(int row) const
+{
+    if (row < 0 || row >= m_continueItems.size())
+        return {};
+    return continueLabel(m_continueItems[row].episodeIndex, m_continueItems[row].progress);
+}
+
+bool HomeScreenState::zanduFilterChosen(const QString &key, const QString &value) const
+{
+    return zanduChipChosen(key, value, m_selectedFilters);
 }
 
 // ---- Rules for the views ------------------------------------------------------------------------

@@ -45,6 +45,9 @@ class HomeScreenState : public ScreenState
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged FINAL)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
     Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed FINAL)
+    Q_PROPERTY(QString sourceTabLabel READ sourceTabLabel NOTIFY changed FINAL)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed FINAL)
+    Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed FINAL)
     Q_PROPERTY(int footLine READ footLineValue NOTIFY changed FINAL)
     Q_PROPERTY(QString footText READ footText NOTIFY changed FINAL)
     Q_PROPERTY(vorlu::RowListModel *categories READ categories CONSTANT FINAL)
@@ -58,6 +61,17 @@ class HomeScreenState : public ScreenState
     Q_PROPERTY(int focusedCard READ focusedCard WRITE setFocusedCard NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool topRowHasFocus READ topRowHasFocus WRITE setTopRowHasFocus NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool homeTabAttached READ homeTabAttached WRITE setHomeTabAttached NOTIFY viewChanged FINAL)
+    // The Zandu grid's width (written by the view) and the columns that fit in it.
+    Q_PROPERTY(qreal gridWidth READ gridWidth WRITE setGridWidth NOTIFY viewChanged FINAL)
+    Q_PROPERTY(qreal gridScale READ gridScale WRITE setGridScale NOTIFY viewChanged FINAL)
+    Q_PROPERTY(int columns READ columns NOTIFY viewChanged FINAL)
+    // The Zandu hero's sizes from the device's memory.
+    Q_PROPERTY(int heroBackgroundWidth READ heroBackgroundWidth NOTIFY changed FINAL)
+    Q_PROPERTY(int heroForegroundWidth READ heroForegroundWidth NOTIFY changed FINAL)
+    Q_PROPERTY(bool heroBlurEnabled READ heroBlurEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(int heroBlurRadius READ heroBlurRadius NOTIFY changed FINAL)
+    Q_PROPERTY(int heroBlurSamples READ heroBlurSamples NOTIFY changed FINAL)
+    Q_PROPERTY(qreal heroBlurDeviation READ heroBlurDeviation NOTIFY changed FINAL)
 public:
     explicit HomeScreenState(QObject *parent = nullptr);
     ~HomeScreenState() override;
@@ -85,6 +99,10 @@ public:
     QString clockText() const { return m_clockText; }
     QString noticeText() const { return m_noticeText; }
     QString sourceName() const;
+    QString sourceTabLabel() const;
+    // The account shown by the Zandu sidebar ("" for a guest).
+    QString userName() const;
+    QString userAvatar() const;
     int footLineValue() const;
     QString footText() const;
     RowListModel *categories() { return &m_categoryModel; }
@@ -107,6 +125,19 @@ public:
     void setTopRowHasFocus(bool focus);
     bool homeTabAttached() const { return m_homeTabAttached; }
     void setHomeTabAttached(bool attached);
+
+    qreal gridWidth() const { return m_gridWidth; }
+    void setGridWidth(qreal width);
+    qreal gridScale() const { return m_gridScale; }
+    void setGridScale(qreal scale);
+    int columns() const { return zdColumns(m_gridWidth, m_gridScale); }
+    HeroSizes heroSizesNow() const;
+    int heroBackgroundWidth() const { return heroSizesNow().backgroundWidth; }
+    int heroForegroundWidth() const { return heroSizesNow().foregroundWidth; }
+    bool heroBlurEnabled() const;
+    int heroBlurRadius() const { return heroBlur(heroSizesNow().sigma).radius; }
+    int heroBlurSamples() const { return heroBlur(heroSizesNow().sigma).samples; }
+    qreal heroBlurDeviation() const { return heroBlur(heroSizesNow().sigma).deviation; }
 
     // Operations of both layouts (started without waiting).
     Q_INVOKABLE void loadData();
@@ -140,13 +171,22 @@ public:
     Q_INVOKABLE void openPage(const QString &name);
     Q_INVOKABLE bool pageAvailable(const QString &name) const;
     Q_INVOKABLE QUrl pageAddress(const QString &name) const;
+    // The Zandu layout: a focused grid card (focus paging), a sidebar target, the source
+    // picker, the hero's height, a continue card's line, the filter panel's choice.
+    Q_INVOKABLE void cardFocused(int index);
+    Q_INVOKABLE void openZanduTarget(int target);
+    Q_INVOKABLE void pickSource();
+    Q_INVOKABLE double heroHeightFor(double scale, double windowHeight) const;
+    Q_INVOKABLE QString continueLine(int row) const;
+    Q_INVOKABLE bool zanduFilterChosen(const QString &key, const QString &value) const;
     // Pure rules the views bind to.
     Q_INVOKABLE double marqueeAlignment(double t) const;
     Q_INVOKABLE double bannerOpacity(double d) const;
     Q_INVOKABLE double bannerScale(double d) const;
 
-    // The start-up update check (replaced by tests).
+    // The start-up update check and the Zandu source picker (replaced by tests).
     std::function<void()> startupUpdateCheck;
+    std::function<QCoro::Task<std::optional<bool>>()> sourcePicker;
 
 Q_SIGNALS:
     void changed();
@@ -180,6 +220,7 @@ private:
     QCoro::Task<void> loadContinueWatching();
     QCoro::Task<void> openHistoryTask(HistoryItem item);
     QCoro::Task<void> showNoticeTask();
+    QCoro::Task<void> pickSourceTask();
     void maybeShowBanDialog();
     void onUserChanged();
     void onLifecycle(int state);
@@ -221,6 +262,8 @@ private:
     int m_focusedCard = -1;
     bool m_topRowHasFocus = false;
     bool m_homeTabAttached = false;
+    qreal m_gridWidth = 0;
+    qreal m_gridScale = 1;
 
     ClockTimer *m_bannerTimer = nullptr;
     ClockTimer *m_clockTimer = nullptr;
