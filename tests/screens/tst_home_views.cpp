@@ -91,6 +91,7 @@ struct HomeRig
         if (!f.show())
             return false;
         f.window->resize(w, h);
+        f.palette.setViewSize(QSizeF(w, h));
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
         settleFrames();

@@ -35,6 +35,8 @@ Item {
         preferredHighlightBegin: 0
         preferredHighlightEnd: width
         highlightMoveDuration: 800
+        layoutDirection: Qt.LeftToRight
+        onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: root.pageCount

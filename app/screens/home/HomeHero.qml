@@ -29,10 +29,7 @@ Item {
         anchors.fill: parent
         radius: 16 * root.s
         color: ZD.bgPanel
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: frame.width; height: frame.height; radius: 16 * root.s }
-        }
+        clip: true
 
         ListView {
             id: pager
@@ -47,6 +44,8 @@ Item {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             model: root.home ? root.home.banners : null
+            layoutDirection: Qt.LeftToRight
+            onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
             currentIndex: root.home ? root.home.bannerIndex : 0
             onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
 
@@ -80,7 +79,7 @@ Item {
                         anchors.fill: backImage
                         scale: 1.08
                         source: backImage
-                        visible: root.home && root.home.heroBlurEnabled && backImage.status === Image.Ready
+                        visible: root.home !== null && root.home.heroBlurEnabled && backImage.status === Image.Ready
                         radius: root.home ? root.home.heroBlurRadius : 0
                         samples: root.home ? root.home.heroBlurSamples : 0
                         deviation: root.home ? root.home.heroBlurDeviation : 0

@@ -164,11 +164,8 @@ FocusScope {
                 anchors.top: topRow.bottom
                 anchors.bottom: parent.bottom
                 width: ambient.width
-                onWidthChanged: root.home.gridWidth = width
-                Component.onCompleted: {
-                    root.home.gridScale = root.s
-                    root.home.gridWidth = width
-                }
+                Binding { target: root.home; property: "gridWidth"; value: contentArea.width }
+                Binding { target: root.home; property: "gridScale"; value: root.s }
 
                 // Empty or failed.
                 Column {
@@ -241,7 +238,7 @@ FocusScope {
                             objectName: "zdHero"
                             visible: root.home.banners.count > 0
                             x: 60 * root.s
-                            width: parent.width - 120 * root.s
+                            width: Math.max(0, parent.width - 120 * root.s)
                             height: visible ? root.home.heroHeightFor(root.s, root.height) : 0
                             home: root.home
                             s: root.s
@@ -255,6 +252,7 @@ FocusScope {
                             width: parent.width - 120 * root.s
                             spacing: 10 * root.s
                             Row {
+                                anchors.left: parent.left
                                 spacing: 10 * root.s
                                 Rectangle { width: 4 * root.s; height: 22 * root.s; radius: 2; color: ZD.accent }
                                 VText { content: "داۋاملىق كۆرۈش"; size: 20; font.bold: true; color: ZD.white }
@@ -366,7 +364,8 @@ FocusScope {
                         // One row of the grid.
                         Row {
                             objectName: "zdHomeRow"
-                            x: 60 * root.s
+                            anchors.left: parent.left
+                            anchors.leftMargin: 60 * root.s
                             spacing: 10 * root.s
                             Repeater {
                                 model: Math.min(root.home.columns, root.home.videos.count)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vorlu.Nav
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -21,7 +22,7 @@ Popup {
     padding: 0
     modal: true
     background: null
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
     contentItem: FocusScope {
         id: panel
@@ -66,6 +67,7 @@ Popup {
                     }
                     ListView {
                         id: chips
+                        focus: group.index === 0
                         width: body.width - 130 * root.s
                         height: 52 * root.s
                         orientation: ListView.Horizontal
@@ -86,6 +88,7 @@ Popup {
                                 return root.home.zanduFilterChosen(group.key, chip.modelData.v)
                             }
                             autofocus: group.index === 0 && chip.index === 0
+                            focus: autofocus
                             onTap: root.home.chooseFilter(group.key, chip.modelData.v)
                             onActiveFocusChanged: if (activeFocus) chips.positionViewAtIndex(chip.index, ListView.Contain)
                         }
