@@ -12,9 +12,12 @@ namespace {
 QHash<QString, QUrl> &pageTable()
 {
     static QHash<QString, QUrl> table{
-        {QStringLiteral("detail"), QUrl()},  {QStringLiteral("live"), QUrl()},
-        {QStringLiteral("search"), QUrl()},  {QStringLiteral("favorites"), QUrl()},
-        {QStringLiteral("history"), QUrl()}, {QStringLiteral("settings"), QUrl()},
+        {QStringLiteral("detail"), QUrl()},
+        {QStringLiteral("live"), QUrl()},
+        {QStringLiteral("search"), QUrl()},
+        {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
+        {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
+        {QStringLiteral("settings"), QUrl()},
         {QStringLiteral("profile"), QUrl()},
     };
     return table;

@@ -28,9 +28,19 @@ FocusScope {
         else if (categoryTabs.itemAtIndex(0))
             categoryTabs.itemAtIndex(0).forceActiveFocus()
     }
+    // The Home tab holds the focus when the page is first shown (also after a layout switch).
+    Component.onCompleted: Qt.callLater(() => {
+        if (root.emptyShown)
+            retry.forceActiveFocus()
+        else if (root.homeView)
+            homeTab.forceActiveFocus()
+    })
     readonly property bool emptyShown: !root.home.loading && root.home.videos.count === 0
     onEmptyShownChanged: if (root.emptyShown) retry.forceActiveFocus()
 
+    // What Back reads of this view; a layout that goes later does not reset them.
+    Binding { target: root.home; property: "topRowHasFocus"; value: topRow.activeFocus; restoreMode: Binding.RestoreNone }
+    Binding { target: root.home; property: "homeTabAttached"; value: true; restoreMode: Binding.RestoreNone }
     Connections {
         target: root.home
         function onFocusHomeTab() { homeTab.forceActiveFocus() }
@@ -79,7 +89,6 @@ FocusScope {
                 activeFocusOnTab: false
                 width: ambient.width
                 height: 70 * root.s
-                onActiveFocusChanged: root.home.topRowHasFocus = activeFocus
 
                 Row {
                     id: tabs
@@ -102,8 +111,6 @@ FocusScope {
                         selected: root.home.homeView
                         autofocus: root.home.homeView
                         onTap: root.home.goHome()
-                        Component.onCompleted: root.home.homeTabAttached = true
-                        Component.onDestruction: root.home.homeTabAttached = false
                     }
                 }
 
