@@ -30,7 +30,7 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         radius: 8
-        color: Qt.rgba(0.24, 0.78, 0.91, 0.08)
+        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.08)
     }
 
     VIcon {

@@ -19,7 +19,7 @@ FocusFrame {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: root.selected ? ZD.accent : root.activeFocus ? Qt.rgba(0.24, 0.78, 0.91, 0.45) : Qt.rgba(1, 1, 1, 0.07)
+        color: root.selected ? ZD.accent : root.activeFocus ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.45) : Qt.rgba(1, 1, 1, 0.07)
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     Row {
