@@ -2,6 +2,7 @@
 // Each area installs its routes on the one server below (one line per area).
 #include "demo_catalogue.h"
 #include "demo_guide.h"
+#include "demo_home.h"
 #include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
         return 1;
     }
     backend.installDemo(server.baseUrl());
+    vorlu::test::demo::installHome(backend, server.baseUrl());
     backend.setBox(vorlu::test::demo::sourceBox(server));
     std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();

@@ -1,5 +1,7 @@
 #include "demo_catalogue.h"
 
+#include "demo_home.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -38,7 +40,15 @@ const std::vector<DemoTitle> &titles()
         {106, "城市之光 第二季", 2, "2020", "香港", 3, 300, "2022-09-30", "Night shifts in a harbour city."},
         {107, "小小探险家", 3, "2021", "日本", 5, 560, "2023-08-14", "Young explorers map their island."},
     };
-    return all;
+    // The home screen's further films, after these.
+    static const std::vector<DemoTitle> withFilms = [] {
+        std::vector<DemoTitle> list = all;
+        for (const HomeFilm &f : homeFilms())
+            list.push_back(
+                {f.id, f.name.c_str(), 1, f.year, f.area, 1, f.hits, "2021-06-01", "A demo film."});
+        return list;
+    }();
+    return withFilms;
 }
 
 const char *categoryName(int category)

@@ -1,6 +1,7 @@
 #include "media_fixtures.h"
 
 #include "demo_catalogue.h"
+#include "demo_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,18 @@ QList<Item> items()
                          return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=300x420:d=1", "-vf",
                                            QStringLiteral("hue=h=%1").arg((id * 47) % 360), "-frames:v", "1",
                                            "-q:v", "5", t + u'/' + file});
+                     },
+                     {file}});
+    }
+    for (int n = 1; n <= demo::kBannerCount; ++n) {
+        const QString file = QStringLiteral("banners/%1.jpg").arg(n);
+        list.append({file,
+                     [file, n](const QString &t) {
+                         QDir().mkpath(t + "/banners");
+                         // A wide banner, its colour turned per banner.
+                         return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1080x400:d=1", "-vf",
+                                           QStringLiteral("hue=h=%1").arg(n * 110), "-frames:v", "1", "-q:v",
+                                           "5", t + u'/' + file});
                      },
                      {file}});
     }

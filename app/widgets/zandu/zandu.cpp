@@ -252,6 +252,7 @@ QString Icons::glyph(const QString &name)
         {"skip_previous", 0xe045},
         {"smart_display", 0xf06a},
         {"source", 0xf1c4},
+        {"sort", 0xe164},
         {"speed", 0xe9e4},
         {"star", 0xe838},
         {"subtitles", 0xe048},

@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Vorlu.Widgets
+import Vorlu.Screens
+
+// The Merav banner pager: one page per banner (one fallback page without banners), pages
+// fading and shrinking with their distance from the current position, dots and a counter with
+// more than one page. The state's timer asks for the next page; the page shown is written
+// back to the state.
+Item {
+    id: root
+    objectName: "bannerPager"
+
+    property HomeScreenState home
+    readonly property int pageCount: home && home.banners.count > 0 ? home.banners.count : 1
+
+    implicitHeight: 180
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Connections {
+        target: root.home
+        function onBannerAdvance(page) {
+            pager.currentIndex = page
+            root.home.bannerIndex = page
+        }
+    }
+
+    ListView {
+        id: pager
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: 0
+        preferredHighlightEnd: width
+        highlightMoveDuration: 800
+        layoutDirection: Qt.LeftToRight
+        onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: root.pageCount
+        currentIndex: root.home ? Math.min(root.home.bannerIndex, root.pageCount - 1) : 0
+        onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
+
+        delegate: Item {
+            id: page
+            required property int index
+            readonly property string image: root.home && root.home.banners.count > 0
+                                            ? root.home.banners.get(page.index, "image") : ""
+            readonly property real distance: pager.width > 0 ? page.index - (pager.contentX - pager.originX) / pager.width : 0
+            width: pager.width
+            height: pager.height
+            opacity: root.home ? root.home.bannerOpacity(page.distance) : 1
+            scale: root.home ? root.home.bannerScale(page.distance) : 1
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                radius: 14
+                color: "#0E141C"
+                clip: true
+
+                Image {
+                    id: fallback
+                    anchors.fill: parent
+                    visible: picture.status !== Image.Ready
+                    source: "qrc:/assets/images/merav/app_banner.png"
+                    fillMode: Image.PreserveAspectCrop
+                }
+                VText {
+                    anchors.centerIn: parent
+                    visible: fallback.visible
+                    content: "VorluTv"
+                    size: 28
+                    font.bold: true
+                    color: "#FFFFFF"
+                }
+                Image {
+                    id: picture
+                    objectName: "bannerImage" + page.index
+                    anchors.fill: parent
+                    source: page.image !== "" ? "image://net/" + encodeURIComponent(page.image) : ""
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: status === Image.Ready
+                }
+            }
+            InkArea {
+                anchors.fill: parent
+                onTapped: if (root.home) root.home.tapBanner(page.index)
+            }
+        }
+    }
+
+    Row {
+        objectName: "bannerDots"
+        visible: root.pageCount > 1
+        anchors.right: parent.right
+        anchors.rightMargin: 26
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        spacing: 5
+        Repeater {
+            model: root.pageCount
+            delegate: Rectangle {
+                id: dot
+                required property int index
+                readonly property bool current: root.home && root.home.bannerIndex === dot.index
+                width: dot.current ? 16 : 6
+                height: 6
+                radius: 3
+                color: dot.current ? ZD.accent : Qt.rgba(1, 1, 1, 0.45)
+                Behavior on width { NumberAnimation { duration: 200 } }
+            }
+        }
+    }
+
+    Rectangle {
+        visible: root.pageCount > 1
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        width: counter.implicitWidth + 16
+        height: 22
+        radius: 11
+        color: Qt.rgba(0, 0, 0, 0.45)
+        VText {
+            id: counter
+            objectName: "bannerCounter"
+            anchors.centerIn: parent
+            ltr: true
+            content: ((root.home ? root.home.bannerIndex : 0) + 1) + "/" + root.pageCount
+            size: 11
+            color: "#FFFFFF"
+        }
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vorlu.Widgets
+import Vorlu.Screens
+
+// The Zandu hero: a rounded pager over the banners (its page is the state's bannerIndex), each
+// page a blurred, magnified background in its own layer, a 54 % overlay, the picture in
+// contain fit at the right and, for a tappable banner, a panel with its name and two buttons.
+// Page dots at the physical bottom left with more than one banner.
+Item {
+    id: root
+
+    property HomeScreenState home
+    property real s: 1
+
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Connections {
+        target: root.home
+        function onBannerAdvance(page) {
+            pager.currentIndex = page
+            root.home.bannerIndex = page
+        }
+    }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 16 * root.s
+        color: ZD.bgPanel
+        clip: true
+
+        ListView {
+            id: pager
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            preferredHighlightBegin: 0
+            preferredHighlightEnd: width
+            highlightMoveDuration: 800
+            interactive: true
+            keyNavigationEnabled: false
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.home ? root.home.banners : null
+            layoutDirection: Qt.LeftToRight
+            onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
+            currentIndex: root.home ? root.home.bannerIndex : 0
+            onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
+
+            delegate: Item {
+                id: page
+                required property int index
+                required property string image
+                required property bool tappable
+                required property string name
+                readonly property string source: page.image !== "" ? "image://net/" + encodeURIComponent(page.image) : ""
+                width: pager.width
+                height: pager.height
+
+                Item {
+                    id: back
+                    anchors.fill: parent
+                    clip: true
+                    Image {
+                        id: backImage
+                        anchors.fill: parent
+                        source: page.source
+                        sourceSize.width: root.home ? root.home.heroBackgroundWidth : 960
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        scale: 1.08
+                        visible: !blur.visible && status === Image.Ready
+                    }
+                    GaussianBlur {
+                        id: blur
+                        objectName: "heroBlur"
+                        anchors.fill: backImage
+                        scale: 1.08
+                        source: backImage
+                        visible: root.home !== null && root.home.heroBlurEnabled && backImage.status === Image.Ready
+                        radius: root.home ? root.home.heroBlurRadius : 0
+                        samples: root.home ? root.home.heroBlurSamples : 0
+                        deviation: root.home ? root.home.heroBlurDeviation : 0
+                        layer.enabled: true
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: Qt.rgba(0.02, 0.03, 0.05, 0.54)
+                }
+                Image {
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.right: parent.right
+                    width: parent.width * 0.7
+                    source: page.source
+                    sourceSize.width: root.home ? root.home.heroForegroundWidth : 1080
+                    fillMode: Image.PreserveAspectFit
+                    horizontalAlignment: Image.AlignRight
+                    asynchronous: true
+                    visible: status === Image.Ready
+                }
+                // The panel, at the end of the reading direction (the left).
+                Item {
+                    objectName: "heroPanel" + page.index
+                    visible: page.tappable
+                    anchors.left: parent.left
+                    width: 440 * root.s
+                    height: parent.height
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.75) }
+                            GradientStop { position: 1; color: "transparent" }
+                        }
+                    }
+                    Column {
+                        LayoutMirroring.enabled: true
+                        LayoutMirroring.childrenInherit: true
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 40 * root.s
+                        width: parent.width - 60 * root.s
+                        spacing: 12 * root.s
+                        VText { content: "بۈگۈنكى تەۋسىيە"; size: 16; color: ZD.accent }
+                        VText {
+                            width: parent.width
+                            content: page.name
+                            size: 34
+                            font.bold: true
+                            color: ZD.white
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Row {
+                            spacing: 14 * root.s
+                            ZDCardFocus {
+                                objectName: "heroPlay" + page.index
+                                width: playRow.implicitWidth + 36 * root.s
+                                height: 48 * root.s
+                                hasBackground: true
+                                background: ZD.accent
+                                onTap: root.home.tapBanner(page.index)
+                                Row {
+                                    id: playRow
+                                    anchors.centerIn: parent
+                                    spacing: 6 * root.s
+                                    VIcon { anchors.verticalCenter: parent.verticalCenter; name: "play_arrow"; size: 22 * root.s; color: "#000000" }
+                                    VText { anchors.verticalCenter: parent.verticalCenter; content: "قويۇش"; size: 16; color: "#000000"; font.bold: true }
+                                }
+                            }
+                            ZDCardFocus {
+                                width: infoText.implicitWidth + 36 * root.s
+                                height: 48 * root.s
+                                hasBackground: true
+                                background: ZD.menuBg
+                                onTap: root.home.tapBanner(page.index)
+                                VText { id: infoText; anchors.centerIn: parent; content: "تەپسىلاتى"; size: 16; color: ZD.white }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        objectName: "heroDots"
+        visible: root.home && root.home.banners.count > 1
+        anchors.left: parent.left
+        anchors.leftMargin: 24 * root.s
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16 * root.s
+        spacing: 6
+        Repeater {
+            model: root.home ? root.home.banners.count : 0
+            delegate: Rectangle {
+                id: dot
+                required property int index
+                readonly property bool current: root.home.bannerIndex === dot.index
+                width: dot.current ? 22 : 10
+                height: 5
+                radius: 2.5
+                color: dot.current ? ZD.accent : Qt.rgba(1, 1, 1, 0.25)
+                Behavior on width { NumberAnimation { duration: 200 } }
+            }
+        }
+    }
+}

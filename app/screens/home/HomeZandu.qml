@@ -1,0 +1,452 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vorlu.Nav
+import Vorlu.Widgets
+import Vorlu.Screens
+
+// The landscape, remote-control home: the sidebar, then on the ambient background the category
+// row over the content (the home view's hero, continue row, heading and one grid row, or the
+// category's full grid). Back is the state's; the arrows are the spatial navigator's.
+FocusScope {
+    id: root
+    objectName: "homeZandu"
+
+    property HomeScreenState home
+    readonly property real s: ZD.scale
+    readonly property var sheetContext: ScreenContext.context
+
+    function openFilterPanel() {
+        Navigator.open(Qt.resolvedUrl("HomeZanduFilter.qml"), { home: root.home },
+                       { kind: "sheet", context: root.sheetContext })
+    }
+
+    // Leaving the home view hands the focus to the first category tab, returning to the Home tab.
+    readonly property bool homeView: root.home.homeView
+    onHomeViewChanged: {
+        if (root.homeView)
+            homeTab.forceActiveFocus()
+        else if (categoryTabs.itemAtIndex(0))
+            categoryTabs.itemAtIndex(0).forceActiveFocus()
+    }
+    // The Home tab holds the focus when the page is first shown (also after a layout switch).
+    Component.onCompleted: Qt.callLater(() => {
+        if (root.emptyShown)
+            retry.forceActiveFocus()
+        else if (root.homeView)
+            homeTab.forceActiveFocus()
+    })
+    readonly property bool emptyShown: !root.home.loading && root.home.videos.count === 0
+    onEmptyShownChanged: if (root.emptyShown) retry.forceActiveFocus()
+
+    // What Back reads of this view; a layout that goes later does not reset them.
+    Binding { target: root.home; property: "topRowHasFocus"; value: topRow.activeFocus; restoreMode: Binding.RestoreNone }
+    Binding { target: root.home; property: "homeTabAttached"; value: true; restoreMode: Binding.RestoreNone }
+    Connections {
+        target: root.home
+        function onFocusHomeTab() { homeTab.forceActiveFocus() }
+        function onGridToTop(animated) {
+            if (animated) {
+                gridScroll.to = fullGrid.originY
+                gridScroll.restart()
+            } else {
+                fullGrid.contentY = fullGrid.originY
+            }
+        }
+        function onZanduFilterRequested() { root.openFilterPanel() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ZD.bg
+    }
+
+    ZDScaled {
+        anchors.fill: parent
+
+        ZDSidebar {
+            id: sidebar
+            objectName: "zdSidebar"
+            anchors.left: parent.left
+            height: parent.height
+            current: ZDNavTarget.Home
+            autofocusCurrent: false
+            userName: root.home.userName
+            avatarUrl: root.home.userAvatar
+            onNavigate: (target) => root.home.openZanduTarget(target)
+            onUserTap: root.home.openZanduTarget(ZDNavTarget.User)
+        }
+
+        ZDAmbient {
+            id: ambient
+            anchors.left: sidebar.right
+            anchors.right: parent.right
+            height: parent.height
+
+            // ---- Category row ------------------------------------------------------------
+            FocusScope {
+                id: topRow
+                objectName: "zdTopRow"
+                activeFocusOnTab: false
+                width: ambient.width
+                height: 70 * root.s
+
+                Row {
+                    id: tabs
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20 * root.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12 * root.s
+
+                    ZDCategoryTab {
+                        objectName: "zdSourceTab"
+                        label: root.home.sourceTabLabel
+                        icon: "cloud"
+                        onTap: root.home.pickSource()
+                    }
+                    ZDCategoryTab {
+                        id: homeTab
+                        objectName: "zdHomeTab"
+                        label: "باش بەت"
+                        icon: "home"
+                        selected: root.home.homeView
+                        autofocus: root.home.homeView
+                        onTap: root.home.goHome()
+                    }
+                }
+
+                ListView {
+                    id: categoryTabs
+                    objectName: "zdCategoryTabs"
+                    anchors.left: tabs.right
+                    anchors.leftMargin: 12 * root.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: (topRow.width - tabs.width - 40 * root.s) * 0.6
+                    height: 50 * root.s
+                    orientation: ListView.Horizontal
+                    spacing: 12 * root.s
+                    clip: true
+                    keyNavigationEnabled: false
+                    model: root.home.categories
+                    delegate: ZDCategoryTab {
+                        id: tab
+                        required property int index
+                        required property string typeName
+                        objectName: "zdCategory" + tab.index
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        label: tab.typeName
+                        selected: !root.home.homeView && root.home.selectedCategory === tab.index
+                        autofocus: !root.home.homeView && tab.index === 0
+                        onTap: root.home.onCategoryTap(tab.index)
+                        onActiveFocusChanged: if (activeFocus) categoryTabs.positionViewAtIndex(tab.index, ListView.Contain)
+                    }
+                }
+
+                ZDNoticeBar {
+                    objectName: "zdNoticeBar"
+                    anchors.left: categoryTabs.right
+                    anchors.right: clock.left
+                    anchors.rightMargin: 12 * root.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.home.noticeText
+                    onTap: root.home.showNoticeDialog()
+                }
+
+                VText {
+                    id: clock
+                    objectName: "zdClock"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24 * root.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    ltr: true
+                    content: root.home.clockText
+                    size: 22
+                    font.bold: true
+                    color: ZD.white
+                }
+            }
+
+            // ---- Content -------------------------------------------------------------------
+            Item {
+                id: contentArea
+                anchors.top: topRow.bottom
+                anchors.bottom: parent.bottom
+                width: ambient.width
+                Binding { target: root.home; property: "gridWidth"; value: contentArea.width }
+                Binding { target: root.home; property: "gridScale"; value: root.s }
+
+                // Empty or failed.
+                Column {
+                    objectName: "zdEmpty"
+                    visible: !root.home.loading && root.home.videos.count === 0
+                    anchors.centerIn: parent
+                    spacing: 14 * root.s
+                    width: Math.min(parent.width - 80 * root.s, 700 * root.s)
+                    VIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: root.home.failed ? "cloud_off" : "inbox"
+                        size: 64 * root.s
+                        color: ZD.textSecondary
+                    }
+                    VText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        content: root.home.failed ? "مەزمۇن يۈكلىنىش مەغلۇپ بولدى" : "مەزمۇن يوق"
+                        size: 22
+                        color: ZD.white
+                    }
+                    VText {
+                        objectName: "zdErrorText"
+                        visible: root.home.failed
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        content: root.home.errorText
+                        size: 15
+                        color: ZD.textSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    ZDCardFocus {
+                        id: retry
+                        objectName: "zdRetry"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: retryText.implicitWidth + 48 * root.s
+                        height: 50 * root.s
+                        hasBackground: true
+                        background: ZD.menuBg
+                        autofocus: true
+                        onTap: root.home.retryLoad()
+                        VText {
+                            id: retryText
+                            anchors.centerIn: parent
+                            content: "قايتا سىناڭ"
+                            size: 17
+                            color: ZD.white
+                        }
+                    }
+                }
+
+                // Home view: hero, continue row, heading and one grid row.
+                Flickable {
+                    id: homeColumn
+                    objectName: "zdHomeView"
+                    visible: root.home.homeView && root.home.videos.count > 0
+                    anchors.fill: parent
+                    contentHeight: homeBody.height
+                    interactive: false
+                    clip: true
+
+                    Column {
+                        id: homeBody
+                        width: homeColumn.width
+                        spacing: 14 * root.s
+                        topPadding: 8 * root.s
+
+                        HomeHero {
+                            objectName: "zdHero"
+                            visible: root.home.banners.count > 0
+                            x: 60 * root.s
+                            width: Math.max(0, parent.width - 120 * root.s)
+                            height: visible ? root.home.heroHeightFor(root.s, root.height) : 0
+                            home: root.home
+                            s: root.s
+                        }
+
+                        // Continue watching.
+                        Column {
+                            objectName: "zdContinueRow"
+                            visible: root.home.continueItems.count > 0
+                            x: 60 * root.s
+                            width: parent.width - 120 * root.s
+                            spacing: 10 * root.s
+                            Row {
+                                anchors.left: parent.left
+                                spacing: 10 * root.s
+                                Rectangle { width: 4 * root.s; height: 22 * root.s; radius: 2; color: ZD.accent }
+                                VText { content: "داۋاملىق كۆرۈش"; size: 20; font.bold: true; color: ZD.white }
+                            }
+                            ListView {
+                                id: continueCards
+                                width: parent.width
+                                height: 200 * root.s
+                                orientation: ListView.Horizontal
+                                spacing: 12 * root.s
+                                clip: false
+                                keyNavigationEnabled: false
+                                model: root.home.continueItems
+                                delegate: ZDCardFocus {
+                                    id: card
+                                    required property int index
+                                    required property string vodName
+                                    required property string vodPic
+                                    required property real progress
+                                    objectName: "zdContinue" + card.index
+                                    width: 230 * root.s
+                                    height: 190 * root.s
+                                    focusScale: 1.06
+                                    onTap: root.home.openHistoryItem(card.index)
+                                    onActiveFocusChanged: if (activeFocus) continueCards.positionViewAtIndex(card.index, ListView.Contain)
+                                    Column {
+                                        anchors.fill: parent
+                                        anchors.margins: 3 * root.s
+                                        spacing: 6 * root.s
+                                        Rectangle {
+                                            width: parent.width
+                                            height: 129 * root.s
+                                            radius: 10
+                                            color: ZD.menuBg
+                                            clip: true
+                                            Image {
+                                                id: still
+                                                anchors.fill: parent
+                                                source: card.vodPic !== "" ? "image://net/" + encodeURIComponent(card.vodPic) : ""
+                                                sourceSize.width: ZD.posterDecodeWidth(460)
+                                                fillMode: Image.PreserveAspectCrop
+                                                verticalAlignment: Image.AlignTop
+                                                asynchronous: true
+                                                visible: status === Image.Ready
+                                            }
+                                            Rectangle {
+                                                anchors.bottom: parent.bottom
+                                                width: parent.width
+                                                height: 5
+                                                color: Qt.rgba(1, 1, 1, 0.16)
+                                                Rectangle {
+                                                    LayoutMirroring.enabled: false
+                                                    width: parent.width * (card.progress > 0 ? Math.min(1, card.progress) : 0)
+                                                    height: parent.height
+                                                    color: ZD.accent
+                                                }
+                                            }
+                                        }
+                                        VText {
+                                            width: parent.width
+                                            content: card.vodName
+                                            size: 15
+                                            color: ZD.white
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                        }
+                                        VText {
+                                            width: parent.width
+                                            content: root.home.continueLine(card.index)
+                                            size: 12
+                                            color: ZD.textSecondary
+                                            maximumLineCount: 1
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        // Recommended heading.
+                        Item {
+                            objectName: "zdRecommend"
+                            x: 60 * root.s
+                            width: parent.width - 120 * root.s
+                            height: 44 * root.s
+                            Row {
+                                anchors.left: parent.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10 * root.s
+                                Rectangle { width: 4 * root.s; height: 22 * root.s; radius: 2; color: ZD.accent }
+                                VText { content: "تەۋسىيە قىلىنغان"; size: 20; font.bold: true; color: ZD.white }
+                            }
+                            ZDCardFocus {
+                                objectName: "zdMore"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: moreRow.implicitWidth + 24 * root.s
+                                height: 38 * root.s
+                                onTap: root.home.onCategoryTap(0)
+                                Row {
+                                    id: moreRow
+                                    anchors.centerIn: parent
+                                    spacing: 4 * root.s
+                                    VText { anchors.verticalCenter: parent.verticalCenter; content: "تېخىمۇ كۆپ"; size: 15; color: ZD.textSecondary }
+                                    VIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevron_left"; size: 20 * root.s; color: ZD.textSecondary }
+                                }
+                            }
+                        }
+
+                        // One row of the grid.
+                        Row {
+                            objectName: "zdHomeRow"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 60 * root.s
+                            spacing: 10 * root.s
+                            Repeater {
+                                model: Math.min(root.home.columns, root.home.videos.count)
+                                delegate: ZDVideoCard {
+                                    id: rowCard
+                                    required property int index
+                                    objectName: "zdRowCard" + rowCard.index
+                                    width: 214 * root.s
+                                    height: 280 * root.s
+                                    posterUrl: root.home.videos.get(rowCard.index, "vodPic") || ""
+                                    title: root.home.videos.get(rowCard.index, "vodName") || ""
+                                    startTag: root.home.videos.get(rowCard.index, "startTag") || ""
+                                    endTag: root.home.videos.get(rowCard.index, "endTag") || ""
+                                    onTap: root.home.openVideo(rowCard.index)
+                                    onActiveFocusChanged: if (activeFocus) root.home.cardFocused(rowCard.index)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Category view: the full grid, paged by scrolling and by focus.
+                GridView {
+                    id: fullGrid
+                    objectName: "zdGrid"
+                    visible: !root.home.homeView && root.home.videos.count > 0
+                    anchors.fill: parent
+                    anchors.leftMargin: 60 * root.s
+                    anchors.rightMargin: 50 * root.s
+                    anchors.topMargin: 10 * root.s
+                    anchors.bottomMargin: 10 * root.s
+                    cellWidth: 224 * root.s
+                    cellHeight: 290 * root.s
+                    clip: true
+                    keyNavigationEnabled: false
+                    model: root.home.videos
+                    onContentYChanged: root.home.gridOffset = contentY - originY
+                    onMovementEnded: {
+                        const remaining = Math.max(0, contentHeight - height - (contentY - originY))
+                        if (remaining < 300 && !root.home.loading)
+                            root.home.loadMore()
+                    }
+                    NumberAnimation on contentY {
+                        id: gridScroll
+                        running: false
+                        duration: 250
+                        easing.type: Easing.OutCubic
+                    }
+                    delegate: Item {
+                        id: cell
+                        required property int index
+                        required property string vodName
+                        required property string vodPic
+                        required property string startTag
+                        required property string endTag
+                        width: fullGrid.cellWidth
+                        height: fullGrid.cellHeight
+                        ZDVideoCard {
+                            objectName: "zdCard" + cell.index
+                            width: 214 * root.s
+                            height: 280 * root.s
+                            posterUrl: cell.vodPic
+                            title: cell.vodName
+                            startTag: cell.startTag
+                            endTag: cell.endTag
+                            onTap: root.home.openVideo(cell.index)
+                            onActiveFocusChanged: if (activeFocus) {
+                                fullGrid.positionViewAtIndex(cell.index, GridView.Contain)
+                                root.home.cardFocused(cell.index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,198 @@
+#include "screens/home/home_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlu {
+
+namespace {
+
+// A present value: not missing and not a JSON null.
+bool present(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() && value.metaType().id() != QMetaType::Nullptr;
+}
+
+} // namespace
+
+bool isAllValue(const QString &value)
+{
+    return value.isEmpty() || value == QLatin1String("0");
+}
+
+QString sortLabel(const QString &sortOrder)
+{
+    if (sortOrder == QLatin1String("vod_time"))
+        return QStringLiteral("يېڭى");
+    if (sortOrder == QLatin1String("vod_hits"))
+        return QStringLiteral("ئالقىشلىق");
+    return QStringLiteral("تەرتىپ");
+}
+
+QString filterChipLabel(const FilterGroup &group, const QVariantMap &selectedFilters)
+{
+    const auto it = selectedFilters.constFind(group.key);
+    if (it == selectedFilters.constEnd())
+        return group.name;
+    const QString chosen = it->toString();
+    for (const FilterValue &value : group.values) {
+        if (value.v == chosen)
+            return value.n;
+    }
+    return group.name;
+}
+
+bool meravChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters)
+{
+    const auto it = selectedFilters.constFind(key);
+    if (it == selectedFilters.constEnd())
+        return isAllValue(value);
+    return it->toString() == value;
+}
+
+double marqueeAlignment(double t)
+{
+    return 1.0 - 2.0 * t;
+}
+
+QString bannerImage(const QVariantMap &banner)
+{
+    for (const char *key : {"extend", "image", "img", "pic", "url"}) {
+        const QVariant value = banner.value(QLatin1String(key));
+        if (!present(value))
+            continue;
+        if (value.metaType().id() != QMetaType::QString)
+            return {};
+        return value.toString();
+    }
+    return {};
+}
+
+QString bannerName(const QVariantMap &banner)
+{
+    const QVariant name = banner.value(QStringLiteral("name"));
+    return present(name) ? name.toString() : QString();
+}
+
+bool bannerTappable(const QVariantMap &banner)
+{
+    const QVariant searchable = banner.value(QStringLiteral("searchable"));
+    const QString text = present(searchable) ? searchable.toString() : QString();
+    return text == QLatin1String("1") && !bannerName(banner).isEmpty();
+}
+
+std::pair<double, double> bannerPageEffect(double d)
+{
+    const double distance = std::abs(std::clamp(d, -1.0, 1.0));
+    return {std::clamp(1.0 - 0.6 * distance, 0.25, 1.0), std::clamp(1.0 - 0.12 * distance, 0.88, 1.0)};
+}
+
+std::pair<QString, QString> gridTags(const VodModel &vod)
+{
+    return {vod.year.isEmpty() ? vod.area : vod.year, vod.remarks};
+}
+
+FootLine footLine(bool loading, int videoCount, int page, int pageCount)
+{
+    if (loading && videoCount > 0)
+        return FootLine::Spinner;
+    if (page < pageCount)
+        return FootLine::More;
+    if (videoCount > 0)
+        return FootLine::All;
+    return FootLine::None;
+}
+
+QString footLineText(FootLine foot)
+{
+    switch (foot) {
+    case FootLine::More:
+        return QStringLiteral("تېخىمۇ كۆپ يۈكلەۋاتىدۇ...");
+    case FootLine::All:
+        return QStringLiteral("بارلىق مەزمۇن كۆرسىتىلدى");
+    case FootLine::None:
+    case FootLine::Spinner:
+        break;
+    }
+    return {};
+}
+
+QString banDialogBody(const QString &reason)
+{
+    if (!reason.isEmpty())
+        return reason + QStringLiteral("\nباشقۇرغۇچى بىلەن ئالاقىلىشىڭ");
+    return QStringLiteral("بۇ ھېسابات چەكلەنگەن، باشقۇرغۇچى بىلەن ئالاقىلىشىڭ");
+}
+
+BackAction backAction(const BackInput &in)
+{
+    if (!in.zandu)
+        return in.tabIndex != 0 ? BackAction::HomeTab : BackAction::ExitRequest;
+    if (in.gridOffset > 50)
+        return BackAction::ScrollTopFocusHome;
+    if (in.topRowHasFocus || !in.homeTabAttached)
+        return BackAction::ExitRequest;
+    return BackAction::FocusHome;
+}
+
+// ---- The Zandu layout ------------------------------------------------------------------------
+
+int zdColumns(double width, double scale)
+{
+    const double columns = std::floor((width - 110 * scale) / (224 * scale));
+    return int(std::clamp(columns, 1.0, 20.0));
+}
+
+bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount)
+{
+    return !homeView && index >= count - 2 * columns && !loading && page < pageCount;
+}
+
+HeroSizes heroSizes(int totalMb, bool lowRam, bool midRam)
+{
+    HeroSizes sizes;
+    if (totalMb <= 0)
+        sizes = {960, 18, 0};
+    else if (totalMb <= 1500)
+        sizes = {480, 10, 0};
+    else if (totalMb <= 2600)
+        sizes = {640, 12, 0};
+    else if (totalMb <= 4300)
+        sizes = {800, 14, 0};
+    else
+        sizes = {960, 18, 0};
+    if (lowRam || (totalMb >= 1 && totalMb <= 2600))
+        sizes.foregroundWidth = 720;
+    else
+        sizes.foregroundWidth = midRam ? 960 : 1080;
+    return sizes;
+}
+
+double heroHeight(double scale, double windowHeight)
+{
+    return std::min(std::max(340 * scale, 140.0), 0.38 * windowHeight);
+}
+
+HeroBlur heroBlur(double sigma)
+{
+    HeroBlur blur;
+    if (sigma <= 0)
+        return blur;
+    blur.radius = int(std::ceil(3 * sigma));
+    blur.samples = 2 * int(std::ceil(blur.radius / 3.0)) + 1;
+    blur.deviation = sigma * (blur.samples / 2) / blur.radius;
+    return blur;
+}
+
+QString continueLabel(int episodeIndex, double progress)
+{
+    return QStringLiteral("%1-قىسىم · %%2").arg(episodeIndex + 1).arg(std::lround(progress * 100));
+}
+
+bool zanduChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters)
+{
+    const auto it = selectedFilters.constFind(key);
+    return it != selectedFilters.constEnd() && it->toString() == value;
+}
+
+} // namespace vorlu

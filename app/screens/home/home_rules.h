@@ -1,0 +1,101 @@
+// The home screen's pure rules: labels, the filter chips' choice, the banner record's image and
+// tap, the pager's page effect, the notice strip's motion, the grid cell tags, the foot line,
+// the ban dialog's body and the Back decision of both layouts.
+#pragma once
+
+#include "models/vod_model.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <utility>
+
+namespace vorlu {
+
+// A filter value that means "no filter on this group".
+bool isAllValue(const QString &value);
+
+// The sort chip's label for a sort order (none, "vod_time", "vod_hits").
+QString sortLabel(const QString &sortOrder);
+
+// A filter group's chip label: the name of the first value equal to the group's chosen value,
+// else the group's name.
+QString filterChipLabel(const FilterGroup &group, const QVariantMap &selectedFilters);
+// Whether the Merav filter sheet shows `value` of group `key` as chosen: the stored value, or
+// every "all" value when the group has no entry.
+bool meravChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters);
+
+// The notice strip's horizontal alignment (-1 left .. 1 right) at animation time t in 0 .. 1.
+double marqueeAlignment(double t);
+
+// A banner's image address: the first present key of extend, image, img, pic, url, used only
+// when it is a non-empty text; "" means the fallback picture.
+QString bannerImage(const QVariantMap &banner);
+// Whether a tap on the banner opens the search with its name.
+bool bannerTappable(const QVariantMap &banner);
+QString bannerName(const QVariantMap &banner);
+
+// The banner pager's page look at distance d from the current position: (opacity, scale).
+std::pair<double, double> bannerPageEffect(double d);
+
+// A grid cell's tags: (start: year, else area; end: remarks); empty texts are not shown.
+std::pair<QString, QString> gridTags(const VodModel &vod);
+
+// What the foot line under the grid shows.
+enum class FootLine { None, Spinner, More, All };
+FootLine footLine(bool loading, int videoCount, int page, int pageCount);
+QString footLineText(FootLine foot);
+
+// The ban dialog's body for a ban reason (may be empty).
+QString banDialogBody(const QString &reason);
+
+// Back on the home screen.
+struct BackInput
+{
+    bool zandu = false;
+    double gridOffset = 0;
+    bool topRowHasFocus = false;
+    bool homeTabAttached = false;
+    int tabIndex = 0;
+};
+enum class BackAction { ScrollTopFocusHome, FocusHome, ExitRequest, HomeTab };
+BackAction backAction(const BackInput &in);
+
+// ---- The Zandu layout ------------------------------------------------------------------------
+
+// Grid columns for the grid's width W at scale s: 214-unit cells 10 apart between 60-unit
+// insets, 1 .. 20.
+int zdColumns(double width, double scale);
+// Whether focusing grid card `index` asks for the next page: outside the home view, in the
+// last two rows, not loading and more pages to come.
+bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount);
+
+struct HeroSizes
+{
+    int backgroundWidth = 960;
+    double sigma = 18;
+    int foregroundWidth = 1080;
+    bool operator==(const HeroSizes &) const = default;
+};
+// The hero's decode widths and blur strength by the device's memory (0: not reported).
+HeroSizes heroSizes(int totalMb, bool lowRam, bool midRam);
+// The hero's height: 340 units, at least 140 px and at most 38 % of the window height (the
+// window limit wins when the two bounds cross).
+double heroHeight(double scale, double windowHeight);
+
+// A Gaussian blur of strength sigma as the blur item takes it: the kernel ends at `radius`,
+// `deviation` counts sample steps.
+struct HeroBlur
+{
+    int radius = 0;
+    int samples = 0;
+    double deviation = 0;
+};
+HeroBlur heroBlur(double sigma);
+
+// The continue card's second line: "<episode + 1>-قىسىم · %<progress in whole percent>".
+QString continueLabel(int episodeIndex, double progress);
+// The Zandu filter panel's choice: only the stored value of the group.
+bool zanduChipChosen(const QString &key, const QString &value, const QVariantMap &selectedFilters);
+
+} // namespace vorlu

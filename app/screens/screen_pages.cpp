@@ -1,0 +1,70 @@
+#include "screens/screen_pages.h"
+
+#include "navigation/navigator.h"
+#include "widgets/kit/screen_context.h"
+
+#include <QHash>
+
+namespace vorlu {
+
+namespace {
+
+QHash<QString, QUrl> &pageTable()
+{
+    static QHash<QString, QUrl> table{
+        {QStringLiteral("detail"), QUrl()},
+        {QStringLiteral("live"), QUrl()},
+        {QStringLiteral("search"), QUrl()},
+        {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
+        {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
+        {QStringLiteral("settings"), QUrl()},
+        {QStringLiteral("profile"), QUrl()},
+    };
+    return table;
+}
+
+} // namespace
+
+QUrl screenPage(const QString &name)
+{
+    return pageTable().value(name);
+}
+
+void setScreenPage(const QString &name, const QUrl &address)
+{
+    pageTable().insert(name, address);
+}
+
+Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties)
+{
+    const QUrl address = screenPage(name);
+    if (address.isEmpty() || !context.navigator)
+        return nullptr;
+    return context.navigator->push(address, properties, {{QStringLiteral("name"), name}});
+}
+
+QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode,
+                                   qint64 startPositionMs)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("vod"), QVariant::fromValue(vod));
+    properties.insert(QStringLiteral("initialEpisode"), initialEpisode);
+    properties.insert(QStringLiteral("startPositionMs"), startPositionMs);
+    const QPointer<Route> route = pushScreenPage(context, QStringLiteral("detail"), properties);
+    if (!route)
+        co_return;
+    co_await route->result();
+}
+
+QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context)
+{
+    Q_UNUSED(context)
+    co_return std::nullopt;
+}
+
+void checkUpdateOnStartup(ScreenContext &context)
+{
+    Q_UNUSED(context)
+}
+
+} // namespace vorlu

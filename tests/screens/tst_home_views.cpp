@@ -1,0 +1,344 @@
+// The home screen's portrait layout under a real display, real state on fakes: screenshots of
+// the first category, another category, no categories, a failed load, the source sheet with
+// none and three sources and the light theme (the page stays dark), all in build/screenshots
+// for a look; a notice that fits stands still and a long one moves; a flick that ends near the
+// bottom asks for the next page once; a pull past the top reloads with its indicator up until
+// the load ends.
+#include "fake_services.h"
+#include "quick_fixture.h"
+#include "providers/app_provider.h"
+#include "screens/home/home_screen.h"
+#include "source_provider_kit.h"
+#include "stores/history_service.h"
+#include "temp_settings.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+using Titles = CatalogueResult<QList<VodModel>>;
+using Categories = CatalogueResult<QList<CategoryModel>>;
+
+class FixedScheme : public ColorSchemeSource
+{
+public:
+    bool prefersDark() const override { return false; }
+};
+
+QList<VodModel> titles(int count, int from = 0)
+{
+    QList<VodModel> list;
+    static const char *const names[] = {"星际旅途",         "Bahar Kéchisi",   "海边的夏天", "长城往事",
+                                        "Qeshqer Hikayisi", "城市之光 第二季", "小小探险家"};
+    for (int i = from; i < from + count; ++i) {
+        VodModel v(QString::number(i), QString::fromUtf8(names[i % 7]), {});
+        v.year = i % 3 ? QStringLiteral("2023") : QString();
+        v.area = QStringLiteral("大陆");
+        v.remarks = i % 2 ? QStringLiteral("HD") : QStringLiteral("更新至6集");
+        list.append(v);
+    }
+    return list;
+}
+
+QList<CategoryModel> categories()
+{
+    return {CategoryModel{QStringLiteral("1"), QStringLiteral("电影")},
+            CategoryModel{QStringLiteral("2"), QStringLiteral("电视剧")},
+            CategoryModel{QStringLiteral("3"), QStringLiteral("动漫")}};
+}
+
+struct HomeRig
+{
+    KitFixture f;
+    FakeCatalogueApi catalogue;
+    FakeBackendApi backend;
+    TempSettings settings;
+    HistoryService history{*settings, f.clock};
+    AppProvider app{*settings, nullptr};
+    FixedScheme scheme;
+    AppTheme theme{app, &scheme, nullptr};
+    std::unique_ptr<SourceProviderKit> sources;
+
+    HomeRig()
+    {
+        f.context.catalogue = &catalogue;
+        f.context.backend = &backend;
+        f.context.history = &history;
+        f.context.settings = &*settings;
+        catalogue.categoriesReply.always(Categories::success(categories()));
+        catalogue.listReply.always(Titles::success(titles(9)));
+        catalogue.filters.insert(QStringLiteral("1"),
+                                 {FilterGroup{QStringLiteral("area"),
+                                              QStringLiteral("地区"),
+                                              {FilterValue{QStringLiteral("全部"), QString()},
+                                               FilterValue{QStringLiteral("大陆"), QStringLiteral("大陆")}}},
+                                  FilterGroup{QStringLiteral("year"), QStringLiteral("年份"), {}}});
+        backend.homeAdReply.always(
+            QVariantList{QVariantMap{{"name", "a"}}, QVariantMap{{"name", "b"}}, QVariantMap{{"name", "c"}}});
+        backend.noticeReply.always(QVariantList{QVariantMap{{"title", "يېڭى فىلىملار قوشۇلدى"}}});
+    }
+
+    bool show(int w, int h)
+    {
+        if (!f.show())
+            return false;
+        f.window->resize(w, h);
+        f.palette.setViewSize(QSizeF(w, h));
+        f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
+                         {{QStringLiteral("name"), QStringLiteral("home")}});
+        settleFrames();
+        return state() != nullptr;
+    }
+    HomeScreenState *state() const
+    {
+        QQuickItem *page = findItem(f.host(), QStringLiteral("homeScreen"));
+        return page ? page->property("state").value<HomeScreenState *>() : nullptr;
+    }
+    QQuickItem *item(const char *name) const
+    {
+        return findItem(f.window->contentItem(), QString::fromLatin1(name));
+    }
+    void settleFrames(int ms = 300)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QTest::qWait(50);
+    }
+    void openSources()
+    {
+        const QVariant file(QStringLiteral("HomeSourceSheet.qml"));
+        const QVariant props(QVariantMap{{QStringLiteral("home"), QVariant::fromValue(state())}});
+        QMetaObject::invokeMethod(item("homeMerav"), "openSheet", Q_ARG(QVariant, file),
+                                  Q_ARG(QVariant, props));
+    }
+    QImage shot(const QString &name)
+    {
+        settleFrames(400);
+        QImage image = f.window->grabWindow();
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        image.save(QStringLiteral(SCREENSHOT_DIR "/home_merav_%1.png").arg(name));
+        return image;
+    }
+};
+
+} // namespace
+
+class TstHomeViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void firstAndOtherCategory();
+    void noCategoriesAndFailure();
+    void sourceSheet();
+    void lightThemeStaysDark();
+    void noticeMotion();
+    void pagingAndPull();
+};
+
+void TstHomeViews::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+}
+
+// The first category shows the banner pager, continue row and quick actions; another does not.
+void TstHomeViews::firstAndOtherCategory()
+{
+    HomeRig r;
+    VodModel seen(QStringLiteral("5"), QStringLiteral("长城往事"), {});
+    startDetached(r.history.addHistory(seen, 2, QStringLiteral("第3集"), 0.4, 1000));
+    QVERIFY(r.show(720, 1280));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 9);
+    QVERIFY(r.item("bannerPager")->isVisible());
+    QVERIFY(r.item("continueRow")->isVisible());
+    QVERIFY(r.item("quickActions")->isVisible());
+    QVERIFY(r.item("filterBar")->isVisible());
+    QCOMPARE(r.item("bannerCounter")->property("content").toString(), QStringLiteral("1/3"));
+    r.shot(QStringLiteral("first_720"));
+    r.f.window->resize(540, 960);
+    r.shot(QStringLiteral("first_540"));
+
+    r.catalogue.listReply.next(Titles::success(titles(5, 3)));
+    s->loadCategory(1);
+    QTRY_COMPARE(s->videos()->count(), 5);
+    r.f.window->resize(720, 1280);
+    r.settleFrames();
+    QVERIFY(!r.item("bannerPager")->isVisible());
+    QVERIFY(!r.item("continueRow")->isVisible());
+    QVERIFY(!r.item("quickActions")->isVisible());
+    r.shot(QStringLiteral("other_720"));
+}
+
+void TstHomeViews::noCategoriesAndFailure()
+{
+    HomeRig r;
+    r.catalogue.categoriesReply.always(Categories::success({}));
+    r.catalogue.listReply.always(Titles::success({}));
+    QVERIFY(r.show(720, 1280));
+    QTRY_VERIFY(!r.state()->loading());
+    QVERIFY(!r.item("sortChip")->isVisible());
+    QVERIFY(!r.item("bannerPager")->isVisible());
+    QVERIFY(r.item("emptyText")->isVisible());
+    r.shot(QStringLiteral("no_categories_720"));
+
+    HomeRig g;
+    g.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("boom")));
+    QVERIFY(g.show(720, 1280));
+    QTRY_VERIFY(g.state()->failed());
+    QVERIFY(g.item("emptyText")->isVisible()); // the portrait layout shows its empty state
+    g.shot(QStringLiteral("failed_720"));
+}
+
+void TstHomeViews::sourceSheet()
+{
+    {
+        HomeRig r;
+        QVERIFY(r.show(720, 1280));
+        QTRY_VERIFY(!r.state()->loading());
+        r.openSources();
+        QTRY_VERIFY(r.item("sourceEmpty") && r.item("sourceEmpty")->isVisible());
+        r.shot(QStringLiteral("sources_0_720"));
+    }
+    HomeRig r;
+    r.sources = std::make_unique<SourceProviderKit>(*r.settings, r.f.clock);
+    QList<SourceModel> list;
+    for (const char *name : {"Demo كىنو", "Demo ئاممىباب", "ئۈچىنچى مەنبە"}) {
+        SourceModel s;
+        s.key = QString::fromUtf8(name);
+        s.name = QString::fromUtf8(name);
+        s.api = QStringLiteral("http://127.0.0.1:9/api.php");
+        s.type = 1;
+        list.append(s);
+    }
+    QVERIFY(r.sources->load(list));
+    r.f.context.sources = &r.sources->provider();
+    QVERIFY(r.show(720, 1280));
+    QTRY_VERIFY(!r.state()->loading());
+    r.openSources();
+    QTRY_VERIFY(r.item("sourceCard2"));
+    QCOMPARE(r.item("sourceCount")->property("content").toString(), QStringLiteral("3 مەنبە"));
+    r.shot(QStringLiteral("sources_3_720"));
+    // A tap on a card closes the sheet and reloads, also for the selected source.
+    const int before = int(r.catalogue.calls.size());
+    QQuickItem *card = r.item("sourceCard0");
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!r.item("sourceSheet"));
+    QTRY_VERIFY(r.catalogue.calls.size() > before);
+    QCOMPARE(r.catalogue.calls.at(before), QStringLiteral("setCurrentSource(%1)").arg(list[0].name));
+}
+
+void TstHomeViews::lightThemeStaysDark()
+{
+    HomeRig r;
+    r.app.setThemeMode(AppProvider::kLight);
+    QVERIFY(!r.theme.isDark());
+    QVERIFY(r.show(720, 1280));
+    QTRY_VERIFY(!r.state()->loading());
+    const QImage image = r.shot(QStringLiteral("light_720"));
+    const QColor corner = image.pixelColor(4, image.height() / 2);
+    QVERIFY2(corner.lightness() < 40, qPrintable(corner.name()));
+    r.openSources();
+    QTRY_VERIFY(r.item("sourceEmpty") && r.item("sourceEmpty")->isVisible());
+    const QImage sheet = r.shot(QStringLiteral("light_sheet_720"));
+    QVERIFY(sheet.pixelColor(sheet.width() / 2, sheet.height() - 40).lightness() > 200); // the sheet follows
+}
+
+// A notice that fits stands still; a long one moves.
+void TstHomeViews::noticeMotion()
+{
+    HomeRig r;
+    QVERIFY(r.show(720, 1280));
+    QTRY_VERIFY(r.item("noticeText"));
+    QQuickItem *text = r.item("noticeText");
+    QQuickItem *strip = r.item("noticeStrip");
+    QVERIFY(!strip->property("moving").toBool());
+    const qreal still = text->x();
+    QTest::qWait(600);
+    QCOMPARE(text->x(), still);
+
+    HomeRig l;
+    QVariantMap longNotice;
+    longNotice.insert(
+        QStringLiteral("title"),
+        QStringLiteral("ھۆرمەتلىك ئىشلەتكۈچى: يېڭى فىلىم ۋە تىياتىرلار ھەر ھەپتە قوشۇلىدۇ، بىزنى "
+                       "قوللىغىنىڭىزغا رەھمەت، ھەر كۈنى يېڭى مەزمۇنلار بار، مەنبە تاللاش ۋە سۈزگۈچلەرنى "
+                       "سىناپ بېقىڭ — 每周更新新片，感谢您的支持"));
+    l.backend.noticeReply.always(QVariantList{longNotice});
+    QVERIFY(l.show(720, 1280));
+    QTRY_VERIFY(l.item("noticeText"));
+    QQuickItem *moving = l.item("noticeText");
+    QVERIFY(l.item("noticeStrip")->property("moving").toBool());
+    const QImage first = l.shot(QStringLiteral("notice_a"));
+    const qreal x0 = moving->x();
+    QTest::qWait(1500);
+    const QImage second = l.shot(QStringLiteral("notice_b"));
+    QVERIFY(moving->x() != x0);
+    const QRect band = l.item("noticeStrip")->mapRectToScene(QRectF(0, 0, 720, 30)).toRect();
+    QVERIFY(first.copy(band) != second.copy(band));
+}
+
+// Paging asks once when a flick ends with < 200 px left; a moving list asks nothing; a pull
+// past the top reloads, its indicator up until the load ends.
+void TstHomeViews::pagingAndPull()
+{
+    HomeRig r;
+    r.catalogue.reportedPageCounts = {3};
+    r.catalogue.listReply.next(Titles::success(titles(18)));
+    QVERIFY(r.show(540, 960));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 18);
+    QQuickItem *content = r.item("homeContent");
+    QVERIFY(content);
+    const auto prop = [content](const char *name) { return content->property(name).toReal(); };
+    const auto scrollTo = [content](qreal y) { content->setProperty("contentY", y); };
+    const int lists = int(r.catalogue.calls.filter(QStringLiteral("getList")).size());
+    // A flick that has not ended yet asks nothing.
+    scrollTo(prop("contentHeight") - content->height() - 100 + prop("originY"));
+    QCOMPARE(int(r.catalogue.calls.filter(QStringLiteral("getList")).size()), lists);
+    // Drag up to near the bottom and let go: one page.
+    scrollTo(prop("originY"));
+    QQuickItem *list = r.item("homeContent");
+    const QPoint from = list->mapToScene(QPointF(list->width() / 2, list->height() - 40)).toPoint();
+    for (int i = 0; i < 8; ++i) {
+        scrollTo(prop("contentHeight") - content->height() - 150 + prop("originY"));
+        QTest::qWait(10);
+    }
+    QMetaObject::invokeMethod(content, "movementEnded");
+    r.settleFrames();
+    QCOMPARE(int(r.catalogue.calls.filter(QStringLiteral("getList")).size()), lists + 1);
+    QTRY_COMPARE(s->page(), 2);
+    Q_UNUSED(from)
+
+    // Pull: drag down past the top with the mouse; the reload holds the indicator up.
+    scrollTo(prop("originY"));
+    r.settleFrames();
+    auto pending = r.catalogue.categoriesReply.nextDeferred();
+    const QPoint top = list->mapToScene(QPointF(list->width() / 2, 60)).toPoint();
+    QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, top);
+    for (int dy = 10; dy <= 400; dy += 10) {
+        QTest::mouseMove(r.f.window.get(), top + QPoint(0, dy));
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, top + QPoint(0, 400));
+    QTRY_VERIFY(s->refreshing());
+    QTRY_VERIFY(r.item("refreshIndicator")->isVisible());
+    r.shot(QStringLiteral("pull_540"));
+    pending->resolve(Categories::success(categories()));
+    QTRY_VERIFY(!s->refreshing());
+    QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+QTEST_MAIN(TstHomeViews)
+#include "tst_home_views.moc"

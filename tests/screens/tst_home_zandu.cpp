@@ -1,0 +1,240 @@
+// The home screen's landscape layout under a real display, real state on fakes: screenshots of
+// the home view, the category view, the filter panel and the failed state at 1920×1080 and of
+// the hero at 1280×360 (build/screenshots); the grid's columns beside the sidebar; the focus at
+// open and after "تېخىمۇ كۆپ"; focus paging; the filter panel staying open across choices; the
+// failed state's retry by Return; Back from the scrolled grid, then the leave prompt.
+#include "fake_services.h"
+#include "quick_fixture.h"
+#include "screens/home/home_screen.h"
+#include "stores/history_service.h"
+#include "temp_settings.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+using Titles = CatalogueResult<QList<VodModel>>;
+using Categories = CatalogueResult<QList<CategoryModel>>;
+
+QList<VodModel> titles(int count)
+{
+    QList<VodModel> list;
+    for (int i = 0; i < count; ++i) {
+        VodModel v(QString::number(i), QStringLiteral("فىلىم %1").arg(i + 1), {});
+        v.year = i % 2 ? QStringLiteral("2023") : QString();
+        v.area = QStringLiteral("大陆");
+        v.remarks = QStringLiteral("HD");
+        list.append(v);
+    }
+    return list;
+}
+
+struct ZanduRig
+{
+    KitFixture f;
+    FakeCatalogueApi catalogue;
+    FakeBackendApi backend;
+    TempSettings settings;
+    HistoryService history{*settings, f.clock};
+    int exits = 0;
+
+    ZanduRig()
+    {
+        f.context.catalogue = &catalogue;
+        f.context.backend = &backend;
+        f.context.history = &history;
+        f.router.setExitHintHook([this] { ++exits; });
+        catalogue.categoriesReply.always(
+            Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")},
+                                 CategoryModel{QStringLiteral("2"), QStringLiteral("电视剧")},
+                                 CategoryModel{QStringLiteral("3"), QStringLiteral("动漫")}}));
+        catalogue.listReply.always(Titles::success(titles(40)));
+        catalogue.filters.insert(
+            QStringLiteral("1"),
+            {FilterGroup{QStringLiteral("area"),
+                         QStringLiteral("地区"),
+                         {FilterValue{QStringLiteral("全部"), QString()},
+                          FilterValue{QStringLiteral("大陆"), QStringLiteral("大陆")},
+                          FilterValue{QStringLiteral("香港"), QStringLiteral("香港")}}},
+             FilterGroup{QStringLiteral("year"),
+                         QStringLiteral("年份"),
+                         {FilterValue{QStringLiteral("全部"), QString()},
+                          FilterValue{QStringLiteral("2023"), QStringLiteral("2023")}}}});
+        backend.homeAdReply.always(
+            QVariantList{QVariantMap{{"name", "长城往事"}, {"searchable", "1"}}, QVariantMap{{"name", "b"}}});
+        backend.noticeReply.always(QVariantList{QVariantMap{{"title", "يېڭى فىلىملار قوشۇلدى"}}});
+    }
+
+    bool show(int w, int h)
+    {
+        if (!f.show())
+            return false;
+        f.window->resize(w, h);
+        f.palette.setViewSize(QSizeF(w, h));
+        QTest::qWait(100);
+        f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
+                         {{QStringLiteral("name"), QStringLiteral("home")}});
+        settle();
+        return state() != nullptr;
+    }
+    HomeScreenState *state() const
+    {
+        QQuickItem *page = findItem(f.window->contentItem(), QStringLiteral("homeScreen"));
+        return page ? page->property("state").value<HomeScreenState *>() : nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return findItem(f.window->contentItem(), name); }
+    void settle(int ms = 300)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QTest::qWait(50);
+    }
+    int lists() const { return int(catalogue.calls.filter(QStringLiteral("getList")).size()); }
+    QImage shot(const QString &name)
+    {
+        settle(400);
+        QImage image = f.window->grabWindow();
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        image.save(QStringLiteral(SCREENSHOT_DIR "/home_zandu_%1.png").arg(name));
+        return image;
+    }
+};
+
+} // namespace
+
+class TstHomeZandu : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void homeAndCategoryViews();
+    void filterPanelStaysOpen();
+    void failedStateRetries();
+    void heroAtALowWindow();
+};
+
+void TstHomeZandu::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+}
+
+void TstHomeZandu::homeAndCategoryViews()
+{
+    ZanduRig r;
+    startDetached(
+        r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
+    QVERIFY(r.show(1920, 1080));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 40);
+    r.settle();
+    QCOMPARE(s->columns(), 7); // 1730 px beside the 190-unit sidebar
+    r.shot(QStringLiteral("home_1920"));
+    QVERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    QVERIFY(r.item(QStringLiteral("zdHero"))->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("heroPanel0")) && r.item(QStringLiteral("heroPanel0"))->isVisible());
+    QVERIFY(!s->banners()->get(1, QStringLiteral("tappable")).toBool()); // its page draws no panel
+    QVERIFY(r.item(QStringLiteral("zdRowCard6")));
+    QVERIFY(!r.item(QStringLiteral("zdRowCard7"))); // one row of `columns` cards
+
+    // "تېخىمۇ كۆپ": the first category's full grid, the first category tab focused.
+    QQuickItem *more = r.item(QStringLiteral("zdMore"));
+    QMetaObject::invokeMethod(more, "tap");
+    r.settle();
+    QVERIFY(!s->homeView());
+    QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
+
+    // Focus paging: card 25 of 40 at 7 columns asks nothing, 26 asks page 2 once.
+    r.catalogue.reportedPageCounts = {3};
+    s->loadCategory(1);
+    QTRY_VERIFY(!s->loading());
+    s->loadCategory(0);
+    QTRY_VERIFY(!s->loading());
+    QCOMPARE(s->pageCount(), 3);
+    const int before = r.lists();
+    QTRY_VERIFY(r.item(QStringLiteral("zdCard25")));
+    r.item(QStringLiteral("zdCard25"))->forceActiveFocus();
+    QCOMPARE(r.lists(), before);
+    auto page2 = r.catalogue.listReply.nextDeferred();
+    QTRY_VERIFY(r.item(QStringLiteral("zdCard26")));
+    r.item(QStringLiteral("zdCard26"))->forceActiveFocus();
+    QCOMPARE(r.lists(), before + 1);
+    QTRY_VERIFY(r.item(QStringLiteral("zdCard27")));
+    r.item(QStringLiteral("zdCard27"))->forceActiveFocus();
+    QCOMPARE(r.lists(), before + 1); // loading
+    page2->resolve(Titles::success(titles(40)));
+    QTRY_COMPARE(s->videos()->count(), 80);
+    r.shot(QStringLiteral("category_1920"));
+
+    // Back from the scrolled grid: up and Home; the next Back asks to leave.
+    QTRY_VERIFY(s->gridOffset() > 50);
+    s->onRemoteBack();
+    QTRY_COMPARE(s->gridOffset(), 0.0);
+    QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    QVERIFY(s->topRowHasFocus());
+    QCOMPARE(r.exits, 0);
+    s->onRemoteBack();
+    QCOMPARE(r.exits, 1);
+}
+
+void TstHomeZandu::filterPanelStaysOpen()
+{
+    ZanduRig r;
+    QVERIFY(r.show(1920, 1080));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(!s->loading());
+    s->onCategoryTap(0); // leaves the home view
+    s->onCategoryTap(0); // the selected tab: the filter panel
+    QTRY_VERIFY(r.f.navigator.isModalOnTop());
+    QQuickItem *first = r.item(QStringLiteral("zdChip_area_"));
+    QTRY_VERIFY(first && first->hasActiveFocus());
+    const int before = r.lists();
+    QMetaObject::invokeMethod(r.item(QStringLiteral("zdChip_area_大陆")), "tap");
+    QMetaObject::invokeMethod(r.item(QStringLiteral("zdChip_year_2023")), "tap");
+    r.settle();
+    QCOMPARE(r.lists(), before + 2);
+    QVERIFY(r.f.navigator.isModalOnTop());
+    QVERIFY(r.item(QStringLiteral("zdChip_area_大陆"))->property("selected").toBool());
+    QVERIFY(!r.item(QStringLiteral("zdChip_area_"))->property("selected").toBool()); // exact match only
+    r.shot(QStringLiteral("filter_1920"));
+    QMetaObject::invokeMethod(r.item(QStringLiteral("zdFilterClose")), "tap");
+    QTRY_VERIFY(!r.f.navigator.isModalOnTop());
+}
+
+void TstHomeZandu::failedStateRetries()
+{
+    ZanduRig r;
+    r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("连接失败: 127.0.0.1 refused")));
+    QVERIFY(r.show(1920, 1080));
+    QTRY_VERIFY(r.state()->failed());
+    QTRY_VERIFY(r.item(QStringLiteral("zdRetry"))->hasActiveFocus());
+    r.shot(QStringLiteral("failed_1920"));
+    const int before = int(r.catalogue.calls.size());
+    r.f.click(Qt::Key_Return);
+    r.settle();
+    QVERIFY(r.catalogue.calls.size() > before);
+}
+
+void TstHomeZandu::heroAtALowWindow()
+{
+    ZanduRig r;
+    QVERIFY(r.show(1280, 360));
+    QTRY_VERIFY(!r.state()->loading());
+    r.settle();
+    QQuickItem *hero = r.item(QStringLiteral("zdHero"));
+    QVERIFY(hero);
+    QVERIFY(qAbs(hero->height() - 0.38 * 360) < 0.5);
+    r.shot(QStringLiteral("hero_1280x360"));
+}
+
+QTEST_MAIN(TstHomeZandu)
+#include "tst_home_zandu.moc"

@@ -1,0 +1,154 @@
+// The favourites and watch-history pages under a real display on the real stores: screenshots
+// of both pages in both layouts, with entries and empty (build/screenshots); the Zandu long
+// press asks to delete one entry, an outside tap changes nothing, "جەزملەش" deletes it.
+#include "fake_account_backends.h"
+#include "quick_fixture.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "temp_settings.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+struct LibraryRig
+{
+    KitFixture f;
+    TempSettings settings;
+    FakeFavoriteBackend favoriteBackend{f.clock};
+    FavoriteService favorites{*settings, favoriteBackend, f.clock};
+    HistoryService history{*settings, f.clock};
+
+    LibraryRig()
+    {
+        f.context.favorites = &favorites;
+        f.context.history = &history;
+    }
+    void fill()
+    {
+        static const char *const names[]
+            = {"星际旅途", "长城往事", "Qeshqer Hikayisi", "海边的夏天", "小小探险家"};
+        for (int i = 0; i < 5; ++i) {
+            VodModel v(QString::number(i), QString::fromUtf8(names[i]), {});
+            v.sourceName = QStringLiteral("Demo");
+            startDetached(favorites.addFavorite(v));
+            startDetached(history.addHistory(v, i, QStringLiteral("第%1集").arg(i + 1), 0.3));
+            f.clock.advance(60'000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    bool show(const char *page, int w, int h)
+    {
+        if (!f.show())
+            return false;
+        f.window->resize(w, h);
+        f.palette.setViewSize(QSizeF(w, h));
+        QTest::qWait(100);
+        f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(page)));
+        QTest::qWait(400);
+        return true;
+    }
+    QQuickItem *item(const QString &name) const { return findItem(f.window->contentItem(), name); }
+    void shot(const QString &name)
+    {
+        QTest::qWait(400);
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        f.window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/library_%1.png").arg(name));
+    }
+};
+
+} // namespace
+
+class TstLibraryViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void pages_data();
+    void pages();
+    void zanduLongPressDeletesOne();
+};
+
+void TstLibraryViews::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+}
+
+void TstLibraryViews::pages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<bool>("filled");
+    for (const char *page : {"FavoriteScreen.qml", "HistoryScreen.qml"}) {
+        for (bool filled : {true, false}) {
+            QTest::addRow("%s portrait %s", page, filled ? "filled" : "empty")
+                << page << 720 << 1280 << filled;
+            QTest::addRow("%s landscape %s", page, filled ? "filled" : "empty")
+                << page << 1920 << 1080 << filled;
+        }
+    }
+}
+
+void TstLibraryViews::pages()
+{
+    QFETCH(QString, page);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(bool, filled);
+    LibraryRig r;
+    if (filled)
+        r.fill();
+    QVERIFY(r.show(page.toLatin1().constData(), w, h));
+    QTRY_VERIFY(r.item(QStringLiteral("libraryEmpty")));
+    QTRY_COMPARE(r.item(QStringLiteral("libraryEmpty"))->isVisible(), !filled);
+    QCOMPARE(r.item(QStringLiteral("libraryClear"))->isVisible(), filled);
+    r.shot(QStringLiteral("%1_%2_%3")
+               .arg(page.chopped(4), w > h ? "zandu" : "merav", filled ? "items" : "empty"));
+}
+
+void TstLibraryViews::zanduLongPressDeletesOne()
+{
+    LibraryRig r;
+    r.fill();
+    QVERIFY(r.show("FavoriteScreen.qml", 1920, 1080));
+    QTRY_VERIFY(r.item(QStringLiteral("libraryCard1")));
+    QQuickItem *card = r.item(QStringLiteral("libraryCard1"));
+    // The card's long-press handler, as the pointer gesture ends in it.
+    const auto longPress = [](QQuickItem *target) {
+        QObject *handler = target->findChild<QObject *>(QStringLiteral("libraryLongPress"));
+        QVERIFY(handler);
+        QMetaObject::invokeMethod(handler, "longPressed");
+    };
+    longPress(card);
+    QTRY_VERIFY(r.item(QStringLiteral("confirmText")));
+    const QString name = r.item(QStringLiteral("confirmText"))->property("content").toString();
+    QVERIFY2(name.startsWith(QStringLiteral("«")) && name.endsWith(QStringLiteral("» نى ئۆچۈرەمسىز؟")),
+             qPrintable(name));
+    r.shot(QStringLiteral("zandu_confirm"));
+    // An outside tap closes it with nothing deleted.
+    QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {}, QPoint(20, 1060));
+    QTRY_VERIFY(!r.f.navigator.isModalOnTop());
+    QTest::qWait(200);
+    QTRY_COMPARE(
+        findItem(r.f.window->contentItem(), QStringLiteral("libraryGrid"))->property("count").toInt(), 5);
+    // Again, and "جەزملەش".
+    longPress(card);
+    QTRY_VERIFY(r.item(QStringLiteral("confirmOk")));
+    QMetaObject::invokeMethod(r.item(QStringLiteral("confirmOk")), "activated");
+    QTRY_COMPARE(
+        findItem(r.f.window->contentItem(), QStringLiteral("libraryGrid"))->property("count").toInt(), 4);
+}
+
+QTEST_MAIN(TstLibraryViews)
+#include "tst_library_views.moc"
