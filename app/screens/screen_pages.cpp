@@ -56,12 +56,6 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     co_await route->result();
 }
 
-QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context)
-{
-    Q_UNUSED(context)
-    co_return std::nullopt;
-}
-
 void checkUpdateOnStartup(ScreenContext &context)
 {
     Q_UNUSED(context)

@@ -31,10 +31,6 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode = 0,
                                    qint64 startPositionMs = 0);
 
-// The Zandu source picker: true when a source card was chosen, false when closed by its own
-// button, none when dismissed (none until the picker is there).
-QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context);
-
 // The start-up update check (nothing until the update service is there).
 void checkUpdateOnStartup(ScreenContext &context);
 

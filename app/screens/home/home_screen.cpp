@@ -15,6 +15,7 @@
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zandu_nav.h"
+#include "widgets/zandu/zd_source_picker.h"
 
 namespace vorlu {
 
