@@ -2,10 +2,10 @@
 // clip, with a probe animation keeping Qt Quick drawing: the threaded and the basic render
 // loop (each in a child process of its own), the controls shown and hidden, and once more with
 // the detail page (its inline view hidden) below the page. Run it under xvfb-run.
-#include "kit_fixture.h"
 #include "media_fixtures.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
+#include "quick_fixture.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "widgets/kit/app_fonts.h"
 
