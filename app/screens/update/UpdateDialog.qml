@@ -55,7 +55,7 @@ Popup {
         implicitHeight: 56 * root.s
         Keys.onPressed: (event) => { event.accepted = update.handleKey(event.key, event.isAutoRepeat) }
         FocusGlow {
-            color: Qt.rgba(0.243, 0.776, 0.91, 0.45)
+            color: ZD.accentAt(0.45)
             blur: 14
             spreadPx: 1
             boxRadius: height / 2
