@@ -21,6 +21,8 @@
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
+#include "update/file_reveal.h"
+#include "update/update_service.h"
 #include "utils/clock.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/screen_context.h"
@@ -110,6 +112,12 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     HlsAdProxy::setInstance(m_proxy.get());
     m_epg = std::make_unique<EpgService>(clock);
     m_dlna = std::make_unique<DlnaService>(clock);
+    m_reveal = std::make_unique<FileReveal>(clock);
+    UpdateService::Options update;
+    update.baseUrl = BackendConfig::fromBuild().baseUrl;
+    update.version = [&appInfo] { return appInfo.version(); };
+    update.buildNumber = [&appInfo] { return appInfo.buildNumber(); };
+    m_update = std::make_unique<UpdateService>(update, clock, m_reveal.get());
 
     // The memory tier is known once the device facts are read at start-up.
     connect(m_deviceInfo.get(), &DeviceInfo::changed, this,
@@ -141,6 +149,7 @@ void ServiceRoot::serve(ScreenContext &context)
     context.cast = m_dlna.get();
     context.playlistProxy = m_proxy.get();
     context.scripts = m_scripts.get();
+    context.update = m_update.get();
 }
 
 SourceProvider &ServiceRoot::sources()

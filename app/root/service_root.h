@@ -22,6 +22,8 @@ class CredentialStore;
 class DeviceChannel;
 class DeviceInfo;
 class DlnaService;
+class FileReveal;
+class UpdateService;
 class EpgService;
 class FavoriteService;
 class HistoryService;
@@ -69,6 +71,7 @@ public:
     HlsAdProxy &hlsProxy() { return *m_proxy; }
     EpgService &epg() { return *m_epg; }
     DlnaService &dlna() { return *m_dlna; }
+    UpdateService &update() { return *m_update; }
 
 private:
     SettingsStore &m_settings;
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<HlsAdProxy> m_proxy;
     std::unique_ptr<EpgService> m_epg;
     std::unique_ptr<DlnaService> m_dlna;
+    std::unique_ptr<FileReveal> m_reveal;
+    std::unique_ptr<UpdateService> m_update;
 };
 
 } // namespace vorlu

@@ -56,9 +56,4 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     co_await route->result();
 }
 
-void checkUpdateOnStartup(ScreenContext &context)
-{
-    Q_UNUSED(context)
-}
-
 } // namespace vorlu

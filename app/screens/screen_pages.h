@@ -31,7 +31,5 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode = 0,
                                    qint64 startPositionMs = 0);
 
-// The start-up update check (nothing until the update service is there).
-void checkUpdateOnStartup(ScreenContext &context);
 
 } // namespace vorlu

@@ -17,7 +17,8 @@ import os
 import re
 import sys
 
-SERVICES = ['backend', 'device', 'stores', 'catalogue', 'scripting', 'player', 'proxy', 'guide', 'casting']
+SERVICES = ['backend', 'device', 'stores', 'catalogue', 'scripting', 'player', 'proxy', 'guide', 'casting',
+            'update']
 RANK = {'utils': 0, 'models': 1, **{s: 2 for s in SERVICES},
         'providers': 3, 'navigation': 4, 'widgets': 5, 'screens': 6, 'root': 7}
 # Edges allowed between service folders; every other one fails.

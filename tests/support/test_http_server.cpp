@@ -3,6 +3,7 @@
 #include "test_http_server_parser.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -377,6 +378,10 @@ private:
     std::function<QByteArray(qint64, qint64)> m_generate;
     qint64 m_genPos = 0;
     qint64 m_genEnd = 0;
+    qint64 m_genRate = 0;
+    qint64 m_genStart = 0;
+    QElapsedTimer m_genClock;
+    bool m_genWaiting = false;
 };
 
 class Server : public QTcpServer
@@ -651,6 +656,9 @@ void Connection::writeReply(Reply reply, bool keepAlive, bool head, const Record
         m_generate = reply.generate;
         m_genPos = from;
         m_genEnd = to + 1;
+        m_genRate = reply.bytesPerSecond;
+        m_genStart = from;
+        m_genClock.start();
         pumpGenerated();
         return;
     }
@@ -675,7 +683,22 @@ void Connection::pumpGenerated()
     constexpr qint64 piece = 64 * 1024;
     constexpr qint64 highWater = 256 * 1024;
     while (m_genPos < m_genEnd && m_socket->bytesToWrite() < highWater) {
-        const qint64 n = qMin(piece, m_genEnd - m_genPos);
+        qint64 n = qMin(piece, m_genEnd - m_genPos);
+        if (m_genRate > 0) {
+            // Paced: what the elapsed time allows, else look again shortly.
+            const qint64 allowed = m_genStart + m_genClock.elapsed() * m_genRate / 1000 - m_genPos;
+            if (allowed <= 0) {
+                if (!m_genWaiting) {
+                    m_genWaiting = true;
+                    QTimer::singleShot(20, this, [this] {
+                        m_genWaiting = false;
+                        pumpGenerated();
+                    });
+                }
+                return;
+            }
+            n = qMin(n, allowed);
+        }
         QByteArray data = m_generate(m_genPos, n);
         if (data.size() != n) {
             // The generator failed: cut the connection rather than send a short body.

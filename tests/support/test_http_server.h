@@ -66,6 +66,8 @@ struct Reply
     qint64 generatedSize = -1;
     std::function<QByteArray(qint64 offset, qint64 length)> generate;
     bool ranges = false;
+    // > 0: a generated body goes out at about this many bytes per second (demo downloads).
+    qint64 bytesPerSecond = 0;
 
     static Reply text(QByteArray body, int status = 200,
                       QByteArray contentType = "text/plain; charset=utf-8");

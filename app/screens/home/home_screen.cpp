@@ -10,6 +10,7 @@
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "screens/screen_pages.h"
+#include "screens/update/update_dialog.h"
 #include "scripting/script_cache_api.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -65,9 +66,10 @@ void HomeScreenState::ready()
     ScreenContext &ctx = *context();
     if (!startupUpdateCheck) {
         const QPointer<ScreenContext> kept(&ctx);
-        startupUpdateCheck = [kept] {
-            if (kept)
-                checkUpdateOnStartup(*kept);
+        const QPointer<QQuickItem> page(item());
+        startupUpdateCheck = [kept, page] {
+            if (kept && page)
+                checkUpdateOnStartup(*kept, page);
         };
     }
     if (!sourcePicker) {

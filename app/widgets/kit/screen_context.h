@@ -45,6 +45,7 @@ class SettingsStore;
 class SnackBarHost;
 class SourceProvider;
 class TvRemoteScopeState;
+class UpdateService;
 class UserProvider;
 class WakeLock;
 class ZdPalette;
@@ -90,6 +91,7 @@ public:
     CastApi *cast = nullptr;
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
+    UpdateService *update = nullptr;
     // Platform ports.
     WakeLock *wakeLock = nullptr;
     AppLifecycle *lifecycle = nullptr;
