@@ -73,7 +73,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QCOMPARE(api.filtersFor(QStringLiteral("1")).size(), 2);
 
     const auto films = runTask(api.getList(1, QStringLiteral("vod_hits"), QStringLiteral("1")));
-    QCOMPARE(films.value.size(), 3);
+    QCOMPARE(films.value.size(), 4);
     QCOMPARE(films.value[0].vodName, QStringLiteral("星际旅途")); // most hits first
     QCOMPARE(films.value[0].vodPic, server.url(QStringLiteral("/media/posters/101.jpg")));
     const auto filtered = runTask(
@@ -81,7 +81,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QCOMPARE(filtered.value.size(), 1);
     const auto home = runTask(api.getList(2));
     QCOMPARE(api.pageCount(), 2);
-    QCOMPARE(home.value.size(), 3);
+    QCOMPARE(home.value.size(), 4);
 
     const auto detail = runTask(api.getDetail(QStringLiteral("104")));
     QVERIFY(detail.value);

@@ -43,6 +43,7 @@ class ScreenNavigator;
 class ScriptCacheApi;
 class SettingsStore;
 class SnackBarHost;
+class SourceSearchPort;
 class SourceProvider;
 class TvRemoteScopeState;
 class UserProvider;
@@ -87,6 +88,8 @@ public:
     CastApi *cast = nullptr;
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
+    // The searches over sources; when not set, one over `sources`, `scripts` and `catalogue`.
+    SourceSearchPort *searchPort = nullptr;
     // Platform ports.
     WakeLock *wakeLock = nullptr;
     AppLifecycle *lifecycle = nullptr;
