@@ -258,7 +258,7 @@ void TstSourceFallback::hungSourceEndsAtLimit()
     QCOMPARE(f.state->statusText(), QStringLiteral("1 نەتىجە · 2/2 مەنبە تەكشۈرۈلدى"));
 
     QSignalSpy changes(f.state.get(), &SourceFallbackSearch::changed);
-    f.port.hung.value(apiOf(QStringLiteral("S0")))->resolve({title(kKeyword, QStringLiteral("late"))});
+    QVERIFY(f.port.settle(apiOf(QStringLiteral("S0")), {title(kKeyword, QStringLiteral("late"))}));
     f.advance(1000);
     QCOMPARE(f.shown(), QStringList{QStringLiteral("Dark Water@S1")});
     QCOMPARE(f.state->done(), 2);
@@ -459,7 +459,7 @@ void TstSourceFallback::closingVoidsTheRun()
     g.port.answers[apiOf(QStringLiteral("S0"))].hangs = true;
     g.open();
     g.state.reset();
-    g.port.hung.value(apiOf(QStringLiteral("S0")))->resolve({title(kKeyword, QStringLiteral("late"))});
+    QVERIFY(g.port.settle(apiOf(QStringLiteral("S0")), {title(kKeyword, QStringLiteral("late"))}));
     g.advance(20'000);
     QCOMPARE(g.port.calls.size(), 4);
 }

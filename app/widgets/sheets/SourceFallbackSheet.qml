@@ -112,35 +112,13 @@ Dialog {
                     width: 10
                     height: 1
                 }
-                Item {
+                BusyRing {
                     id: spinner
                     objectName: "fallbackSpinner"
                     visible: search.searching
                     width: 16
                     height: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    // A quarter-open ring in the accent colour, turning.
-                    Canvas {
-                        id: ring
-                        anchors.fill: parent
-                        onPaint: {
-                            const ctx = getContext("2d")
-                            ctx.reset()
-                            ctx.lineWidth = 2
-                            ctx.strokeStyle = ZD.accent
-                            ctx.lineCap = "round"
-                            ctx.beginPath()
-                            ctx.arc(8, 8, 7, 0, Math.PI * 1.5)
-                            ctx.stroke()
-                        }
-                    }
-                    RotationAnimator on rotation {
-                        from: 0
-                        to: 360
-                        duration: 1000
-                        loops: Animation.Infinite
-                        running: spinner.visible
-                    }
                 }
                 FocusFrame {
                     id: closeButton

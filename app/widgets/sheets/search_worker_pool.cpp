@@ -57,6 +57,11 @@ QList<SourceModel> searchParticipants(const QList<SourceModel> &sources)
     return out;
 }
 
+QString hitKey(const VodModel &vod)
+{
+    return vod.vodName + QLatin1Char('|') + vod.sourceApiUrl + QLatin1Char('|') + vod.vodId;
+}
+
 // ---- SearchWorkerPool --------------------------------------------------------------------
 
 struct SearchWorkerPool::RunToken

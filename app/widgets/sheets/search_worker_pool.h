@@ -51,6 +51,8 @@ private:
 
 // The sources a search takes part with: searchable ones with an address, in list order.
 QList<SourceModel> searchParticipants(const QList<SourceModel> &sources);
+// A hit's identity once stamped with its source: vodName|sourceApiUrl|vodId, unchanged.
+QString hitKey(const VodModel &vod);
 
 class SearchWorkerPool
 {

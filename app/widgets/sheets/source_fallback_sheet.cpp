@@ -109,11 +109,6 @@ bool SourceFallbackSearch::isCurrentByVod(const VodModel &vod) const
     return !m_currentName.isEmpty() && vod.sourceApiUrl == m_currentApi && vod.sourceName == m_currentName;
 }
 
-QString SourceFallbackSearch::keyOf(const VodModel &vod)
-{
-    return vod.vodName + QLatin1Char('|') + vod.sourceApiUrl + QLatin1Char('|') + vod.vodId;
-}
-
 int SourceFallbackSearch::episodeCount(const VodModel &vod)
 {
     return vod.playUrls.isEmpty() ? 0 : vod.playUrls.first().count();
@@ -229,7 +224,7 @@ void SourceFallbackSearch::sourceFinished(int generation, const SourceModel &sou
             VodModel title = row;
             title.sourceName = source.name;
             title.sourceApiUrl = source.api;
-            const QString key = keyOf(title);
+            const QString key = hitKey(title);
             if (m_seenKeys.contains(key))
                 continue;
             m_seenKeys.insert(key);

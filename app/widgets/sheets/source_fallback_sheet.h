@@ -87,8 +87,6 @@ public:
     // Whether a title of `source`/`vod` counts as the current source's.
     bool isCurrent(const SourceModel &source) const;
     bool isCurrentByVod(const VodModel &vod) const;
-    // The de-duplication key of a stamped result.
-    static QString keyOf(const VodModel &vod);
     // Episodes of the first play line.
     static int episodeCount(const VodModel &vod);
 

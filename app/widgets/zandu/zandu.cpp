@@ -178,6 +178,7 @@ QString Icons::glyph(const QString &name)
         {"apps", 0xe5c3},
         {"arrow_back", 0xe5c4},
         {"arrow_forward", 0xe5c8},
+        {"backspace", 0xe14a},
         {"campaign", 0xef49},
         {"cast", 0xe307},
         {"category", 0xe574},

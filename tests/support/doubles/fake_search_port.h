@@ -1,6 +1,6 @@
 // A search port for tests of the searches over sources: the source list and the script
 // sources are set by the test; each source's search answers by its script (rows after a
-// delay on the given clock, a thrown error, or a hang the test may settle late). Records every
+// delay on the given clock, a thrown error, or a hang the test settles with its own rows). Records every
 // search and how many ran at once, catalogue and script apart.
 #pragma once
 
@@ -38,8 +38,18 @@ public:
     QStringList calls;              // the api of each search, in call order
     QList<qint64> callTimes;        // the clock's time of each call
     int webInFlight = 0, scriptInFlight = 0, maxWebInFlight = 0, maxScriptInFlight = 0;
-    // Hung searches by api, to settle late.
-    QHash<QString, std::shared_ptr<Deferred<QList<VodModel>>>> hung;
+    // Hung searches by api, oldest first, to settle late.
+    QHash<QString, QList<std::shared_ptr<Deferred<QList<VodModel>>>>> hung;
+
+    // Settles the oldest unsettled hung search of `api`; false when there is none.
+    bool settle(const QString &api, QList<VodModel> rows = {})
+    {
+        for (const auto &deferred : hung.value(api)) {
+            if (!deferred->isSettled())
+                return deferred->resolve(std::move(rows));
+        }
+        return false;
+    }
 
     QList<SourceModel> sources() const override { return list; }
     bool isJsSource(const SourceModel &source) const override { return scriptApis.contains(source.api); }
@@ -59,17 +69,18 @@ private:
     QCoro::Task<QList<VodModel>> answer(QString api, bool script)
     {
         const Answer a = answers.value(api);
+        QList<VodModel> rows = a.rows;
         if (a.hangs) {
             auto deferred = std::make_shared<Deferred<QList<VodModel>>>();
-            hung.insert(api, deferred);
-            co_await Deferred<QList<VodModel>>::wait(deferred);
+            hung[api].append(deferred);
+            QList<VodModel> settled = co_await Deferred<QList<VodModel>>::wait(deferred);
+            rows = std::move(settled);
         } else if (a.delayMs > 0) {
             co_await m_clock.sleep(a.delayMs);
         }
         --(script ? scriptInFlight : webInFlight);
         if (a.fails)
             throw std::runtime_error("search failed");
-        QList<VodModel> rows = a.rows;
         co_return rows;
     }
 
