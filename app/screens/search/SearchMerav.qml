@@ -12,21 +12,21 @@ FocusScope {
     id: root
     objectName: "searchMerav"
 
-    required property SearchScreenState state
+    required property SearchScreenState search
 
     function openHit(index) {
         field.focus = false
         Qt.inputMethod.hide()
-        root.state.openHit(index)
+        root.search.openHit(index)
     }
 
     Connections {
-        target: root.state
+        target: root.search
         function onTextChanged() {
-            if (field.text !== root.state.text)
-                field.text = root.state.text
-            if (root.state.selectionEnd >= 0 && field.cursorPosition !== root.state.selectionEnd)
-                field.cursorPosition = root.state.selectionEnd
+            if (field.text !== root.search.text)
+                field.text = root.search.text
+            if (root.search.selectionEnd >= 0 && field.cursorPosition !== root.search.selectionEnd)
+                field.cursorPosition = root.search.selectionEnd
         }
         function onFieldFocusDropped() {
             field.focus = false
@@ -50,7 +50,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
-            onActivated: root.state.close()
+            onActivated: root.search.close()
             VIcon {
                 anchors.centerIn: parent
                 // Points along the reading direction's start (right).
@@ -86,22 +86,21 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                focus: root.state.fieldAutofocus
-                text: root.state.text
+                focus: root.search.fieldAutofocus
                 color: "#212121"
                 font.family: ZD.fontFamily
                 font.pixelSize: 15
                 placeholderText: "كىنو، تىياتىر ئىزدەش..."
                 placeholderTextColor: "#9E9E9E"
-                horizontalAlignment: TextInput.AlignRight
                 EnterKey.type: Qt.EnterKeySearch
                 background: Item {}
-                onTextEdited: root.state.setEditorText(field.text, field.selectionStart, field.selectionEnd)
-                onCursorPositionChanged: root.state.setEditorText(field.text, field.selectionStart,
+                onTextEdited: root.search.setEditorText(field.text, field.selectionStart, field.selectionEnd)
+                onCursorPositionChanged: root.search.setEditorText(field.text, field.selectionStart,
                                                                   field.selectionEnd)
-                onAccepted: root.state.search()
+                onAccepted: root.search.search()
                 Component.onCompleted: {
-                    if (root.state.fieldAutofocus)
+                    field.text = root.search.text
+                    if (root.search.fieldAutofocus)
                         field.forceActiveFocus()
                 }
             }
@@ -115,7 +114,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
-            onActivated: root.state.search()
+            onActivated: root.search.search()
             VIcon {
                 anchors.centerIn: parent
                 name: "search"
@@ -134,7 +133,7 @@ FocusScope {
         // Idle: the invitation, then the history.
         Item {
             objectName: "searchIdle"
-            visible: root.state.meravBody === SearchScreenState.Idle
+            visible: root.search.meravBody === SearchScreenState.Idle
             anchors.fill: parent
             ZDEmptyState {
                 anchors.left: parent.left
@@ -148,7 +147,7 @@ FocusScope {
             Column {
                 id: history
                 objectName: "searchHistory"
-                visible: root.state.history.length > 0
+                visible: root.search.history.length > 0
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 24
                 x: 16
@@ -184,14 +183,14 @@ FocusScope {
                         size: 13
                         bold: false
                         textColor: ZD.textSecondary
-                        onActivated: root.state.askClearHistory()
+                        onActivated: root.search.askClearHistory()
                     }
                 }
                 Flow {
                     width: parent.width
                     spacing: 8
                     Repeater {
-                        model: root.state.history
+                        model: root.search.history
                         delegate: Rectangle {
                             id: chip
                             required property string modelData
@@ -203,7 +202,7 @@ FocusScope {
                             color: ZD.cardNormal
                             FocusFrame {
                                 anchors.fill: parent
-                                onActivated: root.state.selectKeyword(chip.modelData)
+                                onActivated: root.search.selectKeyword(chip.modelData)
                             }
                             Row {
                                 id: chipRow
@@ -229,7 +228,7 @@ FocusScope {
                                     width: 22
                                     height: 22
                                     anchors.verticalCenter: parent.verticalCenter
-                                    onActivated: root.state.removeHistory(chip.modelData)
+                                    onActivated: root.search.removeHistory(chip.modelData)
                                     VIcon {
                                         anchors.centerIn: parent
                                         name: "close"
@@ -247,17 +246,18 @@ FocusScope {
         // Searching, nothing yet.
         Column {
             objectName: "searchProgress"
-            visible: root.state.meravBody === SearchScreenState.Progress
+            visible: root.search.meravBody === SearchScreenState.Progress
             anchors.centerIn: parent
             spacing: 14
-            BusyIndicator {
+            BusyRing {
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible
-                palette.dark: ZD.accent
+                width: 36
+                height: 36
+                stroke: 3
             }
             VText {
                 anchors.horizontalCenter: parent.horizontalCenter
-                content: root.state.progressText
+                content: root.search.progressText
                 size: 14
                 color: ZD.textSecondary
             }
@@ -265,7 +265,7 @@ FocusScope {
 
         ZDEmptyState {
             objectName: "searchNoResult"
-            visible: root.state.meravBody === SearchScreenState.NoResult
+            visible: root.search.meravBody === SearchScreenState.NoResult
             anchors.fill: parent
             icon: "search_off"
             title: "ھېچقانداق نەتىجە تېپىلمىدى"
@@ -275,20 +275,26 @@ FocusScope {
         GridView {
             id: grid
             objectName: "searchGrid"
-            visible: root.state.meravBody === SearchScreenState.Results
+            visible: root.search.meravBody === SearchScreenState.Results
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 2
-            readonly property real cardWidth: (width - 10 - 2 * 10) / 3
+            anchors.leftMargin: 7
+            anchors.rightMargin: 7
+            // Three cards with 10 between them and 12 at the sides (5 of each cell's margin).
+            readonly property real cardWidth: (width - 3 * 10) / 3
             cellWidth: grid.cardWidth + 10
             cellHeight: grid.cardWidth / 0.56 + 10
             keyNavigationEnabled: false
             boundsBehavior: Flickable.DragOverBounds
-            model: root.state.results
-            header: SearchStatusLine {
-                width: grid.width - 10
+            model: root.search.results
+            header: Item {
+                width: grid.width
                 height: 40
-                state: root.state
+                SearchStatusLine {
+                    x: 5
+                    width: parent.width - 10
+                    height: parent.height
+                    search: root.search
+                }
             }
             delegate: Item {
                 id: cell
@@ -302,6 +308,7 @@ FocusScope {
 
                 TvFocusable {
                     objectName: "hitCard" + cell.index
+                    x: 5
                     width: grid.cardWidth
                     height: grid.cellHeight - 10
                     radius: 8

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -14,7 +13,7 @@ FocusScope {
     readonly property bool zandu: ZD.isZanduModeFor(root.width, root.height)
 
     SearchScreenState {
-        id: search
+        id: searchState
         objectName: "searchState"
         initialKeyword: root.initialKeyword
     }
@@ -35,13 +34,13 @@ FocusScope {
     Component {
         id: meravView
         SearchMerav {
-            state: search
+            search: searchState
         }
     }
     Component {
         id: zanduView
         SearchZandu {
-            state: search
+            search: searchState
         }
     }
 }

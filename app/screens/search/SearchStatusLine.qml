@@ -8,7 +8,7 @@ Item {
     id: root
     objectName: "searchStatus"
 
-    required property SearchScreenState state
+    required property SearchScreenState search
     property real s: 1
 
     Row {
@@ -18,14 +18,14 @@ Item {
         spacing: 8 * root.s
         BusyRing {
             objectName: "statusSpinner"
-            visible: root.state.searching
+            visible: root.search.searching
             width: 16 * root.s
             height: 16 * root.s
             anchors.verticalCenter: parent.verticalCenter
         }
         VIcon {
             objectName: "statusDone"
-            visible: !root.state.searching
+            visible: !root.search.searching
             name: "check"
             size: 18 * root.s
             color: ZD.accent
@@ -34,7 +34,7 @@ Item {
         VText {
             objectName: "statusText"
             width: parent.width - 26 * root.s
-            content: root.state.statusText
+            content: root.search.statusText
             size: 13
             color: ZD.textSecondary
             elide: Text.ElideRight

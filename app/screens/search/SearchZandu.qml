@@ -14,7 +14,7 @@ ZDScaled {
     id: root
     objectName: "searchZandu"
 
-    required property SearchScreenState state
+    required property SearchScreenState search
     readonly property real s: ZD.scaleFor(root.width, root.height)
     readonly property real gap: 16 * root.s
 
@@ -61,18 +61,17 @@ ZDScaled {
                         anchors.rightMargin: 12 * root.s
                         readOnly: true
                         cursorVisible: true
-                        text: root.state.text
-                        cursorPosition: root.state.selectionEnd >= 0 ? Math.min(root.state.selectionEnd, text.length)
+                        text: root.search.text
+                        cursorPosition: root.search.selectionEnd >= 0 ? Math.min(root.search.selectionEnd, text.length)
                                                                      : text.length
                         color: ZD.white
                         font.family: ZD.fontFamily
                         font.pixelSize: Math.round(18 * root.s)
                         placeholderText: "مەزمۇننى كىرگۈزۈڭ"
                         placeholderTextColor: ZD.inputHint
-                        horizontalAlignment: TextInput.AlignRight
                         verticalAlignment: TextInput.AlignVCenter
                         background: Item {}
-                        onAccepted: root.state.search()
+                        onAccepted: root.search.search()
                     }
                 }
                 ZDCardFocus {
@@ -101,7 +100,7 @@ ZDScaled {
                 radius: 10 * root.s
                 background: ZD.accent
                 hasBackground: true
-                onTap: root.state.search()
+                onTap: root.search.search()
                 Row {
                     anchors.centerIn: parent
                     spacing: 6 * root.s
@@ -130,7 +129,8 @@ ZDScaled {
                 anchors.bottom: bottomRow.top
                 anchors.bottomMargin: 10 * root.s
                 width: parent.width
-                spacing: Math.max(4 * root.s, (height - 6 * 52 * root.s) / 5)
+                spacing: 8 * root.s
+                clip: true
 
                 Repeater {
                     model: root.letterRows
@@ -152,7 +152,7 @@ ZDScaled {
                                 focusScale: 1
                                 background: ZD.bgPanel
                                 hasBackground: true
-                                onTap: root.state.insertKey(key.modelData)
+                                onTap: root.search.insertKey(key.modelData)
                                 VText {
                                     anchors.centerIn: parent
                                     content: key.modelData
@@ -176,7 +176,7 @@ ZDScaled {
                         focusScale: 1
                         background: ZD.bgPanel
                         hasBackground: true
-                        onTap: root.state.insertKey(" ")
+                        onTap: root.search.insertKey(" ")
                         VText {
                             anchors.centerIn: parent
                             content: "بوشلۇق"
@@ -192,7 +192,7 @@ ZDScaled {
                         focusScale: 1
                         background: ZD.bgPanel
                         hasBackground: true
-                        onTap: root.state.backspace()
+                        onTap: root.search.backspace()
                         VIcon {
                             anchors.centerIn: parent
                             name: "backspace"
@@ -216,7 +216,7 @@ ZDScaled {
                     radius: 10 * root.s
                     background: ZD.bgPanel
                     hasBackground: true
-                    onTap: root.state.close()
+                    onTap: root.search.close()
                     VText {
                         anchors.centerIn: parent
                         content: "قايتىش"
@@ -231,7 +231,7 @@ ZDScaled {
                     radius: 10 * root.s
                     background: ZD.bgPanel
                     hasBackground: true
-                    onTap: root.state.clearInput()
+                    onTap: root.search.clearInput()
                     VText {
                         anchors.centerIn: parent
                         content: "تازىلاش"
@@ -260,7 +260,7 @@ ZDScaled {
             }
             VText {
                 objectName: "historyEmpty"
-                visible: root.state.history.length === 0
+                visible: root.search.history.length === 0
                 anchors.centerIn: parent
                 content: "تارىخ يوق"
                 size: 14
@@ -268,7 +268,7 @@ ZDScaled {
             }
             ListView {
                 objectName: "historyList"
-                visible: root.state.history.length > 0
+                visible: root.search.history.length > 0
                 anchors.top: historyTitle.bottom
                 anchors.topMargin: 12 * root.s
                 anchors.bottom: parent.bottom
@@ -277,7 +277,7 @@ ZDScaled {
                 clip: true
                 keyNavigationEnabled: false
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.state.history
+                model: root.search.history
                 delegate: ZDCardFocus {
                     id: entry
                     required property string modelData
@@ -289,7 +289,7 @@ ZDScaled {
                     focusScale: 1.06
                     background: ZD.cardNormal45
                     hasBackground: true
-                    onTap: root.state.selectKeyword(entry.modelData)
+                    onTap: root.search.selectKeyword(entry.modelData)
                     VText {
                         anchors.centerIn: parent
                         width: parent.width - 12 * root.s
@@ -313,11 +313,11 @@ ZDScaled {
 
             SearchStatusLine {
                 id: status
-                visible: root.state.searched
+                visible: root.search.searched
                 width: parent.width
                 height: 30 * root.s
                 s: root.s
-                state: root.state
+                search: root.search
             }
             Item {
                 id: resultBody
@@ -328,7 +328,7 @@ ZDScaled {
 
                 VText {
                     objectName: "searchIdle"
-                    visible: root.state.zanduBody === SearchScreenState.Idle
+                    visible: root.search.zanduBody === SearchScreenState.Idle
                     anchors.centerIn: parent
                     content: "بارلىق مەنبەدىن ئىزدەيدۇ · ئاچقۇچلۇق سۆز كىرگۈزۈڭ"
                     size: 16
@@ -336,7 +336,7 @@ ZDScaled {
                 }
                 VText {
                     objectName: "searchNoResult"
-                    visible: root.state.zanduBody === SearchScreenState.NoResult
+                    visible: root.search.zanduBody === SearchScreenState.NoResult
                     anchors.centerIn: parent
                     content: "ھېچقانداق نەتىجە تېپىلمىدى"
                     size: 16
@@ -345,20 +345,21 @@ ZDScaled {
                 GridView {
                     id: grid
                     objectName: "searchGrid"
-                    visible: root.state.zanduBody === SearchScreenState.Results
+                    visible: root.search.zanduBody === SearchScreenState.Results
                     readonly property real spacingPx: 10 * root.s
                     // Tiles at most 520 units wide, as many as fit.
                     readonly property int columnCount: Math.max(1, Math.ceil((resultBody.width + spacingPx)
                                                                              / (520 * root.s + spacingPx)))
                     readonly property real tileWidth: (resultBody.width - (columnCount - 1) * spacingPx) / columnCount
-                    width: resultBody.width + spacingPx
+                    // One pixel more than the cells need: rounding must not drop a column.
+                    width: resultBody.width + spacingPx + 1
                     height: resultBody.height
                     cellWidth: grid.tileWidth + grid.spacingPx
                     cellHeight: 170 * root.s + grid.spacingPx
                     clip: true
                     keyNavigationEnabled: false
                     boundsBehavior: Flickable.StopAtBounds
-                    model: root.state.results
+                    model: root.search.results
                     delegate: Item {
                         id: cell
                         required property int index
@@ -375,7 +376,7 @@ ZDScaled {
                             height: 170 * root.s
                             radius: 10 * root.s
                             focusScale: 1.06
-                            onTap: root.state.openHit(cell.index)
+                            onTap: root.search.openHit(cell.index)
 
                             Row {
                                 anchors.fill: parent
@@ -413,6 +414,8 @@ ZDScaled {
                                     }
                                     Rectangle {
                                         objectName: "sourceTag"
+                                        // At the reading start (mirrored to the right).
+                                        anchors.left: parent.left
                                         visible: cell.sourceName !== ""
                                         width: Math.min(tagText.implicitWidth + 12 * root.s, parent.width)
                                         height: tagText.implicitHeight + 4 * root.s
