@@ -79,6 +79,7 @@ private Q_SLOTS:
     void looks_data();
     void looks();
     void keyWalk();
+    void replaceOfAGivenPage();
 
 private:
     struct Open
@@ -314,6 +315,29 @@ void TstSourceFallbackLook::keyWalk()
     // Its run is void: answers after the close change nothing.
     advance(f, 3000);
     QCOMPARE(b.state ? b.state->results()->count() : 0, 0);
+}
+
+// The navigator's replace of a given page: what lies above it (a full-screen page, a dialog)
+// closes first, and the new page takes that page's place.
+void TstSourceFallbackLook::replaceOfAGivenPage()
+{
+    KitFixture f;
+    QVERIFY(f.show());
+    Route *home = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "home"}});
+    Route *detail = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "detail"}});
+    Route *fullscreen = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "fullscreen"}});
+    QPointer<Route> dialog = f.navigator.open(kitQml("KitDialog.qml"));
+    QVERIFY(home && detail && fullscreen && dialog);
+    QPointer<Route> old = detail;
+    Route *replacement = f.navigator.replacePage(detail, kitQml("PlainPage.qml"), {}, {{"name", "replacement"}});
+    QVERIFY(replacement);
+    QCOMPARE(f.navigator.depth(), 2);
+    QCOMPARE(f.navigator.routes().first(), home);
+    QCOMPARE(f.navigator.topRoute(), replacement);
+    QVERIFY(!old || old->isClosed());
+    QVERIFY(!dialog || dialog->isClosed());
+    // A page that is no longer open is not replaced.
+    QVERIFY(!f.navigator.replacePage(old, kitQml("PlainPage.qml")));
 }
 
 QTEST_MAIN(TstSourceFallbackLook)
