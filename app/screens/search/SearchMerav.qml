@@ -249,7 +249,7 @@ FocusScope {
             visible: root.search.meravBody === SearchScreenState.Progress
             anchors.centerIn: parent
             spacing: 14
-            BusyRing {
+            Spinner {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 36
                 height: 36

@@ -16,7 +16,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8 * root.s
-        BusyRing {
+        Spinner {
             objectName: "statusSpinner"
             visible: root.search.searching
             width: 16 * root.s

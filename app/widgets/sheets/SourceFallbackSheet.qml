@@ -112,7 +112,7 @@ Dialog {
                     width: 10
                     height: 1
                 }
-                BusyRing {
+                Spinner {
                     id: spinner
                     objectName: "fallbackSpinner"
                     visible: search.searching
