@@ -118,6 +118,7 @@ Dialog {
                     visible: search.searching
                     width: 16
                     height: 16
+                    stroke: 2
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 FocusFrame {
