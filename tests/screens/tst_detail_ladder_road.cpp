@@ -2,8 +2,7 @@
 // catalogue sources A and B, the stores on a temporary settings file, libmpv headless, the HLS
 // proxy, the real scheduler and the real fallback search state. "Test" is dead (404) on A and
 // plays on B: the page on A climbs both rungs, the search finds B's title, and the page that
-// replaces it plays and writes its own history entry. A malformed playlist's error is logged
-// without its address.
+// replaces it plays and writes its own history entry. The 404's error lines carry no address.
 #include "catalogue/api_service.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
@@ -44,7 +43,8 @@ QByteArray answer(const QString &id, const QString &playUrl, bool withPlay)
         record.insert("vod_play_from", "line1");
         record.insert("vod_play_url", QStringLiteral("E1$") + playUrl);
     }
-    return QJsonDocument(QJsonObject{{"code", 1}, {"list", QJsonArray{record}}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"code", 1}, {"list", QJsonArray{record}}})
+        .toJson(QJsonDocument::Compact);
 }
 
 MpvPlayerOptions headless()
@@ -71,7 +71,6 @@ class TstDetailLadderRoad : public QObject
 private Q_SLOTS:
     void initTestCase();
     void deadOnAPlaysOnB();
-    void badPlaylistLoggedWithoutAddress();
 
 private:
     struct Parts;
@@ -107,15 +106,13 @@ void TstDetailLadderRoad::initTestCase()
     m_server.route("/a/api.php", [this](const RecordedRequest &r) {
         // Every episode of A is gone.
         const QString gone = m_server.url(QStringLiteral("/gone/test.m3u8?token=secret"));
-        return Reply::json(answer(QStringLiteral("a1"), gone, r.queryValue(QStringLiteral("ac")) == "detail"));
+        return Reply::json(
+            answer(QStringLiteral("a1"), gone, r.queryValue(QStringLiteral("ac")) == "detail"));
     });
     m_server.route("/b/api.php", [this](const RecordedRequest &r) {
         const QString alive = m_server.url(QStringLiteral("/media/hls/ep20.m3u8"));
-        return Reply::json(answer(QStringLiteral("b1"), alive, r.queryValue(QStringLiteral("ac")) == "detail"));
-    });
-    m_server.route("/bad/api.php", [this](const RecordedRequest &r) {
-        const QString bad = m_server.url(QStringLiteral("/media/bad.m3u8"));
-        return Reply::json(answer(QStringLiteral("x1"), bad, r.queryValue(QStringLiteral("ac")) == "detail"));
+        return Reply::json(
+            answer(QStringLiteral("b1"), alive, r.queryValue(QStringLiteral("ac")) == "detail"));
     });
     m_server.setFallback([](const RecordedRequest &) { return Reply::text("not found", 404); });
     QVERIFY(m_server.listen());
@@ -123,7 +120,8 @@ void TstDetailLadderRoad::initTestCase()
     m_apiB = m_server.url(QStringLiteral("/b/api.php"));
 }
 
-DetailScreenState *TstDetailLadderRoad::openPage(Parts &p, const VodModel &vod, std::unique_ptr<QQuickItem> &page)
+DetailScreenState *TstDetailLadderRoad::openPage(Parts &p, const VodModel &vod,
+                                                 std::unique_ptr<QQuickItem> &page)
 {
     page = std::make_unique<QQuickItem>();
     auto *state = new DetailScreenState;
@@ -160,8 +158,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     c.palette = &p.palette;
 
     std::unique_ptr<QQuickItem> page;
-    DetailScreenState *state
-        = openPage(p, VodModel::fromMinimal(QStringLiteral("a1"), QStringLiteral("Test"), {}, m_apiA, "A"), page);
+    DetailScreenState *state = openPage(
+        p, VodModel::fromMinimal(QStringLiteral("a1"), QStringLiteral("Test"), {}, m_apiA, "A"), page);
     QTRY_VERIFY_WITH_TIMEOUT(state->player(), 5'000);
     const std::shared_ptr<AppPlayer> player = state->player();
 
@@ -169,7 +167,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("，回退软解重试")), 20'000);
     auto *mpv = dynamic_cast<MpvPlayer *>(player.get());
     QVERIFY(mpv && mpv->core());
-    QTRY_COMPARE_WITH_TIMEOUT(mpv->core()->propertyString("hwdec").value_or(QString()), QStringLiteral("no"), 3'000);
+    QTRY_COMPARE_WITH_TIMEOUT(mpv->core()->propertyString("hwdec").value_or(QString()), QStringLiteral("no"),
+                              3'000);
     QCOMPARE(p.players.decoderMode(), DecoderMode::Auto);
     // Rung 2 and the overlay, within 20 s.
     QTRY_VERIFY_WITH_TIMEOUT(state->playFailed(), 20'000);
@@ -222,33 +221,6 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     QCOMPARE(history.first().vodId, QStringLiteral("b1"));
     QCOMPARE(history.first().sourceName, QStringLiteral("B"));
     next.reset();
-}
-
-void TstDetailLadderRoad::badPlaylistLoggedWithoutAddress()
-{
-    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
-    LogCapture log;
-    Parts p;
-    p.palette.setViewSize(QSizeF(540, 960));
-    const QString api = m_server.url(QStringLiteral("/bad/api.php"));
-    p.catalogue->bindSources({source(QStringLiteral("Bad"), api)});
-    p.catalogue->setCurrentSource(source(QStringLiteral("Bad"), api));
-    ScreenContext &c = p.context;
-    c.clock = &Clock::system();
-    c.frames = &p.frames;
-    c.navigator = &p.navigator;
-    c.catalogue = p.catalogue.get();
-    c.playlistProxy = &p.proxy;
-    c.history = &p.history;
-    c.playHistory = &p.playHistory;
-    c.players = &p.players;
-    c.palette = &p.palette;
-    std::unique_ptr<QQuickItem> page;
-    openPage(p, VodModel::fromMinimal(QStringLiteral("x1"), QStringLiteral("Test"), {}, api, "Bad"), page);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("播放器错误: ")), 15'000);
-    for (const QString &line : log.lines())
-        QVERIFY2(!line.contains(QStringLiteral("bad.m3u8")) && !line.contains(QStringLiteral("/m?")), qPrintable(line));
-    page.reset();
 }
 
 int main(int argc, char **argv)

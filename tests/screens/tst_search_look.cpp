@@ -2,7 +2,7 @@
 // result, results with the status line and source tags, the clear confirmation) at 540x960
 // and the Zandu view (idle, searching, results) at 1280x720 with its column widths, the
 // screenshots in build/screenshots for a look, and a walk by keys over the Zandu keyboard.
-#include "kit_fixture.h"
+#include "quick_fixture.h"
 
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"

@@ -2,7 +2,7 @@
 // states it shows (searching, results with their badges, the two empty states), screenshots
 // in build/screenshots for a look, and a walk by keys (close focused at open, arrows to the
 // cards, OK picks, Back closes with none).
-#include "kit_fixture.h"
+#include "quick_fixture.h"
 
 #include "fake_search_port.h"
 #include "test_http_server.h"
@@ -326,10 +326,12 @@ void TstSourceFallbackLook::replaceOfAGivenPage()
     Route *home = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "home"}});
     Route *detail = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "detail"}});
     Route *fullscreen = f.navigator.push(kitQml("PlainPage.qml"), {}, {{"name", "fullscreen"}});
-    QPointer<Route> dialog = f.navigator.open(kitQml("KitDialog.qml"));
+    QPointer<Route> dialog = f.navigator.open(QUrl(QStringLiteral("qrc:/Vorlu/Widgets/TvInputDialog.qml")),
+                                              {{QStringLiteral("label"), QStringLiteral("x")}});
     QVERIFY(home && detail && fullscreen && dialog);
     QPointer<Route> old = detail;
-    Route *replacement = f.navigator.replacePage(detail, kitQml("PlainPage.qml"), {}, {{"name", "replacement"}});
+    Route *replacement
+        = f.navigator.replacePage(detail, kitQml("PlainPage.qml"), {}, {{"name", "replacement"}});
     QVERIFY(replacement);
     QCOMPARE(f.navigator.depth(), 2);
     QCOMPARE(f.navigator.routes().first(), home);

@@ -7,7 +7,7 @@
 #include "navigation/frames.h"
 #include "source_provider_kit.h"
 #include "temp_settings.h"
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 #include "widgets/kit/screen_context.h"
 
 namespace vorlu::test {
