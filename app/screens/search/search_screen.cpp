@@ -167,14 +167,7 @@ SearchScreenState::Body SearchScreenState::zanduBody() const
 void SearchScreenState::ready()
 {
     ScreenContext &ctx = *context();
-    if (m_injectedPort) {
-        m_port = m_injectedPort;
-    } else if (ctx.searchPort) {
-        m_port = ctx.searchPort;
-    } else {
-        m_ownPort = std::make_unique<ContextSearchPort>(ctx);
-        m_port = m_ownPort.get();
-    }
+    m_port = searchPortFor(ctx, m_injectedPort, m_ownPort);
     if (ctx.clock) {
         m_pool = std::make_unique<SearchWorkerPool>(*ctx.clock, kSearchLimitMs);
         m_flushTimer = new ClockTimer(*ctx.clock, this);
@@ -241,21 +234,14 @@ void SearchScreenState::search()
         Q_EMIT changed();
         return;
     }
-    QList<SourceModel> web, scripts;
-    for (const SourceModel &source : participants)
-        (m_port->isJsSource(source) ? scripts : web).append(source);
-    startDetached(runSearch(generation, std::move(web), std::move(scripts)));
+    startDetached(runSearch(generation, participants));
 }
 
-QCoro::Task<void> SearchScreenState::runSearch(int generation, QList<SourceModel> web,
-                                               QList<SourceModel> scripts)
+QCoro::Task<void> SearchScreenState::runSearch(int generation, QList<SourceModel> sources)
 {
     const LifetimeGuard alive = guard();
-    SourceSearchPort *port = m_port;
-    const QString keyword = m_lastQuery;
-    QCoro::Task<bool> run = m_pool->run(
-        std::move(web), std::move(scripts),
-        [port, keyword](SourceModel source) { return port->searchSource(source.api, keyword, source); },
+    QCoro::Task<bool> run = m_pool->runKeyword(
+        *m_port, m_lastQuery, std::move(sources),
         [this, generation](const SourceModel &source, std::optional<QList<VodModel>> rows) {
             sourceFinished(generation, source, rows);
         });

@@ -136,7 +136,7 @@ protected:
     void disposing() override;
 
 private:
-    QCoro::Task<void> runSearch(int generation, QList<SourceModel> web, QList<SourceModel> scripts);
+    QCoro::Task<void> runSearch(int generation, QList<SourceModel> sources);
     QCoro::Task<void> confirmClear();
     void sourceFinished(int generation, const SourceModel &source,
                         const std::optional<QList<VodModel>> &rows);

@@ -57,6 +57,17 @@ QList<SourceModel> searchParticipants(const QList<SourceModel> &sources)
     return out;
 }
 
+SourceSearchPort *searchPortFor(const ScreenContext &context, SourceSearchPort *injected,
+                                std::unique_ptr<ContextSearchPort> &own)
+{
+    if (injected)
+        return injected;
+    if (context.searchPort)
+        return context.searchPort;
+    own = std::make_unique<ContextSearchPort>(context);
+    return own.get();
+}
+
 QString hitKey(const VodModel &vod)
 {
     return vod.vodName + QLatin1Char('|') + vod.sourceApiUrl + QLatin1Char('|') + vod.vodId;
@@ -161,6 +172,19 @@ QCoro::Task<bool> SearchWorkerPool::run(QList<SourceModel> web, QList<SourceMode
     auto shared = std::make_shared<RunShared>(RunShared{
         m_clock, m_limitMs, std::move(web), std::move(scripts), std::move(search), std::move(finished)});
     return runWorkers(m_token, std::move(shared));
+}
+
+QCoro::Task<bool> SearchWorkerPool::runKeyword(SourceSearchPort &port, QString keyword,
+                                               QList<SourceModel> sources, Finished finished)
+{
+    QList<SourceModel> web, scripts;
+    for (const SourceModel &source : sources)
+        (port.isJsSource(source) ? scripts : web).append(source);
+    SourceSearchPort *p = &port;
+    return run(
+        std::move(web), std::move(scripts),
+        [p, keyword](SourceModel source) { return p->searchSource(source.api, keyword, source); },
+        std::move(finished));
 }
 
 void SearchWorkerPool::cancel()

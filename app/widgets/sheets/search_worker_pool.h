@@ -51,6 +51,10 @@ private:
 
 // The sources a search takes part with: searchable ones with an address, in list order.
 QList<SourceModel> searchParticipants(const QList<SourceModel> &sources);
+// The port a search state uses: `injected` (tests), else the context's, else one over the
+// context, kept in `own`.
+SourceSearchPort *searchPortFor(const ScreenContext &context, SourceSearchPort *injected,
+                                std::unique_ptr<ContextSearchPort> &own);
 // A hit's identity once stamped with its source: vodName|sourceApiUrl|vodId, unchanged.
 QString hitKey(const VodModel &vod);
 
@@ -79,6 +83,10 @@ public:
     // current; the task never touches the pool, so it may outlive it.
     QCoro::Task<bool> run(QList<SourceModel> web, QList<SourceModel> scripts, Search search,
                           Finished finished);
+    // run() of `keyword` over `sources` through `port`: split by kind in list order, each
+    // searched through the port (which must live while the run starts searches).
+    QCoro::Task<bool> runKeyword(SourceSearchPort &port, QString keyword, QList<SourceModel> sources,
+                                 Finished finished);
     // Voids the current run, if any.
     void cancel();
     // A run is current and has not ended.

@@ -117,14 +117,7 @@ int SourceFallbackSearch::episodeCount(const VodModel &vod)
 void SourceFallbackSearch::ready()
 {
     ScreenContext &ctx = *context();
-    if (m_injectedPort) {
-        m_port = m_injectedPort;
-    } else if (ctx.searchPort) {
-        m_port = ctx.searchPort;
-    } else {
-        m_ownPort = std::make_unique<ContextSearchPort>(ctx);
-        m_port = m_ownPort.get();
-    }
+    m_port = searchPortFor(ctx, m_injectedPort, m_ownPort);
     if (!ctx.clock)
         return;
     m_pool = std::make_unique<SearchWorkerPool>(*ctx.clock, kSearchLimitMs);
@@ -176,10 +169,7 @@ void SourceFallbackSearch::searchNextBatch()
     m_remaining.remove(0, take);
     m_searching = true;
     Q_EMIT changed();
-    QList<SourceModel> web, scripts;
-    for (const SourceModel &source : batch)
-        (m_port->isJsSource(source) ? scripts : web).append(source);
-    startDetached(runBatch(generation, std::move(web), std::move(scripts)));
+    startDetached(runBatch(generation, batch));
 }
 
 void SourceFallbackSearch::emptyAction()
@@ -190,15 +180,11 @@ void SourceFallbackSearch::emptyAction()
         startSearch();
 }
 
-QCoro::Task<void> SourceFallbackSearch::runBatch(int generation, QList<SourceModel> web,
-                                                 QList<SourceModel> scripts)
+QCoro::Task<void> SourceFallbackSearch::runBatch(int generation, QList<SourceModel> sources)
 {
     const LifetimeGuard alive = guard();
-    SourceSearchPort *port = m_port;
-    const QString keyword = m_keyword;
-    QCoro::Task<bool> run = m_pool->run(
-        std::move(web), std::move(scripts),
-        [port, keyword](SourceModel source) { return port->searchSource(source.api, keyword, source); },
+    QCoro::Task<bool> run = m_pool->runKeyword(
+        *m_port, m_keyword, std::move(sources),
         [this, generation](const SourceModel &source, std::optional<QList<VodModel>> rows) {
             sourceFinished(generation, source, rows);
         });

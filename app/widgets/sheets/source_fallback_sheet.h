@@ -100,7 +100,7 @@ protected:
     void disposing() override;
 
 private:
-    QCoro::Task<void> runBatch(int generation, QList<SourceModel> web, QList<SourceModel> scripts);
+    QCoro::Task<void> runBatch(int generation, QList<SourceModel> sources);
     void sourceFinished(int generation, const SourceModel &source,
                         const std::optional<QList<VodModel>> &rows);
     void flushSoon();
