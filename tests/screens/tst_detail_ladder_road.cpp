@@ -180,8 +180,9 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     QVERIFY(log.contains(QStringLiteral("播放器错误: ")));
 
     // The dialog: the real search state over both sources (A, the current one, last).
+    // The dialog opens once the player's pause has completed.
+    QTRY_VERIFY_WITH_TIMEOUT(p.navigator.last(QStringLiteral("open")), 5'000);
     Route *sheet = p.navigator.last(QStringLiteral("open"));
-    QVERIFY(sheet);
     const FakeNavigator::Call call = p.navigator.calls.last();
     QCOMPARE(call.component, QStringLiteral("SourceFallbackSheet.qml"));
     QQuickItem sheetItem;
