@@ -1,6 +1,7 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
 #include "demo_catalogue.h"
+#include "demo_fallback.h"
 #include "demo_guide.h"
 #include "demo_home.h"
 #include "demo_media.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     vorlu::test::FakeBackend backend;
     backend.attach(server);
     vorlu::test::demo::installCatalogue(server);
+    vorlu::test::demo::installMirror(server);
     vorlu::test::demo::installGuide(server);
     vorlu::test::demo::installScriptSource(server);
     vorlu::test::demo::installMedia(server, mediaDir);

@@ -315,6 +315,29 @@ Route *Navigator::replace(const QVariant &component, const QVariantMap &properti
     return replaceRoute(route, item);
 }
 
+Route *Navigator::replacePage(Route *page, const QVariant &component, const QVariantMap &properties,
+                              const QVariantMap &options)
+{
+    if (!page || !page->isFullPage() || page->isClosed() || !m_modalStack.routes().contains(page))
+        return nullptr;
+    // What lies above the page closes first, without transitions (dialogs, a full-screen page).
+    while (Route *top = topRoute()) {
+        if (top == page)
+            break;
+        if (!top->isFullPage()) {
+            closeRoute(top, {});
+            continue;
+        }
+        m_modalStack.didPop(top);
+        m_routeObserver.didPop(top, topRoute());
+        callHost("popItem", nullptr, true);
+        top->markClosed({});
+        destroyLater(top->view(), top);
+        Q_EMIT pageClosed(top->name());
+    }
+    return replace(component, properties, options);
+}
+
 QObject *Navigator::openerContext(const QVariantMap &options) const
 {
     if (auto *given = options.value(QStringLiteral("context")).value<QObject *>())

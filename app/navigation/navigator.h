@@ -176,6 +176,11 @@ public:
     virtual Route *open(const QVariant &component, const QVariantMap &properties = {},
                         const QVariantMap &options = {})
         = 0;
+    // Replaces the given page (not only the top one): the routes above it close first, then
+    // a new page takes its place. None when `page` is not an open page or no page was made.
+    virtual Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
+                               const QVariantMap &options = {})
+        = 0;
     // Closes the top route with a result for its awaiters.
     virtual void pop(const QVariant &result = {}) = 0;
     // Closes the given route (or the route of the given view); false when it is not open.
@@ -248,6 +253,8 @@ public:
     // ("dialog", "sheet", "popup"), name, dismissible (bool, default true), context.
     Q_INVOKABLE vorlu::Route *open(const QVariant &component, const QVariantMap &properties = {},
                                    const QVariantMap &options = {}) override;
+    Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
+                       const QVariantMap &options = {}) override;
 
     // Closes the top route unconditionally, with a result for its awaiters.
     Q_INVOKABLE void pop(const QVariant &result = {}) override;

@@ -80,7 +80,7 @@ void TstDemoCatalogue::browseDetailSearchLive()
         api.getList(1, {}, QStringLiteral("1"), {{QStringLiteral("area"), QStringLiteral("台湾")}}));
     QCOMPARE(filtered.value.size(), 1);
     const auto home = runTask(api.getList(2));
-    QCOMPARE(api.pageCount(), 8);
+    QCOMPARE(api.pageCount(), 9); // 33 titles, 4 a page
     QCOMPARE(home.value.size(), 4);
 
     const auto detail = runTask(api.getDetail(QStringLiteral("104")));

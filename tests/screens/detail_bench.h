@@ -100,7 +100,9 @@ inline QString episodeUrl(int i)
     return QStringLiteral("http://m/u%1.m3u8").arg(i);
 }
 
-struct DetailBench
+// `State` is the page's state class (a RecordingDetail, or a state with the real ladder).
+template<typename State = RecordingDetail>
+struct DetailBenchOf
 {
     FakeClock clock;
     FakeFrames frames;
@@ -133,9 +135,9 @@ struct DetailBench
     QQuickItem home;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
     Route *pageRoute = nullptr;
-    RecordingDetail *state = new RecordingDetail; // owned by the page item
+    State *state = new State; // owned by the page item
 
-    explicit DetailBench(bool zandu = false)
+    explicit DetailBenchOf(bool zandu = false)
     {
         router.start(&navigator);
         context.clock = &clock;
@@ -158,7 +160,7 @@ struct DetailBench
         pageRoute = navigator.addPage(page.get(), QStringLiteral("detail"));
         state->setParent(page.get());
     }
-    ~DetailBench()
+    ~DetailBenchOf()
     {
         close();
         advance(2000);
@@ -208,5 +210,7 @@ struct DetailBench
         return out;
     }
 };
+
+using DetailBench = DetailBenchOf<>;
 
 } // namespace vorlu::test

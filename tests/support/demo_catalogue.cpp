@@ -1,6 +1,7 @@
 #include "demo_catalogue.h"
 
 #include "demo_home.h"
+#include "demo_fallback.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -39,6 +40,8 @@ const std::vector<DemoTitle> &titles()
          "Families of one street, season one."},
         {106, "城市之光 第二季", 2, "2020", "香港", 3, 300, "2022-09-30", "Night shifts in a harbour city."},
         {107, "小小探险家", 3, "2021", "日本", 5, 560, "2023-08-14", "Young explorers map their island."},
+        {kDeadTitleId, kDeadTitleName, 1, "2024", "大陆", 1, 520, "2024-06-12",
+         "Its media are gone here; another source has it."},
     };
     // The home screen's further films, after these.
     static const std::vector<DemoTitle> withFilms = [] {
@@ -100,8 +103,10 @@ Json detailRow(const DemoTitle &t, const std::string &root)
         static const char *const hlsFiles[]
             = {"/media/hls/ep1.m3u8", "/media/hls/ep2.m3u8", "/media/hls/ep20.m3u8"};
         static const char *const mp4Files[] = {"/media/clip20.mp4", "/media/clip8.mp4"};
-        hls += (e > 1 ? "#" : "") + name + "$" + root + hlsFiles[(e - 1) % 3];
-        mp4 += (e > 1 ? "#" : "") + name + "$" + root + mp4Files[(e - 1) % 2];
+        // The dead title's episodes point where nothing is served.
+        const std::string media = t.id == kDeadTitleId ? root + kGoneMediaPrefix : root;
+        hls += (e > 1 ? "#" : "") + name + "$" + media + hlsFiles[(e - 1) % 3];
+        mp4 += (e > 1 ? "#" : "") + name + "$" + media + mp4Files[(e - 1) % 2];
     }
     row["vod_play_from"] = "HLS$$$MP4";
     row["vod_play_url"] = hls + "$$$" + mp4;

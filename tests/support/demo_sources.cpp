@@ -1,6 +1,7 @@
 #include "demo_sources.h"
 
 #include "demo_catalogue.h"
+#include "demo_fallback.h"
 #include "demo_script.h"
 #include "test_http_server.h"
 
@@ -15,6 +16,8 @@ nlohmann::ordered_json sourceBox(const TestHttpServer &server)
     Json sites = Json::array();
     sites.push_back(
         Json{{"k", "demo"}, {"n", "Demo كىنو"}, {"t", 1}, {"a", root + kCatalogueApiPath}, {"se", 1}});
+    sites.push_back(
+        Json{{"k", "demo-mirror"}, {"n", "Demo زاپاس"}, {"t", 1}, {"a", root + kMirrorApiPath}, {"se", 1}});
     const QByteArray script = scriptSourceSiteJson(server);
     const Json scriptSite = Json::parse(script.begin(), script.end(), nullptr, false);
     if (scriptSite.is_object()) {

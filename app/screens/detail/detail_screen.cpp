@@ -1,5 +1,6 @@
 #include "screens/detail/detail_screen.h"
 
+#include "screens/detail/detail_failure_ladder.h"
 #include "screens/detail/video_labels.h"
 
 #include "device/app_lifecycle.h"
@@ -469,7 +470,7 @@ QCoro::Task<void> DetailScreenState::initPlayer()
         error = exceptionText(std::current_exception());
     }
     if (!opened) {
-        consoleLine(lcDetail(), QStringLiteral("播放器初始化失败: ") + error);
+        consoleLine(lcDetail(), QStringLiteral("播放器初始化失败: ") + cutAddresses(error));
         co_return;
     }
     if (!alive || !isCurrentStart(start))
@@ -556,7 +557,7 @@ QCoro::Task<void> DetailScreenState::playEpisode(int index)
         }
     } catch (...) {
         failed = true;
-        error = exceptionText(std::current_exception());
+        error = cutAddresses(exceptionText(std::current_exception()));
     }
     if (failed) {
         consoleLine(lcDetail(), QStringLiteral("播放失败: ") + error);
@@ -657,9 +658,10 @@ void DetailScreenState::startStreamListening()
         m_videoHeight = h;
         Q_EMIT changed();
     });
-    m_streamSubs << connect(player, &AppPlayer::errorOccurred, this, [this](const QString &error) {
-        if (error.isEmpty())
+    m_streamSubs << connect(player, &AppPlayer::errorOccurred, this, [this](const QString &text) {
+        if (text.isEmpty())
             return;
+        const QString error = cutAddresses(text);
         consoleLine(lcDetail(), QStringLiteral("播放器错误: ") + error);
         restartErrorDebounce(error);
     });

@@ -218,6 +218,7 @@ protected:
     bool m_playFailed = false;
     ClockTimer *m_playWatchdog = nullptr;
     ClockTimer *m_errorDebounce = nullptr;
+    QString m_debouncedError; // the last text of a burst of player errors
     bool m_firstFrameSeen = false;
     bool m_inFullscreen = false;
     bool m_autoNextArmed = false;

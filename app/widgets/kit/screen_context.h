@@ -43,6 +43,7 @@ class ScreenNavigator;
 class ScriptCacheApi;
 class SettingsStore;
 class SnackBarHost;
+class SourceSearchPort;
 class SourceProvider;
 class TvRemoteScopeState;
 class UpdateService;
@@ -92,6 +93,8 @@ public:
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
     UpdateService *update = nullptr;
+    // The searches over sources; when not set, one over `sources`, `scripts` and `catalogue`.
+    SourceSearchPort *searchPort = nullptr;
     // Platform ports.
     WakeLock *wakeLock = nullptr;
     AppLifecycle *lifecycle = nullptr;

@@ -97,6 +97,23 @@ Route *FakeNavigator::open(const QVariant &component, const QVariantMap &propert
     return route;
 }
 
+Route *FakeNavigator::replacePage(Route *page, const QVariant &component, const QVariantMap &properties,
+                                  const QVariantMap &options)
+{
+    const auto at = m_routes.indexOf(page);
+    if (at < 0 || !page->isFullPage())
+        return nullptr;
+    Route *route = record(QStringLiteral("replacePage"), Route::Kind::Page, component, properties, options);
+    if (!route)
+        return nullptr;
+    while (m_routes.size() > at + 1)
+        complete(m_routes.last());
+    m_routes[at] = route;
+    page->markClosed({});
+    page->deleteLater();
+    return route;
+}
+
 bool FakeNavigator::complete(Route *route, const QVariant &result)
 {
     const auto at = m_routes.indexOf(route);

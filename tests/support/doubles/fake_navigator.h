@@ -18,7 +18,7 @@ class FakeNavigator : public QObject, public ScreenNavigator
 public:
     struct Call
     {
-        QString op; // "push", "replace", "open"
+        QString op; // "push", "replace", "replacePage", "open"
         QString component;
         QVariantMap properties;
         QVariantMap options;
@@ -48,6 +48,9 @@ public:
                    const QVariantMap &options = {}) override;
     Route *open(const QVariant &component, const QVariantMap &properties = {},
                 const QVariantMap &options = {}) override;
+    // Closes the routes above `page` (in order, top first), then puts the new page in its place.
+    Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
+                       const QVariantMap &options = {}) override;
     void pop(const QVariant &result = {}) override;
     bool close(QObject *routeOrView, const QVariant &result = {}) override;
     OverlayHandle insertOverlay(const QVariant &component, const QVariantMap &properties = {}) override;

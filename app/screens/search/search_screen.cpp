@@ -1,0 +1,428 @@
+#include "screens/search/search_screen.h"
+
+#include "navigation/navigator.h"
+#include "screens/search/search_detail_seam.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "utils/settings_store.h"
+#include "widgets/kit/screen_context.h"
+
+#include <QUrl>
+#include <algorithm>
+
+namespace vorlu {
+
+// ---- pure functions ----------------------------------------------------------------------
+
+namespace {
+
+bool isVowel(const QString &key)
+{
+    static const QStringList vowels{QStringLiteral("ا"), QStringLiteral("ە"), QStringLiteral("و"),
+                                    QStringLiteral("ۇ"), QStringLiteral("ۆ"), QStringLiteral("ۈ"),
+                                    QStringLiteral("ې"), QStringLiteral("ى")};
+    return vowels.contains(key);
+}
+
+// The selection clamped into the text; an invalid one (a negative end) is the text's end.
+std::pair<int, int> selectionIn(const QString &text, int selStart, int selEnd)
+{
+    const int length = int(text.size());
+    if (selStart < 0 || selEnd < 0)
+        return {length, length};
+    int start = std::clamp(selStart, 0, length);
+    int end = std::clamp(selEnd, 0, length);
+    if (start > end)
+        std::swap(start, end);
+    return {start, end};
+}
+
+} // namespace
+
+bool zdIsWordBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'\n':
+    case u'.':
+    case u'\u060C': // "،"
+    case u'?':
+    case u'!':
+    case u'-':
+        return true;
+    default:
+        return false;
+    }
+}
+
+TypedText zdInsertChar(const QString &text, int selStart, int selEnd, const QString &key)
+{
+    const auto [start, end] = selectionIn(text, selStart, selEnd);
+    const bool wordStart = start == 0 || zdIsWordBreak(text.at(start - 1));
+    const QString inserted = isVowel(key) && wordStart ? QStringLiteral("ئ") + key : key;
+    QString out = text;
+    out.replace(start, end - start, inserted);
+    return {out, start + int(inserted.size())};
+}
+
+TypedText zdBackspace(const QString &text, int selStart, int selEnd)
+{
+    if (text.isEmpty())
+        return {text, 0};
+    const auto [start, end] = selectionIn(text, selStart, selEnd);
+    QString out = text;
+    if (start < end) {
+        out.remove(start, end - start);
+        return {out, start};
+    }
+    if (start == 0)
+        return {text, 0};
+    // Half a surrogate pair is broken text: the pair goes together.
+    int from = start - 1;
+    if (from > 0 && text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate())
+        --from;
+    out.remove(from, start - from);
+    return {out, from};
+}
+
+QStringList historyPush(const QStringList &history, const QString &keyword)
+{
+    if (keyword.trimmed().isEmpty())
+        return history;
+    QStringList out = history;
+    out.removeAll(keyword);
+    out.prepend(keyword);
+    while (out.size() > SearchScreenState::kHistoryMax)
+        out.removeLast();
+    return out;
+}
+
+QString searchingStatusText(int hits, int done, int total)
+{
+    return QStringLiteral("تېپىلدى ") + QString::number(hits) + QStringLiteral(" · ") + QString::number(done)
+           + QLatin1Char('/') + QString::number(total) + QStringLiteral(" 源 ئىزدەۋاتىدۇ");
+}
+
+QString endedStatusText(const QString &query, int hits, int total)
+{
+    return QStringLiteral("«") + query + QStringLiteral("» · ") + QString::number(hits)
+           + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
+}
+
+// ---- SearchScreenState -------------------------------------------------------------------
+
+SearchScreenState::SearchScreenState(QObject *parent)
+    : ScreenState(parent)
+{}
+
+SearchScreenState::~SearchScreenState() = default;
+
+QVariant SearchScreenState::initialKeyword() const
+{
+    return m_initialKeyword ? QVariant(*m_initialKeyword) : QVariant();
+}
+
+void SearchScreenState::setInitialKeyword(const QVariant &keyword)
+{
+    std::optional<QString> value;
+    if (keyword.isValid() && !keyword.isNull())
+        value = keyword.toString();
+    if (value == m_initialKeyword)
+        return;
+    m_initialKeyword = value;
+    Q_EMIT inputChanged();
+}
+
+QString SearchScreenState::statusText() const
+{
+    if (m_searching)
+        return searchingStatusText(m_results.count(), m_done, m_total);
+    return endedStatusText(m_lastQuery, m_results.count(), m_total);
+}
+
+QString SearchScreenState::progressText() const
+{
+    return QString::number(m_done) + QStringLiteral(" / ") + QString::number(m_total)
+           + QStringLiteral(" 源 ئىزدەۋاتىدۇ...");
+}
+
+SearchScreenState::Body SearchScreenState::meravBody() const
+{
+    if (!m_searched)
+        return Body::Idle;
+    if (m_results.count() == 0)
+        return m_searching ? Body::Progress : Body::NoResult;
+    return Body::Results;
+}
+
+SearchScreenState::Body SearchScreenState::zanduBody() const
+{
+    if (!m_searched)
+        return Body::Idle;
+    if (m_results.count() == 0 && !m_searching)
+        return Body::NoResult;
+    return Body::Results;
+}
+
+void SearchScreenState::ready()
+{
+    ScreenContext &ctx = *context();
+    m_port = searchPortFor(ctx, m_injectedPort, m_ownPort);
+    if (ctx.clock) {
+        m_pool = std::make_unique<SearchWorkerPool>(*ctx.clock, kSearchLimitMs);
+        m_flushTimer = new ClockTimer(*ctx.clock, this);
+        m_flushTimer->setSingleShot(true);
+        m_flushTimer->setInterval(kFlushMs);
+        connect(m_flushTimer, &ClockTimer::timeout, this, &SearchScreenState::flushResults);
+    }
+    loadHistory();
+    // The keyword is in the field at once; its search waits for the first frame.
+    if (m_initialKeyword && !m_initialKeyword->isEmpty())
+        setText(*m_initialKeyword, int(m_initialKeyword->size()), int(m_initialKeyword->size()));
+}
+
+void SearchScreenState::afterFirstFrame()
+{
+    if (m_initialKeyword && !m_initialKeyword->isEmpty())
+        search();
+}
+
+void SearchScreenState::disposing()
+{
+    // Voids the run: workers take no further source, answers in flight are dropped.
+    ++m_generation;
+    if (m_pool)
+        m_pool->cancel();
+}
+
+void SearchScreenState::setText(const QString &text, int selStart, int selEnd)
+{
+    if (text == m_text && selStart == m_selStart && selEnd == m_selEnd)
+        return;
+    m_text = text;
+    m_selStart = selStart;
+    m_selEnd = selEnd;
+    Q_EMIT textChanged();
+}
+
+void SearchScreenState::setEditorText(const QString &text, int selectionStart, int selectionEnd)
+{
+    setText(text, selectionStart, selectionEnd);
+}
+
+void SearchScreenState::search()
+{
+    const QString keyword = m_text.trimmed();
+    if (keyword.isEmpty() || !isShown() || !m_pool)
+        return;
+    const int generation = ++m_generation;
+    saveHistory(keyword);
+    Q_EMIT fieldFocusDropped();
+    const QList<SourceModel> participants = searchParticipants(m_port->sources());
+    // An armed flush stays armed: it finds nothing of the old run to add.
+    m_pending.clear();
+    m_seenKeys.clear();
+    m_lastQuery = keyword;
+    m_searching = true;
+    m_searched = true;
+    m_results.clear();
+    m_done = 0;
+    m_total = int(participants.size());
+    Q_EMIT changed();
+    if (participants.isEmpty()) {
+        m_searching = false;
+        Q_EMIT changed();
+        return;
+    }
+    startDetached(runSearch(generation, participants));
+}
+
+QCoro::Task<void> SearchScreenState::runSearch(int generation, QList<SourceModel> sources)
+{
+    const LifetimeGuard alive = guard();
+    QCoro::Task<bool> run = m_pool->runKeyword(
+        *m_port, m_lastQuery, std::move(sources),
+        [this, generation](const SourceModel &source, std::optional<QList<VodModel>> rows) {
+            sourceFinished(generation, source, rows);
+        });
+    co_await std::move(run);
+    if (!alive)
+        co_return;
+    flushResults();
+    // An older run's end leaves the spinner to the newer one.
+    if (m_generation == generation) {
+        m_searching = false;
+        Q_EMIT changed();
+    }
+}
+
+void SearchScreenState::sourceFinished(int generation, const SourceModel &source,
+                                       const std::optional<QList<VodModel>> &rows)
+{
+    if (!isShown() || m_generation != generation)
+        return;
+    if (rows) {
+        QList<VodModel> stamped = *rows;
+        for (VodModel &row : stamped) {
+            row.sourceName = source.name;
+            row.sourceApiUrl = source.api;
+        }
+        try {
+            enqueueResults(stamped);
+        } catch (...) {
+            // The source still counts as finished.
+        }
+    }
+    ++m_done;
+    Q_EMIT changed();
+}
+
+void SearchScreenState::enqueueResults(const QList<VodModel> &rows)
+{
+    for (const VodModel &row : rows) {
+        const QString key = hitKey(row);
+        if (m_seenKeys.contains(key))
+            continue;
+        m_seenKeys.insert(key);
+        m_pending.append(row);
+    }
+    if (!m_pending.isEmpty() && m_flushTimer && !m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+void SearchScreenState::flushResults()
+{
+    if (!isShown() || m_pending.isEmpty())
+        return;
+    QList<VodListModel::Row> rows;
+    rows.reserve(m_pending.size());
+    for (VodModel &vod : m_pending)
+        rows.append({std::move(vod), false, false});
+    m_pending.clear();
+    m_results.append(rows);
+    Q_EMIT changed();
+}
+
+void SearchScreenState::selectKeyword(const QString &keyword)
+{
+    setText(keyword, int(keyword.size()), int(keyword.size()));
+    search();
+}
+
+void SearchScreenState::loadHistory()
+{
+    SettingsStore *settings = context() ? context()->settings : nullptr;
+    if (!settings)
+        return;
+    m_history = settings->getStringList(QString::fromLatin1(kHistoryKey)).value_or(QStringList());
+    Q_EMIT historyChanged();
+}
+
+void SearchScreenState::saveHistory(const QString &keyword)
+{
+    SettingsStore *settings = context() ? context()->settings : nullptr;
+    if (!settings || keyword.trimmed().isEmpty())
+        return;
+    const QString key = QString::fromLatin1(kHistoryKey);
+    const QStringList list = historyPush(settings->getStringList(key).value_or(QStringList()), keyword);
+    settings->setStringList(key, list);
+    if (isShown()) {
+        m_history = list;
+        Q_EMIT historyChanged();
+    }
+}
+
+void SearchScreenState::removeHistory(const QString &keyword)
+{
+    SettingsStore *settings = context() ? context()->settings : nullptr;
+    if (!settings)
+        return;
+    const QString key = QString::fromLatin1(kHistoryKey);
+    QStringList list = settings->getStringList(key).value_or(QStringList());
+    list.removeAll(keyword);
+    settings->setStringList(key, list);
+    if (isShown()) {
+        m_history = list;
+        Q_EMIT historyChanged();
+    }
+}
+
+void SearchScreenState::clearAllHistory()
+{
+    SettingsStore *settings = context() ? context()->settings : nullptr;
+    if (!settings)
+        return;
+    settings->remove(QString::fromLatin1(kHistoryKey));
+    if (isShown()) {
+        m_history.clear();
+        Q_EMIT historyChanged();
+    }
+}
+
+void SearchScreenState::askClearHistory()
+{
+    if (!isShown() || m_confirming)
+        return;
+    startDetached(confirmClear());
+}
+
+QCoro::Task<void> SearchScreenState::confirmClear()
+{
+    ScreenNavigator *navigator = context()->navigator;
+    if (!navigator)
+        co_return;
+    m_confirming = true;
+    const LifetimeGuard alive = guard();
+    QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
+                        {QStringLiteral("name"), QStringLiteral("searchHistoryClear")},
+                        {QStringLiteral("dismissible"), true}};
+    QCoro::Task<QVariant> asked = navigator->openForResult(
+        QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchClearDialog.qml")), {}, std::move(options));
+    const QVariant answer = co_await std::move(asked);
+    if (!alive)
+        co_return;
+    m_confirming = false;
+    // Only the yes button clears; Back, a tap outside or "بىكار قىلىش" leave it.
+    if (answer.typeId() == QMetaType::Bool && answer.toBool())
+        clearAllHistory();
+}
+
+void SearchScreenState::insertKey(const QString &key)
+{
+    const TypedText typed = zdInsertChar(m_text, m_selStart, m_selEnd, key);
+    setText(typed.text, typed.caret, typed.caret);
+}
+
+void SearchScreenState::backspace()
+{
+    if (m_text.isEmpty())
+        return;
+    const TypedText typed = zdBackspace(m_text, m_selStart, m_selEnd);
+    setText(typed.text, typed.caret, typed.caret);
+}
+
+void SearchScreenState::clearInput()
+{
+    setText(QString(), 0, 0);
+    // One state change; the generation stays, so a running run goes on out of view.
+    m_results.clear();
+    m_searched = false;
+    m_searching = false;
+    Q_EMIT changed();
+}
+
+void SearchScreenState::openHit(int index)
+{
+    if (!isShown() || index < 0 || index >= m_results.count())
+        return;
+    openSearchHit(*context(), m_results.at(index).vod);
+}
+
+void SearchScreenState::close()
+{
+    if (!isShown() || !context()->navigator)
+        return;
+    context()->navigator->maybePop();
+}
+
+} // namespace vorlu

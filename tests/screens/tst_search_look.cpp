@@ -1,0 +1,285 @@
+// The search page under a real display: the Merav view (idle with history, searching, no
+// result, results with the status line and source tags, the clear confirmation) at 540x960
+// and the Zandu view (idle, searching, results) at 1280x720 with its column widths, the
+// screenshots in build/screenshots for a look, and a walk by keys over the Zandu keyboard.
+#include "quick_fixture.h"
+
+#include "fake_search_port.h"
+#include "screens/search/search_screen.h"
+#include "temp_settings.h"
+#include "test_http_server.h"
+#include "widgets/images/net_image_provider.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+QByteArray posterPng(QColor top, QColor bottom)
+{
+    QImage image(300, 440, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, 440);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+SourceModel source(const QString &name)
+{
+    SourceModel s;
+    s.key = name;
+    s.name = name;
+    s.api = QStringLiteral("http://") + QString::number(qHash(name)) + QStringLiteral(".test/api");
+    return s;
+}
+
+// Virtual time in 10 ms steps, the queued resumptions delivered after each.
+void advance(KitFixture &f, qint64 ms)
+{
+    for (qint64 t = 0; t < ms; t += 10) {
+        f.clock.advance(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
+
+} // namespace
+
+class TstSearchLook : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void merav();
+    void zandu();
+    void zanduKeyWalk();
+
+private:
+    struct Page
+    {
+        KitFixture f;
+        TempSettings settings;
+        std::unique_ptr<FakeSearchPort> port;
+        QPointer<QQuickItem> item;
+        QPointer<SearchScreenState> state;
+    };
+    bool open(Page &p, QSize size, const QStringList &history);
+    void fill(FakeSearchPort &port);
+    QImage shot(Page &p, const QString &name);
+
+    TestHttpServer m_server;
+    QString m_dir = QStringLiteral(SCREENSHOT_DIR);
+};
+
+void TstSearchLook::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    loadApplicationFonts(bundledFontDir());
+    const QList<std::pair<QColor, QColor>> colours{{0xFF2B5876, 0xFF4E4376},
+                                                   {0xFF614385, 0xFF516395},
+                                                   {0xFF1D976C, 0xFF093028},
+                                                   {0xFFB24592, 0xFF302B63}};
+    for (int i = 0; i < colours.size(); ++i) {
+        const QByteArray png = posterPng(colours.at(i).first, colours.at(i).second);
+        m_server.route(QStringLiteral("/p%1.png").arg(i).toUtf8(),
+                       [png](const RecordedRequest &) { return Reply::text(png, 200, "image/png"); });
+    }
+    m_server.setFallback([](const RecordedRequest &) { return Reply::text("no", 404); });
+    QVERIFY(m_server.listen());
+    QDir().mkpath(m_dir);
+}
+
+void TstSearchLook::fill(FakeSearchPort &port)
+{
+    auto hit = [this](const QString &name, const QString &id, int poster, const QString &year,
+                      const QString &remarks) {
+        VodModel vod(id, name,
+                     poster >= 0 ? m_server.url(QStringLiteral("/p%1.png").arg(poster)) : QString());
+        vod.year = year;
+        vod.remarks = remarks;
+        return vod;
+    };
+    const QList<std::pair<QString, QList<VodModel>>> answers{
+        {QStringLiteral("Demo كىنو"),
+         {hit(QStringLiteral("تەڭرىتاغ ھېكايىسى"), "1", 0, "2023", "HD"),
+          hit(QStringLiteral("تەڭرىتاغ ھېكايىسى 2-قىسىم"), "2", 1, "2024", "12 قىسىم")}},
+        {QStringLiteral("Demo JS"), {hit(QStringLiteral("تەڭرىتاغ ھېكايىسى"), "js1", 2, "2023", "")}},
+        {QStringLiteral("ئاسمان"), {hit(QStringLiteral("تەڭرىتاغ"), "9", -1, "", "تامام")}},
+        {QStringLiteral("Box 4"), {}},
+    };
+    qint64 delay = 1000;
+    for (const auto &[name, rows] : answers) {
+        const SourceModel s = source(name);
+        port.list.append(s);
+        port.answers[s.api] = {rows, delay};
+        delay += 500;
+    }
+    port.scriptApis.insert(source(QStringLiteral("Demo JS")).api);
+}
+
+bool TstSearchLook::open(Page &p, QSize size, const QStringList &history)
+{
+    p.f.engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
+    if (!p.f.show())
+        return false;
+    p.f.window->setWidth(size.width());
+    p.f.window->setHeight(size.height());
+    if (!QTest::qWaitFor([&] { return p.f.window->contentItem()->size() == QSizeF(size); }))
+        return false;
+    p.port = std::make_unique<FakeSearchPort>(p.f.clock);
+    p.f.context.searchPort = p.port.get();
+    p.f.context.settings = p.settings.store.get();
+    if (!history.isEmpty())
+        p.settings->setStringList(QStringLiteral("search_history"), history);
+    fill(*p.port);
+    p.f.navigator.push(kitQml("PlainPage.qml"));
+    Route *route = p.f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml")));
+    if (!route)
+        return false;
+    p.item = route->rootItem();
+    p.state = p.item->findChild<SearchScreenState *>(QStringLiteral("searchState"));
+    return p.state && QTest::qWaitFor([&] { return p.item->isVisible() && p.item->width() == size.width(); });
+}
+
+QImage TstSearchLook::shot(Page &p, const QString &name)
+{
+    QTest::qWait(400); // posters decode, transitions settle
+    const QImage image = p.f.window->grabWindow();
+    image.save(m_dir + QStringLiteral("/search_") + name + QStringLiteral(".png"));
+    return image;
+}
+
+void TstSearchLook::merav()
+{
+    Page p;
+    QVERIFY(open(p, QSize(540, 960),
+                 {QStringLiteral("تەڭرىتاغ"), QStringLiteral("Qeshqer"), QStringLiteral("كىنو"),
+                  QStringLiteral("يۇلتۇز")}));
+    QVERIFY(findItem(p.item, QStringLiteral("searchMerav")));
+    // Opened without a keyword: the field has the focus, the idle view shows the history.
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("searchField"))->hasActiveFocus());
+    QVERIFY(findItem(p.item, QStringLiteral("searchHistory"))->isVisible());
+    QVERIFY(findItem(p.item, QStringLiteral("historyChip3")));
+    shot(p, QStringLiteral("merav_idle"));
+
+    p.state->setEditorText(QStringLiteral("تەڭرىتاغ"), 8, 8);
+    QMetaObject::invokeMethod(p.state, "search");
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("searchProgress"))->isVisible());
+    QVERIFY(!findItem(p.item, QStringLiteral("searchField"))->hasActiveFocus());
+    shot(p, QStringLiteral("merav_searching"));
+
+    advance(p.f, 3000);
+    QTRY_VERIFY(!p.state->searching());
+    QCOMPARE(p.state->results()->count(), 4);
+    QVERIFY(findItem(p.item, QStringLiteral("searchGrid"))->isVisible());
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("hitCard3")));
+    auto *card0 = findItem(p.item, QStringLiteral("hitCard0"));
+    auto *card2 = findItem(p.item, QStringLiteral("hitCard2"));
+    QCOMPARE(card0->mapToScene({0, 0}).y(), card2->mapToScene({0, 0}).y()); // three columns
+    QVERIFY(findItem(card0, QStringLiteral("sourceTag"))->isVisible());
+    shot(p, QStringLiteral("merav_results"));
+
+    // The confirmation: the safe button has the focus.
+    QMetaObject::invokeMethod(p.state, "askClearHistory");
+    QTRY_VERIFY(p.f.navigator.isModalOnTop());
+    QObject *dialog = p.f.navigator.topRoute()->view();
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QTRY_COMPARE(p.f.window->activeFocusItem()->objectName(), QStringLiteral("clearCancel"));
+    shot(p, QStringLiteral("merav_clear_confirm"));
+    p.f.click(Qt::Key_Return);
+    QTRY_VERIFY(!p.f.navigator.isModalOnTop());
+    QCOMPARE(p.state->history().size(), 4);
+
+    // No result.
+    p.state->setEditorText(QStringLiteral("يوق نەرسە"), 9, 9);
+    for (auto it = p.port->answers.begin(); it != p.port->answers.end(); ++it)
+        it->rows.clear();
+    QMetaObject::invokeMethod(p.state, "search");
+    advance(p.f, 3000);
+    QTRY_VERIFY(!p.state->searching());
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("searchNoResult"))->isVisible());
+    shot(p, QStringLiteral("merav_no_result"));
+}
+
+void TstSearchLook::zandu()
+{
+    Page p;
+    QVERIFY(open(p, QSize(1280, 720), {QStringLiteral("تەڭرىتاغ"), QStringLiteral("Qeshqer")}));
+    QVERIFY(findItem(p.item, QStringLiteral("searchZandu")));
+    // Nothing focused at open.
+    QQuickItem *focused = p.f.window->activeFocusItem();
+    QVERIFY(!focused || !focused->objectName().startsWith(QStringLiteral("key_")));
+    QCOMPARE(qRound(findItem(p.item, QStringLiteral("searchInputPanel"))->width()), 280);
+    QCOMPARE(qRound(findItem(p.item, QStringLiteral("searchHistoryColumn"))->width()), 107);
+    QVERIFY(findItem(p.item, QStringLiteral("searchIdle"))->isVisible());
+    shot(p, QStringLiteral("zandu_idle"));
+
+    QMetaObject::invokeMethod(p.state, "selectKeyword", Q_ARG(QString, QStringLiteral("تەڭرىتاغ")));
+    advance(p.f, 1200);
+    QTRY_VERIFY(p.state->results()->count() > 0);
+    QVERIFY(p.state->searching());
+    QVERIFY(findItem(p.item, QStringLiteral("statusSpinner"))->isVisible());
+    shot(p, QStringLiteral("zandu_searching"));
+
+    advance(p.f, 2000);
+    QTRY_VERIFY(!p.state->searching());
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("hitCard3")));
+    auto *card = findItem(p.item, QStringLiteral("hitCard0"));
+    QCOMPARE(qRound(card->height()), qRound(170 * 720.0 / 1080));
+    QVERIFY(card->width() <= 520 * 720.0 / 1080 + 1);
+    shot(p, QStringLiteral("zandu_results"));
+}
+
+// Keys on the on-screen keyboard: "ا", space, "و" read "ئا ئو"; two backspaces leave "ئا ";
+// the arrows move between the keys; a history entry starts its search; Back closes the page.
+void TstSearchLook::zanduKeyWalk()
+{
+    Page p;
+    QVERIFY(open(p, QSize(1280, 720), {QStringLiteral("تەڭرىتاغ")}));
+    auto press = [&](const char *key) {
+        auto *item = findItem(p.item, QString::fromUtf8(key));
+        QVERIFY2(item, key);
+        item->forceActiveFocus();
+        p.f.click(Qt::Key_Return);
+    };
+    press("key_ا");
+    // Left of "ا" in reading order comes "ە".
+    p.f.click(Qt::Key_Left);
+    QCOMPARE(p.f.window->activeFocusItem()->objectName(), QStringLiteral("key_ە"));
+    press("key_space");
+    press("key_و");
+    QCOMPARE(p.state->text(), QStringLiteral("ئا ئو"));
+    QCOMPARE(findItem(p.item, QStringLiteral("searchField"))->property("text").toString(),
+             QStringLiteral("ئا ئو"));
+    press("key_backspace");
+    p.f.click(Qt::Key_Return);
+    QCOMPARE(p.state->text(), QStringLiteral("ئا "));
+
+    press("historyEntry0");
+    QCOMPARE(p.state->text(), QStringLiteral("تەڭرىتاغ"));
+    QVERIFY(p.state->searching());
+    advance(p.f, 3000);
+    QTRY_VERIFY(!p.state->searching());
+
+    const int depth = p.f.navigator.depth();
+    p.f.click(Qt::Key_Back);
+    QTRY_COMPARE(p.f.navigator.depth(), depth - 1);
+}
+
+QTEST_MAIN(TstSearchLook)
+#include "tst_search_look.moc"
