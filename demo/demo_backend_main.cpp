@@ -1,5 +1,6 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
+#include "demo_account.h"
 #include "demo_catalogue.h"
 #include "demo_guide.h"
 #include "demo_media.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
         return 1;
     }
     backend.installDemo(server.baseUrl());
+    vorlu::test::demo::installAccount(backend, server);
     backend.setBox(vorlu::test::demo::sourceBox(server));
     std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();
