@@ -7,8 +7,8 @@
 #include "device/app_info.h"
 #include "fake_account_backends.h"
 #include "in_memory_credential_store.h"
-#include "kit_fixture.h"
 #include "providers/user_provider.h"
+#include "quick_fixture.h"
 #include "screens/account/profile_screen.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
@@ -17,7 +17,7 @@
 
 #include <QDir>
 
-// The navigation and widget modules come with kit_fixture.h.
+// The navigation and widget modules come with quick_fixture.h.
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
@@ -103,7 +103,6 @@ struct AccountWindow : KitFixture
         return route ? route->name() : QString();
     }
 
-    void key(int key) { click(key); }
     // Types ASCII text into the focused item.
     void type(const QString &text)
     {

@@ -140,7 +140,7 @@ void TstProfileDemo::portraitRoad()
     page.tap("guestLogin");
     QTRY_VERIFY(page.focusIn("accountField"));
     page.type(QStringLiteral("demo"));
-    page.key(Qt::Key_Tab);
+    page.click(Qt::Key_Tab);
     QTRY_VERIFY(page.focusIn("passwordField"));
     page.type(QStringLiteral("demo-pass"));
     page.tap("loginButton");

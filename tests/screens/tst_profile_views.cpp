@@ -53,7 +53,6 @@ struct Page : AccountWindow
         QQuickItem *item = find(QLatin1String(name));
         return item && item->isVisible();
     }
-    QQuickItem *focused() const { return window->activeFocusItem(); }
 };
 
 } // namespace
@@ -168,13 +167,13 @@ void TstProfileViews::dialogsFocusTheirFirstField()
     state->showLoginDialog();
     QTRY_VERIFY(page.focusIn("accountField"));
     page.shot(QStringLiteral("profile_dialog_login"));
-    page.key(Qt::Key_Escape);
+    page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 
     state->showRegisterDialog();
     QTRY_VERIFY(page.focusIn("phoneField"));
     page.shot(QStringLiteral("profile_dialog_register"));
-    page.key(Qt::Key_Escape);
+    page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 
     page.login(Login::Token);
@@ -182,7 +181,7 @@ void TstProfileViews::dialogsFocusTheirFirstField()
     QTRY_VERIFY(page.focusIn("editName"));
     QCOMPARE(page.find(QStringLiteral("editName"))->property("text").toString(), QStringLiteral("ئالىم"));
     page.shot(QStringLiteral("profile_dialog_rename"));
-    page.key(Qt::Key_Escape);
+    page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 }
 
@@ -203,13 +202,13 @@ void TstProfileViews::inviteAndLogoutFocus()
     QTRY_VERIFY(page.focusIn("copyButton"));
     QCOMPARE(page.text("codeText"), QStringLiteral("8086"));
     page.shot(QStringLiteral("profile_dialog_invite"));
-    page.key(Qt::Key_Escape);
+    page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 
     state->logout();
     QTRY_VERIFY(page.focusIn("keepButton"));
     page.shot(QStringLiteral("profile_dialog_logout"));
-    page.key(Qt::Key_Return); // the safe choice
+    page.click(Qt::Key_Return); // the safe choice
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
     QVERIFY(page.user->isLoggedIn());
 }
@@ -303,14 +302,14 @@ void TstProfileViews::zanduKeyWalk()
         {Qt::Key_Up, "zanduAvatar"},
     };
     for (const auto &step : walk) {
-        page.key(step.key);
+        page.click(step.key);
         QVERIFY2(page.focusIn(step.lands),
                  qPrintable(QStringLiteral("expected %1, focus on %2")
                                 .arg(QLatin1String(step.lands), page.focused()->objectName())));
     }
-    page.key(Qt::Key_Return);
+    page.click(Qt::Key_Return);
     QTRY_COMPARE(page.top(), QStringLiteral("QrLoginScreen"));
-    page.key(Qt::Key_Escape);
+    page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 }
 
@@ -359,11 +358,11 @@ void TstProfileViews::qrPhases()
     QTRY_VERIFY(page.focusIn("qrRetry"));
     page.shot(QStringLiteral("qr_expired"));
     page.backend.qrCreateReply.next(map({{"ok", false}}));
-    page.key(Qt::Key_Return);
+    page.click(Qt::Key_Return);
     QTRY_COMPARE(qr->phase(), QrLoginScreenState::Phase::Error);
     page.shot(QStringLiteral("qr_error"));
     auto again = page.backend.qrCreateReply.nextDeferred();
-    page.key(Qt::Key_Return);
+    page.click(Qt::Key_Return);
     again->resolve(map({{"ok", true}, {"token", "q2"}, {"url", "https://example.invalid/qr/q2"}}));
     QTRY_COMPARE(qr->phase(), QrLoginScreenState::Phase::Ready);
     auto status = page.backend.qrStatusReply.nextDeferred();

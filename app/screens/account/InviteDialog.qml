@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vorlu.Widgets
 import Vorlu.Screens
 
@@ -33,8 +32,11 @@ AccountDialog {
             GradientStop { position: 0; color: "#FF9800" }
             GradientStop { position: 1; color: "#FF5722" }
         }
-        BusyIndicator {
+        Spinner {
             anchors.centerIn: parent
+            width: 30
+            height: 30
+            color: "white"
             visible: root.form.loading
             running: visible
         }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -130,7 +129,7 @@ FocusScope {
                                     size: 34
                                     color: VorluColors.textSecondary
                                 }
-                                BusyIndicator {
+                                Spinner {
                                     objectName: "avatarSpinner"
                                     anchors.centerIn: parent
                                     width: 30

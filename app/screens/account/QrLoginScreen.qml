@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vorlu.Widgets
 import Vorlu.Screens
 
@@ -79,10 +78,12 @@ FocusScope {
             Column {
                 anchors.centerIn: parent
                 spacing: 16
-                BusyIndicator {
+                Spinner {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    width: 40
+                    height: 40
+                    stroke: 3.5
                     running: true
-                    palette.dark: ZD.accent
                 }
                 VText {
                     objectName: "qrLoadingText"
@@ -157,7 +158,7 @@ FocusScope {
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 8
-                        BusyIndicator {
+                        Spinner {
                             width: 18
                             height: 18
                             running: true

@@ -123,7 +123,7 @@ public:
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(30000);
         if (m_userAgent)
-            request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vorlutv"));
+            request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kAppUserAgent));
         m_reply = m_provider->network()->get(request);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
             if (received > kMaxImageBytes)
