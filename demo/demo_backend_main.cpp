@@ -1,5 +1,6 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
+#include "demo_account.h"
 #include "demo_catalogue.h"
 #include "demo_fallback.h"
 #include "demo_guide.h"
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     }
     backend.installDemo(server.baseUrl());
     vorlu::test::demo::installHome(backend, server.baseUrl());
+    vorlu::test::demo::installAccount(backend, server);
     backend.setBox(vorlu::test::demo::sourceBox(server));
     std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();

@@ -528,6 +528,29 @@ void Navigator::pop(const QVariant &result)
         closeRoute(top, result);
 }
 
+void ScreenNavigator::popToRoot()
+{
+    // Each pop takes one route; stop when one does not.
+    for (int left = 1000; left > 0 && canPop(); --left) {
+        Route *top = topRoute();
+        pop();
+        if (topRoute() == top)
+            break;
+    }
+}
+
+void Navigator::popToRoot()
+{
+    // The pages in between go at once; the home page is shown without a run of transitions.
+    while (m_modalStack.routes().size() > 1) {
+        Route *top = topRoute();
+        top->setAnimated(false);
+        closeRoute(top, {});
+        if (topRoute() == top)
+            break;
+    }
+}
+
 bool Navigator::close(QObject *routeOrView, const QVariant &result)
 {
     for (Route *route : m_modalStack.routes()) {

@@ -183,6 +183,8 @@ public:
         = 0;
     // Closes the top route with a result for its awaiters.
     virtual void pop(const QVariant &result = {}) = 0;
+    // Closes every route above the first page (the home page), top first, without results.
+    virtual void popToRoot();
     // Closes the given route (or the route of the given view); false when it is not open.
     virtual bool close(QObject *routeOrView, const QVariant &result = {}) = 0;
 
@@ -258,6 +260,7 @@ public:
 
     // Closes the top route unconditionally, with a result for its awaiters.
     Q_INVOKABLE void pop(const QVariant &result = {}) override;
+    Q_INVOKABLE void popToRoot() override;
     // Closes a given route (a dialog closing itself); false when it is not open.
     Q_INVOKABLE bool close(QObject *routeOrView, const QVariant &result = {}) override;
 

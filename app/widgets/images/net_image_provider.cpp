@@ -79,9 +79,12 @@ constexpr qint64 kMaxImageBytes = 20ll * 1024 * 1024;
 class NetImageResponse : public QQuickImageResponse
 {
 public:
-    NetImageResponse(NetImageProvider *provider, QString address, QSize requested)
+    NetImageResponse(NetImageProvider *provider, QString address, QString cacheKey, bool userAgent,
+                     QSize requested)
         : m_provider(provider)
         , m_address(std::move(address))
+        , m_cacheKey(std::move(cacheKey))
+        , m_userAgent(userAgent)
         , m_requested(requested)
     {}
 
@@ -105,8 +108,9 @@ public:
             fail(QStringLiteral("not an http(s) address"));
             return;
         }
-        const QString key = m_address + QLatin1Char('@') + QString::number(m_requested.width())
-                            + QLatin1Char('x') + QString::number(m_requested.height());
+        const QString key = (m_cacheKey.isEmpty() ? m_address : m_cacheKey) + QLatin1Char('@')
+                            + QString::number(m_requested.width()) + QLatin1Char('x')
+                            + QString::number(m_requested.height());
         DecodedImageCache &cache = m_provider->cache();
         if (cache.contains(key)) {
             m_image = cache.take(key);
@@ -118,6 +122,8 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(30000);
+        if (m_userAgent)
+            request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kAppUserAgent));
         m_reply = m_provider->network()->get(request);
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
             if (received > kMaxImageBytes)
@@ -149,6 +155,8 @@ private:
 
     NetImageProvider *m_provider;
     QString m_address;
+    QString m_cacheKey;
+    bool m_userAgent = false;
     QSize m_requested;
     QImage m_image;
     QString m_error;
@@ -176,9 +184,43 @@ NetImageProvider::~NetImageProvider()
     delete m_guiContext;
 }
 
+namespace {
+
+const QString kKeyedPrefix = QStringLiteral("keyed/");
+const QString kUserAgentPrefix = QStringLiteral("ua/");
+
+// The address part of an id: after "keyed/<key>/" in the keyed form, after "ua/" in the
+// User-Agent form.
+QString addressPart(const QString &id)
+{
+    if (id.startsWith(kUserAgentPrefix))
+        return id.mid(kUserAgentPrefix.size());
+    if (!id.startsWith(kKeyedPrefix))
+        return id;
+    const qsizetype slash = id.indexOf(QLatin1Char('/'), kKeyedPrefix.size());
+    return slash < 0 ? QString() : id.mid(slash + 1);
+}
+
+} // namespace
+
+bool NetImageProvider::wantsUserAgent(const QString &id)
+{
+    return id.startsWith(kUserAgentPrefix);
+}
+
+QString NetImageProvider::cacheKeyOf(const QString &id)
+{
+    if (!id.startsWith(kKeyedPrefix))
+        return {};
+    const qsizetype slash = id.indexOf(QLatin1Char('/'), kKeyedPrefix.size());
+    if (slash < 0)
+        return {};
+    return percentDecode(id.mid(kKeyedPrefix.size(), slash - kKeyedPrefix.size()).toUtf8());
+}
+
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const QUrl url(percentDecode(id.toUtf8()));
+    const QUrl url(percentDecode(addressPart(id).toUtf8()));
     if (!isHttpAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);
@@ -206,7 +248,8 @@ QImage NetImageProvider::decode(const QByteArray &bytes, const QSize &requested)
 
 QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto *response = new NetImageResponse(this, addressOf(id), requestedSize);
+    auto *response
+        = new NetImageResponse(this, addressOf(id), cacheKeyOf(id), wantsUserAgent(id), requestedSize);
     QThread *gui = m_guiContext->thread();
     if (response->thread() != gui)
         response->moveToThread(gui);

@@ -1,7 +1,9 @@
 // Network images for every screen: "image://net/<address>" with the decode width from the
-// item's sourceSize. Decoded images are kept in an LRU cache with count and byte limits (sized
-// by memory tier at start-up), raw replies in a disk cache. Only http(s) addresses load.
-// The provider's fetches run on the GUI thread; the cache is touched there only.
+// item's sourceSize; "image://net/keyed/<key>/<address>" keeps the decoded picture under the
+// caller's cache key (both parts percent-encoded); "image://net/ua/<address>" asks with the
+// application's User-Agent ("vorlutv"). Decoded images are kept in an LRU cache with count and byte limits
+// (sized by memory tier at start-up), raw replies in a disk cache. Only http(s) addresses load. The
+// provider's fetches run on the GUI thread; the cache is touched there only.
 #pragma once
 
 #include <QCache>
@@ -64,6 +66,10 @@ public:
 
     // The address an id stands for; empty unless it is http or https.
     static QString addressOf(const QString &id);
+    // The caller's cache key of a keyed id; empty for a plain one.
+    static QString cacheKeyOf(const QString &id);
+    // Whether the id asks with the application's User-Agent.
+    static bool wantsUserAgent(const QString &id);
     // Decodes `bytes`, scaled down to `requested` width (and height when given), aspect kept.
     static QImage decode(const QByteArray &bytes, const QSize &requested);
 

@@ -100,6 +100,9 @@ public:
     AppLifecycle *lifecycle = nullptr;
     Brightness *brightness = nullptr;
     OnScreenKeyboard *keyboard = nullptr;
+    // The picture picker of the account page: the chosen file's path, "" when none was
+    // chosen; the file dialog on the navigator (pickImageFile) when not set.
+    std::function<QCoro::Task<QString>()> pickImage;
 
     // The splash screen's branding: (start image, logo) addresses from the start-up
     // configuration; none when not set.

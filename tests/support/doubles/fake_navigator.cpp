@@ -135,6 +135,13 @@ void FakeNavigator::pop(const QVariant &result)
         complete(top, result);
 }
 
+void FakeNavigator::popToRoot()
+{
+    calls.append({QStringLiteral("popToRoot"), {}, {}, {}, {}});
+    while (m_routes.size() > 1)
+        complete(m_routes.last());
+}
+
 bool FakeNavigator::close(QObject *routeOrView, const QVariant &result)
 {
     for (Route *route : std::as_const(m_routes)) {

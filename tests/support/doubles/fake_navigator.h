@@ -18,7 +18,7 @@ class FakeNavigator : public QObject, public ScreenNavigator
 public:
     struct Call
     {
-        QString op; // "push", "replace", "replacePage", "open"
+        QString op; // "push", "replace", "replacePage", "open", "popToRoot"
         QString component;
         QVariantMap properties;
         QVariantMap options;
@@ -52,6 +52,8 @@ public:
     Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
                        const QVariantMap &options = {}) override;
     void pop(const QVariant &result = {}) override;
+    // Recorded as "popToRoot"; completes every route above the first.
+    void popToRoot() override;
     bool close(QObject *routeOrView, const QVariant &result = {}) override;
     OverlayHandle insertOverlay(const QVariant &component, const QVariantMap &properties = {}) override;
     void removeOverlay(OverlayHandle handle) override;

@@ -1,0 +1,56 @@
+import QtQuick
+import Vorlu.Widgets
+import Vorlu.Screens
+
+// The password login dialog: account and password, cancel and login. The account field has
+// the focus at open on every device.
+AccountDialog {
+    id: root
+    objectName: "loginDialog"
+
+    required property ProfileScreenState profile
+    required property LoginForm form
+
+    titleText: "كىرىش"
+    onOpened: account.forceActiveFocus()
+
+    TvDialogField {
+        id: account
+        objectName: "accountField"
+        width: parent.width
+        label: "ئىشلەتكۈچى نامى/تېلېفون"
+        prefixIcon: "person"
+        autofocus: true
+        onTextChanged: root.form.account = text
+        onDown: password.forceActiveFocus()
+    }
+    TvDialogField {
+        id: password
+        objectName: "passwordField"
+        width: parent.width
+        label: "مەخپىي سۆز"
+        prefixIcon: "lock"
+        obscure: true
+        onTextChanged: root.form.password = text
+        onUp: account.forceActiveFocus()
+        onDown: loginButton.forceActiveFocus()
+    }
+
+    actions: [
+        VButton {
+            objectName: "cancelButton"
+            label: "بىكار قىلىش"
+            textColor: ZD.textSecondary
+            onActivated: root.dismiss()
+        },
+        VButton {
+            id: loginButton
+            objectName: "loginButton"
+            label: "كىرىش"
+            textColor: "black"
+            background: ZD.accent
+            Keys.onUpPressed: password.forceActiveFocus()
+            onActivated: root.profile.doLogin(root.form)
+        }
+    ]
+}

@@ -1,0 +1,722 @@
+#include "screens/account/profile_screen.h"
+
+#include "backend/backend_api.h"
+#include "device/app_info.h"
+#include "navigation/navigator.h"
+#include "providers/app_localizations.h"
+#include "providers/user_provider.h"
+#include "screens/account/avatar_image.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/dialogs/image_picker.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfile, "vorlu.screens.profile")
+
+namespace vorlu {
+
+namespace {
+
+ProfileScreenState::ManualUpdateCheck &manualUpdateCheck()
+{
+    static ProfileScreenState::ManualUpdateCheck check;
+    return check;
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// The result's `message` as text, else the fallback.
+QString messageOr(const QVariantMap &result, const QString &fallback)
+{
+    const QString message = textOf(result.value(QStringLiteral("message")));
+    return message.isEmpty() ? fallback : message;
+}
+
+int parseFen(const QVariant &value)
+{
+    bool ok = false;
+    const int fen = (value.isValid() ? value.toString() : QStringLiteral("0")).toInt(&ok);
+    return ok ? fen : 0;
+}
+
+} // namespace
+
+// ---- forms ---------------------------------------------------------------------------------
+
+void EditNameForm::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+void InviteForm::setResult(const QString &code)
+{
+    m_code = code;
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+// ---- ProfileScreenState ----------------------------------------------------------------------
+
+ProfileScreenState::ProfileScreenState(QObject *parent)
+    : ScreenState(parent)
+{}
+
+ProfileScreenState::~ProfileScreenState() = default;
+
+void ProfileScreenState::setManualUpdateCheck(ManualUpdateCheck check)
+{
+    manualUpdateCheck() = std::move(check);
+}
+
+QUrl ProfileScreenState::pageUrl(const QString &name)
+{
+    return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + name + QStringLiteral(".qml"));
+}
+
+QUrl ProfileScreenState::loginDialogUrl()
+{
+    return pageUrl(QStringLiteral("LoginDialog"));
+}
+
+QUrl ProfileScreenState::registerDialogUrl()
+{
+    return pageUrl(QStringLiteral("RegisterDialog"));
+}
+
+void ProfileScreenState::ready()
+{
+    if (UserProvider *user = context()->user)
+        connect(user, &UserProvider::changed, this, &ProfileScreenState::changed);
+    Q_EMIT changed();
+}
+
+void ProfileScreenState::afterFirstFrame()
+{
+    if (UserProvider *user = context()->user)
+        startDetached(user->refreshUserInfo());
+}
+
+void ProfileScreenState::setZanduMode(bool zandu)
+{
+    if (m_zanduMode == zandu)
+        return;
+    m_zanduMode = zandu;
+    Q_EMIT zanduModeChanged();
+}
+
+// ---- what the views show -------------------------------------------------------------------
+
+bool ProfileScreenState::isLoggedIn() const
+{
+    const ScreenContext *ctx = context();
+    return ctx && ctx->user && ctx->user->isLoggedIn();
+}
+
+bool ProfileScreenState::hasToken() const
+{
+    return isLoggedIn() && !context()->user->token().isEmpty();
+}
+
+QString ProfileScreenState::username() const
+{
+    return isLoggedIn() ? context()->user->username() : QString();
+}
+
+QString ProfileScreenState::displayName() const
+{
+    const QString name = username();
+    return name.isEmpty() ? QStringLiteral("ئىشلەتكۈچى") : name;
+}
+
+QString ProfileScreenState::accountStat() const
+{
+    const QString name = username();
+    return name.isEmpty() ? QStringLiteral("—") : name;
+}
+
+QString ProfileScreenState::userId() const
+{
+    return isLoggedIn() ? context()->user->userId() : QString();
+}
+
+QString ProfileScreenState::idText() const
+{
+    const QString id = userId();
+    return QStringLiteral("ID: ") + (id.isEmpty() ? QStringLiteral("—") : id);
+}
+
+int ProfileScreenState::fen() const
+{
+    return isLoggedIn() ? context()->user->fen() : 0;
+}
+
+QString ProfileScreenState::avatar() const
+{
+    return isLoggedIn() ? context()->user->avatar() : QString();
+}
+
+QString ProfileScreenState::avatarSource() const
+{
+    const QString address = avatar();
+    return avatarImageSource(address, avatarCacheKey(userId(), address));
+}
+
+QString ProfileScreenState::zanduAvatarSource() const
+{
+    const QString address = avatar();
+    if (!hasToken() || address.isEmpty())
+        return {};
+    return QStringLiteral("image://net/ua/") + QString::fromLatin1(QUrl::toPercentEncoding(address));
+}
+
+QString ProfileScreenState::contactsSubtitle() const
+{
+    const ScreenContext *ctx = context();
+    const qsizetype n = ctx && ctx->backend ? ctx->backend->customerContacts().size() : 0;
+    return n > 0 ? QString::number(n) + QStringLiteral(" ئۇچۇر") : QString();
+}
+
+QString ProfileScreenState::versionText() const
+{
+    const ScreenContext *ctx = context();
+    return QStringLiteral("نەشرى: v") + (ctx && ctx->appInfo ? ctx->appInfo->version() : QString());
+}
+
+QString ProfileScreenState::title() const
+{
+    const ScreenContext *ctx = context();
+    const QString me = ctx && ctx->l10n ? ctx->l10n->me() : QString();
+    return me.isEmpty() || me == QLatin1String("me") ? QStringLiteral("مىنىڭ") : me;
+}
+
+QString ProfileScreenState::zanduName() const
+{
+    return hasToken() ? displayName() : QStringLiteral("تىزىملىتىڭ");
+}
+
+QString ProfileScreenState::zanduFen() const
+{
+    return hasToken() ? QString::number(fen()) : QStringLiteral("—");
+}
+
+QString ProfileScreenState::sidebarName() const
+{
+    return username();
+}
+
+QString ProfileScreenState::sidebarAvatar() const
+{
+    return avatar();
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+void ProfileScreenState::showSnack(const QString &text)
+{
+    if (context() && context()->snackBars)
+        context()->snackBars->show(text);
+}
+
+void ProfileScreenState::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void ProfileScreenState::setAvatarUploading(bool uploading)
+{
+    if (m_avatarUploading == uploading)
+        return;
+    m_avatarUploading = uploading;
+    Q_EMIT changed();
+}
+
+bool ProfileScreenState::openDialog(const QString &file, const QString &name, DialogForm *form)
+{
+    ScreenContext *ctx = context();
+    if (!ctx || !ctx->navigator || !isShown()) {
+        delete form;
+        return false;
+    }
+    QVariantMap properties;
+    properties.insert(QStringLiteral("profile"), QVariant::fromValue<QObject *>(this));
+    properties.insert(QStringLiteral("form"), QVariant::fromValue<QObject *>(form));
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
+    options.insert(QStringLiteral("name"), name);
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
+    Route *route = ctx->navigator->open(pageUrl(file), properties, options);
+    if (!route) {
+        delete form;
+        return false;
+    }
+    // The form lives as long as its dialog (the route goes after the dialog's view).
+    form->route = route;
+    connect(route, &QObject::destroyed, form, &QObject::deleteLater);
+    return true;
+}
+
+void ProfileScreenState::closeDialog(DialogForm *form)
+{
+    if (form && form->route && context()->navigator)
+        context()->navigator->close(form->route);
+}
+
+QCoro::Task<std::optional<QVariantMap>>
+ProfileScreenState::sendWhileBusy(QPointer<DialogForm> form,
+                                  std::function<QCoro::Task<QVariantMap>()> request)
+{
+    form->sending = true;
+    setBusy(true);
+    const LifetimeGuard alive = guard();
+    const QVariantMap result = co_await request();
+    if (form)
+        form->sending = false;
+    // An answer for a page that is gone is dropped: nothing stored, nothing shown.
+    if (!alive)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return result;
+}
+
+void ProfileScreenState::push(const QString &page)
+{
+    ScreenContext *ctx = context();
+    if (!ctx || !ctx->navigator || !isShown())
+        return;
+    if (!ctx->navigator->push(pageUrl(page), {}, {{QStringLiteral("name"), page}}))
+        qCWarning(lcProfile) << "page not available:" << page;
+}
+
+// ---- sign-in -------------------------------------------------------------------------------
+
+void ProfileScreenState::showLoginDialog()
+{
+    if (m_zanduMode) {
+        openQrLogin();
+        return;
+    }
+    openDialog(QStringLiteral("LoginDialog"), QStringLiteral("login"), new LoginForm(this));
+}
+
+void ProfileScreenState::showRegisterDialog()
+{
+    if (m_zanduMode) {
+        openQrLogin();
+        return;
+    }
+    openDialog(QStringLiteral("RegisterDialog"), QStringLiteral("register"), new RegisterForm(this));
+}
+
+void ProfileScreenState::openQrLogin()
+{
+    push(QStringLiteral("QrLoginScreen"));
+}
+
+void ProfileScreenState::doLogin(LoginForm *form)
+{
+    if (!form || form->sending || !isShown())
+        return;
+    startDetached(runLogin(form));
+}
+
+QCoro::Task<void> ProfileScreenState::runLogin(QPointer<LoginForm> form)
+{
+    // As typed: an account with spaces around it is sent so.
+    const QString account = form->account;
+    const QString password = form->password;
+    if (account.isEmpty() || password.isEmpty()) {
+        showSnack(QStringLiteral("ئىشلەتكۈچى ئىسمى ۋە مەخپىي سۆزنى كىرگۈزۈڭ"));
+        co_return;
+    }
+    ScreenContext *ctx = context();
+    BackendApi *backend = ctx->backend;
+    if (!backend || !ctx->user)
+        co_return;
+    // Built outside the co_await: GCC 12 mishandles temporaries in its operand.
+    const std::function<QCoro::Task<QVariantMap>()> request
+        = [backend, account, password] { return backend->login(account, password); };
+    const QPointer<DialogForm> sender = form.data();
+    const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
+    if (!answer)
+        co_return;
+    const QVariantMap result = *answer;
+    if (!result.value(QStringLiteral("success")).toBool()) {
+        showSnack(messageOr(result, QStringLiteral("كىرىش مەغلۇپ بولدى")));
+        co_return;
+    }
+    closeDialog(form);
+    const QVariantMap user = result.value(QStringLiteral("user")).toMap();
+    const QString name = textOf(user.value(QStringLiteral("name")));
+    startDetached(ctx->user->login(
+        name.isEmpty() ? account : name, textOf(result.value(QStringLiteral("token"))),
+        textOf(user.value(QStringLiteral("pic"))), parseFen(user.value(QStringLiteral("fen"))),
+        textOf(user.value(QStringLiteral("id")))));
+    showSnack(QStringLiteral("كىرىش مۇۋەپپەقىيەتلىك"));
+}
+
+void ProfileScreenState::doRegister(RegisterForm *form)
+{
+    if (!form || form->sending || !isShown())
+        return;
+    startDetached(runRegister(form));
+}
+
+QCoro::Task<void> ProfileScreenState::runRegister(QPointer<RegisterForm> form)
+{
+    const QString phone = form->phone;
+    const QString password = form->password;
+    if (phone.isEmpty() || password.isEmpty()) {
+        showSnack(QStringLiteral("تېلېفون ۋە مەخپىي سۆزنى كىرگۈزۈڭ"));
+        co_return;
+    }
+    if (password != form->confirmation) {
+        showSnack(QStringLiteral("مەخپىي سۆز ئوخشاش ئەمەس"));
+        co_return;
+    }
+    ScreenContext *ctx = context();
+    BackendApi *backend = ctx->backend;
+    if (!backend)
+        co_return;
+    const QString code = form->invite.trimmed();
+    const std::optional<QString> invite = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+    const std::function<QCoro::Task<QVariantMap>()> request
+        = [backend, phone, password, invite] { return backend->registerUser(phone, password, invite); };
+    const QPointer<DialogForm> sender = form.data();
+    const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
+    if (!answer)
+        co_return;
+    const QVariantMap result = *answer;
+    if (!result.value(QStringLiteral("success")).toBool()) {
+        showSnack(messageOr(result, QStringLiteral("تىزىملىتىش مەغلۇپ")));
+        co_return;
+    }
+    // Registration never logs in: the user signs in afterwards.
+    closeDialog(form);
+    showSnack(QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك، ھازىر كىرىڭ"));
+}
+
+// ---- rename --------------------------------------------------------------------------------
+
+void ProfileScreenState::showEditNameDialog()
+{
+    if (!hasToken()) {
+        showLoginDialog();
+        return;
+    }
+    auto *form = new EditNameForm(this);
+    form->name = username();
+    openDialog(QStringLiteral("EditNameDialog"), QStringLiteral("editName"), form);
+}
+
+void ProfileScreenState::doSave(EditNameForm *form)
+{
+    if (!form || form->saving() || !isShown())
+        return;
+    startDetached(runSave(form));
+}
+
+QCoro::Task<void> ProfileScreenState::runSave(QPointer<EditNameForm> form)
+{
+    const QString name = form->name.trimmed();
+    if (name.isEmpty()) {
+        showSnack(QStringLiteral("ئىسىم بوش بولمىسۇن"));
+        Q_EMIT form->focusField();
+        co_return;
+    }
+    ScreenContext *ctx = context();
+    if (!ctx->backend || !ctx->user)
+        co_return;
+    form->setSaving(true);
+    const LifetimeGuard alive = guard();
+    BackendApi *backend = ctx->backend;
+    const QString token = ctx->user->token();
+    const QVariantMap result = co_await backend->alterName(name, token);
+    // Closed meanwhile (Back): the answer is dropped; the next refresh brings the name.
+    if (!alive || !form || !form->route || form->route->isClosed())
+        co_return;
+    closeDialog(form);
+    const bool success = result.value(QStringLiteral("success")).toBool();
+    if (success) {
+        const std::optional<QString> newName = name;
+        const std::optional<QString> sameAvatar;
+        co_await ctx->user->setLocalProfile(newName, sameAvatar);
+        if (!alive)
+            co_return;
+    }
+    showSnack(messageOr(result, success ? QStringLiteral("修改成功") : QStringLiteral("修改失败")));
+}
+
+// ---- avatar --------------------------------------------------------------------------------
+
+void ProfileScreenState::pickAndUploadAvatar()
+{
+    if (!hasToken()) {
+        showLoginDialog();
+        return;
+    }
+    // One upload (and one picker) at a time, in both layouts.
+    if (m_avatarUploading || m_picking || !isShown())
+        return;
+    startDetached(runAvatar());
+}
+
+QCoro::Task<void> ProfileScreenState::runAvatar()
+{
+    ScreenContext *ctx = context();
+    const LifetimeGuard alive = guard();
+    m_picking = true;
+    QString path;
+    if (ctx->pickImage) {
+        const auto pick = ctx->pickImage;
+        path = co_await pick();
+    } else {
+        path = co_await pickImageFile(*ctx);
+    }
+    if (!alive)
+        co_return;
+    m_picking = false;
+    if (path.isEmpty()) {
+        setAvatarUploading(false);
+        co_return;
+    }
+    setAvatarUploading(true);
+    const AvatarPng picture = encodeAvatar(path);
+    if (picture.png.isEmpty()) {
+        showSnack(QStringLiteral("رەسىم تاللاش بولمىدى: ") + picture.error);
+        setAvatarUploading(false);
+        co_return;
+    }
+    UserProvider *user = ctx->user;
+    BackendApi *backend = ctx->backend;
+    if (!user || !backend) {
+        setAvatarUploading(false);
+        co_return;
+    }
+    const QString token = user->token();
+    const QString userId = user->userId();
+    const QVariantMap result = co_await backend->uploadAvatar(picture.png, token, userId);
+    if (!alive)
+        co_return;
+    const bool success = result.value(QStringLiteral("success")).toBool();
+    if (success) {
+        co_await user->refreshUserInfo();
+        if (!alive)
+            co_return;
+        const QString address = user->avatar();
+        const QString versioned = versionedAvatar(address, ctx->clock ? ctx->clock->epochMs() : 0);
+        if (versioned != address) {
+            const std::optional<QString> sameName;
+            const std::optional<QString> newAvatar = versioned;
+            co_await user->setLocalProfile(sameName, newAvatar);
+            if (!alive)
+                co_return;
+        }
+    }
+    showSnack(messageOr(result, success ? QStringLiteral("上传成功") : QStringLiteral("上传失败")));
+    setAvatarUploading(false);
+}
+
+// ---- invitation ----------------------------------------------------------------------------
+
+void ProfileScreenState::showInviteDialog()
+{
+    if (!isLoggedIn()) {
+        showLoginDialog();
+        return;
+    }
+    auto *form = new InviteForm(this);
+    if (openDialog(QStringLiteral("InviteDialog"), QStringLiteral("invite"), form))
+        startDetached(runInvite(form));
+}
+
+QCoro::Task<void> ProfileScreenState::runInvite(QPointer<InviteForm> form)
+{
+    UserProvider *user = context()->user;
+    if (!user->userId().isEmpty()) {
+        form->setResult(user->userId());
+        co_return;
+    }
+    const LifetimeGuard alive = guard();
+    co_await user->refreshUserInfo();
+    if (!alive || !form)
+        co_return;
+    form->setResult(user->userId());
+}
+
+void ProfileScreenState::copyInviteCode(InviteForm *form)
+{
+    if (!form || form->code().isEmpty() || !isShown())
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(form->code());
+    if (form->route && !form->route->isClosed())
+        showSnack(QStringLiteral("كود كۆچۈرۈلدى"));
+}
+
+// ---- check-in ------------------------------------------------------------------------------
+
+void ProfileScreenState::doCheckIn()
+{
+    if (!hasToken()) {
+        showLoginDialog();
+        return;
+    }
+    if (!isShown())
+        return;
+    // Floating bars in the portrait layout, plain ones in the Zandu layout.
+    startDetached(runCheckIn(!m_zanduMode));
+}
+
+QCoro::Task<void> ProfileScreenState::runCheckIn(bool floating)
+{
+    ScreenContext *ctx = context();
+    if (!ctx->backend || !ctx->user)
+        co_return;
+    const LifetimeGuard alive = guard();
+    BackendApi *backend = ctx->backend;
+    UserProvider *user = ctx->user;
+    const QString token = user->token();
+    const SnackBarStyle style = floating ? SnackBarStyle::floatingBar() : SnackBarStyle();
+    const QVariantMap asked = co_await backend->checkIn(token);
+    if (!alive)
+        co_return;
+    if (asked.value(QStringLiteral("code")).toInt() == 201) {
+        if (ctx->snackBars)
+            ctx->snackBars->show(messageOr(asked, QStringLiteral("بۈگۈن قىسقۇردى")), style);
+        co_return;
+    }
+    const QVariantMap done = co_await backend->doClock(token);
+    if (!alive)
+        co_return;
+    const bool success = done.value(QStringLiteral("success")).toBool();
+    if (ctx->snackBars) {
+        ctx->snackBars->show(messageOr(done, success ? QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك")
+                                                     : QStringLiteral("قىسقۇرۇش مەغلۇپ")),
+                             style);
+    }
+    if (success)
+        startDetached(user->refreshUserInfo());
+}
+
+// ---- logout --------------------------------------------------------------------------------
+
+void ProfileScreenState::logout()
+{
+    if (!isShown())
+        return;
+    startDetached(runLogout());
+}
+
+QCoro::Task<void> ProfileScreenState::runLogout()
+{
+    ScreenContext *ctx = context();
+    if (!ctx->navigator)
+        co_return;
+    const LifetimeGuard alive = guard();
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
+    options.insert(QStringLiteral("name"), QStringLiteral("logout"));
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
+    const QUrl dialog = pageUrl(QStringLiteral("LogoutDialog"));
+    const QVariantMap noProperties;
+    const QVariant confirmed = co_await ctx->navigator->openForResult(dialog, noProperties, options);
+    if (!alive || !confirmed.toBool())
+        co_return;
+    if (ctx->user)
+        startDetached(ctx->user->logout());
+}
+
+// ---- pages and entries ---------------------------------------------------------------------
+
+void ProfileScreenState::openFavorites()
+{
+    push(QStringLiteral("FavoriteScreen"));
+}
+
+void ProfileScreenState::openHistory()
+{
+    push(QStringLiteral("HistoryScreen"));
+}
+
+void ProfileScreenState::openSettings()
+{
+    push(QStringLiteral("SettingsScreen"));
+}
+
+void ProfileScreenState::openSearch()
+{
+    push(QStringLiteral("SearchScreen"));
+}
+
+void ProfileScreenState::openLive()
+{
+    push(m_zanduMode ? QStringLiteral("LandscapeLivePage") : QStringLiteral("LiveScreen"));
+}
+
+void ProfileScreenState::navigate(int target)
+{
+    // The sidebar's order: home, live, search, user (this page), settings.
+    switch (target) {
+    case 0:
+        if (isShown() && context()->navigator)
+            context()->navigator->popToRoot();
+        break;
+    case 1:
+        openLive();
+        break;
+    case 2:
+        openSearch();
+        break;
+    case 4:
+        openSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void ProfileScreenState::userCardTapped()
+{
+    if (hasToken())
+        pickAndUploadAvatar();
+    else
+        showLoginDialog();
+}
+
+void ProfileScreenState::showAbout()
+{
+    // The about dialog comes with the information dialogs.
+    qCInfo(lcProfile) << "about dialog not available yet";
+}
+
+void ProfileScreenState::showCustomerService()
+{
+    qCInfo(lcProfile) << "customer service dialog not available yet";
+}
+
+void ProfileScreenState::checkForUpdate()
+{
+    ScreenContext *ctx = context();
+    if (!ctx || !isShown())
+        return;
+    if (const ManualUpdateCheck &check = manualUpdateCheck())
+        check(*ctx);
+    else
+        qCInfo(lcProfile) << "manual update check not available yet";
+}
+
+} // namespace vorlu

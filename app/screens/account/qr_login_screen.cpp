@@ -1,0 +1,177 @@
+#include "screens/account/qr_login_screen.h"
+
+#include "backend/backend_api.h"
+#include "navigation/navigator.h"
+#include "providers/user_provider.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
+
+namespace vorlu {
+
+namespace {
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+} // namespace
+
+QrLoginScreenState::QrLoginScreenState(QObject *parent)
+    : ScreenState(parent)
+{}
+
+QrLoginScreenState::~QrLoginScreenState() = default;
+
+void QrLoginScreenState::ready()
+{
+    if (context()->clock) {
+        m_pollTimer = new ClockTimer(*context()->clock, this);
+        m_pollTimer->setInterval(kPollMs);
+        connect(m_pollTimer, &ClockTimer::timeout, this, &QrLoginScreenState::poll);
+    }
+    create();
+}
+
+void QrLoginScreenState::disposing()
+{
+    if (m_pollTimer)
+        m_pollTimer->stop();
+}
+
+void QrLoginScreenState::setPhase(Phase phase)
+{
+    m_phase = phase;
+    Q_EMIT changed();
+}
+
+void QrLoginScreenState::create()
+{
+    if (!isShown())
+        return;
+    startDetached(runCreate());
+}
+
+void QrLoginScreenState::leave()
+{
+    if (isShown() && context()->navigator && route())
+        context()->navigator->close(route());
+}
+
+QCoro::Task<void> QrLoginScreenState::runCreate()
+{
+    if (m_pollTimer)
+        m_pollTimer->stop();
+    const quint64 generation = ++m_generation;
+    m_qrToken.clear();
+    m_qrText.clear();
+    setPhase(Phase::Loading);
+    BackendApi *backend = context()->backend;
+    if (!backend) {
+        setPhase(Phase::Error);
+        co_return;
+    }
+    const LifetimeGuard alive = guard();
+    const QVariantMap result = co_await backend->qrCreate();
+    // A later code replaced this one meanwhile: its answer decides.
+    if (!alive || generation != m_generation)
+        co_return;
+    if (!result.value(QStringLiteral("ok")).toBool()) {
+        setPhase(Phase::Error);
+        co_return;
+    }
+    m_qrToken = textOf(result.value(QStringLiteral("token")));
+    m_qrText = textOf(result.value(QStringLiteral("url")));
+    setPhase(Phase::Ready);
+    if (m_pollTimer)
+        m_pollTimer->start();
+}
+
+void QrLoginScreenState::poll()
+{
+    if (m_polling || m_qrToken.isEmpty() || m_phase != Phase::Ready || !isShown())
+        return;
+    startDetached(runPoll());
+}
+
+QCoro::Task<void> QrLoginScreenState::runPoll()
+{
+    m_polling = true;
+    Q_EMIT changed();
+    const quint64 generation = m_generation;
+    const QString token = m_qrToken;
+    BackendApi *backend = context()->backend;
+    const LifetimeGuard alive = guard();
+    QVariantMap result;
+    try {
+        result = co_await backend->qrStatus(token);
+    } catch (...) {
+        if (alive) {
+            m_polling = false;
+            Q_EMIT changed();
+        }
+        throw;
+    }
+    if (!alive)
+        co_return;
+    m_polling = false;
+    Q_EMIT changed();
+    // Each answer carries its code: one for a code no longer shown, or outside the ready
+    // phase, changes nothing.
+    if (generation != m_generation || token != m_qrToken || m_phase != Phase::Ready)
+        co_return;
+    if (result.value(QStringLiteral("ok")).toBool() && result.value(QStringLiteral("status")).toInt() == 1) {
+        if (m_pollTimer)
+            m_pollTimer->stop();
+        setPhase(Phase::Done);
+        const QVariant login = result.value(QStringLiteral("login"));
+        QVariantMap record;
+        if (login.typeId() == QMetaType::QVariantMap)
+            record = login.toMap();
+        co_await applyLogin(record);
+        co_return;
+    }
+    if (result.value(QStringLiteral("expired")).toBool()) {
+        if (m_pollTimer)
+            m_pollTimer->stop();
+        setPhase(Phase::Expired);
+    }
+}
+
+QCoro::Task<void> QrLoginScreenState::applyLogin(QVariantMap record)
+{
+    const QString token = textOf(record.value(QStringLiteral("token")));
+    const QVariant infoValue = record.value(QStringLiteral("info"));
+    const QVariantMap info = infoValue.typeId() == QMetaType::QVariantMap ? infoValue.toMap() : QVariantMap();
+    if (token.isEmpty()) {
+        setPhase(Phase::Error);
+        co_return;
+    }
+    QString username = textOf(info.value(QStringLiteral("name")));
+    if (username.isEmpty())
+        username = QStringLiteral("ئەزا");
+    bool ok = false;
+    const QVariant fenValue = info.value(QStringLiteral("fen"));
+    int fen = (fenValue.isValid() ? fenValue.toString() : QStringLiteral("0")).toInt(&ok);
+    if (!ok)
+        fen = 0;
+    ScreenContext *ctx = context();
+    UserProvider *user = ctx->user;
+    if (!user)
+        co_return;
+    const LifetimeGuard alive = guard();
+    // Stored also when the page closes meanwhile; only the message and the close need it.
+    const QString avatar = textOf(info.value(QStringLiteral("pic")));
+    const QString userId = textOf(info.value(QStringLiteral("id")));
+    co_await user->login(username, token, avatar, fen, userId);
+    if (!alive)
+        co_return;
+    if (ctx->snackBars)
+        ctx->snackBars->show(QStringLiteral("مۇۋەپپەقىيەتلىك كىردىڭىز / 登录成功"));
+    if (ctx->navigator && route())
+        ctx->navigator->close(route(), true);
+}
+
+} // namespace vorlu

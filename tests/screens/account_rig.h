@@ -1,0 +1,89 @@
+// The account screens' state tests on fakes and virtual time: a real account state over
+// temporary settings and credentials in memory, the faked backend seam and navigator, and the
+// snack bars with every text they showed (queued ones shown in turn by settle()).
+#pragma once
+
+#include "fake_account_backends.h"
+#include "fake_clock.h"
+#include "fake_frames.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "in_memory_credential_store.h"
+#include "providers/user_provider.h"
+#include "stores/favorite_service.h"
+#include "temp_settings.h"
+#include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QVariantMap>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace vorlu::test {
+
+inline QVariantMap variantMap(std::initializer_list<std::pair<const char *, QVariant>> entries)
+{
+    QVariantMap out;
+    for (const auto &[k, v] : entries)
+        out.insert(QLatin1String(k), v);
+    return out;
+}
+
+template<typename Backend = FakeBackendApi>
+struct AccountRig
+{
+    FakeClock clock;
+    FakeFrames frames;
+    TempSettings settings;
+    InMemoryCredentialStore credentials{clock};
+    FakeAccountBackend account{clock};
+    FakeFavoriteBackend favBackend{clock};
+    FavoriteService favorites{*settings, favBackend, clock};
+    UserProvider user{*settings, credentials, account, favorites, clock};
+    Backend backend;
+    FakeNavigator navigator;
+    SnackBarHost snackBars{clock};
+    ScreenContext context;
+    QStringList snacks;
+    std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
+
+    AccountRig()
+    {
+        context.clock = &clock;
+        context.frames = &frames;
+        context.navigator = &navigator;
+        context.snackBars = &snackBars;
+        context.user = &user;
+        context.backend = &backend;
+        QObject::connect(&snackBars, &SnackBarHost::currentChanged, [this] {
+            if (snackBars.isShown())
+                snacks << snackBars.text();
+        });
+    }
+    ~AccountRig()
+    {
+        page.reset();
+        user.dispose();
+    }
+
+    // Lets detached work finish; queued snack bars are shown one after the other.
+    void settle()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::processEvents();
+            if (snackBars.queued() > 0)
+                snackBars.hideCurrent();
+        }
+    }
+    void advance(qint64 ms)
+    {
+        clock.advance(ms);
+        settle();
+    }
+    QString lastSnack() const { return snacks.isEmpty() ? QString() : snacks.last(); }
+};
+
+} // namespace vorlu::test
