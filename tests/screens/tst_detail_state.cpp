@@ -94,6 +94,7 @@ private Q_SLOTS:
     void controlsHideWhilePlaying();
     void resolutionLabel_data();
     void resolutionLabel();
+    void entryPointPushesTheDetailRoute();
 };
 
 // The own source, then the current one; a hit on the current source keeps the own address.
@@ -853,6 +854,29 @@ void TstDetailState::resolutionLabel()
     QFETCH(int, height);
     QFETCH(QString, label);
     QCOMPARE(resolutionLabelOf(width, height), label);
+}
+
+// The entry point every list of titles uses: the route "detail" with its three values.
+void TstDetailState::entryPointPushesTheDetailRoute()
+{
+    DetailBench b;
+    b.context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+    openDetailScreen(b.context, title(QStringLiteral("Test"), 2), 3, 90'000);
+    QCOMPARE(b.navigator.callLog().last(), QStringLiteral("push DetailScreen.qml"));
+    const FakeNavigator::Call &call = b.navigator.calls.last();
+    QCOMPARE(call.options.value(QStringLiteral("name")).toString(), QStringLiteral("detail"));
+    QCOMPARE(call.properties.value(QStringLiteral("vod")).value<VodModel>(),
+             title(QStringLiteral("Test"), 2));
+    QCOMPARE(call.properties.value(QStringLiteral("initialEpisode")).toInt(), 3);
+    QCOMPARE(call.properties.value(QStringLiteral("startPositionMs")).toLongLong(), 90'000);
+    // From QML, a map of the minimal fields.
+    b.context.openDetailScreen(
+        QVariantMap{{"vodId", "v9"}, {"vodName", "Nine"}, {"sourceApiUrl", "http://x"}});
+    const VodModel minimal
+        = b.navigator.calls.last().properties.value(QStringLiteral("vod")).value<VodModel>();
+    QCOMPARE(minimal.vodId, QStringLiteral("v9"));
+    QCOMPARE(minimal.sourceApiUrl, QStringLiteral("http://x"));
+    QCOMPARE(b.navigator.calls.last().properties.value(QStringLiteral("initialEpisode")).toInt(), 0);
 }
 
 QTEST_MAIN(TstDetailState)

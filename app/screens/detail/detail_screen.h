@@ -141,6 +141,11 @@ public:
     Q_INVOKABLE void showControlsTemporarily();
     // The page's pop handler (both layouts): timers cancelled, player paused, orientations.
     Q_INVOKABLE void popped();
+    // The back button: pauses, then closes the page.
+    Q_INVOKABLE void goBack();
+    // Puts the player's one video view (built once per player) into `host`, filling it; the
+    // layout in use calls it, so a layout switch moves the view.
+    Q_INVOKABLE void showVideoIn(QQuickItem *host);
 
     // The steps, awaitable for the openers and tests.
     QCoro::Task<void> loadDetail();
@@ -274,10 +279,18 @@ private:
     bool m_isZandu = false;
     std::optional<int> m_startingEpisode;
     quint64 m_startSerial = 0;
+    QPointer<QQuickItem> m_cachedVideoView;
+    std::weak_ptr<AppPlayer> m_cachedVideoPlayer;
+    QPointer<QQuickItem> m_videoHost;
+    QMetaObject::Connection m_videoHostSize;
     QMetaObject::Connection m_lifecycleSub;
     QMetaObject::Connection m_paletteSub;
     EpisodeListModel *m_episodesModel;
     PlayLineListModel *m_playLinesModel;
 };
+
+// Pushes the detail page of `vod` (the route "detail"); every list of titles opens it so.
+void openDetailScreen(ScreenContext &context, const VodModel &vod, int initialEpisode = 0,
+                      qint64 startPositionMs = 0);
 
 } // namespace vorlu

@@ -1,6 +1,7 @@
 import QtQuick
 import Vorlu.Nav
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // Stands for the home page until it lands: the root page after the splash screen.
 FocusScope {
@@ -10,6 +11,10 @@ FocusScope {
     property double backHandle: -1
     Component.onCompleted: root.backHandle = TvRemote.registerKeys(root, { onBack: () => TvRemote.requestExitApp() })
     Component.onDestruction: TvRemote.unregisterKeys(root.backHandle)
+
+    HomePlaceholderState {
+        id: placeholder
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -41,6 +46,24 @@ FocusScope {
                 ZDCategoryTab { label: "تەۋسىيە"; icon: "whatshot"; selected: true; focus: true; onTap: {} }
                 ZDCategoryTab { label: "فىلىم"; icon: "movie"; onTap: {} }
                 ZDCategoryTab { label: "تىياتىر"; icon: "video_library"; onTap: {} }
+            }
+            // The titles of the selected source, each opening its detail page.
+            Flow {
+                objectName: "placeholderTitles"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(root.width / ZD.scale - 48, 900)
+                spacing: 12 * ZD.scale
+                Repeater {
+                    model: placeholder.titleNames
+                    delegate: VButton {
+                        required property int index
+                        required property string modelData
+                        label: modelData
+                        size: 16
+                        borderColor: Qt.rgba(1, 1, 1, 0.25)
+                        onActivated: placeholder.open(index)
+                    }
+                }
             }
         }
     }
