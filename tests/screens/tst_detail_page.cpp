@@ -5,7 +5,7 @@
 #include "fake_app_player.h"
 #include "fake_platform.h"
 #include "fake_services.h"
-#include "kit_fixture.h"
+#include "quick_fixture.h"
 #include "player/player_manager.h"
 #include "screens/detail/detail_screen.h"
 #include "stores/favorite_service.h"
