@@ -95,6 +95,7 @@ private Q_SLOTS:
     void resolutionLabel_data();
     void resolutionLabel();
     void entryPointPushesTheDetailRoute();
+    void fullscreenHandOff();
 };
 
 // The own source, then the current one; a hit on the current source keeps the own address.
@@ -877,6 +878,35 @@ void TstDetailState::entryPointPushesTheDetailRoute()
     QCOMPARE(minimal.vodId, QStringLiteral("v9"));
     QCOMPARE(minimal.sourceApiUrl, QStringLiteral("http://x"));
     QCOMPARE(b.navigator.calls.last().properties.value(QStringLiteral("initialEpisode")).toInt(), 0);
+}
+
+// Full screen: refused before the player is ready and while one is open; in full screen from
+// the push until that route completes.
+void TstDetailState::fullscreenHandOff()
+{
+    DetailBench b;
+    b.fallbackMedia.pending = true;
+    b.start(title(QStringLiteral("Test"), 3));
+    b.advance(300);
+    QVERIFY(!b.state->playerReady());
+    wait(b.state->enterFullscreen());
+    QVERIFY(b.navigator.callLog().filter("FullscreenPlayerPage").isEmpty());
+    b.player()->completePendingOpen();
+    b.advance(300);
+    QVERIFY(b.state->playerReady());
+    b.state->enterFullscreenNow();
+    b.deliver();
+    QCOMPARE(b.navigator.callLog().filter("FullscreenPlayerPage"),
+             QStringList{"push FullscreenPlayerPage.qml"});
+    QCOMPARE(b.navigator.calls.last().options.value(QStringLiteral("name")).toString(),
+             QStringLiteral("fullscreen_player"));
+    QVERIFY(b.state->inFullscreen());
+    b.state->enterFullscreenNow(); // a second request while it is open
+    b.deliver();
+    QCOMPARE(b.navigator.callLog().filter("FullscreenPlayerPage").size(), 1);
+    QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("push"))));
+    b.advance(100);
+    QVERIFY(!b.state->inFullscreen());
 }
 
 QTEST_MAIN(TstDetailState)

@@ -46,6 +46,18 @@ FocusScope {
             color: Qt.rgba(1, 1, 1, 0.7)
         }
         VButton {
+            objectName: "detailFullscreen"
+            visible: root.detail.playerReady && !root.detail.inFullscreen
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            icon: "fullscreen"
+            textColor: "#FFFFFF"
+            background: Qt.rgba(0, 0, 0, 0.4)
+            radius: 18
+            onActivated: root.detail.enterFullscreenNow()
+        }
+        VButton {
             objectName: "detailBack"
             x: 8
             y: 8

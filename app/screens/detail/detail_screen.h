@@ -11,6 +11,7 @@
 #include "player/app_player.h"
 #include "screens/detail/detail_models.h"
 #include "stores/play_history_service.h"
+#include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QLoggingCategory>
@@ -178,6 +179,9 @@ public:
     virtual void cancelAutoNextCountdown();
     virtual void showResumeDialog(const PlayHistoryItem &item);
     virtual QCoro::Task<void> enterFullscreen();
+    // The full-screen page reached its outro point: the next episode, once per end.
+    void autoPlayNextEpisode();
+    Q_INVOKABLE void enterFullscreenNow() { startDetached(enterFullscreen()); }
     virtual QCoro::Task<void> castToTv();
 
     // Zandu preview (the Zandu layout's file).
