@@ -27,6 +27,7 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     m_screenContext.l10n = &m_l10n;
     m_screenContext.palette = &m_palette;
     m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml"));
+    m_screenContext.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
     m_navigator.setRootContext(&m_screenContext);
     m_screenContext.wakeLock = &m_wakeLock;
     m_screenContext.lifecycle = &m_lifecycle;

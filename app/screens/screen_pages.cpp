@@ -12,7 +12,7 @@ namespace {
 QHash<QString, QUrl> &pageTable()
 {
     static QHash<QString, QUrl> table{
-        {QStringLiteral("detail"), QUrl()},
+        {QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"))},
         {QStringLiteral("live"), QUrl()},
         {QStringLiteral("search"), QUrl()},
         {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
@@ -50,7 +50,13 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     properties.insert(QStringLiteral("vod"), QVariant::fromValue(vod));
     properties.insert(QStringLiteral("initialEpisode"), initialEpisode);
     properties.insert(QStringLiteral("startPositionMs"), startPositionMs);
-    const QPointer<Route> route = pushScreenPage(context, QStringLiteral("detail"), properties);
+    // The page the composition root names, else the table's.
+    const QUrl page
+        = context.detailPage.isEmpty() ? screenPage(QStringLiteral("detail")) : context.detailPage;
+    if (page.isEmpty() || !context.navigator)
+        co_return;
+    const QPointer<Route> route
+        = context.navigator->push(page, properties, {{QStringLiteral("name"), QStringLiteral("detail")}});
     if (!route)
         co_return;
     co_await route->result();

@@ -5,6 +5,7 @@
 #include "detail_bench.h"
 #include "log_capture.h"
 #include "screens/detail/video_labels.h"
+#include "screens/screen_pages.h"
 #include "source_provider_kit.h"
 
 #include <QAbstractItemModelTester>
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void controlsHideWhilePlaying();
     void resolutionLabel_data();
     void resolutionLabel();
+    void entryPointPushesTheDetailRoute();
+    void fullscreenHandOff();
 };
 
 // The own source, then the current one; a hit on the current source keeps the own address.
@@ -853,6 +856,58 @@ void TstDetailState::resolutionLabel()
     QFETCH(int, height);
     QFETCH(QString, label);
     QCOMPARE(resolutionLabelOf(width, height), label);
+}
+
+// The entry point every list of titles uses: the route "detail" with its three values.
+void TstDetailState::entryPointPushesTheDetailRoute()
+{
+    DetailBench b;
+    b.context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+    startDetached(openDetailScreen(b.context, title(QStringLiteral("Test"), 2), 3, 90'000));
+    QCOMPARE(b.navigator.callLog().last(), QStringLiteral("push DetailScreen.qml"));
+    const FakeNavigator::Call &call = b.navigator.calls.last();
+    QCOMPARE(call.options.value(QStringLiteral("name")).toString(), QStringLiteral("detail"));
+    QCOMPARE(call.properties.value(QStringLiteral("vod")).value<VodModel>(),
+             title(QStringLiteral("Test"), 2));
+    QCOMPARE(call.properties.value(QStringLiteral("initialEpisode")).toInt(), 3);
+    QCOMPARE(call.properties.value(QStringLiteral("startPositionMs")).toLongLong(), 90'000);
+    // From QML, a map of the minimal fields.
+    b.context.openDetailScreen(
+        QVariantMap{{"vodId", "v9"}, {"vodName", "Nine"}, {"sourceApiUrl", "http://x"}});
+    const VodModel minimal
+        = b.navigator.calls.last().properties.value(QStringLiteral("vod")).value<VodModel>();
+    QCOMPARE(minimal.vodId, QStringLiteral("v9"));
+    QCOMPARE(minimal.sourceApiUrl, QStringLiteral("http://x"));
+    QCOMPARE(b.navigator.calls.last().properties.value(QStringLiteral("initialEpisode")).toInt(), 0);
+}
+
+// Full screen: refused before the player is ready and while one is open; in full screen from
+// the push until that route completes.
+void TstDetailState::fullscreenHandOff()
+{
+    DetailBench b;
+    b.fallbackMedia.pending = true;
+    b.start(title(QStringLiteral("Test"), 3));
+    b.advance(300);
+    QVERIFY(!b.state->playerReady());
+    wait(b.state->enterFullscreen());
+    QVERIFY(b.navigator.callLog().filter("FullscreenPlayerPage").isEmpty());
+    b.player()->completePendingOpen();
+    b.advance(300);
+    QVERIFY(b.state->playerReady());
+    b.state->enterFullscreenNow();
+    b.deliver();
+    QCOMPARE(b.navigator.callLog().filter("FullscreenPlayerPage"),
+             QStringList{"push FullscreenPlayerPage.qml"});
+    QCOMPARE(b.navigator.calls.last().options.value(QStringLiteral("name")).toString(),
+             QStringLiteral("fullscreen_player"));
+    QVERIFY(b.state->inFullscreen());
+    b.state->enterFullscreenNow(); // a second request while it is open
+    b.deliver();
+    QCOMPARE(b.navigator.callLog().filter("FullscreenPlayerPage").size(), 1);
+    QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("push"))));
+    b.advance(100);
+    QVERIFY(!b.state->inFullscreen());
 }
 
 QTEST_MAIN(TstDetailState)

@@ -7,6 +7,7 @@
 #include "device/brightness.h"
 #include "device/device_info.h"
 #include "device/wake_lock.h"
+#include "navigation/navigator.h"
 #include "player/player_manager.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
@@ -173,6 +174,42 @@ void DetailScreenState::popped()
         startDetached(context()->device->restoreOrientations());
 }
 
+void DetailScreenState::goBack()
+{
+    if (!isShown())
+        return;
+    if (m_player && !m_player->isDisposed())
+        startDetached(m_player->pause());
+    if (context()->navigator && route())
+        context()->navigator->close(route());
+}
+
+void DetailScreenState::showVideoIn(QQuickItem *host)
+{
+    if (!host || !m_player)
+        return;
+    if (!m_cachedVideoView || m_cachedVideoPlayer.lock() != m_player) {
+        delete m_cachedVideoView;
+        m_cachedVideoView = m_player->buildVideoWidget(VideoFit::Contain, host);
+        m_cachedVideoPlayer = m_player;
+        // Owned by the state, so that a layout's host going away leaves the view alive.
+        if (m_cachedVideoView)
+            m_cachedVideoView->setParent(this);
+    }
+    if (!m_cachedVideoView)
+        return;
+    m_cachedVideoView->setParentItem(host);
+    QObject::disconnect(m_videoHostSize);
+    m_videoHost = host;
+    const auto fill = [this] {
+        if (m_videoHost && m_cachedVideoView)
+            m_cachedVideoView->setSize(m_videoHost->size());
+    };
+    m_videoHostSize = connect(host, &QQuickItem::widthChanged, m_cachedVideoView, fill);
+    connect(host, &QQuickItem::heightChanged, m_cachedVideoView, fill);
+    fill();
+}
+
 void DetailScreenState::disposing()
 {
     // The pop handler acts only when the page's route was popped.
@@ -196,6 +233,7 @@ void DetailScreenState::disposing()
     cancelAutoNextCountdown();
     // Takes its values before the player goes.
     startDetached(savePlayProgress());
+    delete m_cachedVideoView;
     if (std::shared_ptr<AppPlayer> player = std::exchange(m_player, nullptr)) {
         if (!player->isDisposed())
             startDetached(player->dispose());

@@ -11,6 +11,7 @@
 #include "player/app_player.h"
 #include "screens/detail/detail_models.h"
 #include "stores/play_history_service.h"
+#include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QLoggingCategory>
@@ -141,6 +142,11 @@ public:
     Q_INVOKABLE void showControlsTemporarily();
     // The page's pop handler (both layouts): timers cancelled, player paused, orientations.
     Q_INVOKABLE void popped();
+    // The back button: pauses, then closes the page.
+    Q_INVOKABLE void goBack();
+    // Puts the player's one video view (built once per player) into `host`, filling it; the
+    // layout in use calls it, so a layout switch moves the view.
+    Q_INVOKABLE void showVideoIn(QQuickItem *host);
 
     // The steps, awaitable for the openers and tests.
     QCoro::Task<void> loadDetail();
@@ -173,6 +179,9 @@ public:
     virtual void cancelAutoNextCountdown();
     virtual void showResumeDialog(const PlayHistoryItem &item);
     virtual QCoro::Task<void> enterFullscreen();
+    // The full-screen page reached its outro point: the next episode, once per end.
+    void autoPlayNextEpisode();
+    Q_INVOKABLE void enterFullscreenNow() { startDetached(enterFullscreen()); }
     virtual QCoro::Task<void> castToTv();
 
     // Zandu preview (the Zandu layout's file).
@@ -275,6 +284,10 @@ private:
     bool m_isZandu = false;
     std::optional<int> m_startingEpisode;
     quint64 m_startSerial = 0;
+    QPointer<QQuickItem> m_cachedVideoView;
+    std::weak_ptr<AppPlayer> m_cachedVideoPlayer;
+    QPointer<QQuickItem> m_videoHost;
+    QMetaObject::Connection m_videoHostSize;
     QMetaObject::Connection m_lifecycleSub;
     QMetaObject::Connection m_paletteSub;
     EpisodeListModel *m_episodesModel;

@@ -1,6 +1,8 @@
 #include "widgets/kit/screen_context.h"
 
+#include "models/vod_model.h"
 #include "navigation/context_scope.h"
+#include "navigation/navigator.h"
 
 #include <QLoggingCategory>
 #include <QQuickItem>
@@ -14,6 +16,28 @@ ScreenContext::ScreenContext(QObject *parent)
 {}
 
 ScreenContext::~ScreenContext() = default;
+
+void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qint64 startPositionMs)
+{
+    if (!navigator || detailPage.isEmpty())
+        return;
+    VodModel title;
+    if (vod.canConvert<VodModel>() && vod.metaType() == QMetaType::fromType<VodModel>()) {
+        title = vod.value<VodModel>();
+    } else {
+        const QVariantMap map = vod.toMap();
+        title = VodModel::fromMinimal(map.value(QStringLiteral("vodId")).toString(),
+                                      map.value(QStringLiteral("vodName")).toString(),
+                                      map.value(QStringLiteral("vodPic")).toString(),
+                                      map.value(QStringLiteral("sourceApiUrl")).toString(),
+                                      map.value(QStringLiteral("sourceName")).toString());
+    }
+    navigator->push(detailPage,
+                    {{QStringLiteral("vod"), QVariant::fromValue(title)},
+                     {QStringLiteral("initialEpisode"), initialEpisode},
+                     {QStringLiteral("startPositionMs"), startPositionMs}},
+                    {{QStringLiteral("name"), QStringLiteral("detail")}});
+}
 
 ScreenContext *ScreenContext::of(const QObject *object)
 {

@@ -109,6 +109,15 @@ public:
     std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
     // The page the splash screen replaces itself with (set by the composition root).
     QUrl homePage;
+    // The detail page of a title (set by the composition root; the failure ladder's
+    // replacement pushes it too).
+    QUrl detailPage;
+
+    // Pushes the detail page as the route "detail" with the title (a VodModel, or a map with
+    // the minimal fields vodId, vodName, vodPic, sourceApiUrl and sourceName), the episode to
+    // start with and a start position in ms (0 for none). Every list of titles opens it so.
+    Q_INVOKABLE void openDetailScreen(const QVariant &vod, int initialEpisode = 0,
+                                      qint64 startPositionMs = 0);
 
     // The backend's notices (maps with "title" and "content"), an empty list on any failure;
     // the backend seam's when not set.
