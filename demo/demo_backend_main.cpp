@@ -2,6 +2,7 @@
 // Each area installs its routes on the one server below (one line per area).
 #include "demo_catalogue.h"
 #include "demo_guide.h"
+#include "demo_live.h"
 #include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     vorlu::test::demo::installGuide(server);
     vorlu::test::demo::installScriptSource(server);
     vorlu::test::demo::installMedia(server, mediaDir);
+    vorlu::test::demo::installLive(server, mediaDir);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",
