@@ -171,8 +171,8 @@ public:
     using OverlayHandle = qint64;
 
     // Pages and modal routes: `component` is a URL or a Component. Options of push and
-    // replace: name, animated, fade (milliseconds of a fade transition); of open: kind ("dialog", "sheet", "popup"), name, dismissible,
-    // context (the opener's screen context). None when no route was made.
+    // replace: name, animated, fade (milliseconds of a fade transition); of open: kind ("dialog", "sheet",
+    // "popup"), name, dismissible, context (the opener's screen context). None when no route was made.
     virtual Route *push(const QVariant &component, const QVariantMap &properties = {},
                         const QVariantMap &options = {})
         = 0;
@@ -244,7 +244,8 @@ public:
     void setTransitionsEnabled(bool enabled);
 
     // Pages. `component` is a URL (string or QUrl) or a Component; options: name (text),
-    // animated (bool), fade (milliseconds; the page fades in and out instead of sliding). Answers the new route, or none when the page could not be made.
+    // animated (bool), fade (milliseconds; the page fades in and out instead of sliding). Answers the new
+    // route, or none when the page could not be made.
     Q_INVOKABLE vorlu::Route *push(const QVariant &component, const QVariantMap &properties = {},
                                    const QVariantMap &options = {}) override;
     // Replaces the top page by a new page (one route in the old one's place).

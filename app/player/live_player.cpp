@@ -62,7 +62,8 @@ MpvCoreOptions coreOptions(const MpvLivePlayerOptions &o)
 MpvLivePlayer::MpvLivePlayer(MpvLivePlayerOptions options, QObject *parent)
     : LivePlayer(parent)
     , m_core(new MpvCore(coreOptions(options), this))
-    , m_flags(*m_core, [this](bool p) { emit playingChanged(p); }, [this](bool b) { emit bufferingChanged(b); })
+    , m_flags(
+          *m_core, [this](bool p) { emit playingChanged(p); }, [this](bool b) { emit bufferingChanged(b); })
 {
     connect(m_core, &MpvCore::propertyChanged, this,
             [this](const QByteArray &name, const QVariant &value) { m_flags.onProperty(name, value); });

@@ -54,7 +54,8 @@ MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
     : AppPlayer(parent)
     , m_core(new MpvCore(coreOptions(options), this))
     , m_tier(options.tier)
-    , m_flags(*m_core, [this](bool p) { emit playingChanged(p); }, [this](bool b) { emit bufferingChanged(b); })
+    , m_flags(
+          *m_core, [this](bool p) { emit playingChanged(p); }, [this](bool b) { emit bufferingChanged(b); })
 {
     m_core->observe("time-pos", 'd');
     m_core->observe("duration", 'd');

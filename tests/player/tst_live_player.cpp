@@ -55,7 +55,8 @@ private Q_SLOTS:
         MpvLivePlayer player(headless());
         MpvCore *core = player.core();
         QVERIFY(core && core->isValid());
-        const QString whitelist = QStringLiteral("protocol_whitelist=udp,rtp,tcp,tls,data,file,http,https,crypto");
+        const QString whitelist
+            = QStringLiteral("protocol_whitelist=udp,rtp,tcp,tls,data,file,http,https,crypto");
         QCOMPARE(core->propertyString("stream-lavf-o").value_or(QString()), whitelist);
         QCOMPARE(core->propertyString("demuxer-lavf-o").value_or(QString()), whitelist);
         QCOMPARE(core->propertyString("demuxer-max-bytes").value_or(QString()), QStringLiteral("33554432"));
@@ -177,10 +178,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << "loading failed" << "loading failed";
-        QTest::newRow("query") << "open http://tv.test:8080/a/b.m3u8?t=1 failed" << "open http://tv.test failed";
-        QTest::newRow("proxy") << "http://127.0.0.1:4000/m?u=aHR0cA&h=x" << "http://127.0.0.1";
-        QTest::newRow("two") << "https://a.test/x then rtmp://b.test/y" << "https://a.test then rtmp://b.test";
+        QTest::newRow("none") << "loading failed"
+                              << "loading failed";
+        QTest::newRow("query") << "open http://tv.test:8080/a/b.m3u8?t=1 failed"
+                               << "open http://tv.test failed";
+        QTest::newRow("proxy") << "http://127.0.0.1:4000/m?u=aHR0cA&h=x"
+                               << "http://127.0.0.1";
+        QTest::newRow("two") << "https://a.test/x then rtmp://b.test/y"
+                             << "https://a.test then rtmp://b.test";
     }
     void cutAddressesTable()
     {

@@ -1,8 +1,8 @@
 #include "live_fullscreen_page.h"
 
+#include "device/device_info.h"
 #include "live_playback_keeper.h"
 #include "live_players.h"
-#include "device/device_info.h"
 #include "player/live_player.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -15,8 +15,7 @@ namespace vorlu {
 
 LiveFullscreenPageState::LiveFullscreenPageState(QObject *parent)
     : ScreenState(parent)
-{
-}
+{}
 
 LiveFullscreenPageState::~LiveFullscreenPageState()
 {
@@ -157,7 +156,8 @@ QCoro::Task<void> LiveFullscreenPageState::loadStream()
             co_return;
         co_await p->play();
     } catch (const std::exception &e) {
-        consoleLine(lcLiveFullscreen(), QStringLiteral("直播全屏加载失败: ") + cutAddresses(QString::fromUtf8(e.what())));
+        consoleLine(lcLiveFullscreen(),
+                    QStringLiteral("直播全屏加载失败: ") + cutAddresses(QString::fromUtf8(e.what())));
         if (alive && isShown()) {
             m_error = true;
             emit changed();

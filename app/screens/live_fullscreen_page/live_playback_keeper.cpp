@@ -43,7 +43,8 @@ void LivePlaybackKeeper::hold(bool playing)
 
 void LivePlaybackKeeper::onLifecycle()
 {
-    if (m_lifecycle && m_lifecycle->state() == AppLifecycle::State::Hidden && m_player && !m_player->isDisposed())
+    if (m_lifecycle && m_lifecycle->state() == AppLifecycle::State::Hidden && m_player
+        && !m_player->isDisposed())
         startDetached(m_player->pause());
 }
 

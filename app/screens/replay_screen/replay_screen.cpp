@@ -77,8 +77,9 @@ QCoro::Task<void> openEpgReplay(ScreenContext &context, QString channelName, Epg
         const QVariantMap properties{{QStringLiteral("player"), QVariant::fromValue<QObject *>(player.get())},
                                      {QStringLiteral("titleText"), replayTitle(channelName, program)},
                                      {QStringLiteral("url"), url}};
-        if (Route *route = navigator->push(QString::fromLatin1(kReplayPageUrl), properties,
-                                           fadeOptions(kReplayFadeMs, QStringLiteral("FullscreenPlayerPage")))) {
+        if (Route *route
+            = navigator->push(QString::fromLatin1(kReplayPageUrl), properties,
+                              fadeOptions(kReplayFadeMs, QStringLiteral("FullscreenPlayerPage")))) {
             co_await route->result();
         }
     }

@@ -9,9 +9,9 @@
 #include "fake_platform.h"
 #include "log_capture.h"
 #include "navigation/tv_remote.h"
-#include "utils/logging.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
 #include "screens/replay_screen/replay_screen.h"
+#include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 
 #include <QQuickItem>
@@ -63,7 +63,8 @@ struct Bench
     Route *route = nullptr;
     LiveFullscreenPageState *state = nullptr;
 
-    LiveFullscreenPageState *open(LivePlayer *borrowed, const QString &url = QStringLiteral("http://tv.test/a.m3u8"))
+    LiveFullscreenPageState *open(LivePlayer *borrowed,
+                                  const QString &url = QStringLiteral("http://tv.test/a.m3u8"))
     {
         page = std::make_unique<QQuickItem>();
         route = navigator.addPage(page.get(), QStringLiteral("LiveFullscreenPage"));
@@ -295,7 +296,8 @@ private Q_SLOTS:
         QCoro::waitFor(player->dispose());
         b.context.makeReplayPlayer = [&] { return std::shared_ptr<AppPlayer>(player); };
         FakeLivePlayer live;
-        const EpgProgram program(QStringLiteral("كىنو"), {}, {}, QStringLiteral("http://tv.test/rec.m3u8?k=1"));
+        const EpgProgram program(QStringLiteral("كىنو"), {}, {},
+                                 QStringLiteral("http://tv.test/rec.m3u8?k=1"));
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
             co_await openEpgReplay(b.context, QStringLiteral("CCTV-5"), program, &live);
@@ -312,7 +314,8 @@ private Q_SLOTS:
     void goneLivePlayerIsLeftAlone()
     {
         Bench b;
-        b.context.makeReplayPlayer = [&] { return std::shared_ptr<AppPlayer>(std::make_shared<FakeAppPlayer>(b.clock)); };
+        b.context.makeReplayPlayer
+            = [&] { return std::shared_ptr<AppPlayer>(std::make_shared<FakeAppPlayer>(b.clock)); };
         auto live = std::make_unique<FakeLivePlayer>();
         const EpgProgram program(QStringLiteral("كىنو"), {}, {}, QStringLiteral("http://tv.test/rec.m3u8"));
         bool done = false;

@@ -1,0 +1,260 @@
+// The live pages' views under a real X display: the fade of the full-screen pushes stepped on
+// a driven animation clock (both ways, none with transitions off), the live full-screen page
+// on a real libmpv player over the demo live route (cover crop, colour bars), and catch-up of
+// a demo recording in its page. Screenshots land in build/screenshots for a look.
+#include "../kit_fixture.h"
+
+#include "demo_live.h"
+#include "demo_media.h"
+#include "fake_platform.h"
+#include "media_fixtures.h"
+#include "test_http_server.h"
+
+#include "player/live_player.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video_item.h"
+#include "screens/live_fullscreen_page/live_fullscreen_page.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QAnimationDriver>
+#include <QDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+// Animation time that moves only when the test steps it.
+class SteppedDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_ms; }
+    // The window's next polish and frame start the transition; time moves only here.
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        m_ms += ms;
+        advance();
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    // Time counts from each start of the animations, as the driver contract says.
+    void start() override
+    {
+        m_ms = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_ms = 0;
+};
+
+bool near(QColor actual, QColor expected, int tolerance = 60)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QString describe(QColor c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+void save(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+QQuickItem *topItem(Navigator &navigator)
+{
+    Route *top = navigator.topRoute();
+    return top ? qobject_cast<QQuickItem *>(top->view()) : nullptr;
+}
+
+} // namespace
+
+class TestLiveViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prepareVideoOutput();
+        loadApplicationFonts(bundledFontDir());
+        QVERIFY(!mediaFixtureDir().isEmpty());
+        demo::installMedia(m_server, mediaFixtureDir());
+        demo::installLive(m_server, mediaFixtureDir());
+        QVERIFY(m_server.listen());
+    }
+
+    void fadeFollowsTheRouteAnimation_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("live full screen") << 300;
+        QTest::newRow("catch-up") << 240;
+    }
+    void fadeFollowsTheRouteAnimation()
+    {
+        QFETCH(int, ms);
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        QTRY_VERIFY(!kit.host()->property("busy").toBool());
+
+        SteppedDriver driver;
+        driver.install();
+        kit.navigator.push(kitQml("PlainPage.qml"), {}, fadeOptions(ms));
+        QQuickItem *page = topItem(kit.navigator);
+        QVERIFY(page);
+        driver.step(0);
+        QCOMPARE(page->opacity(), 0.0);
+        driver.step(ms / 2);
+        QVERIFY2(qAbs(page->opacity() - 0.5) < 0.02, qPrintable("in " + QString::number(page->opacity())));
+        driver.step(ms / 2);
+        driver.step(16);
+        QCOMPARE(page->opacity(), 1.0);
+
+        kit.navigator.pop();
+        driver.step(0);
+        QVERIFY(page->opacity() > 0.98);
+        driver.step(ms / 2);
+        QVERIFY2(qAbs(page->opacity() - 0.5) < 0.02, qPrintable("out " + QString::number(page->opacity())));
+        driver.step(ms / 2 - 1);
+        QVERIFY(page->opacity() < 0.02);
+        driver.uninstall();
+    }
+
+    void noFadeWithTransitionsOff()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.setTransitionsEnabled(false);
+        SteppedDriver driver;
+        driver.install();
+        kit.navigator.push(kitQml("PlainPage.qml"), {}, fadeOptions(kLiveFullscreenFadeMs));
+        QQuickItem *page = topItem(kit.navigator);
+        driver.step(0);
+        QCOMPARE(page->opacity(), 1.0);
+        QVERIFY(!kit.host()->property("busy").toBool());
+        driver.uninstall();
+    }
+
+    void liveFullscreenCoversWithColourBars()
+    {
+        KitFixture kit;
+        FakeWakeLock wakeLock;
+        kit.context.wakeLock = &wakeLock;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveFullscreenPage.qml")),
+                           {{"url", m_server.url("/media/live/cctv5.m3u8")}, {"channelName", "CCTV-5 体育"}},
+                           fadeOptions(kLiveFullscreenFadeMs));
+        QQuickItem *page = topItem(kit.navigator);
+        QVERIFY(page);
+        auto *state = page->property("state").value<LiveFullscreenPageState *>();
+        QVERIFY(state);
+        QVERIFY(state->ownsPlayer());
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->buffering(), 20'000);
+        QVERIFY(wakeLock.isHeld());
+        QTest::qWait(800);
+        // SMPTE bars at 75 %: grey, yellow, cyan, green, magenta, red, blue across the width;
+        // cover fit crops top and bottom, so the first bar reaches the left edge.
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
+        QImage image;
+        bool ok = false;
+        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
+            image = kit.window->grabWindow();
+            ok = true;
+            for (int i = 0; i < bars.size(); ++i)
+                ok = ok && near(image.pixelColor(int((i + 0.5) * 1280 / 7), 330), bars[i]);
+            ok = ok && near(image.pixelColor(6, 330), bars[0]);
+            if (!ok)
+                QTest::qWait(250);
+        }
+        save(image, QStringLiteral("live_fullscreen_1280x720"));
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int((i + 0.5) * 1280 / 7), 330);
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+        QVERIFY2(near(image.pixelColor(6, 330), bars[0]), qPrintable(describe(image.pixelColor(6, 330))));
+
+        // A tap hides the controls; the error view is not shown.
+        QVERIFY(state->controlsVisible());
+        QVERIFY(!state->error());
+        state->back();
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+        QTRY_VERIFY(!wakeLock.isHeld());
+    }
+
+    void catchUpPlaysTheRecordingInItsPage()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        MpvLivePlayerOptions headless;
+        headless.renderOutput = false;
+        MpvLivePlayer live(headless);
+        kit.context.makeReplayPlayer = [] {
+            MpvPlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<AppPlayer>(std::make_shared<MpvPlayer>(o));
+        };
+        const int adFetchesBefore = adFetches();
+        const QDateTime now = QDateTime::currentDateTime();
+        const EpgProgram program(QStringLiteral("كەچلىك خەۋەر"), now.addSecs(-3600), now.addSecs(-1800),
+                                 m_server.url(demo::kMusicRecordingPath));
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await openEpgReplay(kit.context, QStringLiteral("Demo Music"), program, &live);
+            done = true;
+        };
+        startDetached(run());
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QQuickItem *page = topItem(kit.navigator);
+        QCOMPARE(page->property("titleText").toString(), QStringLiteral("Demo Music · كەچلىك خەۋەر"));
+        auto *player = qobject_cast<MpvPlayer *>(page->property("player").value<QObject *>());
+        QVERIFY(player);
+        Micros position{0};
+        connect(player, &AppPlayer::positionChanged, this, [&](Micros p) { position = p; });
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(0), 20'000);
+        QTest::qWait(500);
+        const QImage image = kit.window->grabWindow();
+        save(image, QStringLiteral("catch_up_1280x720"));
+        // The pattern's lime band at the top of the picture (contain: 960 × 720 in the middle).
+        QVERIFY2(near(image.pixelColor(640, 20), QColor(0, 255, 0), 90),
+                 qPrintable(describe(image.pixelColor(640, 20))));
+        // Played as is: the recording's ad break is fetched (no proxy on catch-up).
+        QTRY_VERIFY_WITH_TIMEOUT(adFetches() > adFetchesBefore, 20'000);
+        kit.navigator.pop();
+        QTRY_VERIFY(done);
+    }
+
+private:
+    int adFetches() const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : m_server.requests())
+            n += r.path.startsWith(demo::kAdPrefix) ? 1 : 0;
+        return n;
+    }
+
+    TestHttpServer m_server;
+};
+
+QTEST_MAIN(TestLiveViews)
+#include "tst_live_views.moc"
