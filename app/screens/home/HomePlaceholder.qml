@@ -41,6 +41,13 @@ FocusScope {
                 ZDCategoryTab { label: "تەۋسىيە"; icon: "whatshot"; selected: true; focus: true; onTap: {} }
                 ZDCategoryTab { label: "فىلىم"; icon: "movie"; onTap: {} }
                 ZDCategoryTab { label: "تىياتىر"; icon: "video_library"; onTap: {} }
+                // The live pages until the home screen's live action takes over.
+                ZDCategoryTab {
+                    objectName: "homeLiveEntry"
+                    label: "بىۋاسىتە"
+                    icon: "live_tv"
+                    onTap: Navigator.push("qrc:/Vorlu/Screens/LiveScreen.qml")
+                }
             }
         }
     }
