@@ -81,7 +81,7 @@ Rectangle {
         VIcon {
             visible: !row.current
             anchors.centerIn: parent
-            name: "play_circle"
+            name: "play_circle_filled"
             size: 22
             color: VorluColors.textSecondary
         }

@@ -18,7 +18,7 @@ Item {
         border.color: VorluColors.hairline
         VorluText {
             anchors.centerIn: parent
-            content: card.page && card.page.guideLoading ? "پروگرامما يۈكلىنىۋاتىدۇ..." : "پروگرامما تىزىملىكى"
+            content: "پروگرامما تىزىملىكى"
             size: 13
             color: VorluColors.textSecondary
         }

@@ -210,16 +210,13 @@ FocusScope {
         }
 
         // 3. Programme card.
-        Loader {
-            id: nowCard
+        LiveNowCard {
+            objectName: "liveNowCard"
             x: 14
             width: parent.width - 28
-            active: live.hasGuide
-            visible: active
-            sourceComponent: LiveNowCard {
-                page: live
-                onTapped: live.showEpgSheet()
-            }
+            visible: live.hasGuide
+            page: live
+            onTapped: live.showEpgSheet()
         }
 
         // 4. Search row.

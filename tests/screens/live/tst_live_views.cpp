@@ -7,6 +7,9 @@
 #include "demo_live.h"
 #include "demo_media.h"
 #include "fake_platform.h"
+#include "fake_services.h"
+#include "source_provider_kit.h"
+#include "temp_settings.h"
 #include "media_fixtures.h"
 #include "test_http_server.h"
 
@@ -14,6 +17,8 @@
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
+#include "screens/live_screen/epg_sheet.h"
+#include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
@@ -242,6 +247,131 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(adFetches() > adFetchesBefore, 20'000);
         kit.navigator.pop();
         QTRY_VERIFY(done);
+    }
+
+    void portraitPageInItsStates()
+    {
+        KitFixture kit;
+        TempSettings settings;
+        SourceModel source;
+        source.key = source.name = QStringLiteral("One");
+        source.api = QStringLiteral("http://h.test/1.php");
+        source.type = 1;
+        SourceProviderKit sources(*settings, kit.clock);
+        vorlu::LiveChannel listChannel;
+        listChannel.name = QStringLiteral("list");
+        listChannel.url = QStringLiteral("http://c.test/l.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {listChannel};
+        const QList<LiveGroup> lives{group};
+        const bool loaded = sources.load({source}, lives);
+        QVERIFY(loaded);
+        FakeCatalogueApi catalogue;
+        FakeGuideApi guide;
+        guide.matchReply.always(5);
+        const QDateTime now = kit.clock.now();
+        const QDate day = now.date();
+        QList<EpgProgram> list;
+        for (int h = 0; h < 24; h += 2)
+            list.append(EpgProgram(QStringLiteral("پروگرامما %1").arg(h), QDateTime(day, QTime(h, 0)),
+                                   QDateTime(day, QTime(h, 0)).addSecs(7200),
+                                   QStringLiteral("http://tv.test/rec%1.m3u8").arg(h)));
+        guide.guideReply.always(std::make_shared<const QList<EpgProgram>>(list));
+        kit.context.sources = &sources.provider();
+        kit.context.catalogue = &catalogue;
+        kit.context.guide = &guide;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        auto answer = catalogue.liveReply.nextDeferred();
+        QVERIFY(kit.show());
+        kit.window->resize(540, 960);
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml")), {}, {{"animated", false}});
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LiveScreenState *>();
+        QVERIFY(state);
+        QTRY_VERIFY(catalogue.calls.size() == 1);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_loading_540x960"));
+
+        QList<vorlu::LiveChannel> channels;
+        auto add = [&](const QString &name, const char *path, const QString &group) {
+            vorlu::LiveChannel c;
+            c.name = name;
+            c.url = m_server.url(path);
+            c.group = group;
+            channels.append(c);
+        };
+        add(QStringLiteral("CCTV-1 综合"), "/media/live/cctv1.m3u8", QStringLiteral("央视"));
+        add(QStringLiteral("CCTV-5 体育"), "/media/live/cctv5.m3u8", QStringLiteral("央视"));
+        add(QStringLiteral("Demo Music"), "/media/live/music.m3u8", QStringLiteral("音乐"));
+        add(QStringLiteral("يوقالغان قانال"), "/media/live/gone.m3u8", QStringLiteral("音乐"));
+        answer->resolve(channels);
+        QTRY_VERIFY(!state->loading());
+        state->playChannel(1);
+        QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
+        QVERIFY(state->hasGuide());
+        QQuickItem *card = findItem(page, QStringLiteral("livePlayerCard"));
+        QVERIFY(card);
+        const QPointF origin = card->mapToScene(QPointF(0, 0));
+        QImage image;
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
+                                 QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        bool ok = false;
+        // Contain fit: the 4:3 picture in the middle of the 16:9 card.
+        const qreal pictureW = card->height() * 4 / 3;
+        const qreal left = origin.x() + (card->width() - pictureW) / 2;
+        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
+            image = kit.window->grabWindow();
+            ok = true;
+            for (int i = 0; i < bars.size(); ++i)
+                ok = ok && near(image.pixelColor(int(left + (i + 0.5) * pictureW / 7), int(origin.y() + card->height() * 0.55)), bars[i]);
+            if (!ok)
+                QTest::qWait(250);
+        }
+        save(image, QStringLiteral("live_portrait_playing_540x960"));
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int(left + (i + 0.5) * pictureW / 7), int(origin.y() + card->height() * 0.55));
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+
+        // The programme sheet, today and tomorrow.
+        state->showEpgSheet();
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QTest::qWait(600);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_today_540x960"));
+        auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())->property("state").value<EpgSheetState *>();
+        QVERIFY(sheet);
+        sheet->selectDay(1);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_tomorrow_540x960"));
+        sheet->close();
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+
+        // A channel that cannot start: the red snack bar.
+        state->playChannel(3);
+        QTRY_VERIFY_WITH_TIMEOUT(kit.snackBars.isShown(), 20'000);
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_failed_540x960"));
+        QVERIFY(!state->started());
+
+        // Full screen: the card says where the picture went.
+        state->playChannel(2);
+        QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
+        state->enterFullscreen();
+        kit.clock.advance(100);
+        QTRY_VERIFY(state->fullscreen());
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        kit.clock.advance(5000); // the failure's snack bar goes
+        topItem(kit.navigator)->setVisible(false);
+        page->setVisible(true);
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
+        kit.navigator.pop();
+        QTRY_VERIFY(!state->fullscreen());
     }
 
 private:
