@@ -25,6 +25,7 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     m_screenContext.snackBars = &m_snackBars;
     m_screenContext.settings = &m_settings;
     m_screenContext.l10n = &m_l10n;
+    m_screenContext.palette = &m_palette;
     m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomePlaceholder.qml"));
     m_navigator.setRootContext(&m_screenContext);
     m_screenContext.wakeLock = &m_wakeLock;

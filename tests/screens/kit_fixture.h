@@ -70,6 +70,7 @@ struct KitFixture
         context.navigator = &navigator;
         context.remote = &router;
         context.snackBars = &snackBars;
+        context.palette = &palette;
         navigator.setRootContext(&context);
         engine.addImportPath(QStringLiteral("qrc:/"));
     }

@@ -50,6 +50,7 @@ class SourceProvider;
 class TvRemoteScopeState;
 class UserProvider;
 class WakeLock;
+class ZdPalette;
 
 class ScreenContext : public QObject
 {
@@ -78,6 +79,8 @@ public:
     AppInfo *appInfo = nullptr;
     CrashReporter *crashReporter = nullptr;
     NetImageProvider *images = nullptr;
+    // The layout switch and Zandu palette (its zanduMode is the screens' isZanduMode).
+    ZdPalette *palette = nullptr;
     // Local stores.
     FavoriteService *favorites = nullptr;
     HistoryService *history = nullptr;
