@@ -46,7 +46,8 @@ FocusScope {
                     objectName: "homeLiveEntry"
                     label: "بىۋاسىتە"
                     icon: "live_tv"
-                    onTap: Navigator.push("qrc:/Vorlu/Screens/LiveScreen.qml")
+                    onTap: Navigator.push(ZD.zanduMode ? "qrc:/Vorlu/Screens/LandscapeLivePage.qml"
+                                                       : "qrc:/Vorlu/Screens/LiveScreen.qml")
                 }
             }
         }

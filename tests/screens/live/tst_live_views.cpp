@@ -8,9 +8,9 @@
 #include "demo_media.h"
 #include "fake_platform.h"
 #include "fake_services.h"
+#include "media_fixtures.h"
 #include "source_provider_kit.h"
 #include "temp_settings.h"
-#include "media_fixtures.h"
 #include "test_http_server.h"
 
 #include "player/live_player.h"
@@ -289,7 +289,8 @@ private Q_SLOTS:
         auto answer = catalogue.liveReply.nextDeferred();
         QVERIFY(kit.show());
         kit.window->resize(540, 960);
-        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml")), {}, {{"animated", false}});
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml")), {},
+                           {{"animated", false}});
         QQuickItem *page = topItem(kit.navigator);
         auto *state = page->property("state").value<LiveScreenState *>();
         QVERIFY(state);
@@ -318,8 +319,9 @@ private Q_SLOTS:
         QVERIFY(card);
         const QPointF origin = card->mapToScene(QPointF(0, 0));
         QImage image;
-        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
-                                 QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
         bool ok = false;
         // Contain fit: the 4:3 picture in the middle of the 16:9 card.
         const qreal pictureW = card->height() * 4 / 3;
@@ -328,13 +330,17 @@ private Q_SLOTS:
             image = kit.window->grabWindow();
             ok = true;
             for (int i = 0; i < bars.size(); ++i)
-                ok = ok && near(image.pixelColor(int(left + (i + 0.5) * pictureW / 7), int(origin.y() + card->height() * 0.55)), bars[i]);
+                ok = ok
+                     && near(image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
+                                              int(origin.y() + card->height() * 0.55)),
+                             bars[i]);
             if (!ok)
                 QTest::qWait(250);
         }
         save(image, QStringLiteral("live_portrait_playing_540x960"));
         for (int i = 0; i < bars.size(); ++i) {
-            const QColor c = image.pixelColor(int(left + (i + 0.5) * pictureW / 7), int(origin.y() + card->height() * 0.55));
+            const QColor c = image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
+                                              int(origin.y() + card->height() * 0.55));
             QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
         }
 
@@ -343,7 +349,9 @@ private Q_SLOTS:
         QTRY_VERIFY(kit.navigator.depth() == 2);
         QTest::qWait(600);
         save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_today_540x960"));
-        auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())->property("state").value<EpgSheetState *>();
+        auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())
+                          ->property("state")
+                          .value<EpgSheetState *>();
         QVERIFY(sheet);
         sheet->selectDay(1);
         QTest::qWait(300);
