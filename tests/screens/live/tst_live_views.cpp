@@ -17,6 +17,7 @@
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
+#include "screens/landscape_live_page/landscape_live_page.h"
 #include "screens/live_screen/epg_sheet.h"
 #include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
@@ -380,6 +381,150 @@ private Q_SLOTS:
         save(kit.window->grabWindow(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
         kit.navigator.pop();
         QTRY_VERIFY(!state->fullscreen());
+    }
+
+    void landscapePageWalkedByKeys()
+    {
+        KitFixture kit;
+        // The wall clock at 20:00, so past programmes exist whatever the hour.
+        const QDateTime evening(QDate::currentDate(), QTime(20, 0));
+        kit.clock.setEpochMs(evening.toMSecsSinceEpoch());
+        TempSettings settings;
+        SourceModel source;
+        source.key = source.name = QStringLiteral("One");
+        source.api = QStringLiteral("http://h.test/1.php");
+        source.type = 1;
+        SourceProviderKit sources(*settings, kit.clock);
+        vorlu::LiveChannel listChannel;
+        listChannel.name = QStringLiteral("list");
+        listChannel.url = QStringLiteral("http://c.test/l.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {listChannel};
+        const QList<LiveGroup> lives{group};
+        QVERIFY(sources.load({source}, lives));
+        FakeCatalogueApi catalogue;
+        QList<vorlu::LiveChannel> channels;
+        auto add = [&](const QString &name, const QString &url) {
+            vorlu::LiveChannel c;
+            c.name = name;
+            c.url = url;
+            channels.append(c);
+        };
+        add(QStringLiteral("CCTV-5 体育"), m_server.url("/media/live/cctv5.m3u8"));
+        add(QStringLiteral("CCTV-1 综合"), m_server.url("/media/live/cctv1.m3u8"));
+        add(QStringLiteral("يوقالغان قانال"), m_server.url("/media/live/gone.m3u8"));
+        catalogue.liveReply.always(channels);
+        FakeGuideApi guide;
+        guide.matchReply.always(5);
+        QList<EpgProgram> day;
+        const char *titles[] = {"ئەتىگەنلىك خەۋەر", "سالامەتلىك", "چۈشلۈك خەۋەر", "ھۆججەتلىك فىلىم", "كىنو",
+                                "كەچلىك خەۋەر", "كۆڭۈل ئېچىش", "كەچلىك كىنو"};
+        for (int i = 0; i < 8; ++i) {
+            const QDateTime start(evening.date(), QTime(6 + 2 * i, 0));
+            day.append(EpgProgram(QString::fromUtf8(titles[i]), start, start.addSecs(7200),
+                                  m_server.url("/media/hls/ep20.m3u8")));
+        }
+        guide.guideReply.always(std::make_shared<const QList<EpgProgram>>(day));
+        kit.context.sources = &sources.provider();
+        kit.context.catalogue = &catalogue;
+        kit.context.guide = &guide;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        kit.context.makeReplayPlayer = [] {
+            MpvPlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<AppPlayer>(std::make_shared<MpvPlayer>(o));
+        };
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LandscapeLivePageState *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->buffering(), 20'000);
+        auto *live = qobject_cast<MpvLivePlayer *>(state->player());
+        QVERIFY(live);
+        // The on-screen display of the first channel over the picture.
+        QVERIFY(state->osdVisible());
+        QCOMPARE(state->currentIndex(), 0);
+        QTest::qWait(600);
+        QImage image = kit.window->grabWindow();
+        save(image, QStringLiteral("landscape_osd_1280x720"));
+        // Contain: 960 × 720 in the middle; SMPTE bars across it.
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
+                                 QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int(160 + (i + 0.5) * 960 / 7), 200);
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+
+        // Down zaps, never past the last.
+        kit.click(Qt::Key_Down);
+        QCOMPARE(state->currentIndex(), 1);
+        kit.click(Qt::Key_Down);
+        kit.click(Qt::Key_Down);
+        QCOMPARE(state->currentIndex(), 2);
+        // The dead channel shows the play failure.
+        QTRY_VERIFY_WITH_TIMEOUT(state->playFailure(), 20'000);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_play_failure_1280x720"));
+        kit.click(Qt::Key_Up);
+        kit.click(Qt::Key_Up);
+        QCOMPARE(state->currentIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->playFailure(), 20'000);
+
+        // Right opens the panel, Right again the catch-up dialog.
+        kit.click(Qt::Key_Right);
+        QVERIFY(state->panelVisible());
+        QTRY_VERIFY(state->hasGuide());
+        QVERIFY(state->replayCount() >= 6);
+        QTest::qWait(500);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_panel_1280x720"));
+        kit.click(Qt::Key_Right);
+        QTRY_VERIFY(kit.navigator.isModalOnTop());
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_replay_dialog_1280x720"));
+        // Down, Return: the second programme plays as catch-up with the live sound muted.
+        kit.click(Qt::Key_Down);
+        kit.click(Qt::Key_Return);
+        QTRY_VERIFY(kit.navigator.depth() == 3 && !kit.navigator.isModalOnTop());
+        QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("yes"));
+        QVERIFY(state->playing());
+        QTest::qWait(800);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_catch_up_1280x720"));
+        // Escape closes catch-up: the live sound comes back.
+        kit.click(Qt::Key_Escape);
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("no"));
+        // Left hides the panel; Escape hints; Escape within 2 s leaves.
+        kit.click(Qt::Key_Left);
+        QVERIFY(!state->panelVisible());
+        kit.click(Qt::Key_Escape);
+        QCOMPARE(kit.navigator.depth(), 2);
+        QCOMPARE(kit.snackBars.text(), QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ"));
+        kit.clock.advance(1000);
+        kit.nowUs += 1'000'000;
+        kit.click(Qt::Key_Escape);
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+    }
+
+    void landscapeLoadFailure()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LandscapeLivePageState *>();
+        QTRY_VERIFY(state->hasLoadFailure());
+        QCOMPARE(state->loadFailure(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_load_failure_1280x720"));
     }
 
 private:
