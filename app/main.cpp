@@ -15,6 +15,7 @@
 #include "root/ui_root.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "utils/settings_keys.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 
@@ -119,7 +120,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
         });
     };
     steps.initMediaEngine = [] { vorlu::prepareVideoOutput(); };
-    steps.readLocale = [&services] { return services.settings().getString(QStringLiteral("app_locale")); };
+    steps.readLocale = [&services] { return services.settings().getString(vorlu::settings_key::appLocale); };
     steps.loadDecoderMode = [&root] { return loadDecoderMode(&root.players()); };
     steps.initUserProvider = [&root] { return initUser(&root.user()); };
     steps.initAppInfo = [&appInfo] { return readVersion(&appInfo); };

@@ -235,7 +235,7 @@ QCoro::Task<QString> AuthService::deviceMarkcode()
 {
     // The store is synchronous, so nothing can interleave between the read and the write:
     // callers that find no code at the same moment end up with the one created first.
-    const QString stored = m_settings.getString(QString::fromLatin1(kMarkcodeKey)).value_or(QString());
+    const QString stored = m_settings.getString(QString(kMarkcodeKey)).value_or(QString());
     if (!stored.isEmpty())
         co_return stored;
     const qint64 ms = m_clock.epochMs();
@@ -245,8 +245,8 @@ QCoro::Task<QString> AuthService::deviceMarkcode()
                      % 1000;
     const qint64 us = m_clock.epochMs() * 1000 + sub;
     const QString code = QString::number(ms) + QLatin1Char('_') + QString::number(us);
-    m_settings.setString(QString::fromLatin1(kMarkcodeKey), code);
-    if (m_settings.getString(QString::fromLatin1(kMarkcodeKey)).value_or(QString()) != code)
+    m_settings.setString(QString(kMarkcodeKey), code);
+    if (m_settings.getString(QString(kMarkcodeKey)).value_or(QString()) != code)
         co_return QString();
     co_return code;
 }

@@ -11,6 +11,7 @@
 #include "backend/secure_interceptor.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
+#include "utils/settings_keys.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -38,7 +39,7 @@ class AuthService : public QObject, public BackendApi
     Q_OBJECT
 public:
     static constexpr qint64 kTimeoutMs = 10'000;
-    static constexpr char kMarkcodeKey[] = "device_markcode";
+    static constexpr QLatin1StringView kMarkcodeKey = settings_key::deviceMarkcode;
 
     AuthService(SettingsStore &settings, Clock &clock, BackendConfig config = BackendConfig::fromBuild(),
                 QObject *parent = nullptr);

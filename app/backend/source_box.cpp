@@ -22,7 +22,7 @@ HttpClient &SourceBox::http()
         HttpClient::Options options;
         options.connectTimeoutMs = kConnectTimeoutMs;
         options.receiveTimeoutMs = kReceiveTimeoutMs;
-        options.headers = {{"Content-Type", "application/json"}, {"User-Agent", "vorlutv"}};
+        options.headers = {{"Content-Type", "application/json"}, {"User-Agent", kAppUserAgent}};
         // A refusal comes as a 4xx answer with a body that is read like any other.
         options.acceptStatus = [](int status) { return status < 500; };
         m_http = new HttpClient(std::move(options), this, m_clock);

@@ -29,8 +29,6 @@ bool isWrittenAbsolute(const QString &pic)
     return pic.startsWith(QLatin1String("http://")) || pic.startsWith(QLatin1String("https://"));
 }
 
-const QByteArray kUserAgent = "vorlutv";
-
 void logLine(const QString &line)
 {
     consoleLine(lcCatalogue(), line);
@@ -146,7 +144,7 @@ HttpClient &ApiService::http()
         HttpClient::Options options;
         options.connectTimeoutMs = 8'000;
         options.receiveTimeoutMs = 15'000;
-        options.headers = {{"User-Agent", kUserAgent}};
+        options.headers = {{"User-Agent", kAppUserAgent}};
         options.acceptStatus = [](int status) { return status >= 200 && status <= 299; };
         m_http = std::make_unique<HttpClient>(options, nullptr, m_clock);
     }
@@ -417,19 +415,18 @@ CatalogueResult<std::optional<VodModel>> ApiService::readDetailAnswer(const OJso
     return Result::success(vod);
 }
 
-QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(QString id)
+QCoro::Task<CatalogueResult<std::optional<VodModel>>>
+ApiService::detailFrom(std::optional<SourceModel> script, QString api, QString id, QString sourceName)
 {
     using Result = CatalogueResult<std::optional<VodModel>>;
-    if (isSpider() && m_currentSource) {
+    if (script) {
         try {
-            co_return Result::success(co_await m_scripts->detail(*m_currentSource, id));
+            co_return Result::success(co_await m_scripts->detail(*script, id));
         } catch (...) {
             logLine(QStringLiteral("JS源详情获取失败: ") + currentErrorText());
             co_return Result::success(std::nullopt);
         }
     }
-    const QString api = m_currentApi;
-    const QString sourceName = m_currentSource ? m_currentSource->name : QString();
     const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")},
                                 {QStringLiteral("ids"), id}};
     const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
@@ -438,25 +435,22 @@ QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(QStr
     co_return readDetailAnswer(*answer, api, sourceName);
 }
 
+QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetail(QString id)
+{
+    std::optional<SourceModel> script;
+    if (isSpider() && m_currentSource)
+        script = *m_currentSource;
+    const QString sourceName = m_currentSource ? m_currentSource->name : QString();
+    co_return co_await detailFrom(std::move(script), m_currentApi, std::move(id), sourceName);
+}
+
 QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailAt(QString api, QString id,
                                                                               QString sourceName)
 {
-    using Result = CatalogueResult<std::optional<VodModel>>;
-    const std::optional<SourceModel> source = sourceByApiAndName(api, sourceName);
-    if (source && isJsSource(*source)) {
-        try {
-            co_return Result::success(co_await m_scripts->detail(*source, id));
-        } catch (...) {
-            logLine(QStringLiteral("JS源详情获取失败: ") + currentErrorText());
-            co_return Result::success(std::nullopt);
-        }
-    }
-    const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("detail")},
-                                {QStringLiteral("ids"), id}};
-    const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
-    if (!answer)
-        co_return Result::success(std::nullopt);
-    co_return readDetailAnswer(*answer, api, sourceName);
+    std::optional<SourceModel> script = sourceByApiAndName(api, sourceName);
+    if (script && !isJsSource(*script))
+        script.reset();
+    co_return co_await detailFrom(std::move(script), std::move(api), std::move(id), std::move(sourceName));
 }
 
 QCoro::Task<CatalogueResult<std::optional<VodModel>>> ApiService::getDetailFromSource(SourceModel source,

@@ -91,6 +91,10 @@ private:
     HttpClient &http();
     QCoro::Task<std::optional<OJson>> tvRequestAt(QString api, FormFields parameters);
     void parseFilters(const OJson &answer);
+    // A title's detail: from the script engine when `script` is set, else from the catalogue at
+    // `api`; a failed script answers nothing.
+    QCoro::Task<CatalogueResult<std::optional<VodModel>>>
+    detailFrom(std::optional<SourceModel> script, QString api, QString id, QString sourceName);
     CatalogueResult<std::optional<VodModel>> readDetailAnswer(const OJson &answer, const QString &api,
                                                               const QString &sourceName) const;
 

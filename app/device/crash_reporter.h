@@ -5,6 +5,7 @@
 #pragma once
 
 #include "device/device_channel.h"
+#include "utils/settings_keys.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ class SettingsStore;
 class CrashReporter
 {
 public:
-    static constexpr char fullscreenMarkKey[] = "crash_mark_fullscreen";
+    static constexpr QLatin1StringView fullscreenMarkKey = settings_key::crashMarkFullscreen;
     static const QString fullscreenReport;
 
     CrashReporter(SettingsStore &settings, DeviceChannel &channel, const AppInfo &appInfo, Clock &clock,

@@ -1,5 +1,4 @@
 #include "device/device_info.h"
-#include "player/player_types.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -50,17 +49,9 @@ QCoro::Task<void> DeviceInfo::init()
     Q_EMIT changed();
 }
 
-DeviceInfo::Tier DeviceInfo::tier() const
+MemoryTier DeviceInfo::tier() const
 {
-    switch (memoryTierFor(m_totalMb, m_lowRam)) {
-    case MemoryTier::Low:
-        return Tier::Low;
-    case MemoryTier::Mid:
-        return Tier::Mid;
-    case MemoryTier::High:
-        break;
-    }
-    return Tier::High;
+    return memoryTierFor(m_totalMb, m_lowRam);
 }
 
 bool DeviceInfo::heroBlurEnabled() const
@@ -74,13 +65,13 @@ QString DeviceInfo::perfLabel() const
         return QStringLiteral("RAM ?");
     const char *word = "high";
     switch (tier()) {
-    case Tier::Low:
+    case MemoryTier::Low:
         word = "low";
         break;
-    case Tier::Mid:
+    case MemoryTier::Mid:
         word = "mid";
         break;
-    case Tier::High:
+    case MemoryTier::High:
         break;
     }
     return QStringLiteral("RAM %1MB \u00B7 %2").arg(m_totalMb).arg(QLatin1String(word));

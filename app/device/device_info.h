@@ -5,7 +5,7 @@
 #pragma once
 
 #include "device/device_channel.h"
-#include "player/player_types.h"
+#include "device/memory_tier.h"
 
 #include <QList>
 #include <QObject>
@@ -32,8 +32,6 @@ class DeviceInfo : public QObject
     Q_PROPERTY(bool heroBlurEnabled READ heroBlurEnabled NOTIFY changed FINAL)
     Q_PROPERTY(QString perfLabel READ perfLabel NOTIFY changed FINAL)
 public:
-    enum class Tier { Low, Mid, High };
-    Q_ENUM(Tier)
     enum class Orientation { PortraitUp, PortraitDown, LandscapeLeft, LandscapeRight };
     Q_ENUM(Orientation)
     enum class SystemUiMode { EdgeToEdge, Immersive, LeanBack };
@@ -60,9 +58,9 @@ public:
     int totalMb() const { return m_totalMb; }
     bool lowRam() const { return m_lowRam; }
 
-    Tier tier() const;
-    bool isLowRam() const { return tier() == Tier::Low; }
-    bool isMidRam() const { return tier() == Tier::Mid; }
+    MemoryTier tier() const;
+    bool isLowRam() const { return tier() == MemoryTier::Low; }
+    bool isMidRam() const { return tier() == MemoryTier::Mid; }
     bool heroBlurEnabled() const;
     QString perfLabel() const;
     Q_INVOKABLE int posterDecodeWidth(int width) const;

@@ -14,15 +14,6 @@ DecoderMode decoderModeFromIndex(int index)
     return DecoderMode(std::clamp(index, 0, 2));
 }
 
-MemoryTier memoryTierFor(qint64 totalMemoryMb, bool lowMemoryFlag)
-{
-    if (lowMemoryFlag || (totalMemoryMb >= 1 && totalMemoryMb <= 2600))
-        return MemoryTier::Low;
-    if (totalMemoryMb >= 2601 && totalMemoryMb <= 4300)
-        return MemoryTier::Mid;
-    return MemoryTier::High;
-}
-
 QByteArray hwdecValue(DecoderMode mode)
 {
     return int(mode) > 1 ? QByteArrayLiteral("no") : QByteArrayLiteral("auto-safe");

@@ -1,5 +1,6 @@
 #include "providers/app_provider.h"
 
+#include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 
 namespace vorlu {
@@ -7,8 +8,8 @@ namespace vorlu {
 namespace {
 AppProvider *g_app = nullptr;
 AppTheme *g_theme = nullptr;
-const QString kLocaleKey = QStringLiteral("app_locale");
-const QString kThemeKey = QStringLiteral("app_theme");
+const QString kLocaleKey = settings_key::appLocale;
+const QString kThemeKey = settings_key::appTheme;
 } // namespace
 
 AppProvider::AppProvider(SettingsStore &settings, QObject *parent)

@@ -252,7 +252,7 @@ QCoro::Task<std::optional<SourceProvider::ConfigPayload>> SourceProvider::loadCo
 
     HttpRequest request;
     request.url = address;
-    request.headers = {{"User-Agent", "vorlutv"}, {"Cache-Control", "no-cache"}};
+    request.headers = {{"User-Agent", kAppUserAgent}, {"Cache-Control", "no-cache"}};
     const HttpResponse response = co_await cfgHttp().send(request);
     const auto failed = [&](const QString &error) {
         logLine(QStringLiteral("❌ 源配置加载失败(") + address + QStringLiteral("): ") + error);
@@ -396,7 +396,7 @@ void SourceProvider::loadSelectedSource()
         m_selectedSource = first();
         return;
     }
-    const std::optional<QString> key = m_deps.settings->getString(QString::fromLatin1(kSelectedKey));
+    const std::optional<QString> key = m_deps.settings->getString(QString(kSelectedKey));
     if (!key) {
         m_selectedSource = first();
         return;
@@ -407,7 +407,7 @@ void SourceProvider::loadSelectedSource()
             return;
         }
     }
-    const std::optional<QString> name = m_deps.settings->getString(QString::fromLatin1(kSelectedName));
+    const std::optional<QString> name = m_deps.settings->getString(QString(kSelectedName));
     if (name) {
         for (const SourceModel &source : std::as_const(m_sources)) {
             if (source.name == *name) {
@@ -423,8 +423,8 @@ QCoro::Task<void> SourceProvider::selectSource(SourceModel source)
 {
     m_selectedSource = source;
     if (m_deps.settings) {
-        m_deps.settings->setString(QString::fromLatin1(kSelectedKey), source.key);
-        m_deps.settings->setString(QString::fromLatin1(kSelectedName), source.name);
+        m_deps.settings->setString(QString(kSelectedKey), source.key);
+        m_deps.settings->setString(QString(kSelectedName), source.name);
     }
     Q_EMIT changed();
     co_return;

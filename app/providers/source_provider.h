@@ -8,6 +8,7 @@
 #include "models/source_model.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
+#include "utils/settings_keys.h"
 
 #include <QHash>
 #include <QList>
@@ -39,8 +40,8 @@ class SourceProvider : public QObject
     Q_PROPERTY(QVariant selectedSource READ selectedSourceVariant NOTIFY changed FINAL)
 
 public:
-    static constexpr const char *kSelectedKey = "selectedSourceKey";
-    static constexpr const char *kSelectedName = "selectedSourceName";
+    static constexpr QLatin1StringView kSelectedKey = settings_key::selectedSourceKey;
+    static constexpr QLatin1StringView kSelectedName = settings_key::selectedSourceName;
 
     // What one configuration gave.
     struct ConfigPayload

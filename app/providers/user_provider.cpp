@@ -7,6 +7,7 @@
 #include "utils/logging.h"
 #include "utils/ordered_json.h"
 #include "utils/race_timeout.h"
+#include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 
 #include <QPointer>
@@ -17,13 +18,13 @@ Q_LOGGING_CATEGORY(lcAccount, "vorlu.account")
 namespace vorlu {
 
 namespace {
-const QString kIsLoggedIn = QStringLiteral("isLoggedIn");
-const QString kUserId = QStringLiteral("userId");
-const QString kUsername = QStringLiteral("username");
-const QString kAvatar = QStringLiteral("avatar");
-const QString kFen = QStringLiteral("fen");
+const QString kIsLoggedIn = settings_key::isLoggedIn;
+const QString kUserId = settings_key::userId;
+const QString kUsername = settings_key::username;
+const QString kAvatar = settings_key::avatar;
+const QString kFen = settings_key::fen;
 // Where older versions kept the token in the clear.
-const QString kLegacyToken = QStringLiteral("token");
+const QString kLegacyToken = settings_key::legacyToken;
 const QString kDefaultBanReason = QStringLiteral("ھېسابات چەكلەنگەن");
 
 int codeOf(const OJson &result)

@@ -59,19 +59,6 @@ private:
     SourceBox &m_box;
 };
 
-MemoryTier playerTier(DeviceInfo::Tier tier)
-{
-    switch (tier) {
-    case DeviceInfo::Tier::Low:
-        return MemoryTier::Low;
-    case DeviceInfo::Tier::Mid:
-        return MemoryTier::Mid;
-    case DeviceInfo::Tier::High:
-        break;
-    }
-    return MemoryTier::High;
-}
-
 } // namespace
 
 ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
@@ -126,7 +113,7 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
 
     // The memory tier is known once the device facts are read at start-up.
     connect(m_deviceInfo.get(), &DeviceInfo::changed, this,
-            [this] { m_players->setMemoryTier(playerTier(m_deviceInfo->tier())); });
+            [this] { m_players->setMemoryTier(m_deviceInfo->tier()); });
 }
 
 ServiceRoot::~ServiceRoot()

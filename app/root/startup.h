@@ -2,7 +2,7 @@
 // the composition root wires the real services. Runs once, on the GUI thread.
 #pragma once
 
-#include "player/player_types.h"
+#include "device/memory_tier.h"
 
 #include <QGuiApplication>
 #include <QString>

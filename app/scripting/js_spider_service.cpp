@@ -93,7 +93,7 @@ JsSpiderService::JsSpiderService(Options options, Clock &clock, QObject *parent)
     , m_clock(clock)
 {
     HttpClient::Options o;
-    o.headers = {{"User-Agent", "vorlutv"}};
+    o.headers = {{"User-Agent", kAppUserAgent}};
     o.connectTimeoutMs = 20'000;
     o.receiveTimeoutMs = 25'000;
     // Only a 2xx answer is a script: a redirect or error page never replaces a cached copy.

@@ -7,6 +7,7 @@
 #include "models/vod_model.h"
 #include "stores/stored_list.h"
 #include "utils/ordered_json.h"
+#include "utils/settings_keys.h"
 
 #include <QList>
 #include <QMetaType>
@@ -104,7 +105,7 @@ private:
 class FavoriteService
 {
 public:
-    static constexpr char key[] = "favorite_vods";
+    static constexpr QLatin1StringView key = settings_key::favoriteVods;
     static constexpr int maxItems = 50;
 
     FavoriteService(SettingsStore &settings, FavoriteBackend &backend, Clock &clock);

@@ -6,6 +6,7 @@
 #include "stores/favorite_service.h"
 #include "stores/stored_list.h"
 #include "utils/ordered_json.h"
+#include "utils/settings_keys.h"
 
 #include <QDateTime>
 #include <QList>
@@ -58,7 +59,7 @@ public:
 class HistoryService
 {
 public:
-    static constexpr char key[] = "watch_history";
+    static constexpr QLatin1StringView key = settings_key::watchHistory;
     static constexpr int maxItems = 100;
 
     HistoryService(SettingsStore &settings, Clock &clock);

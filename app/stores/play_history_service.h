@@ -5,6 +5,7 @@
 
 #include "stores/stored_list.h"
 #include "utils/ordered_json.h"
+#include "utils/settings_keys.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -52,7 +53,7 @@ public:
 class PlayHistoryService
 {
 public:
-    static constexpr char key[] = "play_history";
+    static constexpr QLatin1StringView key = settings_key::playHistory;
     static constexpr int maxItems = 50;
 
     PlayHistoryService(SettingsStore &settings, Clock &clock);

@@ -29,6 +29,10 @@ namespace vorlu {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The User-Agent the client sends to catalogues, source configurations, script sources and the
+// source box (the guide sends its own).
+inline constexpr char kAppUserAgent[] = "vorlutv";
+
 // An http(s) address: valid when parsed in `mode`, scheme http or https (any case), a host.
 // The one check before anything is fetched from outside text.
 bool isHttpAddress(const QString &text, QUrl::ParsingMode mode = QUrl::TolerantMode);

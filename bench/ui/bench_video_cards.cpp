@@ -166,7 +166,7 @@ int main(int argc, char **argv)
     engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
 
     // Interleaved rounds, best of each: other work on the machine only ever slows a run down.
-    palette.setMemoryTier(ZdPalette::Tier::Mid);
+    palette.setMemoryTier(MemoryTier::Mid);
     Run masked{1e9, 1e9, 0};
     Run plain{1e9, 1e9, 0};
     for (int round = 0; round < 4; ++round) {
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
         masked = {std::min(masked.frameMs, m.frameMs), std::min(masked.cpuMs, m.cpuMs), m.frames};
         plain = {std::min(plain.frameMs, p.frameMs), std::min(plain.cpuMs, p.cpuMs), p.frames};
     }
-    palette.setMemoryTier(ZdPalette::Tier::Low);
+    palette.setMemoryTier(MemoryTier::Low);
     const Run low = measure(engine, navigator, router, server.baseUrl(), false);
     if (low.frames == 0)
         return 1;

@@ -20,13 +20,13 @@ void writeLocal(SettingsStore &settings, const QStringList &ids)
                              {"sourceApiUrl", "http://127.0.0.1/api"},
                              {"sourceName", "Demo"},
                              {"addTime", 100}});
-    settings.setString(QString::fromLatin1(FavoriteService::key), QString::fromUtf8(json::dump(list)));
+    settings.setString(QString(FavoriteService::key), QString::fromUtf8(json::dump(list)));
 }
 
 QStringList localIds(SettingsStore &settings)
 {
     const std::optional<OJson> list = json::parse(
-        settings.getString(QString::fromLatin1(FavoriteService::key)).value_or(QString()).toUtf8());
+        settings.getString(QString(FavoriteService::key)).value_or(QString()).toUtf8());
     QStringList ids;
     if (list && list->is_array())
         for (const OJson &item : *list)

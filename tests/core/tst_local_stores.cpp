@@ -49,7 +49,7 @@ struct Rig
     HistoryService history{*settings, clock};
     PlayHistoryService play{*settings, clock};
 
-    QString stored(const char *key) { return settings->getString(QLatin1String(key)).value_or(QString()); }
+    QString stored(QLatin1StringView key) { return settings->getString(key).value_or(QString()); }
 };
 } // namespace
 

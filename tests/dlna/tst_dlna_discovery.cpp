@@ -1,49 +1,22 @@
-// DlnaService discovery inside a private network namespace that this test makes itself:
-// main() re-runs the program under `unshare -rn`, with loopback up and a veth pair whose two
-// ends live in the namespace (the renderer refuses loopback). Fake SSDP responders cover the
+// DlnaService discovery inside a private network namespace (tests/support's dlna_netns: main()
+// re-runs the program under `unshare -rn`, with loopback up and a veth pair whose two ends live
+// in the namespace; the renderer refuses loopback). Fake SSDP responders cover the
 // malformed cases with a short listening window; a real gmediarender covers discovery by name
 // and UDN and the playback actions. Nothing is ever sent on the machine's own interfaces.
 #include "casting/dlna_service.h"
+#include "dlna_netns.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
-#include <QUuid>
-#include <cstdlib>
-#include <unistd.h>
-#include <vector>
 
 using namespace vorlu;
 using namespace vorlu::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char kNetnsVar[] = "VORLU_DLNA_NETNS";
-
-// Runs inside the new namespace: loopback, a veth pair with both ends here, local source
-// addresses accepted on both ends, and a multicast route over the veth.
-const char kNamespaceSetup[] = R"SH(set -e
-PATH="$PATH:/usr/sbin:/sbin"
-ip link set lo up
-ip link add vt0 type veth peer name vt1
-ip addr add 10.77.0.1/24 dev vt0
-ip addr add 10.77.0.2/24 dev vt1
-ip link set vt0 up
-ip link set vt1 up
-for i in all default lo vt0 vt1; do
-  echo 1 > /proc/sys/net/ipv4/conf/$i/accept_local
-  echo 0 > /proc/sys/net/ipv4/conf/$i/rp_filter
-done
-ip route add 239.0.0.0/8 dev vt0
-exec "$@"
-)SH";
 
 // Answers every M-SEARCH with the scripted datagrams, from port 1900 of the namespace.
 class FakeResponder : public QObject
@@ -124,14 +97,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qgetenv(kNetnsVar) != "1")
-            QSKIP("unshare -rn is not permitted here: discovery runs only in a private network namespace");
+        if (!netns::inside())
+            QSKIP(netns::refusedReason());
         // Refuse to multicast anywhere but in the namespace built above.
-        QStringList names;
-        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-            names << i.name();
-        names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("lo"), QStringLiteral("vt0"), QStringLiteral("vt1")}));
+        QVERIFY(netns::onlyPrivateInterfaces());
     }
 
     void init()
@@ -280,82 +249,31 @@ private Q_SLOTS:
     void realRenderer()
     {
         cleanup(); // the renderer owns port 1900 alone here
-        const QString gmr = QStandardPaths::findExecutable(QStringLiteral("gmediarender"));
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        QVERIFY2(!gmr.isEmpty() && !ffmpeg.isEmpty(),
-                 "gmediarender and ffmpeg are needed (scripts/debian-packages.txt)");
-
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString clip = dir.filePath(QStringLiteral("clip.webm"));
-        QProcess encode;
-        encode.start(ffmpeg, {"-v",
-                              "error",
-                              "-y",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "testsrc=size=64x48:rate=5",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=frequency=440:sample_rate=8000",
-                              "-t",
-                              "40",
-                              "-c:v",
-                              "libvpx",
-                              "-deadline",
-                              "realtime",
-                              "-cpu-used",
-                              "8",
-                              "-b:v",
-                              "50k",
-                              "-c:a",
-                              "libvorbis",
-                              clip});
-        QVERIFY(encode.waitForFinished(60000));
-        QCOMPARE(encode.exitCode(), 0);
-
-        TestHttpServer media;
-        QVERIFY(media.listen());
-        media.route("/clip.webm", [&](const RecordedRequest &) { return Reply::file(clip, "video/webm"); });
-
-        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString name = QStringLiteral("Vorlu Test Renderer");
-        QProcess renderer;
-        renderer.setProcessChannelMode(QProcess::MergedChannels);
-        // Sinks that keep real time, so the position moves as on a real screen.
-        renderer.start(gmr, {"-I", "vt1", "-f", name, "-u", uuid, "--gstout-videopipe", "fakesink sync=true",
-                             "--gstout-audiopipe", "fakesink sync=true", "--logfile", "stdout"});
-        QVERIFY(renderer.waitForStarted());
-        const auto stopRenderer = qScopeGuard([&] {
-            renderer.terminate();
-            if (!renderer.waitForFinished(3000))
-                renderer.kill();
-            renderer.waitForFinished(3000);
-        });
+        netns::Renderer renderer(QStringLiteral("Vorlu Test Renderer"));
+        QString error;
+        QVERIFY2(renderer.start(&error), qPrintable(error));
+        const QString name = renderer.name();
+        const QString uuid = renderer.uuid();
         // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
         QTest::qWait(1000);
         DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
-        for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.state() == QProcess::Running;
-             ++attempt) {
+        for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.running(); ++attempt) {
             QElapsedTimer timer;
             timer.start();
             devices = QCoro::waitFor(dlna.discover());
             QVERIFY(timer.elapsed() >= 3900);
         }
-        QVERIFY2(renderer.state() == QProcess::Running, renderer.readAll().constData());
+        QVERIFY2(renderer.running(), qPrintable(renderer.log()));
         QCOMPARE(devices.size(), 1);
         const DlnaDevice tv = devices.first();
         QCOMPARE(tv.name, name);
         QCOMPARE(tv.udn, QStringLiteral("uuid:") + uuid);
         QVERIFY(tv.controlUrl.startsWith(QLatin1String("http://10.77.0.2:")));
 
-        QCoro::waitFor(
-            dlna.cast(tv, media.url(QStringLiteral("/clip.webm")), QStringLiteral("Clip & <Test>")));
-        QVERIFY(media.requestCount("/clip.webm") >= 1
-                || QTest::qWaitFor([&] { return media.requestCount("/clip.webm") >= 1; }, 5000));
+        QCoro::waitFor(dlna.cast(tv, renderer.mediaUrl(), QStringLiteral("Clip & <Test>")));
+        QVERIFY(renderer.mediaRequests() >= 1
+                || QTest::qWaitFor([&] { return renderer.mediaRequests() >= 1; }, 5000));
 
         const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
         QTRY_VERIFY_WITH_TIMEOUT(position() >= 2s, 15000);
@@ -385,21 +303,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // First run: start again inside a private network namespace (never returns on success).
-    if (qEnvironmentVariableIsEmpty(kNetnsVar)) {
-        if (std::system("unshare -rn true >/dev/null 2>&1") == 0) {
-            setenv(kNetnsVar, "1", 1);
-            std::vector<char *> args{const_cast<char *>("unshare"),       const_cast<char *>("-rn"),
-                                     const_cast<char *>("/bin/sh"),       const_cast<char *>("-c"),
-                                     const_cast<char *>(kNamespaceSetup), const_cast<char *>("netns")};
-            for (int i = 0; i < argc; ++i)
-                args.push_back(argv[i]);
-            args.push_back(nullptr);
-            execvp("unshare", args.data());
-            std::perror("unshare");
-            return 1;
-        }
-        setenv(kNetnsVar, "unavailable", 1);
-    }
+    netns::enter(argc, argv);
     QCoreApplication app(argc, argv);
     TstDlnaDiscovery test;
     return QTest::qExec(&test, argc, argv);

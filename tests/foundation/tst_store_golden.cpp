@@ -109,15 +109,15 @@ struct StoredFile
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
 
-    StoredFile(const char *key, const QString &value) { settings.setString(QLatin1String(key), value); }
+    StoredFile(QLatin1StringView key, const QString &value) { settings.setString(key, value); }
     QByteArray bytes() const
     {
         QFile f(settings.filePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QString value(const char *key) const
+    QString value(QLatin1StringView key) const
     {
-        return settings.getString(QLatin1String(key)).value_or(QString());
+        return settings.getString(key).value_or(QString());
     }
 };
 

@@ -9,7 +9,9 @@ Rules: the include prefixes each app/ folder may use (layers point one way: util
 service folders, providers, navigation, widgets, screens, root), the allowed edges between
 service folders, no cycles, a fixture library that includes nothing from app/, and a few
 searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
-in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs).
+in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs,
+the accent only through ZD.accent / ZD.accentAt in QML, the User-Agent only through
+kAppUserAgent, settings keys only through utils/settings_keys.h).
 """
 import os
 import re
@@ -19,11 +21,27 @@ SERVICES = ['backend', 'device', 'stores', 'catalogue', 'scripting', 'player', '
 RANK = {'utils': 0, 'models': 1, **{s: 2 for s in SERVICES},
         'providers': 3, 'navigation': 4, 'widgets': 5, 'screens': 6, 'root': 7}
 # Edges allowed between service folders; every other one fails.
-SERVICE_EDGES = {('scripting', 'catalogue'), ('device', 'player')}
+SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
-         'screen-services', 'screen-context-current', 'proxy-instance'}
+         'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'user-agent',
+         'settings-key'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# Settings keys that name nothing else; the profile keys that are also wire fields ("token",
+# "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
+SETTINGS_KEYS = ('favorite_vods', 'watch_history', 'play_history', 'player_type', 'decoder_mode',
+                 'app_theme', 'app_locale', 'disclaimer_accepted', 'isLoggedIn', 'selectedSourceKey',
+                 'selectedSourceName', 'device_markcode', 'crash_mark_fullscreen')
+KEY_LITERAL = re.compile(r'"(%s)"' % '|'.join(SETTINGS_KEYS))
+SETTINGS_CALL = re.compile(r'[sS]ettings\w*(?:\(\))?\s*(?:\.|->)\s*(?:get\w+|set\w+|remove|contains)\(\s*'
+                           r'(?:QStringLiteral\(|QLatin1String(?:View)?\(|u)?\s*"')
+USER_AGENT = re.compile(r'"User-Agent"\s*,\s*"vorlutv"')
+SETTINGS_KEYS_HEADER = os.path.join('app', 'utils', 'settings_keys.h')
+
+
+def code_of(text):
+    """The text without // comments (a rough cut; enough for the searches below)."""
+    return '\n'.join(re.sub(r'(^|[^:"])//.*$', r'\1', line) for line in text.splitlines())
 
 
 def files_under(root, sub, exts=SOURCE_EXT):
@@ -99,9 +117,19 @@ def check(root):
             bad.append(('screen-services', rel, 'ScreenServices'))
         if 'ScreenContext::current' in text:
             bad.append(('screen-context-current', rel, 'ScreenContext::current'))
+        code = code_of(text)
+        if rel != SETTINGS_KEYS_HEADER and (KEY_LITERAL.search(code) or SETTINGS_CALL.search(code)):
+            bad.append(('settings-key', rel, 'a settings key written out; use utils/settings_keys.h'))
+        if USER_AGENT.search(code):
+            bad.append(('user-agent', rel, 'the User-Agent written out; use kAppUserAgent'))
         m = re.search(r'HlsAdProxy\s*[&*]\s*HlsAdProxy::instance\(\)\s*\{(.*?)\n\}', text, re.S)
         if m and re.search(r'\bnew\b|make_unique|make_shared|\bstatic\b|HlsAdProxy\s*[({]', m.group(1)):
             bad.append(('proxy-instance', rel, 'HlsAdProxy::instance() constructs a proxy'))
+    for path in files_under(root, 'app', ('.qml',)):
+        for line in read(path).splitlines():
+            if 'Qt.rgba(0.24' in line:
+                bad.append(('accent-literal', os.path.relpath(path, root),
+                            'the accent written out; use ZD.accent or ZD.accentAt(alpha)'))
     return bad
 
 

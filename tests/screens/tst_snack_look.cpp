@@ -1,7 +1,7 @@
 // The snack-bar styles under a real display: a plain bar in dark red with red text across the
 // whole width, and a floating bar inset from the window's edges. The screenshots land in
 // build/screenshots for a look.
-#include "kit_fixture.h"
+#include "quick_fixture.h"
 
 #include <QPainter>
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void zanduSwitches();
     void firstRunShowsDisclaimerOnce();
     void openNowTwiceOpensOneDisclaimer();
+    void splashGlowsInTheAccent();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -196,12 +198,12 @@ void TstAppRoot::deviceTierReachesThePalette_data()
 {
     QTest::addColumn<int>("totalMb");
     QTest::addColumn<bool>("lowRam");
-    QTest::addColumn<ZdPalette::Tier>("tier");
+    QTest::addColumn<MemoryTier>("tier");
     QTest::addColumn<int>("posterWidth");
-    QTest::newRow("no memory size") << 0 << false << ZdPalette::Tier::High << 567;
-    QTest::newRow("2000 MB") << 2000 << false << ZdPalette::Tier::Low << 294;
-    QTest::newRow("3000 MB") << 3000 << false << ZdPalette::Tier::Mid << 420;
-    QTest::newRow("8000 MB, low-memory flag") << 8000 << true << ZdPalette::Tier::Low << 294;
+    QTest::newRow("no memory size") << 0 << false << MemoryTier::High << 567;
+    QTest::newRow("2000 MB") << 2000 << false << MemoryTier::Low << 294;
+    QTest::newRow("3000 MB") << 3000 << false << MemoryTier::Mid << 420;
+    QTest::newRow("8000 MB, low-memory flag") << 8000 << true << MemoryTier::Low << 294;
 }
 
 // The composition root gives the palette the device's memory tier.
@@ -209,11 +211,11 @@ void TstAppRoot::deviceTierReachesThePalette()
 {
     QFETCH(int, totalMb);
     QFETCH(bool, lowRam);
-    QFETCH(ZdPalette::Tier, tier);
+    QFETCH(MemoryTier, tier);
     QFETCH(int, posterWidth);
     Root root(m_settings, DeviceFacts{false, totalMb, lowRam});
     QCOMPARE(root.services.palette().memoryTier(), tier);
-    QCOMPARE(root.services.palette().lowMemoryTier(), tier == ZdPalette::Tier::Low);
+    QCOMPARE(root.services.palette().lowMemoryTier(), tier == MemoryTier::Low);
     QCOMPARE(root.services.palette().posterDecodeWidth(420), posterWidth);
 }
 
@@ -319,6 +321,42 @@ void TstAppRoot::openNowTwiceOpensOneDisclaimer()
     root.click(Qt::Key_Enter); // numpad Enter accepts this dialog too
     QTRY_COMPARE(root.top(), QStringLiteral("home"));
     QCOMPARE(root.services.navigator().depth(), 1);
+}
+
+// The splash's glows, logo frame and count-down track are the accent 0x3EC6E8 at their own
+// opacity; on screen the track is that colour laid over the page at 20 %.
+void TstAppRoot::splashGlowsInTheAccent()
+{
+    Root root(m_settings);
+    QVERIFY(root.show());
+    QObject *page = root.services.navigator().topRoute()->view();
+    // Compared as 8-bit ARGB: the colour keeps a 16-bit alpha that 0.18 and 46/255 round apart.
+    const auto accentAt = [](uint alpha) { return QRgb((alpha << 24) | 0x3EC6E8u); };
+    QObject *stop = page->findChild<QObject *>(QStringLiteral("splashGlowStop"));
+    QVERIFY(stop);
+    QCOMPARE(stop->property("color").value<QColor>().rgba(), accentAt(46)); // 0.18
+    auto *logo = page->findChild<QQuickItem *>(QStringLiteral("splashLogo"));
+    QVERIFY(logo);
+    QCOMPARE(logo->property("border").value<QObject *>()->property("color").value<QColor>().rgba(),
+             accentAt(89)); // 0.35
+    auto *track = page->findChild<QQuickItem *>(QStringLiteral("splashTrack"));
+    QVERIFY(track);
+    QCOMPARE(track->property("color").value<QColor>().rgba(), accentAt(51)); // 0.2
+
+    // Pixel probe: the track's end (past the progress fill) against the page beside it.
+    QTRY_VERIFY(track->isVisible() && track->width() > 0);
+    const QImage shot = root.window->grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const QPointF end = track->mapToScene(QPointF(track->width() - 6, track->height() / 2));
+    const QPointF beside = end + QPointF(60, 0);
+    const QColor on = shot.pixelColor((end * dpr).toPoint());
+    const QColor bg = shot.pixelColor((beside * dpr).toPoint());
+    const QColor accent(0xFF3EC6E8u);
+    const auto blend = [](int under, int over) { return qRound(under * 0.8 + over * 0.2); };
+    QVERIFY2(qAbs(on.red() - blend(bg.red(), accent.red())) <= 2
+                 && qAbs(on.green() - blend(bg.green(), accent.green())) <= 2
+                 && qAbs(on.blue() - blend(bg.blue(), accent.blue())) <= 2,
+             qPrintable(QStringLiteral("track %1 over page %2").arg(on.name(), bg.name())));
 }
 
 QTEST_MAIN(TstAppRoot)

@@ -1,7 +1,7 @@
 // The remote-control focus controls: the focus chain's moves and actions, TvFocusable's
 // activation, the frames' autofocus, and the dialog text field on a TV and elsewhere with its
 // text-entry dialog.
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/focus_frame.h"
 #include "widgets/kit/screen_context.h"
@@ -19,17 +19,8 @@ struct Fixture : UiFixture
 {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
-    ScreenContext context;
-    bool wired = wire();
 
-    bool wire()
-    {
-        context.clock = &clock;
-        context.settings = &settings;
-        context.navigator = &navigator;
-        navigator.setRootContext(&context);
-        return true;
-    }
+    Fixture() { context.settings = &settings; }
 
     QQuickItem *page = nullptr;
 

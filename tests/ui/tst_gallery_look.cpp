@@ -2,7 +2,7 @@
 // the Zandu half (1280 x 720, dark and light), pixel probes of the gradients and the sheen,
 // the animations stepped by the test's own animation driver, and a key walk over the cards.
 #include "test_http_server.h"
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 #include "widgets/images/net_image_provider.h"
 
 #include <QAnimationDriver>

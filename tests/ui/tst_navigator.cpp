@@ -1,5 +1,5 @@
 // The root navigator and the key router through a real (offscreen) window.
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 
 using namespace vorlu;
 using namespace vorlu::test;

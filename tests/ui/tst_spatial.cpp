@@ -1,5 +1,5 @@
 // Directional focus in a right-to-left page and a dialog, list reveal, and held Return.
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 
 using namespace vorlu;
 using namespace vorlu::test;

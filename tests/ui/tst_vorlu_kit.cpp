@@ -1,7 +1,7 @@
 // The Vorlu kit without a display: enabled and disabled looks, fills, badges, tiles, the
 // skeleton's width, the sheet's close button, the animations' lifetime and that keys never
 // reach a kit control.
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 
 #include <QJSValue>
 #include <QSignalSpy>

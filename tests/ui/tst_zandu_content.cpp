@@ -2,6 +2,7 @@
 // rule, the poster decode width per tier, and the video card's tags, poster states, title
 // and palette; the empty state's fixed colours.
 #include "device/device_info.h"
+#include "find_item.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
@@ -28,20 +29,6 @@ using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QQuickItem *part(QQuickItem *item, const char *name)
 {
@@ -250,16 +237,16 @@ void TstZanduContent::patternItemRepaintsOnlyOnChange()
 
 void TstZanduContent::decodeWidthFollowsTheTier_data()
 {
-    QTest::addColumn<ZdPalette::Tier>("tier");
+    QTest::addColumn<MemoryTier>("tier");
     QTest::addColumn<int>("width");
-    QTest::newRow("low") << ZdPalette::Tier::Low << 294;
-    QTest::newRow("mid") << ZdPalette::Tier::Mid << 420;
-    QTest::newRow("high") << ZdPalette::Tier::High << 567;
+    QTest::newRow("low") << MemoryTier::Low << 294;
+    QTest::newRow("mid") << MemoryTier::Mid << 420;
+    QTest::newRow("high") << MemoryTier::High << 567;
 }
 
 void TstZanduContent::decodeWidthFollowsTheTier()
 {
-    QFETCH(ZdPalette::Tier, tier);
+    QFETCH(MemoryTier, tier);
     QFETCH(int, width);
     m_palette.setMemoryTier(tier);
     QCOMPARE(m_palette.posterDecodeWidth(420), width);
@@ -271,7 +258,7 @@ void TstZanduContent::decodeWidthFollowsTheTier()
     QCOMPARE(poster->property("sourceSize").toSize().width(), width);
     QTRY_COMPARE(poster->property("status").toInt(), 1);        // Ready
     QCOMPARE(poster->property("implicitWidth").toInt(), width); // decoded at that width
-    m_palette.setMemoryTier(ZdPalette::Tier::High);
+    m_palette.setMemoryTier(MemoryTier::High);
 }
 
 void TstZanduContent::cardTags_data()

@@ -1,4 +1,5 @@
 // The Zandu focus frames: their activation rules and their looks in both palettes.
+#include "find_item.h"
 #include "navigation/navigator.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
@@ -18,23 +19,9 @@ Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 
 using namespace vorlu;
+using namespace vorlu::test;
 
-namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstZanduFrames : public QObject
 {
@@ -135,8 +122,7 @@ void TstZanduFrames::statesAndScreenshots()
             QTRY_COMPARE(border("button2").alpha(), 0);
         } else if (qstrcmp(name, "tabSelected") == 0) {
             // Selected and focused looks exactly like focused.
-            QTRY_COMPARE(color("tabSelected", "fill", "from"),
-                         QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.85f));
+            QTRY_COMPARE(color("tabSelected", "fill", "from").rgba(), 0xD93EC6E8u); // the accent at 0.85
             QTRY_COMPARE(color("tab", "label", "color"), m_palette.textSecondary());
             QTRY_COMPARE(color("tabSelected", "label", "color"), m_palette.white());
         } else if (qstrcmp(name, "sideHome") == 0) {
@@ -145,7 +131,7 @@ void TstZanduFrames::statesAndScreenshots()
             QTRY_COMPARE(border("sideHome").alpha(), 0);
             QTRY_COMPARE(color("sideHome", "label", "color"), QColor(0xFF06222Bu));
         } else if (qstrcmp(name, "sideLive") == 0) {
-            QTRY_COMPARE(border("sideLive"), QColor::fromRgbF(0.243f, 0.776f, 0.91f, 0.8f));
+            QTRY_COMPARE(border("sideLive").rgba(), 0xCC3EC6E8u); // the accent at 0.8
             QTRY_COMPARE(color("sideLive", "label", "color"), m_palette.white());
         }
         painter.drawImage((i % 2) * m_window->width(), (i / 2) * m_window->height(), m_window->grabWindow());

@@ -1,7 +1,7 @@
 // Zandu navigation: the notice bar's text rules over the run's cache, its default activation
 // and the notice dialog; the marquee's measuring and scrolling on a virtual clock; the top
 // bar's clock; the sidebar; a key walk over a page with both bars; the looks in both palettes.
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/marquee.h"
@@ -55,17 +55,6 @@ struct Fixture : UiFixture
 {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
-    ScreenContext context;
-    bool wired = wire();
-
-    bool wire()
-    {
-        context.clock = &clock;
-        context.settings = &settings;
-        context.navigator = &navigator;
-        navigator.setRootContext(&context);
-        return true;
-    }
     NoticeSource notices;
     QQuickItem *page = nullptr;
 
@@ -78,6 +67,7 @@ struct Fixture : UiFixture
 
     Fixture()
     {
+        context.settings = &settings;
         context.getNotice = [this] { return notices.get(); };
     }
     QQuickItem *open(const char *file, QVariantMap properties = {})

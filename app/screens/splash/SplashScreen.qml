@@ -38,7 +38,7 @@ FocusScope {
         width: 220; height: 220; radius: 110
         x: root.width - width + 50; y: -70
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0.24, 0.78, 0.91, 0.18) }
+            GradientStop { objectName: "splashGlowStop"; position: 0; color: ZD.accentAt(0.18) }
             GradientStop { position: 1; color: "transparent" }
         }
         opacity: 0.8
@@ -61,7 +61,7 @@ FocusScope {
                 GradientStop { position: 0; color: "#1B2536" }
                 GradientStop { position: 1; color: "#0B1018" }
             }
-            border.color: Qt.rgba(0.24, 0.78, 0.91, 0.35)
+            border.color: ZD.accentAt(0.35)
             border.width: 1
             opacity: 0
             scale: 0.6
@@ -95,11 +95,12 @@ FocusScope {
         y: root.landscape ? content.y + content.height + 18 : root.height - height - 64
 
         Rectangle {
+            objectName: "splashTrack"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 132
             height: 4
             radius: 2
-            color: Qt.rgba(0.24, 0.78, 0.91, 0.2)
+            color: ZD.accentAt(0.2)
             Rectangle {
                 LayoutMirroring.enabled: false
                 width: parent.width * splash.progress

@@ -3,6 +3,7 @@
 #include "navigation/navigator.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 #include "widgets/dialogs/disclaimer.h"
 #include "widgets/kit/screen_context.h"
@@ -78,7 +79,7 @@ QCoro::Task<void> SplashScreenState::navigate()
     m_navigated = true;
     Q_EMIT changed();
     ScreenContext &ctx = *context();
-    const QString key = QStringLiteral("disclaimer_accepted");
+    const QString key = settings_key::disclaimerAccepted;
     const bool accepted = ctx.settings && ctx.settings->getBool(key).value_or(false);
     if (!accepted) {
         const LifetimeGuard alive = guard();

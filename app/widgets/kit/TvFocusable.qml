@@ -36,7 +36,7 @@ FocusFrame {
 
     FocusGlow {
         objectName: "glow"
-        color: Qt.rgba(0.243, 0.776, 0.91, 0.5)
+        color: ZD.accentAt(0.5)
         blur: 12
         spreadPx: 1
         boxRadius: root.radius

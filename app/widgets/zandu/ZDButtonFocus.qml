@@ -35,7 +35,7 @@ FocusFrame {
 
         FocusGlow {
             objectName: "glow"
-            color: Qt.rgba(0.243, 0.776, 0.91, 0.45)
+            color: ZD.accentAt(0.45)
             blur: 12
             spreadPx: 1
             boxRadius: root.radius
@@ -54,8 +54,8 @@ FocusFrame {
             radius: root.radius
             duration: 120
             easingType: Easing.Linear
-            from: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.85) : "transparent"
-            to: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.45) : "transparent"
+            from: root.focused ? ZD.accentAt(0.85) : "transparent"
+            to: root.focused ? ZD.accentAt(0.45) : "transparent"
         }
         Rectangle {
             objectName: "border"

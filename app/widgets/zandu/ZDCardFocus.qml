@@ -36,7 +36,7 @@ FocusFrame {
 
         FocusGlow {
             objectName: "glow"
-            color: Qt.rgba(0.243, 0.776, 0.91, 0.45)
+            color: ZD.accentAt(0.45)
             blur: (ZD.lowMemoryTier ? 10 : 18) * root.s
             spreadPx: 1 * root.s
             boxRadius: root.radius + 2

@@ -26,7 +26,7 @@ FocusFrame {
 
         FocusGlow {
             objectName: "glow"
-            color: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.45) : Qt.rgba(0.243, 0.776, 0.91, 0.25)
+            color: root.focused ? ZD.accentAt(0.45) : ZD.accentAt(0.25)
             blur: (root.focused ? 14 : 8) * root.s
             spreadPx: 1 * root.s
             boxRadius: 20 * root.s
@@ -36,10 +36,10 @@ FocusFrame {
             objectName: "fill"
             anchors.fill: parent
             radius: 20 * root.s
-            from: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.85)
-                               : root.selected ? Qt.rgba(0.243, 0.776, 0.91, 0.70) : "transparent"
-            to: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.50)
-                             : root.selected ? Qt.rgba(0.243, 0.776, 0.91, 0.35) : "transparent"
+            from: root.focused ? ZD.accentAt(0.85)
+                               : root.selected ? ZD.accentAt(0.70) : "transparent"
+            to: root.focused ? ZD.accentAt(0.50)
+                             : root.selected ? ZD.accentAt(0.35) : "transparent"
         }
         Rectangle {
             objectName: "border"
@@ -47,7 +47,7 @@ FocusFrame {
             radius: 20 * root.s
             color: "transparent"
             border.width: root.active ? 1.5 : 0
-            border.color: root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.9) : Qt.rgba(0.243, 0.776, 0.91, 0.5)
+            border.color: root.focused ? ZD.accentAt(0.9) : ZD.accentAt(0.5)
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
         Row {

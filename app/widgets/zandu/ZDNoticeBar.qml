@@ -38,7 +38,7 @@ ZDButtonFocus {
 
         FocusGlow {
             visible: root.hasNotice
-            color: Qt.rgba(0.243, 0.776, 0.91, 0.35)
+            color: ZD.accentAt(0.35)
             blur: 12 * root.s
             spreadPx: 1 * root.s
             boxRadius: 20 * root.s
@@ -58,8 +58,8 @@ ZDButtonFocus {
                 objectName: "noticeFill"
                 anchors.fill: parent
                 radius: 20 * root.s
-                from: root.hasNotice ? Qt.rgba(0.243, 0.776, 0.91, 0.22) : "transparent"
-                to: root.hasNotice ? Qt.rgba(0.243, 0.776, 0.91, 0.05) : "transparent"
+                from: root.hasNotice ? ZD.accentAt(0.22) : "transparent"
+                to: root.hasNotice ? ZD.accentAt(0.05) : "transparent"
             }
             Row {
                 id: row
@@ -72,7 +72,7 @@ ZDButtonFocus {
                     anchors.verticalCenter: parent.verticalCenter
                     FocusGlow {
                         visible: root.hasNotice
-                        color: Qt.rgba(0.243, 0.776, 0.91, 0.3)
+                        color: ZD.accentAt(0.3)
                         blur: 8 * root.s
                         spreadPx: 0
                         boxRadius: 12 * root.s
@@ -80,7 +80,7 @@ ZDButtonFocus {
                     Rectangle {
                         anchors.fill: parent
                         radius: width / 2
-                        color: root.hasNotice ? Qt.rgba(0.243, 0.776, 0.91, 0.15) : "transparent"
+                        color: root.hasNotice ? ZD.accentAt(0.15) : "transparent"
                     }
                     VIcon {
                         anchors.centerIn: parent

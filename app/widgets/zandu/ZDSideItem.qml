@@ -20,7 +20,7 @@ FocusFrame {
 
     FocusGlow {
         objectName: "glow"
-        color: root.selected || !root.focused ? Qt.rgba(0.243, 0.776, 0.91, 0.45) : Qt.rgba(0.243, 0.776, 0.91, 0.30)
+        color: root.selected || !root.focused ? ZD.accentAt(0.45) : ZD.accentAt(0.30)
         blur: 14 * root.s
         spreadPx: 1 * root.s
         boxRadius: 14 * root.s
@@ -39,7 +39,7 @@ FocusFrame {
         radius: 14 * root.s
         color: "transparent"
         border.width: 1.5
-        border.color: root.focused && !root.selected ? Qt.rgba(0.243, 0.776, 0.91, 0.8) : "transparent"
+        border.color: root.focused && !root.selected ? ZD.accentAt(0.8) : "transparent"
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
     }
     Row {

@@ -52,6 +52,13 @@ ZdPalette::~ZdPalette()
         g_palette = nullptr;
 }
 
+QColor ZdPalette::accentAt(qreal alpha)
+{
+    QColor c = accent();
+    c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
+    return c;
+}
+
 ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_palette);
@@ -78,11 +85,7 @@ void ZdPalette::setIsTv(bool tv)
     Q_EMIT viewChanged();
 }
 
-static_assert(int(ZdPalette::Tier::Low) == int(MemoryTier::Low)
-              && int(ZdPalette::Tier::Mid) == int(MemoryTier::Mid)
-              && int(ZdPalette::Tier::High) == int(MemoryTier::High));
-
-void ZdPalette::setMemoryTier(Tier tier)
+void ZdPalette::setMemoryTier(MemoryTier tier)
 {
     if (m_tier == tier)
         return;
@@ -92,7 +95,7 @@ void ZdPalette::setMemoryTier(Tier tier)
 
 int ZdPalette::posterDecodeWidth(int width) const
 {
-    return posterDecodeWidthFor(MemoryTier(int(m_tier)), width);
+    return posterDecodeWidthFor(m_tier, width);
 }
 
 void ZdPalette::setViewSize(const QSizeF &size)
@@ -178,13 +181,17 @@ QString Icons::glyph(const QString &name)
         {"apps", 0xe5c3},
         {"arrow_back", 0xe5c4},
         {"arrow_forward", 0xe5c8},
+        {"calendar_today", 0xe935},
         {"campaign", 0xef49},
         {"cast", 0xe307},
+        {"cast_connected", 0xe308},
         {"category", 0xe574},
         {"check", 0xe5ca},
+        {"check_circle", 0xe86c},
         {"chevron_left", 0xe5cb},
         {"chevron_right", 0xe5cc},
         {"close", 0xe5cd},
+        {"cloud", 0xe2bd},
         {"cloud_off", 0xe2c1},
         {"dark_mode", 0xe51c},
         {"delete", 0xe872},
@@ -198,6 +205,7 @@ QString Icons::glyph(const QString &name)
         {"favorite", 0xe87d},
         {"favorite_border", 0xe07f},
         {"feedback", 0xe87f},
+        {"forward_30", 0xe057},
         {"fullscreen", 0xe5d0},
         {"fullscreen_exit", 0xe5d1},
         {"gavel", 0xe90e},
@@ -230,9 +238,11 @@ QString Icons::glyph(const QString &name)
         {"refresh", 0xe5d5},
         {"remove", 0xe15b},
         {"replay", 0xe042},
+        {"replay_30", 0xe05a},
         {"schedule", 0xe8b5},
         {"search", 0xe8b6},
         {"settings", 0xe8b8},
+        {"settings_remote", 0xe8c7},
         {"skip_next", 0xe044},
         {"skip_previous", 0xe045},
         {"smart_display", 0xf06a},
@@ -244,6 +254,7 @@ QString Icons::glyph(const QString &name)
         {"swap_horiz", 0xe8d4},
         {"tune", 0xe429},
         {"tv", 0xe333},
+        {"tv_off", 0xe647},
         {"update", 0xe923},
         {"video_library", 0xe04a},
         {"volume_up", 0xe050},

@@ -3,7 +3,7 @@
 // and the system-UI mode observer. GUI-thread only; one palette per process.
 #pragma once
 
-#include "player/player_types.h"
+#include "device/memory_tier.h"
 
 #include <QColor>
 #include <QObject>
@@ -53,17 +53,12 @@ class ZdPalette : public QObject
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT FINAL)
     // Device facts the kit reads (set at start-up; absent facts count as false / 0).
     Q_PROPERTY(bool isTv READ isTv WRITE setIsTv NOTIFY deviceChanged FINAL)
-    Q_PROPERTY(Tier memoryTier READ memoryTier WRITE setMemoryTier NOTIFY deviceChanged FINAL)
     Q_PROPERTY(bool lowMemoryTier READ lowMemoryTier NOTIFY deviceChanged FINAL)
     // The main view's logical size and what follows from it.
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool zanduMode READ zanduMode NOTIFY viewChanged FINAL)
     Q_PROPERTY(qreal scale READ scale NOTIFY viewChanged FINAL)
 public:
-    // The device's memory tier (the same order as MemoryTier).
-    enum class Tier { Low, Mid, High };
-    Q_ENUM(Tier)
-
     explicit ZdPalette(QObject *parent); // no default: QML uses create()
     ~ZdPalette() override;
 
@@ -82,6 +77,8 @@ public:
     QColor white() const { return m_colors.white; }
     bool isDark() const { return m_dark; }
     static QColor accent() { return QColor(0xFF3EC6E8u); }
+    // The accent with the given opacity (0 .. 1), for frames, glows and fills.
+    Q_INVOKABLE static QColor accentAt(qreal alpha);
     static QColor accentFill() { return QColor::fromRgba(0x333EC6E8u); }
     static QColor sideGradientEnd() { return QColor(0xFF2AA9CCu); }
     static QColor sideInk() { return QColor(0xFF06222Bu); }
@@ -93,10 +90,9 @@ public:
 
     bool isTv() const { return m_isTv; }
     void setIsTv(bool tv);
-    Tier memoryTier() const { return m_tier; }
-    void setMemoryTier(Tier tier);
-    void setMemoryTier(MemoryTier tier) { setMemoryTier(Tier(int(tier))); }
-    bool lowMemoryTier() const { return m_tier == Tier::Low; }
+    MemoryTier memoryTier() const { return m_tier; }
+    void setMemoryTier(MemoryTier tier);
+    bool lowMemoryTier() const { return m_tier == MemoryTier::Low; }
     // A poster's decode width on the set tier (DeviceInfo's rule).
     Q_INVOKABLE int posterDecodeWidth(int width) const;
 
@@ -117,7 +113,7 @@ private:
     ZdColors m_colors = ZdColors::dark();
     bool m_dark = true;
     bool m_isTv = false;
-    Tier m_tier = Tier::High; // no memory facts: high
+    MemoryTier m_tier = MemoryTier::High; // no memory facts: high
     QSizeF m_view{1280, 720};
 };
 

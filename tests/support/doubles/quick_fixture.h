@@ -1,12 +1,17 @@
-// A real window with the root navigator, the key router on it and the shared singletons, for
-// the Qt Quick tests of this folder.
+// A real window with the root navigator, the key router on it, the shared singletons and a
+// screen context on the real frame scheduler, for the Qt Quick tests of controls and screens.
+// A test folder's CMake list names its QML folder (UI_QML_DIR or KIT_QML_DIR); the fixture of
+// that folder opens its own test window from there.
 #pragma once
 
 #include "fake_clock.h"
+#include "find_item.h"
+#include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_fonts.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
 
@@ -26,39 +31,23 @@ Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 
 namespace vorlu::test {
 
-inline QUrl uiQml(const char *file)
-{
-    return QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/") + QLatin1String(file));
-}
-
-// An item by object name in the item tree (view delegates are not QObject children).
-inline QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-struct UiFixture
+struct QuickFixture
 {
     FakeClock clock;
+    WindowFrames frames;
     Navigator navigator{nullptr};
     ZdPalette palette{nullptr};
     SnackBarHost snackBars{clock};
     TvRemoteScopeState router{nullptr};
+    ScreenContext context;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     int quits = 0;
     qint64 nowUs = 10'000'000;
 
-    UiFixture()
+    QuickFixture(QString qmlDir, const char *windowFile)
+        : m_qmlDir(std::move(qmlDir))
+        , m_windowFile(windowFile)
     {
         Navigator::setInstance(&navigator);
         router.start(&navigator);
@@ -69,19 +58,30 @@ struct UiFixture
             snackBars.show(QStringLiteral("چېكىنىش ئۈچۈن يەنە بىر قېتىم بېسىڭ"), SnackBarStyle::floatingBar(),
                            SnackBarHost::kExitHintMs, QStringLiteral("exit_to_app"));
         });
+        context.clock = &clock;
+        context.frames = &frames;
+        context.navigator = &navigator;
+        context.remote = &router;
+        context.snackBars = &snackBars;
+        context.palette = &palette;
+        navigator.setRootContext(&context);
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
 
-    ~UiFixture()
+    ~QuickFixture()
     {
         navigator.reset();
         window.reset();
+        router.stop();
         Navigator::setInstance(nullptr);
     }
 
-    bool show(const char *file = "TestWindow.qml")
+    QUrl qml(const char *file) const { return QUrl::fromLocalFile(m_qmlDir + u'/' + QLatin1String(file)); }
+
+    // Opens a test window of the folder (its default one without a name) and waits for it.
+    bool show(const char *file = nullptr)
     {
-        QQmlComponent c(&engine, uiQml(file));
+        QQmlComponent c(&engine, qml(file ? file : m_windowFile));
         QObject *o = c.create();
         if (!o) {
             qWarning() << c.errorString();
@@ -113,6 +113,36 @@ struct UiFixture
     }
     QQuickItem *focused() const { return window->activeFocusItem(); }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+
+private:
+    QString m_qmlDir;
+    const char *m_windowFile;
 };
+
+#ifdef UI_QML_DIR
+inline QUrl uiQml(const char *file)
+{
+    return QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/") + QLatin1String(file));
+}
+struct UiFixture : QuickFixture
+{
+    UiFixture()
+        : QuickFixture(QStringLiteral(UI_QML_DIR), "TestWindow.qml")
+    {}
+};
+#endif
+
+#ifdef KIT_QML_DIR
+inline QUrl kitQml(const char *file)
+{
+    return QUrl::fromLocalFile(QStringLiteral(KIT_QML_DIR "/") + QLatin1String(file));
+}
+struct KitFixture : QuickFixture
+{
+    KitFixture()
+        : QuickFixture(QStringLiteral(KIT_QML_DIR), "KitWindow.qml")
+    {}
+};
+#endif
 
 } // namespace vorlu::test
