@@ -361,12 +361,14 @@ FocusScope {
                     }
                 }
                 Rectangle { id: guideDivider; anchors.top: guideHeader.bottom; width: parent.width; height: 1; color: "#1FFFFFFF" }
-                Item {
+                EpgScheduleList {
                     id: guideList
                     objectName: "landscapeGuideList"
                     anchors.top: guideDivider.bottom
                     anchors.bottom: guideFooter.top
                     width: parent.width
+                    large: true
+                    state: live.guideList
                 }
                 Row {
                     id: guideFooter

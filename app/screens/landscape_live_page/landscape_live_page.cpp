@@ -29,7 +29,13 @@ struct LoadFailure : std::runtime_error
 
 LandscapeLivePageState::LandscapeLivePageState(QObject *parent)
     : ScreenState(parent)
+    , m_guideList(new EpgScheduleListState(nullptr, this))
 {}
+
+void LandscapeLivePageState::feedGuide()
+{
+    m_guideList->setPrograms(m_today, m_guideTime, m_guideLoading);
+}
 
 LandscapeLivePageState::~LandscapeLivePageState()
 {
@@ -159,6 +165,7 @@ void LandscapeLivePageState::onTick()
     if (!isShown() || m_today->isEmpty())
         return;
     m_guideTime = context()->clock->now();
+    feedGuide();
     emit changed();
 }
 
@@ -358,6 +365,7 @@ QCoro::Task<void> LandscapeLivePageState::loadEpg(QString name)
     m_guideLoading = true;
     m_today = std::make_shared<const QList<EpgProgram>>();
     m_guideTime = context()->clock->now();
+    feedGuide();
     emit changed();
     try {
         const std::optional<int> id = co_await context()->guide->matchChannelId(name);
@@ -366,6 +374,7 @@ QCoro::Task<void> LandscapeLivePageState::loadEpg(QString name)
         m_guideId = id;
         if (!id) {
             m_guideLoading = false;
+            feedGuide();
             emit changed();
             co_return;
         }
@@ -375,10 +384,12 @@ QCoro::Task<void> LandscapeLivePageState::loadEpg(QString name)
         m_today = programs ? programs : std::make_shared<const QList<EpgProgram>>();
         m_guideLoading = false;
         m_guideTime = context()->clock->now();
+        feedGuide();
         emit changed();
     } catch (const std::exception &) {
         if (alive) {
             m_guideLoading = false;
+            feedGuide();
             emit changed();
         }
     }

@@ -9,6 +9,7 @@
 #include "guide/epg_service.h"
 #include "player/live_player.h"
 #include "screens/live_screen/live_channel_model.h"
+#include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>
@@ -48,6 +49,8 @@ class LandscapeLivePageState : public ScreenState
     Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY changed FINAL)
     Q_PROPERTY(QObject *videoSource READ videoSource CONSTANT FINAL)
+    // The programme column's list, fed from C++.
+    Q_PROPERTY(vorlu::EpgScheduleListState *guideList READ guideList CONSTANT FINAL)
 public:
     static constexpr int kOsdMs = 2600;
     static constexpr int kErrorConfirmMs = 1200;
@@ -84,6 +87,7 @@ public:
     QVariantList replayPrograms() const;
     QObject *videoSource() const;
     LivePlayer *player() const { return m_player.get(); }
+    EpgScheduleListState *guideList() const { return m_guideList; }
 
     Q_INVOKABLE void loadChannels();
     Q_INVOKABLE void playChannel(int index);
@@ -131,6 +135,7 @@ private:
     void onTick();
     bool sameChannel(const QString &name) const;
     void updateModel();
+    void feedGuide();
 
     QList<LiveChannel> m_channels;
     LiveChannelModel m_model;
@@ -156,6 +161,7 @@ private:
     ClockTimer *m_tick = nullptr;
     LivePlaybackKeeper *m_keeper = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
+    EpgScheduleListState *m_guideList = nullptr;
 };
 
 } // namespace vorlu

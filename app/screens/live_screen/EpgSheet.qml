@@ -111,12 +111,13 @@ Drawer {
             height: 1
             color: "#1FFFFFFF"
         }
-        Item {
+        EpgScheduleList {
             id: listArea
             objectName: "epgListArea"
             anchors.top: divider.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            state: epg.page ? epg.page.sheetList : null
         }
     }
 }

@@ -212,8 +212,8 @@ FocusScope {
         // 3. Programme card.
         LiveNowCard {
             objectName: "liveNowCard"
-            x: 14
-            width: parent.width - 28
+            x: 2
+            width: parent.width - 4
             visible: live.hasGuide
             page: live
             onTapped: live.showEpgSheet()

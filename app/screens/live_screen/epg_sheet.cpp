@@ -42,8 +42,21 @@ void EpgSheetState::ready()
     if (!m_today)
         m_today = std::make_shared<const QList<EpgProgram>>();
     emit changed();
+    if (m_page) {
+        QPointer<EpgSheetState> self(this);
+        m_page->sheetList()->setReplayAction([self](const EpgProgram &program) {
+            if (self)
+                self->replayProgram(program);
+        });
+    }
     feedList();
     startDetached(loadTomorrow());
+}
+
+void EpgSheetState::disposing()
+{
+    if (m_page)
+        m_page->sheetList()->setReplayAction({});
 }
 
 EpgProgramList EpgSheetState::dayPrograms() const

@@ -51,6 +51,7 @@ Q_SIGNALS:
 
 protected:
     void ready() override;
+    void disposing() override;
 
 private:
     QCoro::Task<void> loadTomorrow();

@@ -26,6 +26,7 @@ const char kSheet[] = "qrc:/Vorlu/Screens/EpgSheet.qml";
 
 LiveScreenState::LiveScreenState(QObject *parent)
     : ScreenState(parent)
+    , m_sheetList(new EpgScheduleListState(nullptr, this))
 {}
 
 LiveScreenState::~LiveScreenState()
@@ -302,9 +303,12 @@ QCoro::Task<void> LiveScreenState::loadEpg(QString name)
 
 void LiveScreenState::feedSheetList(EpgProgramList programs, const QDateTime &now, bool loading)
 {
-    Q_UNUSED(now)
-    Q_UNUSED(loading)
-    m_sheetPrograms = std::move(programs);
+    m_sheetList->setPrograms(std::move(programs), now, loading);
+}
+
+QVariant LiveScreenState::nowInfo() const
+{
+    return QVariant::fromValue(EpgNowInfo::describe(*m_today, m_guideTime, m_guideLoading));
 }
 
 void LiveScreenState::showEpgSheet()

@@ -8,6 +8,7 @@
 #include "guide/epg_service.h"
 #include "live_channel_model.h"
 #include "player/live_player.h"
+#include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>
@@ -47,6 +48,10 @@ class LiveScreenState : public ScreenState
     Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY changed FINAL)
     Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
     Q_PROPERTY(QDateTime guideTime READ guideTime NOTIFY changed FINAL)
+    // What the programme card draws (EpgNowInfo).
+    Q_PROPERTY(QVariant nowInfo READ nowInfo NOTIFY changed FINAL)
+    // The programme sheet's list, fed from C++.
+    Q_PROPERTY(vorlu::EpgScheduleListState *sheetList READ sheetList CONSTANT FINAL)
 public:
     static constexpr int kGuideTickMs = 30000;
     static constexpr int kFullscreenDelayMs = 100;
@@ -93,7 +98,9 @@ public:
 
     // What the programme sheet's list shows (the sheet state feeds it).
     void feedSheetList(EpgProgramList programs, const QDateTime &now, bool loading);
-    const EpgProgramList &sheetPrograms() const { return m_sheetPrograms; }
+    const EpgProgramList &sheetPrograms() const { return m_sheetList->programs(); }
+    EpgScheduleListState *sheetList() const { return m_sheetList; }
+    QVariant nowInfo() const;
 
 Q_SIGNALS:
     void changed();
@@ -139,7 +146,7 @@ private:
     QDateTime m_guideTime;
     ClockTimer *m_tick = nullptr;
     LivePlaybackKeeper *m_keeper = nullptr;
-    EpgProgramList m_sheetPrograms = std::make_shared<const QList<EpgProgram>>();
+    EpgScheduleListState *m_sheetList = nullptr;
 };
 
 } // namespace vorlu

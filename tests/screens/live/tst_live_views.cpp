@@ -2,7 +2,7 @@
 // a driven animation clock (both ways, none with transitions off), the live full-screen page
 // on a real libmpv player over the demo live route (cover crop, colour bars), and catch-up of
 // a demo recording in its page. Screenshots land in build/screenshots for a look.
-#include "../kit_fixture.h"
+#include "quick_fixture.h"
 
 #include "demo_live.h"
 #include "demo_media.h"
