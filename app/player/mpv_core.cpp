@@ -72,6 +72,19 @@ private:
     std::shared_ptr<MpvRenderShare> m_share;
 };
 
+// Takes a frame that no view draws (render thread, with the window's context current).
+class SkipJob : public QRunnable
+{
+public:
+    explicit SkipJob(std::shared_ptr<MpvRenderShare> share)
+        : m_share(std::move(share))
+    {}
+    void run() override { m_share->skipFrame(QOpenGLContext::currentContext()); }
+
+private:
+    std::shared_ptr<MpvRenderShare> m_share;
+};
+
 // The last holder may be a renderer on the render thread.
 void deleteShare(MpvRenderShare *share)
 {
@@ -166,7 +179,53 @@ void MpvRenderShare::onUpdate(void *self)
 {
     auto *share = static_cast<MpvRenderShare *>(self);
     QMetaObject::invokeMethod(
-        share, [share] { emit share->frameReady(); }, Qt::QueuedConnection);
+        share, [share] { share->frameArrived(); }, Qt::QueuedConnection);
+}
+
+void MpvRenderShare::frameArrived()
+{
+    emit frameReady();
+    if (!m_drawing.isEmpty())
+        return;
+    QPointer<QQuickWindow> window;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_context || m_released)
+            return;
+        window = m_window;
+    }
+    // libmpv waits up to 200 ms per frame that nobody renders; take it without drawing.
+    if (window)
+        window->scheduleRenderJob(new SkipJob(shared_from_this()), QQuickWindow::NoStage);
+}
+
+void MpvRenderShare::setViewDrawing(const void *view, bool drawing)
+{
+    if (drawing)
+        m_drawing.insert(view);
+    else
+        m_drawing.remove(view);
+}
+
+void MpvRenderShare::skipFrame(QOpenGLContext *gl)
+{
+    mpv_render_context *ctx = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_context || m_gl != gl || m_released)
+            return;
+        ctx = m_context;
+    }
+    if (!(mpv_render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    mpv_opengl_fbo target{0, 1, 1, 0};
+    int skip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(ctx, params);
 }
 
 bool MpvRenderShare::hasContext() const

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -58,12 +59,21 @@ public:
     void release(std::function<void(bool leaked)> done);
     bool hasContext() const;
 
+    // GUI thread: views tell whether they draw (effectively visible in an exposed window).
+    // While none draws, each new frame is taken from libmpv without drawing, so playback
+    // runs on at its own pace.
+    void setViewDrawing(const void *view, bool drawing);
+    int drawingViews() const { return int(m_drawing.size()); }
+    // Render thread, `gl` current: takes the pending frame without drawing it.
+    void skipFrame(QOpenGLContext *gl);
+
 Q_SIGNALS:
     void frameReady();     // a new frame should be drawn (GUI thread)
     void contextCreated(); // the first context exists (GUI thread)
 
 private:
     static void onUpdate(void *self);
+    void frameArrived();
     void freeLocked();
     void finishRelease(bool leaked);
     void onSceneGraphInvalidated();
@@ -77,6 +87,7 @@ private:
     bool m_finished = false;
     QMetaObject::Connection m_invalidated;
     std::function<void(bool)> m_done;
+    QSet<const void *> m_drawing; // GUI thread
 };
 
 struct MpvCoreOptions

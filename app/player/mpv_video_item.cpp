@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QRunnable>
 #include <QSGRectangleNode>
 #include <clocale>
 
@@ -30,6 +31,8 @@ public:
         auto *frame = static_cast<MpvFrameItem *>(item);
         m_share = frame->share();
         m_window = frame->window();
+        m_frame = frame;
+        m_drawing = frame->isDrawing();
     }
 
     void render() override
@@ -37,7 +40,8 @@ public:
         QOpenGLContext *gl = QOpenGLContext::currentContext();
         mpv_render_context *ctx = m_share ? m_share->acquire(gl, m_window) : nullptr;
         QOpenGLFramebufferObject *fbo = framebufferObject();
-        if (!ctx) {
+        // A hidden view draws nothing (the scene graph may still ask it for its first frame).
+        if (!ctx || !m_drawing) {
             gl->functions()->glClearColor(0, 0, 0, 1);
             gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
             return;
@@ -54,11 +58,31 @@ public:
         };
         mpv_render_context_render(ctx, params);
         QQuickOpenGLUtils::resetOpenGLState();
+        // The GUI thread is blocked while a frame renders: the item is alive here.
+        if (m_frame)
+            m_frame->countFrame();
     }
 
 private:
     std::shared_ptr<MpvRenderShare> m_share;
     QQuickWindow *m_window = nullptr;
+    MpvFrameItem *m_frame = nullptr;
+    bool m_drawing = false;
+};
+
+// Makes the render context without drawing (render thread, the window's context current).
+class ContextJob : public QRunnable
+{
+public:
+    ContextJob(std::shared_ptr<MpvRenderShare> share, QQuickWindow *window)
+        : m_share(std::move(share))
+        , m_window(window)
+    {}
+    void run() override { m_share->acquire(QOpenGLContext::currentContext(), m_window); }
+
+private:
+    std::shared_ptr<MpvRenderShare> m_share;
+    QQuickWindow *m_window;
 };
 
 } // namespace
@@ -67,6 +91,12 @@ private:
 MpvFrameItem::MpvFrameItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
 {}
+
+MpvFrameItem::~MpvFrameItem()
+{
+    if (m_share)
+        m_share->setViewDrawing(this, false);
+}
 
 QQuickFramebufferObject::Renderer *MpvFrameItem::createRenderer() const
 {
@@ -78,10 +108,65 @@ void MpvFrameItem::setShare(std::shared_ptr<MpvRenderShare> share)
     if (share == m_share)
         return;
     disconnect(m_frameConnection);
-    m_share = std::move(share);
     if (m_share)
-        m_frameConnection = connect(m_share.get(), &MpvRenderShare::frameReady, this, &QQuickItem::update);
+        m_share->setViewDrawing(this, false);
+    m_share = std::move(share);
+    m_drawing = false;
+    if (m_share)
+        m_frameConnection
+            = connect(m_share.get(), &MpvRenderShare::frameReady, this, &MpvFrameItem::onFrameReady);
+    updateDrawing();
+    makeContext();
     update();
+}
+
+bool MpvFrameItem::isDrawing() const
+{
+    return isVisible() && window() && window()->isExposed();
+}
+
+void MpvFrameItem::onFrameReady()
+{
+    if (m_drawing)
+        update();
+}
+
+void MpvFrameItem::updateDrawing()
+{
+    const bool drawing = m_share && isDrawing();
+    if (drawing == m_drawing)
+        return;
+    m_drawing = drawing;
+    m_share->setViewDrawing(this, drawing);
+    if (drawing)
+        update();
+}
+
+void MpvFrameItem::makeContext()
+{
+    QQuickWindow *w = window();
+    if (!m_share || !w || m_share->hasContext())
+        return;
+    w->scheduleRenderJob(new ContextJob(m_share, w), QQuickWindow::BeforeSynchronizingStage);
+    w->update();
+}
+
+void MpvFrameItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        disconnect(m_windowConnection);
+        m_window = value.window;
+        if (m_window) {
+            // Shown, hidden, minimised: whether the window is exposed changes with these.
+            m_windowConnection
+                = connect(m_window, &QWindow::visibilityChanged, this, [this] { updateDrawing(); });
+        }
+        updateDrawing();
+        makeContext();
+    } else if (change == ItemVisibleHasChanged) {
+        updateDrawing();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,6 +216,11 @@ void MpvVideoItem::setFit(VideoFit fit)
     m_fit = fit;
     relayout();
     emit fitChanged();
+}
+
+int MpvVideoItem::framesDrawn() const
+{
+    return m_frame->framesDrawn();
 }
 
 QRectF MpvVideoItem::pictureRect() const

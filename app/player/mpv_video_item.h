@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QQuickItem>
+#include <atomic>
 #include <memory>
 
 namespace vorlu {
@@ -43,6 +44,8 @@ public:
 
     // Where the picture is drawn, in item coordinates (may exceed the item for cover).
     QRectF pictureRect() const;
+    // Frames this view has drawn so far (diagnostics, tests and benchmarks).
+    int framesDrawn() const;
 
 Q_SIGNALS:
     void sourceChanged();
@@ -62,20 +65,38 @@ private:
     QMetaObject::Connection m_sizeConnection;
 };
 
-// The framebuffer item inside the view that libmpv renders into.
+// The framebuffer item inside the view that libmpv renders into. It makes the player's
+// render context as soon as it has a player and a window, shown or not (a load waits for that
+// context); it asks for frames only while it is effectively visible in an exposed window.
 class MpvFrameItem : public QQuickFramebufferObject
 {
     Q_OBJECT
 public:
     explicit MpvFrameItem(QQuickItem *parent = nullptr);
+    ~MpvFrameItem() override;
     Renderer *createRenderer() const override;
 
     void setShare(std::shared_ptr<MpvRenderShare> share);
     std::shared_ptr<MpvRenderShare> share() const { return m_share; }
 
+    bool isDrawing() const;
+    void countFrame() { m_framesDrawn.fetch_add(1); }
+    int framesDrawn() const { return m_framesDrawn.load(); }
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    void onFrameReady();
+    void updateDrawing();
+    void makeContext();
+
     std::shared_ptr<MpvRenderShare> m_share;
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_windowConnection;
+    QPointer<QQuickWindow> m_window;
+    bool m_drawing = false;
+    std::atomic<int> m_framesDrawn{0};
 };
 
 } // namespace vorlu

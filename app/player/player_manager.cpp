@@ -57,9 +57,10 @@ QCoro::Task<DecoderMode> PlayerManager::loadDecoderMode()
 
 QCoro::Task<void> PlayerManager::setType(PlayerType type)
 {
+    // Only stored: the player on screen plays on; the next create() disposes it and uses the
+    // new engine, so no page is left holding a disposed player.
     m_settings.setInt(kPlayerTypeKey, int(type));
     m_currentType = type;
-    disposeHeld();
     co_return;
 }
 

@@ -1,6 +1,7 @@
 // Keeps the persisted engine choice ("player_type") and decoder mode ("decoder_mode") and the
 // one player it created most recently, which it disposes (without waiting) when it creates
-// another or the choice changes. One instance, owned by the composition root. GUI thread.
+// another or the decoder mode changes; an engine change takes effect at the next create. One
+// instance, owned by the composition root. GUI thread.
 #pragma once
 
 #include "player/app_player.h"

@@ -430,12 +430,17 @@ void TestPlayer::managerDisposesHeldPlayer()
     QVERIFY(first->isDisposed()); // before the new one was returned
     QVERIFY(!second->isDisposed());
 
-    // The same engine again still disposes the held player.
-    await(manager.setType(PlayerType::Mpv));
-    QVERIFY(second->isDisposed());
-    QVERIFY(!manager.currentPlayer());
+    // An engine switch only stores: the held player plays on until the next create.
+    await(manager.setType(PlayerType::VideoPlayer));
+    QCOMPARE(settings.getInt("player_type"), 1);
+    QCOMPARE(manager.currentTypeValue(), PlayerType::VideoPlayer);
+    QVERIFY(!second->isDisposed());
+    QCOMPARE(manager.currentPlayer(), second);
+    await(manager.setType(PlayerType::Mpv)); // the same engine again: stored, nothing disposed
+    QVERIFY(!second->isDisposed());
 
     auto third = manager.create(PlayerType::Mpv);
+    QVERIFY(second->isDisposed()); // at create, not before
     await(manager.setDecoderMode(DecoderMode::Sw));
     QCOMPARE(settings.getInt("decoder_mode"), 2);
     QVERIFY(third->isDisposed());
@@ -490,7 +495,7 @@ void TestPlayer::managerAndScreenReleaseOnce()
 
     auto managerFirst = std::static_pointer_cast<MpvPlayer>(manager.currentPlayer());
     QSignalSpy gone2(managerFirst->core(), &MpvCore::terminated);
-    await(manager.setType(PlayerType::Mpv)); // the manager first
+    await(manager.setDecoderMode(DecoderMode::Auto)); // the manager first
     QVERIFY(throws(managerFirst->dispose()));
     QTRY_COMPARE_WITH_TIMEOUT(gone2.size(), 1, 10'000);
     QTest::qWait(50);

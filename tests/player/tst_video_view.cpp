@@ -1,6 +1,7 @@
 // The video view under a real X display: libmpv's OpenGL render API drawing a test pattern,
 // a file opened before any view, the hand-over of one player between two views, the three
-// fits (screenshots saved next to the test binary), and dispose with a view attached.
+// fits (screenshots saved next to the test binary), dispose with a view attached, and hidden
+// views (no frames drawn, the player plays on).
 #include "media_fixtures.h"
 
 #include "player/mpv_player.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void fits_data();
     void fits();
     void disposeWithViewAttached();
+    void hiddenViewDrawsNothing();
+    void onlyViewHiddenStillLoadsAndPlays();
 
 private:
     QImage grab() { return m_window->grabWindow(); }
@@ -202,6 +205,54 @@ void TestVideoView::disposeWithViewAttached()
     QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 10'000);
     view->update();
     QTRY_VERIFY(near(grab().pixelColor(kWidth / 2, kHeight / 2), Qt::black, 10));
+}
+
+// One playing player in a shown and a hidden view: the hidden one draws no frame once hidden
+// (the detail picture under the full-screen page), the shown one goes on.
+void TestVideoView::hiddenViewDrawsNothing()
+{
+    MpvPlayer player(withPicture());
+    std::unique_ptr<QQuickItem> below(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
+    std::unique_ptr<QQuickItem> above(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
+    below->setSize(QSizeF(kWidth, kHeight));
+    above->setSize(QSizeF(kWidth, kHeight));
+    QCoro::waitFor(player.open(m_clip));
+    QVERIFY(waitForPicture());
+    auto *hidden = static_cast<MpvVideoItem *>(below.get());
+    auto *shown = static_cast<MpvVideoItem *>(above.get());
+    QTRY_VERIFY(hidden->framesDrawn() > 0);
+    hidden->setVisible(false);
+    QTest::qWait(100);
+    const int hiddenBefore = hidden->framesDrawn();
+    const int shownBefore = shown->framesDrawn();
+    QTest::qWait(1200);
+    QCOMPARE(hidden->framesDrawn(), hiddenBefore);
+    QVERIFY2(shown->framesDrawn() >= shownBefore + 10,
+             qPrintable(QString::number(shown->framesDrawn() - shownBefore)));
+    // Shown again, it draws again.
+    hidden->setVisible(true);
+    QTRY_VERIFY(hidden->framesDrawn() > hiddenBefore);
+}
+
+// A player whose only view is hidden from the start still gets its render context, so the
+// load waiting for it goes on, and plays at its own pace without a frame drawn.
+void TestVideoView::onlyViewHiddenStillLoadsAndPlays()
+{
+    MpvPlayer player(withPicture());
+    auto *container = new QQuickItem(m_window->contentItem());
+    container->setVisible(false); // an ancestor hides it
+    std::unique_ptr<QQuickItem> view(player.buildVideoWidget(VideoFit::Contain, container));
+    view->setSize(QSizeF(kWidth, kHeight));
+    QSignalSpy positions(&player, &AppPlayer::positionChanged);
+    QCoro::waitFor(player.open(m_clip));
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty(), 5'000);
+    const qint64 start = QCoro::waitFor(player.position()).count();
+    QTest::qWait(1500);
+    const qint64 played = QCoro::waitFor(player.position()).count() - start;
+    QVERIFY2(played >= 1'000'000 || played < 0, qPrintable(QString::number(played))); // < 0: looped
+    QCOMPARE(static_cast<MpvVideoItem *>(view.get())->framesDrawn(), 0);
+    view.reset();
+    delete container;
 }
 
 int main(int argc, char **argv)

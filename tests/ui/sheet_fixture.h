@@ -4,10 +4,9 @@
 #pragma once
 
 #include "fake_services.h"
-#include "navigation/frames.h"
 #include "source_provider_kit.h"
+#include "quick_fixture.h"
 #include "temp_settings.h"
-#include "ui_fixture.h"
 #include "widgets/kit/screen_context.h"
 
 namespace vorlu::test {
@@ -36,18 +35,11 @@ struct SheetFixture : UiFixture
     FakeCastApi cast;
     TempSettings settings;
     SourceProviderKit sources{*settings, clock};
-    WindowFrames frames;
-    ScreenContext context;
 
     SheetFixture()
     {
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.remote = &router;
         context.cast = &cast;
         context.sources = &sources.provider();
-        navigator.setRootContext(&context);
     }
     // The view of the top route, and an item of its content by object name.
     QObject *top() const { return navigator.topRoute() ? navigator.topRoute()->view() : nullptr; }

@@ -5,7 +5,7 @@
 // 0:30; pause holds it, play moves it; stop casting sends Stop, closes, and the position stops.
 #include "casting/dlna_service.h"
 #include "dlna_netns.h"
-#include "ui_fixture.h"
+#include "quick_fixture.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/sheets/cast_sheet.h"

@@ -1,5 +1,6 @@
 #include "replay_screen.h"
 
+#include "fullscreen_player_page/fullscreen_player_page.h"
 #include "live_fullscreen_page/live_players.h"
 #include "navigation/navigator.h"
 #include "player/app_player.h"
@@ -13,8 +14,6 @@
 Q_LOGGING_CATEGORY(lcReplay, "vorlu.screens.replay")
 
 namespace vorlu {
-
-const char kReplayPageUrl[] = "qrc:/Vorlu/Screens/ReplayPlayerSeam.qml";
 
 QVariantMap fadeOptions(int ms, const QString &name)
 {
@@ -74,14 +73,14 @@ QCoro::Task<void> openEpgReplay(ScreenContext &context, QString channelName, Epg
         consoleLine(lcReplay(), QStringLiteral("回看播放失败: ") + cutAddresses(QString::fromUtf8(e.what())));
     }
     if (started) {
-        const QVariantMap properties{{QStringLiteral("player"), QVariant::fromValue<QObject *>(player.get())},
-                                     {QStringLiteral("titleText"), replayTitle(channelName, program)},
-                                     {QStringLiteral("url"), url}};
-        if (Route *route
-            = navigator->push(QString::fromLatin1(kReplayPageUrl), properties,
-                              fadeOptions(kReplayFadeMs, QStringLiteral("FullscreenPlayerPage")))) {
+        // The title and the address only: no title source, no callbacks (its refresh then
+        // reopens the recording's address).
+        FullscreenPlayerPage page;
+        page.player = player;
+        page.titleText = replayTitle(channelName, program);
+        page.url = url;
+        if (Route *route = openFullscreenPlayerPage(context, std::move(page), kReplayFadeMs))
             co_await route->result();
-        }
     }
     co_await disposePlayer(std::move(player));
     co_await setMuted(mutedWhileOpen, false);

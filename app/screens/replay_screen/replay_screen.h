@@ -21,9 +21,6 @@ inline constexpr int kReplayFadeMs = 240;
 // Push options of a page that fades in and out over `ms`.
 QVariantMap fadeOptions(int ms, const QString &name = {});
 
-// The page catch-up plays in (the full-screen player page, given player, titleText and url).
-extern const char kReplayPageUrl[];
-
 // The catch-up page's title: "<channel> · <programme>", or the programme alone.
 QString replayTitle(const QString &channelName, const EpgProgram &program);
 

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "fake_services.h"
 #include "navigation/tv_remote.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
 #include "source_provider_kit.h"
 #include "temp_settings.h"
@@ -24,6 +25,14 @@ using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
+
+// The full-screen player page's state of a recorded push.
+const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
+{
+    auto *state
+        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
+    return state ? &state->page() : nullptr;
+}
 
 void deliver()
 {
@@ -370,8 +379,8 @@ private Q_SLOTS:
         QVERIFY(dialog->isClosed());
         const auto &push = b.navigator.calls.last();
         QCOMPARE(push.op, QStringLiteral("push"));
-        QCOMPARE(push.properties.value("titleText").toString(), QStringLiteral("A · P3"));
-        QCOMPARE(push.properties.value("url").toString(), QStringLiteral("http://tv.test/p3.m3u8"));
+        QCOMPARE(replayPage(push)->titleText, QStringLiteral("A · P3"));
+        QCOMPARE(replayPage(push)->url, QStringLiteral("http://tv.test/p3.m3u8"));
         QCOMPARE(b.player->commands, QStringList{"mute 1"});
         b.navigator.complete(push.route);
         deliver();

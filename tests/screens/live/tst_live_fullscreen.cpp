@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "log_capture.h"
 #include "navigation/tv_remote.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
 #include "screens/replay_screen/replay_screen.h"
 #include "utils/logging.h"
@@ -22,6 +23,14 @@ using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
+
+// The full-screen player page's state of a recorded push.
+const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
+{
+    auto *state
+        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
+    return state ? &state->page() : nullptr;
+}
 
 void deliver()
 {
@@ -265,10 +274,11 @@ private Q_SLOTS:
         QCOMPARE(live.commands, QStringList{"mute 1"});
         const auto &call = b.navigator.calls.last();
         QCOMPARE(call.op, QStringLiteral("push"));
-        QCOMPARE(call.component, QUrl(QString::fromLatin1(kReplayPageUrl)).fileName());
-        QCOMPARE(call.properties.value("titleText").toString(), QStringLiteral("CCTV-5 · كىنو"));
-        QCOMPARE(call.properties.value("url").toString(), address);
-        QCOMPARE(call.properties.value("player").value<QObject *>(), made.first().get());
+        QCOMPARE(call.component, QStringLiteral("FullscreenPlayerPage.qml"));
+        QVERIFY(replayPage(call));
+        QCOMPARE(replayPage(call)->titleText, QStringLiteral("CCTV-5 · كىنو"));
+        QCOMPARE(replayPage(call)->url, address);
+        QCOMPARE(replayPage(call)->player.get(), made.first().get());
         QCOMPARE(call.options.value("fade").toInt(), 240);
         QVERIFY(made.first()->commands().first() == "open " + address);
         QVERIFY(!made.first()->isDisposed());
@@ -325,7 +335,7 @@ private Q_SLOTS:
         };
         startDetached(run());
         deliver();
-        QCOMPARE(b.navigator.calls.last().properties.value("titleText").toString(), QStringLiteral("كىنو"));
+        QCOMPARE(replayPage(b.navigator.calls.last())->titleText, QStringLiteral("كىنو"));
         live.reset();
         b.navigator.complete(b.navigator.calls.last().route);
         deliver();

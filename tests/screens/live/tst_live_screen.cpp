@@ -11,6 +11,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 #include "navigation/tv_remote.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/live_screen/epg_sheet.h"
 #include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
@@ -28,6 +29,14 @@ using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
+
+// The full-screen player page's state of a recorded push.
+const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
+{
+    auto *state
+        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
+    return state ? &state->page() : nullptr;
+}
 
 void deliver()
 {
@@ -494,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(sheetRoute->isClosed());
         const auto &push = b.navigator.calls.last();
         QCOMPARE(push.op, QStringLiteral("push"));
-        QCOMPARE(push.properties.value("titleText").toString(), QStringLiteral("CCTV-5 · خەۋەر"));
+        QCOMPARE(replayPage(push)->titleText, QStringLiteral("CCTV-5 · خەۋەر"));
         QCOMPARE(live->commands, QStringList{"mute 1"});
         QVERIFY(!live->commands.contains("pause"));
         b.navigator.complete(push.route);

@@ -16,8 +16,9 @@
 #include "player/live_player.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
-#include "screens/live_fullscreen_page/live_fullscreen_page.h"
+#include "proxy/hls_ad_proxy.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
+#include "screens/live_fullscreen_page/live_fullscreen_page.h"
 #include "screens/live_screen/epg_sheet.h"
 #include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
@@ -215,6 +216,8 @@ private Q_SLOTS:
         MpvLivePlayerOptions headless;
         headless.renderOutput = false;
         MpvLivePlayer live(headless);
+        HlsAdProxy proxy(kit.clock);
+        kit.context.playlistProxy = &proxy;
         kit.context.makeReplayPlayer = [] {
             MpvPlayerOptions o;
             o.extraOptions = {{"ao", "null"}};
@@ -232,8 +235,10 @@ private Q_SLOTS:
         startDetached(run());
         QTRY_VERIFY(kit.navigator.depth() == 2);
         QQuickItem *page = topItem(kit.navigator);
-        QCOMPARE(page->property("titleText").toString(), QStringLiteral("Demo Music · كەچلىك خەۋەر"));
-        auto *player = qobject_cast<MpvPlayer *>(page->property("player").value<QObject *>());
+        auto *pageState = page->property("pageState").value<QObject *>();
+        QVERIFY(pageState);
+        QCOMPARE(pageState->property("title").toString(), QStringLiteral("Demo Music · كەچلىك خەۋەر"));
+        auto *player = qobject_cast<MpvPlayer *>(pageState->property("player").value<QObject *>());
         QVERIFY(player);
         Micros position{0};
         connect(player, &AppPlayer::positionChanged, this, [&](Micros p) { position = p; });
@@ -241,11 +246,18 @@ private Q_SLOTS:
         QTest::qWait(500);
         const QImage image = kit.window->grabWindow();
         save(image, QStringLiteral("catch_up_1280x720"));
-        // The pattern's lime band at the top of the picture (contain: 960 × 720 in the middle).
-        QVERIFY2(near(image.pixelColor(640, 20), QColor(0, 255, 0), 90),
-                 qPrintable(describe(image.pixelColor(640, 20))));
+        // The pattern's yellow strip at the left of the picture (contain: 960 × 720 in the middle).
+        QVERIFY2(near(image.pixelColor(178, 360), QColor(255, 255, 0), 90),
+                 qPrintable(describe(image.pixelColor(178, 360))));
         // Played as is: the recording's ad break is fetched (no proxy on catch-up).
         QTRY_VERIFY_WITH_TIMEOUT(adFetches() > adFetchesBefore, 20'000);
+        // The sheet's refresh sends it through the advertisement-stripping proxy: no more ad.
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(6'500'000), 30'000);
+        const int adFetchesAfterFirst = adFetches();
+        position = Micros(0);
+        QMetaObject::invokeMethod(pageState, "refresh");
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(7'000'000), 30'000);
+        QCOMPARE(adFetches(), adFetchesAfterFirst);
         kit.navigator.pop();
         QTRY_VERIFY(done);
     }
@@ -418,8 +430,8 @@ private Q_SLOTS:
         FakeGuideApi guide;
         guide.matchReply.always(5);
         QList<EpgProgram> day;
-        const char *titles[] = {"ئەتىگەنلىك خەۋەر", "سالامەتلىك", "چۈشلۈك خەۋەر", "ھۆججەتلىك فىلىم", "كىنو",
-                                "كەچلىك خەۋەر", "كۆڭۈل ئېچىش", "كەچلىك كىنو"};
+        const char *titles[] = {"ئەتىگەنلىك خەۋەر", "سالامەتلىك",  "چۈشلۈك خەۋەر", "ھۆججەتلىك فىلىم", "كىنو",
+                                "كەچلىك خەۋەر",     "كۆڭۈل ئېچىش", "كەچلىك كىنو"};
         for (int i = 0; i < 8; ++i) {
             const QDateTime start(evening.date(), QTime(6 + 2 * i, 0));
             day.append(EpgProgram(QString::fromUtf8(titles[i]), start, start.addSecs(7200),
@@ -456,8 +468,9 @@ private Q_SLOTS:
         QImage image = kit.window->grabWindow();
         save(image, QStringLiteral("landscape_osd_1280x720"));
         // Contain: 960 × 720 in the middle; SMPTE bars across it.
-        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
-                                 QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
         for (int i = 0; i < bars.size(); ++i) {
             const QColor c = image.pixelColor(int(160 + (i + 0.5) * 960 / 7), 200);
             QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));

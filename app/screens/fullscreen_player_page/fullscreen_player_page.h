@@ -1,0 +1,348 @@
+// The full-screen player page: an on-demand stream over a player somebody else owns (borrowed,
+// never disposed), driven by remote keys, touch gestures and on-screen controls. The opener
+// builds the state in C++ and pushes the page with openFullscreenPlayerPage(); the page route
+// owns the state. One left-to-right layout for both modes. GUI-thread only.
+#pragma once
+
+#include "catalogue/catalogue_backends.h"
+#include "player/app_player.h"
+#include "player/player_types.h"
+#include "screens/detail/video_labels.h"
+#include "widgets/kit/screen_state.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class ClockTimer;
+class Route;
+class ScreenContext;
+
+// A time of the player's bar: "mm:ss", "h:mm:ss" from one hour on, "--:--" below 1 ms.
+QString playerTimeText(Micros time);
+
+// What the opener gives the page. `titleNotifier` is any object with a notifying `text`
+// property (the detail screen's title source); when given it wins over `titleText`.
+struct FullscreenPlayerPage
+{
+    std::shared_ptr<AppPlayer> player;
+    QString titleText;
+    QPointer<QObject> titleNotifier;
+    QString url;
+    std::function<void()> onAutoNext;
+    std::function<QCoro::Task<std::optional<catalogue::JsPlayResult>>()> onRefresh;
+    std::function<void()> onSearchOtherSources;
+};
+
+class FullscreenPlayerPageState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by openFullscreenPlayerPage")
+    Q_PROPERTY(QObject *player READ playerObject CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged FINAL)
+    // Position-dependent texts notify on a new whole second while the controls or the seek
+    // overlay show (and while a horizontal drag moves the shown position).
+    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionShownChanged FINAL)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionShownChanged FINAL)
+    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY durationShownChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY durationShownChanged FINAL)
+    Q_PROPERTY(double sliderMaximum READ sliderMaximum NOTIFY durationShownChanged FINAL)
+    Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionShownChanged FINAL)
+    Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(double rate READ rate NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(QString sizeLabel READ sizeLabel NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(QString resolutionLabel READ resolutionLabel NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(bool errorVisible READ errorVisible NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool canSearchOtherSources READ canSearchOtherSources CONSTANT FINAL)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged FINAL)
+    Q_PROPERTY(QString endTimeText READ endTimeText NOTIFY clockChanged FINAL)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(bool volumeIndicatorVisible READ volumeIndicatorVisible NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(QString volumeIcon READ volumeIcon NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(QString volumeText READ volumeText NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(double brightness READ brightness NOTIFY brightnessChanged FINAL)
+    Q_PROPERTY(bool brightnessIndicatorVisible READ brightnessIndicatorVisible NOTIFY brightnessChanged FINAL)
+    Q_PROPERTY(QString brightnessIcon READ brightnessIcon NOTIFY brightnessChanged FINAL)
+    Q_PROPERTY(QString brightnessText READ brightnessText NOTIFY brightnessChanged FINAL)
+    Q_PROPERTY(int fitIndex READ fitIndex NOTIFY fitChanged FINAL)
+    Q_PROPERTY(QString fitLabel READ fitLabel NOTIFY fitChanged FINAL)
+    Q_PROPERTY(bool seekOverlayVisible READ seekOverlayVisible NOTIFY seekChanged FINAL)
+    Q_PROPERTY(bool seekBackwards READ seekBackwards NOTIFY seekChanged FINAL)
+    Q_PROPERTY(QString seekText READ seekText NOTIFY seekChanged FINAL)
+    Q_PROPERTY(qint64 introMarkMs READ introMarkMs NOTIFY marksChanged FINAL)
+    Q_PROPERTY(qint64 outroLengthMs READ outroLengthMs NOTIFY marksChanged FINAL)
+    // The settings sheet.
+    Q_PROPERTY(QStringList rateLabels READ rateLabels CONSTANT FINAL)
+    Q_PROPERTY(int selectedRateIndex READ selectedRateIndex NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(QString introChipText READ introChipText NOTIFY marksChanged FINAL)
+    Q_PROPERTY(QString outroChipText READ outroChipText NOTIFY marksChanged FINAL)
+    Q_PROPERTY(QStringList engineLabels READ engineLabels CONSTANT FINAL)
+    Q_PROPERTY(int engineIndex READ engineIndex NOTIFY engineChanged FINAL)
+    Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsOpenChanged FINAL)
+public:
+    explicit FullscreenPlayerPageState(FullscreenPlayerPage page, QObject *parent = nullptr);
+    ~FullscreenPlayerPageState() override;
+
+    // Binds the state to its page item (the page calls it once it is complete): the item owns
+    // the state from then on, and the start-up runs.
+    Q_INVOKABLE void attach(QQuickItem *page);
+
+    const FullscreenPlayerPage &page() const { return m_page; }
+    AppPlayer *player() const { return m_page.player.get(); }
+    QObject *playerObject() const { return m_page.player.get(); }
+
+    QString title() const;
+    qint64 positionMs() const;
+    QString positionText() const;
+    qint64 durationMs() const { return qint64(m_duration.count() / 1000); }
+    QString durationText() const { return playerTimeText(m_duration); }
+    double sliderMaximum() const;
+    double sliderValue() const;
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    double rate() const { return m_rate; }
+    int videoWidth() const { return m_videoWidth; }
+    int videoHeight() const { return m_videoHeight; }
+    QString sizeText() const { return m_sizeText; }
+    QString sizeLabel() const;
+    QString resolutionLabel() const;
+    bool controlsVisible() const { return m_controlsVisible; }
+    bool errorVisible() const { return m_errorVisible; }
+    bool canSearchOtherSources() const { return bool(m_page.onSearchOtherSources); }
+    QDateTime clockTime() const { return m_clockTime; }
+    QString clockText() const;
+    QString endTimeText() const;
+    double volume() const { return m_volume; }
+    bool volumeIndicatorVisible() const { return m_volumeIndicator; }
+    QString volumeIcon() const;
+    QString volumeText() const;
+    double brightness() const { return m_brightness; }
+    bool brightnessIndicatorVisible() const { return m_brightnessIndicator; }
+    QString brightnessIcon() const;
+    QString brightnessText() const;
+    int fitIndex() const { return m_fitIndex; }
+    VideoFit fit() const { return VideoFit(m_fitIndex); }
+    QString fitLabel() const;
+    bool seekOverlayVisible() const { return m_seekOverlay; }
+    bool seekBackwards() const { return m_seekStep < 0; }
+    QString seekText() const;
+    std::optional<Micros> pendingSeek() const { return m_pendingSeek; }
+    qint64 introMarkMs() const { return m_intro.count() / 1000; }
+    qint64 outroLengthMs() const { return m_outro.count() / 1000; }
+    bool autoNextLatched() const { return m_autoNextLatch; }
+    // The position as last reported (shown or not).
+    Micros position() const { return m_position; }
+    Micros duration() const { return m_duration; }
+
+    // Controls and keys.
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void seekRelative(int seconds);
+    Q_INVOKABLE void remoteSeek(int seconds);
+    Q_INVOKABLE void adjustVolume(double delta);
+    Q_INVOKABLE void adjustBrightness(double delta);
+    Q_INVOKABLE void tapScreen();
+    // The slider moved by the user: seek there at once.
+    Q_INVOKABLE void sliderMoved(double ms);
+    // "قايتا سىناش": the error view goes; playback is not touched.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void searchOtherSources();
+    // The back arrow and "缩小": restore the orientations and close the page.
+    Q_INVOKABLE void leave();
+    // "设置": the settings sheet.
+    Q_INVOKABLE void showSettingsSheet();
+    // Back of the remote.
+    void remoteBack();
+
+    // Pointer input of the whole screen, with the page width.
+    Q_INVOKABLE void pointerPressed(double x, double y, double width);
+    Q_INVOKABLE void pointerMoved(double x, double y, double width);
+    Q_INVOKABLE void pointerReleased(double x, double y, double width);
+
+    // The settings sheet: a sheet route over the page; it keeps no state of its own.
+    static const QList<double> &rates();
+    QStringList rateLabels() const;
+    // -1 when the rate in force is none of the chips (a reported 1.25).
+    int selectedRateIndex() const;
+    QString introChipText() const;
+    QString outroChipText() const;
+    QStringList engineLabels() const;
+    int engineIndex() const;
+    bool settingsOpen() const;
+    Route *settingsRoute() const { return m_sheet; }
+
+    Q_INVOKABLE void chooseRate(int index);
+    Q_INVOKABLE void cycleFit();
+    // The intro mark at the current position; the outro length from it to the end.
+    Q_INVOKABLE void markIntro();
+    Q_INVOKABLE void markOutro();
+    Q_INVOKABLE void resetMarks();
+    Q_INVOKABLE void chooseEngine(int index);
+    Q_INVOKABLE void replay();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void togglePip();
+
+    // The sheet's operations, awaitable. A failure of a step ends the operation there and
+    // reaches the caller (the invokables log it).
+    QCoro::Task<void> setRate(double rate);
+    QCoro::Task<void> switchPlayer(PlayerType type);
+    QCoro::Task<void> replayNow();
+    QCoro::Task<void> refreshNow();
+    QCoro::Task<void> togglePipNow();
+
+    // Page state the settings sheet changes.
+    void setFitIndex(int index);
+    void setIntroMark(Micros mark);
+    void setOutroLength(Micros length);
+    void setStoredRate(double rate);
+
+    static constexpr qint64 kHideControlsMs = 3000;
+    static constexpr qint64 kErrorConfirmMs = 1200;
+    static constexpr qint64 kClockTickMs = 1000;
+    static constexpr qint64 kSeekCommitMs = 600;
+    static constexpr qint64 kSeekOverlayMs = 500;
+    static constexpr qint64 kIndicatorMs = 2000;
+    static constexpr qint64 kLandscapeDelayMs = 100;
+    static constexpr qint64 kStartPlayDelayMs = 200;
+    static constexpr qint64 kSeekUpperBoundMs = 2'147'483'648;
+    static constexpr int kSheetBarMs = 4000;
+
+Q_SIGNALS:
+    void titleChanged();
+    void positionShownChanged();
+    void durationShownChanged();
+    void playbackChanged();
+    void sizeChanged();
+    void controlsChanged();
+    void errorChanged();
+    void clockChanged();
+    void volumeChanged();
+    void brightnessChanged();
+    void fitChanged();
+    void seekChanged();
+    void marksChanged();
+    void engineChanged();
+    void settingsOpenChanged();
+
+protected:
+    void ready() override;
+    void afterFirstFrame() override;
+    void disposing() override;
+
+private Q_SLOTS:
+    void onTitleSource();
+
+private:
+    enum class Axis { None, Horizontal, Vertical };
+
+    ClockTimer *makeTimer(qint64 ms, bool singleShot, void (FullscreenPlayerPageState::*slot)());
+    void startListening();
+    void onPosition(Micros position);
+    void onDuration(Micros duration);
+    void onPlaying(bool playing);
+    void onBuffering(bool buffering);
+    void onError(const QString &error);
+    void onResolution(int width, int height);
+    void onRate(double rate);
+    void autoNextRules();
+    void triggerAutoNext();
+    void scheduleHideControls();
+    void showControlsTemporarily();
+    void setControlsVisible(bool visible);
+    void setErrorVisible(bool visible);
+    void hideControlsDue();
+    void confirmError();
+    void clockTick();
+    void commitSeek();
+    void hideSeekOverlay();
+    void hideVolumeIndicator();
+    void hideBrightnessIndicator();
+    void singleTapDue();
+    void doubleTap(double x, double width);
+    void playOrPause();
+    void enterLandscape();
+    void exitLandscape();
+    void startPlayDue();
+    void registerRemote();
+    void notifyPositionIfShown(Micros previous);
+    QCoro::Task<void> initBrightness();
+    QCoro::Task<void> syncInitialState();
+    QCoro::Task<void> confirmErrorAsync();
+    // Closes the sheet's own route, when it is still open (never the page under it).
+    void closeSheet();
+    void showFloatingBar(const QString &text);
+
+    FullscreenPlayerPage m_page;
+    bool m_hasTitleSource = false;
+    QList<QMetaObject::Connection> m_subscriptions;
+
+    Micros m_position{0};
+    Micros m_duration{0};
+    bool m_playing = false;
+    bool m_buffering = false;
+    double m_rate = 1.0;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    QString m_sizeText;
+    bool m_controlsVisible = true;
+    bool m_errorVisible = false;
+    QDateTime m_clockTime;
+    double m_volume = 1.0;
+    bool m_volumeIndicator = false;
+    double m_brightness = 1.0;
+    bool m_brightnessIndicator = false;
+    int m_fitIndex = 0;
+    Micros m_intro{0};
+    Micros m_outro{0};
+    std::optional<Micros> m_pendingSeek;
+    int m_seekStep = 0;
+    bool m_seekOverlay = false;
+    bool m_autoNextLatch = false;
+
+    // Gestures.
+    bool m_pointerDown = false;
+    bool m_doubleTapPress = false;
+    Axis m_axis = Axis::None;
+    double m_pressX = 0;
+    double m_pressY = 0;
+    bool m_hDragActive = false;
+    double m_hDragStartX = 0;
+    Micros m_hDragStartPosition{0};
+    double m_vDragRefY = 0;
+    bool m_vDragBrightness = false;
+
+    QPointer<Route> m_sheet;
+
+    ClockTimer *m_hideTimer = nullptr;
+    ClockTimer *m_errorTimer = nullptr;
+    ClockTimer *m_clockTimer = nullptr;
+    ClockTimer *m_seekCommitTimer = nullptr;
+    ClockTimer *m_seekOverlayTimer = nullptr;
+    ClockTimer *m_volumeTimer = nullptr;
+    ClockTimer *m_brightnessTimer = nullptr;
+    ClockTimer *m_tapTimer = nullptr;
+    ClockTimer *m_landscapeTimer = nullptr;
+    ClockTimer *m_startPlayTimer = nullptr;
+};
+
+// Pushes the full-screen page over `page.player` on the context's navigator (a plain page
+// route named "fullscreen_player", fading in and out over `fadeMs` when above 0); none when
+// no route was made or there is no player.
+Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs = 0);
+
+} // namespace vorlu
