@@ -215,7 +215,7 @@ Drawer {
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 8
-                                    color: row.activeFocus ? Qt.rgba(0.243, 0.776, 0.91, 0.10) : "transparent"
+                                    color: row.activeFocus ? ZD.accentAt(0.10) : "transparent"
                                     border.width: row.activeFocus ? 2 : 0
                                     border.color: "#3EC6E8"
                                 }
