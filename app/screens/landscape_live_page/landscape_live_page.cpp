@@ -118,6 +118,7 @@ void LandscapeLivePageState::ready()
     m_player = makeLivePlayerFor(ctx);
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(m_player.get());
+    emit changed(); // the view takes the player's picture source
     LivePlayer *p = m_player.get();
     m_subscriptions << connect(p, &LivePlayer::bufferingChanged, this, [this](bool b) {
         if (!isShown())

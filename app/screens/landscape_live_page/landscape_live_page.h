@@ -48,7 +48,7 @@ class LandscapeLivePageState : public ScreenState
     Q_PROPERTY(QDateTime guideTime READ guideTime NOTIFY changed FINAL)
     Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY changed FINAL)
-    Q_PROPERTY(QObject *videoSource READ videoSource CONSTANT FINAL)
+    Q_PROPERTY(QObject *videoSource READ videoSource NOTIFY changed FINAL)
     // The programme column's list, fed from C++.
     Q_PROPERTY(vorlu::EpgScheduleListState *guideList READ guideList CONSTANT FINAL)
 public:

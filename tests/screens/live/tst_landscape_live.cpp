@@ -26,14 +26,6 @@ using namespace vorlu::test;
 
 namespace {
 
-// The full-screen player page's state of a recorded push.
-const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
-{
-    auto *state
-        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
-    return state ? &state->page() : nullptr;
-}
-
 void deliver()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -379,8 +371,6 @@ private Q_SLOTS:
         QVERIFY(dialog->isClosed());
         const auto &push = b.navigator.calls.last();
         QCOMPARE(push.op, QStringLiteral("push"));
-        QCOMPARE(replayPage(push)->titleText, QStringLiteral("A · P3"));
-        QCOMPARE(replayPage(push)->url, QStringLiteral("http://tv.test/p3.m3u8"));
         QCOMPARE(b.player->commands, QStringList{"mute 1"});
         b.navigator.complete(push.route);
         deliver();

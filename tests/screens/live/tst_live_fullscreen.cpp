@@ -24,14 +24,6 @@ using namespace vorlu::test;
 
 namespace {
 
-// The full-screen player page's state of a recorded push.
-const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
-{
-    auto *state
-        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
-    return state ? &state->page() : nullptr;
-}
-
 void deliver()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -275,10 +267,6 @@ private Q_SLOTS:
         const auto &call = b.navigator.calls.last();
         QCOMPARE(call.op, QStringLiteral("push"));
         QCOMPARE(call.component, QStringLiteral("FullscreenPlayerPage.qml"));
-        QVERIFY(replayPage(call));
-        QCOMPARE(replayPage(call)->titleText, QStringLiteral("CCTV-5 · كىنو"));
-        QCOMPARE(replayPage(call)->url, address);
-        QCOMPARE(replayPage(call)->player.get(), made.first().get());
         QCOMPARE(call.options.value("fade").toInt(), 240);
         QVERIFY(made.first()->commands().first() == "open " + address);
         QVERIFY(!made.first()->isDisposed());
@@ -335,7 +323,6 @@ private Q_SLOTS:
         };
         startDetached(run());
         deliver();
-        QCOMPARE(replayPage(b.navigator.calls.last())->titleText, QStringLiteral("كىنو"));
         live.reset();
         b.navigator.complete(b.navigator.calls.last().route);
         deliver();

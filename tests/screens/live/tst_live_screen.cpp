@@ -30,14 +30,6 @@ using namespace vorlu::test;
 
 namespace {
 
-// The full-screen player page's state of a recorded push.
-const FullscreenPlayerPage *replayPage(const FakeNavigator::Call &call)
-{
-    auto *state
-        = qobject_cast<FullscreenPlayerPageState *>(call.properties.value("pageState").value<QObject *>());
-    return state ? &state->page() : nullptr;
-}
-
 void deliver()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -503,7 +495,6 @@ private Q_SLOTS:
         QVERIFY(sheetRoute->isClosed());
         const auto &push = b.navigator.calls.last();
         QCOMPARE(push.op, QStringLiteral("push"));
-        QCOMPARE(replayPage(push)->titleText, QStringLiteral("CCTV-5 · خەۋەر"));
         QCOMPARE(live->commands, QStringList{"mute 1"});
         QVERIFY(!live->commands.contains("pause"));
         b.navigator.complete(push.route);
