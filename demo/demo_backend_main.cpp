@@ -5,6 +5,7 @@
 #include "demo_fallback.h"
 #include "demo_guide.h"
 #include "demo_home.h"
+#include "demo_live.h"
 #include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     vorlu::test::demo::installGuide(server);
     vorlu::test::demo::installScriptSource(server);
     vorlu::test::demo::installMedia(server, mediaDir);
+    vorlu::test::demo::installLive(server, mediaDir);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",

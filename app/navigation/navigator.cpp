@@ -294,6 +294,7 @@ Route *Navigator::push(const QVariant &component, const QVariantMap &properties,
 {
     auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
     route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
+    route->setFadeMs(options.value(QStringLiteral("fade"), 0).toInt());
     QQuickItem *item = createItem(component, properties, route, m_rootContext);
     if (!item) {
         delete route;
@@ -367,10 +368,12 @@ Route *Navigator::open(const QVariant &component, const QVariantMap &properties,
     return openRoute(route, popup);
 }
 
-void Navigator::callHost(const char *function, QQuickItem *item, bool immediate)
+void Navigator::callHost(const char *function, QQuickItem *item, bool immediate, int fadeMs)
 {
     if (!m_host)
         return;
+    // The host picks the fade or its plain transitions for this one change.
+    m_host->setProperty("fadeMs", immediate ? 0 : fadeMs);
     if (item) {
         QMetaObject::invokeMethod(m_host, function, Q_ARG(QVariant, QVariant::fromValue(item)),
                                   Q_ARG(QVariant, immediate));
@@ -394,7 +397,7 @@ Route *Navigator::pushRoute(Route *route, QQuickItem *item)
     m_modalStack.didPush(route);
     m_routeObserver.didPush(route, previous);
     const bool firstPage = m_modalStack.count() == 1;
-    callHost("pushItem", item, firstPage || !m_transitionsEnabled || !route->animated());
+    callHost("pushItem", item, firstPage || !m_transitionsEnabled || !route->animated(), route->fadeMs());
     qCDebug(lcNav).noquote() << "page shown:" << route->name();
     if (!isModalOnTop())
         item->forceActiveFocus(Qt::OtherFocusReason);
@@ -596,7 +599,7 @@ void Navigator::closeRoute(Route *route, const QVariant &result)
     m_modalStack.didPop(route);
     Route *previous = topRoute();
     m_routeObserver.didPop(route, previous);
-    callHost("popItem", nullptr, !m_transitionsEnabled || !route->animated());
+    callHost("popItem", nullptr, !m_transitionsEnabled || !route->animated(), route->fadeMs());
     route->markClosed(result);
     destroyLater(route->view(), route);
     Q_EMIT pageClosed(route->name());

@@ -39,6 +39,7 @@ class Route : public QObject
     Q_PROPERTY(bool isFullPage READ isFullPage CONSTANT FINAL)
     Q_PROPERTY(bool dismissible READ dismissible WRITE setDismissible NOTIFY dismissibleChanged FINAL)
     Q_PROPERTY(bool animated READ animated CONSTANT FINAL)
+    Q_PROPERTY(int fadeMs READ fadeMs CONSTANT FINAL)
     Q_PROPERTY(bool closed READ isClosed NOTIFY finished FINAL)
     Q_PROPERTY(QObject *view READ view CONSTANT FINAL)
 public:
@@ -56,6 +57,10 @@ public:
     void setDismissible(bool dismissible);
     bool animated() const { return m_animated; }
     void setAnimated(bool animated) { m_animated = animated; }
+    // A page that fades in and out over this many milliseconds (its opacity follows the
+    // route's animation both ways) instead of the plain page transition; 0: the plain one.
+    int fadeMs() const { return m_fadeMs; }
+    void setFadeMs(int ms) { m_fadeMs = qMax(0, ms); }
     bool isClosed() const { return m_closed; }
     QVariant resultValue() const { return m_result; }
 
@@ -86,6 +91,7 @@ private:
     QString m_name;
     bool m_dismissible = true;
     bool m_animated = true;
+    int m_fadeMs = 0;
     bool m_closed = false;
     QVariant m_result;
     QPointer<QObject> m_view;
@@ -165,8 +171,8 @@ public:
     using OverlayHandle = qint64;
 
     // Pages and modal routes: `component` is a URL or a Component. Options of push and
-    // replace: name, animated; of open: kind ("dialog", "sheet", "popup"), name, dismissible,
-    // context (the opener's screen context). None when no route was made.
+    // replace: name, animated, fade (milliseconds of a fade transition); of open: kind ("dialog", "sheet",
+    // "popup"), name, dismissible, context (the opener's screen context). None when no route was made.
     virtual Route *push(const QVariant &component, const QVariantMap &properties = {},
                         const QVariantMap &options = {})
         = 0;
@@ -245,7 +251,8 @@ public:
     void setTransitionsEnabled(bool enabled);
 
     // Pages. `component` is a URL (string or QUrl) or a Component; options: name (text),
-    // animated (bool). Answers the new route, or none when the page could not be made.
+    // animated (bool), fade (milliseconds; the page fades in and out instead of sliding). Answers the new
+    // route, or none when the page could not be made.
     Q_INVOKABLE vorlu::Route *push(const QVariant &component, const QVariantMap &properties = {},
                                    const QVariantMap &options = {}) override;
     // Replaces the top page by a new page (one route in the old one's place).
@@ -312,7 +319,7 @@ private:
     Route *openRoute(Route *route, QObject *popup);
     QObject *openerContext(const QVariantMap &options) const;
     QQmlComponent *componentFor(const QVariant &component);
-    void callHost(const char *function, QQuickItem *item, bool immediate);
+    void callHost(const char *function, QQuickItem *item, bool immediate, int fadeMs = 0);
     void closeRoute(Route *route, const QVariant &result);
     void finishPopup(Route *route);
     void restoreFocus();

@@ -17,22 +17,9 @@ MpvCoreOptions coreOptions(const MpvPlayerOptions &o)
     const QByteArray demux = QByteArray::number(demuxerBytes(o.tier));
     MpvCoreOptions c;
     c.renderOutput = o.renderOutput;
-    c.options = {
-        {"vo", o.renderOutput ? "libmpv" : "null"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"terminal", "no"},
-        {"ytdl", "no"},
-        {"load-scripts", "no"},
-        {"idle", "yes"},
-        {"keep-open", "no"},
-        // The view fits the picture itself (contain, cover, fill) in its own geometry.
-        {"keepaspect", "no"},
-        {"demuxer-max-bytes", demux},
-        {"demuxer-max-back-bytes", demux},
-        {"audio-client-name", "vorlutv"},
-    };
+    c.options = mpvFixedOptions(o.renderOutput);
+    c.options.append({{"demuxer-max-bytes", demux}, {"demuxer-max-back-bytes", demux}});
+    c.options.append(qMakePair(QByteArray("audio-client-name"), QByteArray("vorlutv")));
     if (!o.renderOutput)
         c.options.append(qMakePair(QByteArray("ao"), QByteArray("null")));
     c.options.append(o.extraOptions);
@@ -46,35 +33,39 @@ Micros toMicros(const QVariant &seconds)
 
 } // namespace
 
+QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
+{
+    return {
+        {"vo", renderOutput ? "libmpv" : "null"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        // The view fits the picture itself (contain, cover, fill) in its own geometry.
+        {"keepaspect", "no"},
+    };
+}
+
 MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
     : AppPlayer(parent)
     , m_core(new MpvCore(coreOptions(options), this))
     , m_tier(options.tier)
+    , m_flags(
+          *m_core, [this](bool p) { emit playingChanged(p); }, [this](bool b) { emit bufferingChanged(b); })
 {
     m_core->observe("time-pos", 'd');
     m_core->observe("duration", 'd');
-    m_core->observe("pause", 'f');
-    m_core->observe("paused-for-cache", 'f');
-    m_core->observe("seeking", 'f');
     m_core->observe("speed", 'd');
     // Width before height: libmpv reports changes in the order of observation.
     m_core->observe("width", 'i');
     m_core->observe("height", 'i');
 
     connect(m_core, &MpvCore::propertyChanged, this, &MpvPlayer::onProperty);
-    connect(m_core, &MpvCore::fileStarted, this, [this] {
-        m_loading = true;
-        updatePlaying();
-        updateBuffering();
-    });
-    connect(m_core, &MpvCore::playbackRestarted, this, [this] {
-        m_loading = false;
-        updateBuffering();
-    });
     connect(m_core, &MpvCore::fileEnded, this, [this](int reason, int error) {
-        m_loading = false;
-        updatePlaying();
-        updateBuffering();
         if (reason == MPV_END_FILE_REASON_ERROR)
             emit errorOccurred(QString::fromUtf8(mpv_error_string(error)));
     });
@@ -95,6 +86,7 @@ MpvPlayer::~MpvPlayer()
 {
     m_disposed = true;
     disconnect(m_core, nullptr, this, nullptr);
+    m_flags.detach();
     m_core->dispose();
 }
 
@@ -125,14 +117,13 @@ QCoro::Task<void> MpvPlayer::open(QString url)
     setPosition(Micros(0));
     setDuration(Micros(0));
     m_pendingWidth.reset();
-    m_loading = false;
+    m_flags.resetLoading();
     startDetached(m_core->setProperty("pause", false));
     const int rc = co_await m_core->loadFile(url);
     // Disposed meanwhile (also from the destructor): the core failed the wait; touch nothing.
     if (m_disposed)
         throw std::runtime_error("MpvPlayer.open: the player was disposed while opening");
-    updatePlaying();
-    updateBuffering();
+    m_flags.update();
     if (rc < 0)
         throw std::runtime_error(std::string("MpvPlayer.open: ") + mpv_error_string(rc));
 }
@@ -175,6 +166,7 @@ QCoro::Task<void> MpvPlayer::dispose()
     refuseWhenDisposed("dispose");
     m_disposed = true;
     disconnect(m_core, nullptr, this, nullptr);
+    m_flags.detach();
     m_core->dispose();
     co_return;
 }
@@ -191,7 +183,7 @@ QCoro::Task<Micros> MpvPlayer::duration()
 
 QCoro::Task<bool> MpvPlayer::isPlaying()
 {
-    co_return m_playing;
+    co_return m_flags.playing();
 }
 
 QCoro::Task<void> MpvPlayer::applyDecoderMode(DecoderMode mode)
@@ -218,15 +210,8 @@ void MpvPlayer::onProperty(const QByteArray &name, const QVariant &value)
     } else if (name == "duration") {
         if (current && value.isValid())
             setDuration(toMicros(value));
-    } else if (name == "pause") {
-        m_paused = value.toBool();
-        updatePlaying();
-    } else if (name == "paused-for-cache") {
-        m_pausedForCache = value.toBool();
-        updateBuffering();
-    } else if (name == "seeking") {
-        m_seeking = value.toBool();
-        updateBuffering();
+    } else if (name == "pause" || name == "paused-for-cache" || name == "seeking") {
+        m_flags.onProperty(name, value);
     } else if (name == "speed") {
         if (value.isValid() && m_rate != value.toDouble()) {
             m_rate = value.toDouble();
@@ -242,24 +227,6 @@ void MpvPlayer::onProperty(const QByteArray &name, const QVariant &value)
             m_pendingWidth.reset();
             emit resolutionChanged(w, value.isValid() ? int(value.toLongLong()) : 0);
         }
-    }
-}
-
-void MpvPlayer::updatePlaying()
-{
-    const bool playing = !m_paused && m_core->currentFileActive();
-    if (playing != m_playing) {
-        m_playing = playing;
-        emit playingChanged(playing);
-    }
-}
-
-void MpvPlayer::updateBuffering()
-{
-    const bool buffering = m_core->currentFileActive() && (m_loading || m_pausedForCache || m_seeking);
-    if (buffering != m_buffering) {
-        m_buffering = buffering;
-        emit bufferingChanged(buffering);
     }
 }
 

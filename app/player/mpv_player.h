@@ -6,6 +6,7 @@
 
 #include "player/app_player.h"
 #include "player/mpv_core.h"
+#include "player/mpv_playback_flags.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,10 @@ struct MpvPlayerOptions
     // Further libmpv options, set before initialise after the player's own.
     QList<QPair<QByteArray, QByteArray>> extraOptions;
 };
+
+// The options every libmpv player of the application sets first: output, no on-screen
+// controls, bindings, terminal, scripts or ytdl, idle between files, the view keeps the aspect.
+QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput);
 
 class MpvPlayer : public AppPlayer
 {
@@ -62,24 +67,17 @@ private:
     void refuseWhenDisposed(const char *what) const;
     QCoro::Task<void> runGroup(QList<QPair<QByteArray, QByteArray>> writes);
     void onProperty(const QByteArray &name, const QVariant &value);
-    void updatePlaying();
-    void updateBuffering();
     void setPosition(Micros p);
     void setDuration(Micros d);
 
     MpvCore *m_core;
     MemoryTier m_tier;
+    MpvPlaybackFlags m_flags;
     bool m_disposed = false;
     int m_groupsRunning = 0;
 
     Micros m_position{0};
     Micros m_duration{0};
-    bool m_paused = false;
-    bool m_pausedForCache = false;
-    bool m_seeking = false;
-    bool m_loading = false;
-    bool m_playing = false;
-    bool m_buffering = false;
     std::optional<double> m_rate;
     std::optional<int> m_pendingWidth;
 };

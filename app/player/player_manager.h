@@ -42,6 +42,8 @@ public:
     std::shared_ptr<AppPlayer> currentPlayer() const { return m_currentPlayer; }
 
     void setMemoryTier(MemoryTier tier) { m_mpvOptions.tier = tier; }
+    // The base options of the libmpv players it makes (memory tier, output).
+    MpvPlayerOptions mpvOptions() const { return m_mpvOptions; }
 
 private:
     void disposeHeld();

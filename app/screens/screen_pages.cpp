@@ -13,12 +13,12 @@ QHash<QString, QUrl> &pageTable()
 {
     static QHash<QString, QUrl> table{
         {QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"))},
-        {QStringLiteral("live"), QUrl()},
-        {QStringLiteral("search"), QUrl()},
+        {QStringLiteral("live"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml"))},
+        {QStringLiteral("search"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml"))},
         {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
         {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
         {QStringLiteral("settings"), QUrl()},
-        {QStringLiteral("profile"), QUrl()},
+        {QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/ProfileScreen.qml"))},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "demo_guide.h"
 
+#include "demo_live.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QPointer>
@@ -70,7 +72,7 @@ Reply guideList(const TestHttpServer &server, const RecordedRequest &request)
     Json data = Json::array();
     if (known && day.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
-        const std::string replay = (server.baseUrl() + QStringLiteral("/media/hls/ep20.m3u8")).toStdString();
+        const std::string replay = (server.baseUrl() + QString::fromLatin1(recordingPath(id))).toStdString();
         for (const Slot &s : kDay) {
             // Recordings exist only for programmes that have ended.
             const bool ended = slotEnd(day, s.end) <= now;

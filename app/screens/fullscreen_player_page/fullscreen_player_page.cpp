@@ -1059,15 +1059,15 @@ void FullscreenPlayerPageState::setStoredRate(double rate)
 
 // ---------------------------------------------------------------------------------------------
 
-Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page)
+Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
 {
     if (!context.navigator || !page.player)
         return nullptr;
     auto *state = new FullscreenPlayerPageState(std::move(page));
-    Route *route
-        = context.navigator->push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml")),
-                                  {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
-                                  {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}});
+    Route *route = context.navigator->push(
+        QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml")),
+        {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
+        {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}, {QStringLiteral("fade"), fadeMs}});
     // The page took the state (attach); without a page nobody holds it.
     if (!route || !state->parent())
         delete state;

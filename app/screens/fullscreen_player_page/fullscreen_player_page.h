@@ -341,7 +341,8 @@ private:
 };
 
 // Pushes the full-screen page over `page.player` on the context's navigator (a plain page
-// route named "fullscreen_player"); none when no route was made or there is no player.
-Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page);
+// route named "fullscreen_player", fading in and out over `fadeMs` when above 0); none when
+// no route was made or there is no player.
+Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs = 0);
 
 } // namespace vorlu

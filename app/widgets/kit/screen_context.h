@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <qcorotask.h>
@@ -21,6 +22,7 @@ namespace vorlu {
 class AppInfo;
 class AppLifecycle;
 class AppLocalizations;
+class AppPlayer;
 class AppProvider;
 class BackendApi;
 class Brightness;
@@ -33,6 +35,7 @@ class FavoriteService;
 class Frames;
 class GuideApi;
 class HistoryService;
+class LivePlayer;
 class NetImageProvider;
 class OnScreenKeyboard;
 class PlayHistoryService;
@@ -103,6 +106,11 @@ public:
     // The picture picker of the account page: the chosen file's path, "" when none was
     // chosen; the file dialog on the navigator (pickImageFile) when not set.
     std::function<QCoro::Task<QString>()> pickImage;
+
+    // Players the live pages and catch-up make for themselves (tests give fakes); when unset,
+    // the libmpv live player and an MpvPlayer with the player manager's options.
+    std::function<std::shared_ptr<LivePlayer>()> makeLivePlayer;
+    std::function<std::shared_ptr<AppPlayer>()> makeReplayPlayer;
 
     // The splash screen's branding: (start image, logo) addresses from the start-up
     // configuration; none when not set.

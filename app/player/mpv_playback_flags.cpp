@@ -1,0 +1,75 @@
+#include "player/mpv_playback_flags.h"
+
+#include "player/mpv_core.h"
+
+namespace vorlu {
+
+MpvPlaybackFlags::MpvPlaybackFlags(MpvCore &core, std::function<void(bool)> playingChanged,
+                                   std::function<void(bool)> bufferingChanged)
+    : m_core(core)
+    , m_playingChanged(std::move(playingChanged))
+    , m_bufferingChanged(std::move(bufferingChanged))
+{
+    m_core.observe("pause", 'f');
+    m_core.observe("paused-for-cache", 'f');
+    m_core.observe("seeking", 'f');
+    QObject::connect(&m_core, &MpvCore::fileStarted, &m_context, [this] {
+        m_loading = true;
+        update();
+    });
+    QObject::connect(&m_core, &MpvCore::playbackRestarted, &m_context, [this] {
+        m_loading = false;
+        updateBuffering();
+    });
+    QObject::connect(&m_core, &MpvCore::fileEnded, &m_context, [this] {
+        m_loading = false;
+        update();
+    });
+}
+
+void MpvPlaybackFlags::detach()
+{
+    QObject::disconnect(&m_core, nullptr, &m_context, nullptr);
+}
+
+void MpvPlaybackFlags::update()
+{
+    updatePlaying();
+    updateBuffering();
+}
+
+void MpvPlaybackFlags::onProperty(const QByteArray &name, const QVariant &value)
+{
+    if (name == "pause") {
+        m_paused = value.toBool();
+        updatePlaying();
+    } else if (name == "paused-for-cache") {
+        m_pausedForCache = value.toBool();
+        updateBuffering();
+    } else if (name == "seeking") {
+        m_seeking = value.toBool();
+        updateBuffering();
+    }
+}
+
+void MpvPlaybackFlags::updatePlaying()
+{
+    const bool playing = !m_paused && m_core.currentFileActive();
+    if (playing != m_playing) {
+        m_playing = playing;
+        if (m_playingChanged)
+            m_playingChanged(playing);
+    }
+}
+
+void MpvPlaybackFlags::updateBuffering()
+{
+    const bool buffering = m_core.currentFileActive() && (m_loading || m_pausedForCache || m_seeking);
+    if (buffering != m_buffering) {
+        m_buffering = buffering;
+        if (m_bufferingChanged)
+            m_bufferingChanged(buffering);
+    }
+}
+
+} // namespace vorlu

@@ -1,0 +1,387 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Vorlu.Widgets
+import Vorlu.Screens
+
+// The landscape live page: the picture over the whole window, the channel display, the top
+// bar and the side panel with the channels and today's programmes. Layout and bindings only.
+FocusScope {
+    id: root
+    objectName: "landscapeLivePage"
+
+    readonly property alias state: live
+    readonly property real s: ZD.scale
+
+    LandscapeLivePageState {
+        id: live
+        onScrollRequested: (index) => channelList.scrollTo(index)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    LiveVideo {
+        objectName: "landscapeVideo"
+        anchors.fill: parent
+        LayoutMirroring.enabled: false
+        source: live.videoSource
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: live.tapScreen()
+    }
+
+    // While the list loads.
+    Column {
+        anchors.centerIn: parent
+        spacing: 14 * root.s
+        visible: live.loading
+        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قاناللار يۈكلىنىۋاتىدۇ…"; size: 18 * root.s }
+    }
+
+    // Load failure.
+    Column {
+        objectName: "landscapeLoadFailure"
+        anchors.centerIn: parent
+        spacing: 14 * root.s
+        visible: live.hasLoadFailure
+        VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error_outline"; size: 56 * root.s; color: "#F44336" }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.loadFailure; size: 18 * root.s }
+        ZDButtonFocus {
+            objectName: "landscapeLoadRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            focus: visible
+            padding: 12 * root.s
+            onTap: live.loadChannels()
+            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true }
+        }
+    }
+
+    // Play failure.
+    Column {
+        objectName: "landscapePlayFailure"
+        anchors.centerIn: parent
+        spacing: 12 * root.s
+        visible: live.playFailure && !live.hasLoadFailure
+        VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi_off"; size: 56 * root.s; color: ZD.textSecondary }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قويۇش مەغلۇپ بولدى"; size: 20 * root.s; font.bold: true }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.currentName; size: 16 * root.s; color: ZD.textSecondary }
+        ZDButtonFocus {
+            objectName: "landscapePlayRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            focus: visible
+            padding: 12 * root.s
+            onTap: live.retry()
+            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: live.buffering && !live.playFailure && !live.hasLoadFailure && !live.loading
+        running: visible
+    }
+
+    // Top bar.
+    Item {
+        id: topBar
+        anchors.top: parent.top
+        width: parent.width
+        height: 96 * root.s
+        visible: !live.loading && !live.hasLoadFailure
+        opacity: live.panelVisible || live.osdVisible ? 1 : 0
+        enabled: live.panelVisible
+        Behavior on opacity { NumberAnimation { duration: 250 } }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#CC000000" }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 24 * root.s
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16 * root.s
+            ZDButtonFocus {
+                objectName: "landscapeBack"
+                padding: 8 * root.s
+                onTap: live.leave()
+                VIcon { name: "arrow_forward"; size: 26 * root.s }
+            }
+            VText {
+                anchors.verticalCenter: parent.verticalCenter
+                content: live.currentName
+                size: 22 * root.s
+                font.bold: true
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: liveRow.implicitWidth + 14 * root.s
+                height: 24 * root.s
+                radius: 4 * root.s
+                color: ZD.accent
+                Row {
+                    id: liveRow
+                    anchors.centerIn: parent
+                    spacing: 5 * root.s
+                    Rectangle { width: 6 * root.s; height: width; radius: width / 2; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    VText { content: "LIVE"; ltr: true; size: 12 * root.s; font.bold: true; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+        }
+    }
+
+    // On-screen display.
+    Rectangle {
+        objectName: "landscapeOsd"
+        visible: live.osdVisible && !live.panelVisible && live.currentIndex >= 0 && !live.hasLoadFailure
+        anchors.right: parent.right
+        anchors.rightMargin: 28 * root.s
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 56 * root.s
+        width: osdRow.implicitWidth + 40 * root.s
+        height: osdRow.implicitHeight + 28 * root.s
+        radius: 16 * root.s
+        color: "#CC0D1015"
+        Row {
+            id: osdRow
+            anchors.centerIn: parent
+            spacing: 18 * root.s
+            VText {
+                anchors.verticalCenter: parent.verticalCenter
+                content: String(live.currentIndex + 1)
+                ltr: true
+                size: 44 * root.s
+                font.bold: true
+                color: ZD.accent
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4 * root.s
+                VText { content: live.currentName; size: 20 * root.s; font.bold: true }
+                VText {
+                    visible: live.osdProgramme !== ""
+                    content: live.osdProgramme
+                    ltr: true
+                    size: 15 * root.s
+                    color: ZD.accent
+                }
+            }
+        }
+    }
+
+    // Side panel at the start edge.
+    Item {
+        id: panel
+        objectName: "landscapePanel"
+        readonly property real panelWidth: (360 + (live.hasGuide ? 520 : 0)) * root.s
+        width: panelWidth
+        height: parent.height
+        anchors.left: parent.left
+        anchors.leftMargin: live.panelVisible ? 0 : -panelWidth
+        opacity: live.panelVisible ? 1 : 0
+        enabled: live.panelVisible
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on anchors.leftMargin { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(ZD.bg.r, ZD.bg.g, ZD.bg.b, 0.96)
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: "#1FFFFFFF" }
+        }
+        MouseArea { anchors.fill: parent } // taps stay in the panel
+
+        Row {
+            anchors.fill: parent
+            // Channel column.
+            Item {
+                width: 360 * root.s
+                height: parent.height
+                Item {
+                    id: channelHeader
+                    width: parent.width
+                    height: 72 * root.s
+                    Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 18 * root.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10 * root.s
+                        VIcon { name: "live_tv"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                        VText { content: "قاناللار"; size: 26 * root.s; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: countText.implicitWidth + 14 * root.s
+                            height: 26 * root.s
+                            radius: 6 * root.s
+                            color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.18)
+                            VText { id: countText; anchors.centerIn: parent; content: String(live.channelCount); ltr: true; size: 14 * root.s; color: ZD.accent }
+                        }
+                    }
+                    ZDButtonFocus {
+                        objectName: "landscapePanelClose"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12 * root.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        padding: 6 * root.s
+                        onTap: live.hidePanel()
+                        VIcon { name: "close"; size: 22 * root.s }
+                    }
+                }
+                Rectangle { id: channelDivider; anchors.top: channelHeader.bottom; width: parent.width; height: 1; color: "#1FFFFFFF" }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: live.loading
+                    running: visible
+                }
+                ListView {
+                    id: channelList
+                    objectName: "landscapeChannelList"
+                    anchors.top: channelDivider.bottom
+                    anchors.bottom: channelFooter.top
+                    width: parent.width
+                    clip: true
+                    visible: !live.loading
+                    model: live.channels
+                    keyNavigationEnabled: false
+                    spacing: 1
+                    function scrollTo(index) {
+                        const max = Math.max(0, contentHeight - height)
+                        scrollAnimation.to = Math.max(0, Math.min(index * (60 * root.s + 1) - 200, max))
+                        scrollAnimation.restart()
+                    }
+                    NumberAnimation {
+                        id: scrollAnimation
+                        target: channelList
+                        property: "contentY"
+                        duration: 220
+                        easing.type: Easing.OutCubic
+                    }
+                    delegate: Rectangle {
+                        id: channelRow
+                        required property string name
+                        required property int position
+                        required property bool current
+                        width: channelList.width
+                        height: 60 * root.s
+                        color: channelRow.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
+                        Behavior on color { ColorAnimation { duration: 120 } }
+                        Row {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 18 * root.s
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12 * root.s
+                            VText { content: String(channelRow.position + 1); ltr: true; size: 16 * root.s; color: ZD.textSecondary; width: 30 * root.s; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle {
+                                visible: channelRow.current
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 40 * root.s; height: 20 * root.s; radius: 4 * root.s
+                                color: ZD.accent
+                                VText { anchors.centerIn: parent; content: "LIVE"; ltr: true; size: 11 * root.s; font.bold: true; color: "black" }
+                            }
+                            VText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                content: channelRow.name
+                                size: 17 * root.s
+                                font.bold: channelRow.current
+                                color: channelRow.current ? ZD.white : "#C8CDD3"
+                                width: 200 * root.s
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            VIcon { visible: channelRow.current; name: "volume_up"; size: 18 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: live.playChannel(channelRow.position) }
+                    }
+                }
+                Row {
+                    id: channelFooter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 14 * root.s
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8 * root.s
+                    height: 24 * root.s
+                    VIcon { name: "expand_less"; size: 20 * root.s; color: ZD.textSecondary }
+                    VIcon { name: "expand_more"; size: 20 * root.s; color: ZD.textSecondary }
+                    VText { content: "ئالماشتۇرۇش"; size: 14 * root.s; color: ZD.textSecondary }
+                }
+            }
+            // Programme column.
+            Item {
+                visible: live.hasGuide
+                width: 520 * root.s
+                height: parent.height
+                Rectangle { width: 1; height: parent.height; color: "#1FFFFFFF" }
+                Item {
+                    id: guideHeader
+                    width: parent.width
+                    height: 72 * root.s
+                    Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 18 * root.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10 * root.s
+                        VIcon { name: "schedule"; size: 24 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            VText { content: "پروگرامما"; size: 22 * root.s; font.bold: true }
+                            VText { content: live.currentName; size: 13 * root.s; color: ZD.textSecondary }
+                        }
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12 * root.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8 * root.s
+                        ZDButtonFocus {
+                            objectName: "landscapeReplayButton"
+                            visible: live.replayCount > 0
+                            padding: 8 * root.s
+                            onTap: live.showReplayDialog()
+                            Row {
+                                spacing: 6 * root.s
+                                VIcon { name: "replay"; size: 18 * root.s; color: ZD.accent }
+                                VText { content: "قايتا كۆرۈش " + live.replayCount; size: 14 * root.s }
+                            }
+                        }
+                        ZDButtonFocus {
+                            objectName: "landscapeGuideRefresh"
+                            padding: 8 * root.s
+                            onTap: live.reloadGuide()
+                            VIcon { name: "refresh"; size: 18 * root.s }
+                        }
+                    }
+                }
+                Rectangle { id: guideDivider; anchors.top: guideHeader.bottom; width: parent.width; height: 1; color: "#1FFFFFFF" }
+                EpgScheduleList {
+                    id: guideList
+                    objectName: "landscapeGuideList"
+                    anchors.top: guideDivider.bottom
+                    anchors.bottom: guideFooter.top
+                    width: parent.width
+                    large: true
+                    state: live.guideList
+                }
+                Row {
+                    id: guideFooter
+                    visible: live.replayCount > 0
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 14 * root.s
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8 * root.s
+                    height: visible ? 24 * root.s : 0
+                    VIcon { name: "info"; size: 18 * root.s; color: ZD.textSecondary }
+                    VText { content: "→ / OK ئارقىلىق قايتا كۆرۈش"; size: 14 * root.s; color: ZD.textSecondary }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,167 @@
+// State of the landscape live page: the whole window is the picture of one live player kept
+// for the page's stay; the list's first channel plays as soon as the list is in, Up and Down
+// zap, an on-screen display names the channel, a side panel lists the channels and today's
+// programmes, a catch-up dialog plays past ones. Back closes the panel, else hints, and a
+// second Back within 2 s leaves: the rule is the route's pop guard, so every close request
+// goes through it and the navigator makes the one close. GUI thread only; owned by its page.
+#pragma once
+
+#include "guide/epg_service.h"
+#include "player/live_player.h"
+#include "screens/live_screen/live_channel_model.h"
+#include "widgets/guide/epg_panel.h"
+#include "widgets/kit/screen_state.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+#include <qcorotask.h>
+
+namespace vorlu {
+
+class ClockTimer;
+class LivePlaybackKeeper;
+
+class LandscapeLivePageState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasLoadFailure READ hasLoadFailure NOTIFY changed FINAL)
+    Q_PROPERTY(bool playFailure READ playFailure NOTIFY changed FINAL)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY changed FINAL)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed FINAL)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed FINAL)
+    Q_PROPERTY(QString currentName READ currentName NOTIFY changed FINAL)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed FINAL)
+    Q_PROPERTY(vorlu::LiveChannelModel *channels READ channels CONSTANT FINAL)
+    Q_PROPERTY(bool panelVisible READ panelVisible NOTIFY changed FINAL)
+    Q_PROPERTY(bool osdVisible READ osdVisible NOTIFY changed FINAL)
+    Q_PROPERTY(QString osdProgramme READ osdProgramme NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY changed FINAL)
+    Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
+    Q_PROPERTY(QDateTime guideTime READ guideTime NOTIFY changed FINAL)
+    Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY changed FINAL)
+    Q_PROPERTY(QObject *videoSource READ videoSource NOTIFY changed FINAL)
+    // The programme column's list, fed from C++.
+    Q_PROPERTY(vorlu::EpgScheduleListState *guideList READ guideList CONSTANT FINAL)
+public:
+    static constexpr int kOsdMs = 2600;
+    static constexpr int kErrorConfirmMs = 1200;
+    static constexpr int kGuideTickMs = 30000;
+    static constexpr int kReplaySnackMs = 4000;
+    static constexpr int kExitHintMs = 2000;
+    static constexpr int kChannelRowUnits = 60;
+    static constexpr int kChannelColumnUnits = 360;
+    static constexpr int kGuideColumnUnits = 520;
+
+    explicit LandscapeLivePageState(QObject *parent = nullptr);
+    ~LandscapeLivePageState() override;
+
+    bool loading() const { return m_loading; }
+    QString loadFailure() const { return m_loadFailure.value_or(QString()); }
+    bool hasLoadFailure() const { return m_loadFailure.has_value(); }
+    bool playFailure() const { return m_playFailure; }
+    bool buffering() const { return m_buffering; }
+    bool playing() const { return m_playing; }
+    int currentIndex() const { return m_currentIndex; }
+    QString currentName() const;
+    int channelCount() const { return int(m_channels.size()); }
+    LiveChannelModel *channels() { return &m_model; }
+    bool panelVisible() const { return m_panel; }
+    bool osdVisible() const { return m_osd; }
+    QString osdProgramme() const;
+    bool hasGuide() const { return m_guideId.has_value(); }
+    bool guideLoading() const { return m_guideLoading; }
+    QDateTime guideTime() const { return m_guideTime; }
+    const EpgProgramList &todayPrograms() const { return m_today; }
+    // Today's programmes past at the guide time with a recording, in guide order.
+    QList<EpgProgram> replayable() const;
+    int replayCount() const { return int(replayable().size()); }
+    QVariantList replayPrograms() const;
+    QObject *videoSource() const;
+    LivePlayer *player() const { return m_player.get(); }
+    EpgScheduleListState *guideList() const { return m_guideList; }
+
+    Q_INVOKABLE void loadChannels();
+    Q_INVOKABLE void playChannel(int index);
+    Q_INVOKABLE void zap(int step);
+    Q_INVOKABLE void ok();
+    Q_INVOKABLE void right();
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void showPanel();
+    Q_INVOKABLE void hidePanel();
+    Q_INVOKABLE void tapScreen();
+    Q_INVOKABLE void showReplayDialog();
+    // A row of the catch-up dialog: the dialog closes, then catch-up starts.
+    Q_INVOKABLE void replayAt(int index);
+    Q_INVOKABLE void closeReplayDialog();
+    Q_INVOKABLE void reloadGuide();
+    // The top bar's arrow: leaving is allowed and the page closes at once.
+    Q_INVOKABLE void leave();
+    // The Back key: a close request that the pop guard answers.
+    Q_INVOKABLE void back();
+
+    // The Back rule without the close: whether this press allows leaving.
+    bool handleBack();
+    // The channel column's offset for row `index`: index × (60·s + 1) − 200, clamped.
+    static qreal scrollOffset(int index, qreal scale, qreal maxExtent);
+    // The error's text with its first "Exception: " removed.
+    static QString failureText(const QString &error);
+
+Q_SIGNALS:
+    void changed();
+    // The channel column should scroll to `index` (animated).
+    void scrollRequested(int index);
+
+protected:
+    void ready() override;
+    void afterFirstFrame() override;
+    void disposing() override;
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> open(int index);
+    QCoro::Task<void> loadEpg(QString name);
+    void showOsd();
+    void onConfirm();
+    void onTick();
+    bool sameChannel(const QString &name) const;
+    void updateModel();
+    void feedGuide();
+
+    QList<LiveChannel> m_channels;
+    LiveChannelModel m_model;
+    bool m_loading = true;
+    std::optional<QString> m_loadFailure;
+    std::shared_ptr<LivePlayer> m_player;
+    bool m_buffering = true;
+    bool m_playing = true;
+    bool m_playFailure = false;
+    int m_currentIndex = -1;
+    quint64 m_zap = 0;
+    bool m_panel = false;
+    bool m_osd = false;
+    std::optional<int> m_guideId;
+    EpgProgramList m_today = std::make_shared<const QList<EpgProgram>>();
+    bool m_guideLoading = false;
+    QDateTime m_guideTime;
+    std::optional<qint64> m_lastHintMs;
+    bool m_leaveAllowed = false;
+    QPointer<Route> m_replayRoute;
+    ClockTimer *m_osdTimer = nullptr;
+    ClockTimer *m_confirmTimer = nullptr;
+    ClockTimer *m_tick = nullptr;
+    LivePlaybackKeeper *m_keeper = nullptr;
+    QList<QMetaObject::Connection> m_subscriptions;
+    EpgScheduleListState *m_guideList = nullptr;
+};
+
+} // namespace vorlu

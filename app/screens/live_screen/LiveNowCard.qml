@@ -1,0 +1,9 @@
+import QtQuick
+import Vorlu.Widgets
+
+// The programme card of the portrait live page: the guide's now card over the page's guide.
+EpgNowCard {
+    property QtObject page
+
+    info: page ? page.nowInfo : undefined
+}

@@ -1,0 +1,376 @@
+#include "live_screen.h"
+
+#include "catalogue/catalogue_api.h"
+#include "device/device_info.h"
+#include "live_fullscreen_page/live_playback_keeper.h"
+#include "live_fullscreen_page/live_players.h"
+#include "navigation/navigator.h"
+#include "providers/source_provider.h"
+#include "replay_screen/replay_screen.h"
+#include "utils/clock.h"
+#include "utils/logging.h"
+#include "widgets/shell/snack_bar_host.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLive, "vorlu.screens.live")
+
+namespace vorlu {
+
+namespace {
+
+const char kFullscreenPage[] = "qrc:/Vorlu/Screens/LiveFullscreenPage.qml";
+const char kSheet[] = "qrc:/Vorlu/Screens/EpgSheet.qml";
+
+} // namespace
+
+LiveScreenState::LiveScreenState(QObject *parent)
+    : ScreenState(parent)
+    , m_sheetList(new EpgScheduleListState(nullptr, this))
+{}
+
+LiveScreenState::~LiveScreenState()
+{
+    dispose();
+}
+
+QString LiveScreenState::countText() const
+{
+    return QString::number(m_all.size()) + QStringLiteral(" قانال");
+}
+
+QString LiveScreenState::emptyText() const
+{
+    return m_all.isEmpty() ? QStringLiteral("بىۋاسىتە قانال يوق") : QStringLiteral("ماس كەلگەن قانال يوق");
+}
+
+QString LiveScreenState::failureSnackText(const QString &channelName)
+{
+    return QStringLiteral("قويۇش مەغلۇپ بولدى: ") + channelName;
+}
+
+QObject *LiveScreenState::videoSource() const
+{
+    return m_player && !m_player->isDisposed() ? m_player->videoSource() : nullptr;
+}
+
+void LiveScreenState::ready()
+{
+    ScreenContext &ctx = *context();
+    if (ctx.device)
+        startDetached(ctx.device->restoreOrientations());
+    m_guideTime = ctx.clock->now();
+    m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
+    m_tick = new ClockTimer(*ctx.clock, this);
+    m_tick->setInterval(kGuideTickMs);
+    connect(m_tick, &ClockTimer::timeout, this, &LiveScreenState::onTick);
+    m_tick->start();
+}
+
+void LiveScreenState::afterFirstFrame()
+{
+    loadChannels();
+}
+
+void LiveScreenState::onTick()
+{
+    // Only the guide time moves: the programme card picks its programme again.
+    if (!isShown() || m_today->isEmpty())
+        return;
+    m_guideTime = context()->clock->now();
+    emit changed();
+    emit guideChanged();
+}
+
+void LiveScreenState::loadChannels()
+{
+    if (isShown())
+        startDetached(load());
+}
+
+QCoro::Task<void> LiveScreenState::load()
+{
+    auto alive = guard();
+    m_loading = true;
+    m_failed = false;
+    emit changed();
+    try {
+        QString address;
+        if (SourceProvider *sources = context()->sources) {
+            const QList<LiveGroup> &groups = sources->liveGroups();
+            if (!groups.isEmpty() && !groups.first().channels.isEmpty())
+                address = groups.first().channels.first().url;
+        }
+        if (address.isEmpty() || !context()->catalogue) {
+            m_failed = true;
+            m_loading = false;
+            emit changed();
+            co_return;
+        }
+        QList<LiveChannel> list = co_await context()->catalogue->getLiveChannels(address);
+        if (!alive)
+            co_return;
+        QStringList names;
+        for (const LiveChannel &c : std::as_const(list)) {
+            if (!c.group.isEmpty() && !names.contains(c.group))
+                names << c.group;
+        }
+        m_all = std::move(list);
+        QList<LiveChannelModel::Row> all;
+        for (const LiveChannel &c : std::as_const(m_all))
+            all.append({c, firstPositionOf(m_all, c.name, c.url)});
+        m_allModel.setRows(std::move(all));
+        m_groups.setStringList(names);
+        m_selectedGroup.clear();
+        m_loading = false;
+        // The channel that plays goes on; its index is found again in the new list.
+        if (m_currentIndex >= 0)
+            m_currentIndex = firstPositionOf(m_all, m_currentName, m_currentUrl);
+        applyFilter();
+    } catch (const std::exception &e) {
+        if (alive) {
+            m_failed = true;
+            m_loading = false;
+            emit changed();
+        }
+    }
+}
+
+void LiveScreenState::applyFilter()
+{
+    const QString query = m_searchText.trimmed().toLower();
+    QList<LiveChannelModel::Row> rows;
+    for (const LiveChannel &c : std::as_const(m_all)) {
+        if (!m_selectedGroup.isEmpty() && c.group != m_selectedGroup)
+            continue;
+        if (!query.isEmpty() && !c.name.toLower().contains(query))
+            continue;
+        rows.append({c, firstPositionOf(m_all, c.name, c.url)});
+    }
+    m_shown.setRows(std::move(rows));
+    m_shown.setCurrentPosition(m_currentIndex);
+    m_allModel.setCurrentPosition(m_currentIndex);
+    emit changed();
+}
+
+void LiveScreenState::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    applyFilter();
+}
+
+void LiveScreenState::clearSearch()
+{
+    setSearchText(QString());
+}
+
+void LiveScreenState::selectGroup(const QString &group)
+{
+    m_selectedGroup = group;
+    applyFilter();
+}
+
+void LiveScreenState::playChannel(int index)
+{
+    if (!isShown() || index < 0 || index >= m_all.size() || index == m_currentIndex)
+        return;
+    startDetached(play(index));
+}
+
+QCoro::Task<void> LiveScreenState::play(int index)
+{
+    auto alive = guard();
+    const quint64 generation = ++m_switch;
+    disconnect(m_playingSub);
+    // Chosen at once: a second tap on it does nothing, and a later choice supersedes this one.
+    const LiveChannel channel = m_all[index];
+    m_currentIndex = index;
+    m_currentName = channel.name;
+    m_currentUrl = channel.url;
+    m_started = false;
+    m_playing = false;
+    m_shown.setCurrentPosition(index);
+    m_allModel.setCurrentPosition(index);
+    std::shared_ptr<LivePlayer> previous = std::move(m_player);
+    m_player.reset();
+    m_keeper->setPlayer(nullptr);
+    emit playerChanged();
+    emit changed();
+    if (previous)
+        co_await previous->dispose();
+    // Closed meanwhile: no new player. Replaced by a later switch: that one goes on.
+    if (!alive || generation != m_switch)
+        co_return;
+
+    std::shared_ptr<LivePlayer> player = makeLivePlayerFor(*context());
+    m_player = player;
+    m_keeper->setPlayer(player.get());
+    emit playerChanged();
+    startDetached(loadEpg(channel.name));
+    try {
+        co_await player->open(channel.url);
+        if (!alive || generation != m_switch)
+            co_return;
+        co_await player->play();
+        if (!alive || generation != m_switch)
+            co_return;
+        startListening(player.get());
+        m_started = true;
+        m_playing = true;
+        emit changed();
+    } catch (const std::exception &e) {
+        consoleLine(lcLive(), QStringLiteral("直播播放失败: ") + cutAddresses(QString::fromUtf8(e.what())));
+        if (alive && generation == m_switch && isShown()) {
+            m_started = false;
+            emit changed();
+            if (SnackBarHost *bars = context()->snackBars) {
+                SnackBarStyle style;
+                style.background = QColor::fromRgba(SnackColor::red);
+                style.textColor = Qt::white;
+                bars->show(failureSnackText(channel.name), style);
+            }
+        }
+    }
+}
+
+void LiveScreenState::startListening(LivePlayer *player)
+{
+    disconnect(m_playingSub);
+    m_playingSub = connect(player, &LivePlayer::playingChanged, this, [this](bool playing) {
+        if (!isShown())
+            return;
+        m_playing = playing;
+        emit changed();
+    });
+}
+
+void LiveScreenState::togglePlayPause()
+{
+    if (!m_player || !m_started)
+        return;
+    // The flag flips at once; the playing stream may correct it later.
+    const bool pause = m_playing;
+    m_playing = !m_playing;
+    emit changed();
+    if (pause)
+        startDetached(m_player->pause());
+    else
+        startDetached(m_player->play());
+}
+
+void LiveScreenState::setGuide(EpgProgramList programs, bool loading)
+{
+    m_today = programs ? std::move(programs) : std::make_shared<const QList<EpgProgram>>();
+    m_guideLoading = loading;
+    m_guideTime = context()->clock->now();
+    emit changed();
+    emit guideChanged();
+}
+
+QCoro::Task<void> LiveScreenState::loadEpg(QString name)
+{
+    if (!isShown() || !context()->guide)
+        co_return;
+    auto alive = guard();
+    setGuide({}, true);
+    try {
+        const std::optional<int> id = co_await context()->guide->matchChannelId(name);
+        // A newer guide load is under way for the channel that replaced this one.
+        if (!alive || m_currentName != name)
+            co_return;
+        m_guideId = id;
+        if (!id) {
+            m_guideLoading = false;
+            emit changed();
+            emit guideChanged();
+            co_return;
+        }
+        EpgProgramList programs = co_await context()->guide->guide(*id);
+        if (!alive || m_currentName != name)
+            co_return;
+        setGuide(std::move(programs), false);
+    } catch (const std::exception &e) {
+        consoleLine(lcLive(), QStringLiteral("EPG 加载失败: ") + QString::fromUtf8(e.what()));
+        if (alive) {
+            m_guideLoading = false;
+            emit changed();
+            emit guideChanged();
+        }
+    }
+}
+
+void LiveScreenState::feedSheetList(EpgProgramList programs, const QDateTime &now, bool loading)
+{
+    m_sheetList->setPrograms(std::move(programs), now, loading);
+}
+
+QVariant LiveScreenState::nowInfo() const
+{
+    return QVariant::fromValue(EpgNowInfo::describe(*m_today, m_guideTime, m_guideLoading));
+}
+
+void LiveScreenState::showEpgSheet()
+{
+    if (!isShown() || !m_guideId || !context()->navigator)
+        return;
+    const QVariantMap properties{{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}};
+    context()->navigator->open(QString::fromLatin1(kSheet), properties,
+                               {{QStringLiteral("kind"), QStringLiteral("sheet")},
+                                {QStringLiteral("name"), QStringLiteral("EpgSheet")}});
+}
+
+void LiveScreenState::enterFullscreen()
+{
+    if (!isShown() || m_currentIndex < 0 || m_currentIndex >= m_all.size() || !m_player || m_fullscreen)
+        return;
+    startDetached(fullscreenRoute());
+}
+
+QCoro::Task<void> LiveScreenState::fullscreenRoute()
+{
+    auto alive = guard();
+    co_await context()->clock->sleep(kFullscreenDelayMs);
+    if (!alive || !m_player || m_currentIndex < 0)
+        co_return;
+    const LiveChannel channel = m_all[m_currentIndex];
+    const QVariantMap properties{{QStringLiteral("url"), channel.url},
+                                 {QStringLiteral("channelName"), channel.name},
+                                 {QStringLiteral("player"), QVariant::fromValue<QObject *>(m_player.get())}};
+    Route *route = context()->navigator->push(
+        QString::fromLatin1(kFullscreenPage), properties,
+        fadeOptions(kLiveFullscreenFadeMs, QStringLiteral("LiveFullscreenPage")));
+    if (!route)
+        co_return;
+    m_fullscreen = true;
+    emit changed();
+    co_await route->result();
+    if (!alive)
+        co_return;
+    m_fullscreen = false;
+    emit changed();
+}
+
+void LiveScreenState::back()
+{
+    if (!isShown())
+        return;
+    if (context()->device)
+        startDetached(context()->device->restoreOrientations());
+    if (context()->navigator && route())
+        context()->navigator->close(route());
+}
+
+void LiveScreenState::disposing()
+{
+    disconnect(m_playingSub);
+    if (m_keeper)
+        m_keeper->setPlayer(nullptr);
+    if (m_player)
+        startDetached(disposeLivePlayer(std::move(m_player)));
+    if (ScreenContext *ctx = context(); ctx && ctx->device)
+        startDetached(ctx->device->restoreOrientations());
+}
+
+} // namespace vorlu

@@ -1,0 +1,556 @@
+// The live pages' views under a real X display: the fade of the full-screen pushes stepped on
+// a driven animation clock (both ways, none with transitions off), the live full-screen page
+// on a real libmpv player over the demo live route (cover crop, colour bars), and catch-up of
+// a demo recording in its page. Screenshots land in build/screenshots for a look.
+#include "quick_fixture.h"
+
+#include "demo_live.h"
+#include "demo_media.h"
+#include "fake_platform.h"
+#include "fake_services.h"
+#include "media_fixtures.h"
+#include "source_provider_kit.h"
+#include "temp_settings.h"
+#include "test_http_server.h"
+
+#include "player/live_player.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video_item.h"
+#include "proxy/hls_ad_proxy.h"
+#include "screens/landscape_live_page/landscape_live_page.h"
+#include "screens/live_fullscreen_page/live_fullscreen_page.h"
+#include "screens/live_screen/epg_sheet.h"
+#include "screens/live_screen/live_screen.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QAnimationDriver>
+#include <QDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+namespace {
+
+// Animation time that moves only when the test steps it.
+class SteppedDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_ms; }
+    // The window's next polish and frame start the transition; time moves only here.
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        m_ms += ms;
+        advance();
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    // Time counts from each start of the animations, as the driver contract says.
+    void start() override
+    {
+        m_ms = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_ms = 0;
+};
+
+bool near(QColor actual, QColor expected, int tolerance = 60)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QString describe(QColor c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+void save(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+QQuickItem *topItem(Navigator &navigator)
+{
+    Route *top = navigator.topRoute();
+    return top ? qobject_cast<QQuickItem *>(top->view()) : nullptr;
+}
+
+} // namespace
+
+class TestLiveViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prepareVideoOutput();
+        loadApplicationFonts(bundledFontDir());
+        QVERIFY(!mediaFixtureDir().isEmpty());
+        demo::installMedia(m_server, mediaFixtureDir());
+        demo::installLive(m_server, mediaFixtureDir());
+        QVERIFY(m_server.listen());
+    }
+
+    void fadeFollowsTheRouteAnimation_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("live full screen") << 300;
+        QTest::newRow("catch-up") << 240;
+    }
+    void fadeFollowsTheRouteAnimation()
+    {
+        QFETCH(int, ms);
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        QTRY_VERIFY(!kit.host()->property("busy").toBool());
+
+        SteppedDriver driver;
+        driver.install();
+        kit.navigator.push(kitQml("PlainPage.qml"), {}, fadeOptions(ms));
+        QQuickItem *page = topItem(kit.navigator);
+        QVERIFY(page);
+        driver.step(0);
+        QCOMPARE(page->opacity(), 0.0);
+        driver.step(ms / 2);
+        QVERIFY2(qAbs(page->opacity() - 0.5) < 0.02, qPrintable("in " + QString::number(page->opacity())));
+        driver.step(ms / 2);
+        driver.step(16);
+        QCOMPARE(page->opacity(), 1.0);
+
+        kit.navigator.pop();
+        driver.step(0);
+        QVERIFY(page->opacity() > 0.98);
+        driver.step(ms / 2);
+        QVERIFY2(qAbs(page->opacity() - 0.5) < 0.02, qPrintable("out " + QString::number(page->opacity())));
+        driver.step(ms / 2 - 1);
+        QVERIFY(page->opacity() < 0.02);
+        driver.uninstall();
+    }
+
+    void noFadeWithTransitionsOff()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.setTransitionsEnabled(false);
+        SteppedDriver driver;
+        driver.install();
+        kit.navigator.push(kitQml("PlainPage.qml"), {}, fadeOptions(kLiveFullscreenFadeMs));
+        QQuickItem *page = topItem(kit.navigator);
+        driver.step(0);
+        QCOMPARE(page->opacity(), 1.0);
+        QVERIFY(!kit.host()->property("busy").toBool());
+        driver.uninstall();
+    }
+
+    void liveFullscreenCoversWithColourBars()
+    {
+        KitFixture kit;
+        FakeWakeLock wakeLock;
+        kit.context.wakeLock = &wakeLock;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveFullscreenPage.qml")),
+                           {{"url", m_server.url("/media/live/cctv5.m3u8")}, {"channelName", "CCTV-5 体育"}},
+                           fadeOptions(kLiveFullscreenFadeMs));
+        QQuickItem *page = topItem(kit.navigator);
+        QVERIFY(page);
+        auto *state = page->property("state").value<LiveFullscreenPageState *>();
+        QVERIFY(state);
+        QVERIFY(state->ownsPlayer());
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->buffering(), 20'000);
+        QVERIFY(wakeLock.isHeld());
+        QTest::qWait(800);
+        // SMPTE bars at 75 %: grey, yellow, cyan, green, magenta, red, blue across the width;
+        // cover fit crops top and bottom, so the first bar reaches the left edge.
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
+        QImage image;
+        bool ok = false;
+        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
+            image = kit.window->grabWindow();
+            ok = true;
+            for (int i = 0; i < bars.size(); ++i)
+                ok = ok && near(image.pixelColor(int((i + 0.5) * 1280 / 7), 330), bars[i]);
+            ok = ok && near(image.pixelColor(6, 330), bars[0]);
+            if (!ok)
+                QTest::qWait(250);
+        }
+        save(image, QStringLiteral("live_fullscreen_1280x720"));
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int((i + 0.5) * 1280 / 7), 330);
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+        QVERIFY2(near(image.pixelColor(6, 330), bars[0]), qPrintable(describe(image.pixelColor(6, 330))));
+
+        // A tap hides the controls; the error view is not shown.
+        QVERIFY(state->controlsVisible());
+        QVERIFY(!state->error());
+        state->back();
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+        QTRY_VERIFY(!wakeLock.isHeld());
+    }
+
+    void catchUpPlaysTheRecordingInItsPage()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        MpvLivePlayerOptions headless;
+        headless.renderOutput = false;
+        MpvLivePlayer live(headless);
+        HlsAdProxy proxy(kit.clock);
+        kit.context.playlistProxy = &proxy;
+        kit.context.makeReplayPlayer = [] {
+            MpvPlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<AppPlayer>(std::make_shared<MpvPlayer>(o));
+        };
+        const int adFetchesBefore = adFetches();
+        const QDateTime now = QDateTime::currentDateTime();
+        const EpgProgram program(QStringLiteral("كەچلىك خەۋەر"), now.addSecs(-3600), now.addSecs(-1800),
+                                 m_server.url(demo::kMusicRecordingPath));
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await openEpgReplay(kit.context, QStringLiteral("Demo Music"), program, &live);
+            done = true;
+        };
+        startDetached(run());
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QQuickItem *page = topItem(kit.navigator);
+        auto *pageState = page->property("pageState").value<QObject *>();
+        QVERIFY(pageState);
+        QCOMPARE(pageState->property("title").toString(), QStringLiteral("Demo Music · كەچلىك خەۋەر"));
+        auto *player = qobject_cast<MpvPlayer *>(pageState->property("player").value<QObject *>());
+        QVERIFY(player);
+        Micros position{0};
+        connect(player, &AppPlayer::positionChanged, this, [&](Micros p) { position = p; });
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(0), 20'000);
+        QTest::qWait(500);
+        const QImage image = kit.window->grabWindow();
+        save(image, QStringLiteral("catch_up_1280x720"));
+        // The pattern's yellow strip at the left of the picture (contain: 960 × 720 in the middle).
+        QVERIFY2(near(image.pixelColor(178, 360), QColor(255, 255, 0), 90),
+                 qPrintable(describe(image.pixelColor(178, 360))));
+        // Played as is: the recording's ad break is fetched (no proxy on catch-up).
+        QTRY_VERIFY_WITH_TIMEOUT(adFetches() > adFetchesBefore, 20'000);
+        // The sheet's refresh sends it through the advertisement-stripping proxy: no more ad.
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(6'500'000), 30'000);
+        const int adFetchesAfterFirst = adFetches();
+        position = Micros(0);
+        QMetaObject::invokeMethod(pageState, "refresh");
+        QTRY_VERIFY_WITH_TIMEOUT(position > Micros(7'000'000), 30'000);
+        QCOMPARE(adFetches(), adFetchesAfterFirst);
+        kit.navigator.pop();
+        QTRY_VERIFY(done);
+    }
+
+    void portraitPageInItsStates()
+    {
+        KitFixture kit;
+        TempSettings settings;
+        SourceModel source;
+        source.key = source.name = QStringLiteral("One");
+        source.api = QStringLiteral("http://h.test/1.php");
+        source.type = 1;
+        SourceProviderKit sources(*settings, kit.clock);
+        vorlu::LiveChannel listChannel;
+        listChannel.name = QStringLiteral("list");
+        listChannel.url = QStringLiteral("http://c.test/l.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {listChannel};
+        const QList<LiveGroup> lives{group};
+        const bool loaded = sources.load({source}, lives);
+        QVERIFY(loaded);
+        FakeCatalogueApi catalogue;
+        FakeGuideApi guide;
+        guide.matchReply.always(5);
+        const QDateTime now = kit.clock.now();
+        const QDate day = now.date();
+        QList<EpgProgram> list;
+        for (int h = 0; h < 24; h += 2)
+            list.append(EpgProgram(QStringLiteral("پروگرامما %1").arg(h), QDateTime(day, QTime(h, 0)),
+                                   QDateTime(day, QTime(h, 0)).addSecs(7200),
+                                   QStringLiteral("http://tv.test/rec%1.m3u8").arg(h)));
+        guide.guideReply.always(std::make_shared<const QList<EpgProgram>>(list));
+        kit.context.sources = &sources.provider();
+        kit.context.catalogue = &catalogue;
+        kit.context.guide = &guide;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        auto answer = catalogue.liveReply.nextDeferred();
+        QVERIFY(kit.show());
+        kit.window->resize(540, 960);
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml")), {},
+                           {{"animated", false}});
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LiveScreenState *>();
+        QVERIFY(state);
+        QTRY_VERIFY(catalogue.calls.size() == 1);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_loading_540x960"));
+
+        QList<vorlu::LiveChannel> channels;
+        auto add = [&](const QString &name, const char *path, const QString &group) {
+            vorlu::LiveChannel c;
+            c.name = name;
+            c.url = m_server.url(path);
+            c.group = group;
+            channels.append(c);
+        };
+        add(QStringLiteral("CCTV-1 综合"), "/media/live/cctv1.m3u8", QStringLiteral("央视"));
+        add(QStringLiteral("CCTV-5 体育"), "/media/live/cctv5.m3u8", QStringLiteral("央视"));
+        add(QStringLiteral("Demo Music"), "/media/live/music.m3u8", QStringLiteral("音乐"));
+        add(QStringLiteral("يوقالغان قانال"), "/media/live/gone.m3u8", QStringLiteral("音乐"));
+        answer->resolve(channels);
+        QTRY_VERIFY(!state->loading());
+        state->playChannel(1);
+        QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
+        QVERIFY(state->hasGuide());
+        QQuickItem *card = findItem(page, QStringLiteral("livePlayerCard"));
+        QVERIFY(card);
+        const QPointF origin = card->mapToScene(QPointF(0, 0));
+        QImage image;
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
+        bool ok = false;
+        // Contain fit: the 4:3 picture in the middle of the 16:9 card.
+        const qreal pictureW = card->height() * 4 / 3;
+        const qreal left = origin.x() + (card->width() - pictureW) / 2;
+        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
+            image = kit.window->grabWindow();
+            ok = true;
+            for (int i = 0; i < bars.size(); ++i)
+                ok = ok
+                     && near(image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
+                                              int(origin.y() + card->height() * 0.55)),
+                             bars[i]);
+            if (!ok)
+                QTest::qWait(250);
+        }
+        save(image, QStringLiteral("live_portrait_playing_540x960"));
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
+                                              int(origin.y() + card->height() * 0.55));
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+
+        // The programme sheet, today and tomorrow.
+        state->showEpgSheet();
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QTest::qWait(600);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_today_540x960"));
+        auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())
+                          ->property("state")
+                          .value<EpgSheetState *>();
+        QVERIFY(sheet);
+        sheet->selectDay(1);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_tomorrow_540x960"));
+        sheet->close();
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+
+        // A channel that cannot start: the red snack bar.
+        state->playChannel(3);
+        QTRY_VERIFY_WITH_TIMEOUT(kit.snackBars.isShown(), 20'000);
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_failed_540x960"));
+        QVERIFY(!state->started());
+
+        // Full screen: the card says where the picture went.
+        state->playChannel(2);
+        QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
+        state->enterFullscreen();
+        kit.clock.advance(100);
+        QTRY_VERIFY(state->fullscreen());
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        kit.clock.advance(5000); // the failure's snack bar goes
+        topItem(kit.navigator)->setVisible(false);
+        page->setVisible(true);
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
+        kit.navigator.pop();
+        QTRY_VERIFY(!state->fullscreen());
+    }
+
+    void landscapePageWalkedByKeys()
+    {
+        KitFixture kit;
+        // The wall clock at 20:00, so past programmes exist whatever the hour.
+        const QDateTime evening(QDate::currentDate(), QTime(20, 0));
+        kit.clock.setEpochMs(evening.toMSecsSinceEpoch());
+        TempSettings settings;
+        SourceModel source;
+        source.key = source.name = QStringLiteral("One");
+        source.api = QStringLiteral("http://h.test/1.php");
+        source.type = 1;
+        SourceProviderKit sources(*settings, kit.clock);
+        vorlu::LiveChannel listChannel;
+        listChannel.name = QStringLiteral("list");
+        listChannel.url = QStringLiteral("http://c.test/l.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {listChannel};
+        const QList<LiveGroup> lives{group};
+        QVERIFY(sources.load({source}, lives));
+        FakeCatalogueApi catalogue;
+        QList<vorlu::LiveChannel> channels;
+        auto add = [&](const QString &name, const QString &url) {
+            vorlu::LiveChannel c;
+            c.name = name;
+            c.url = url;
+            channels.append(c);
+        };
+        add(QStringLiteral("CCTV-5 体育"), m_server.url("/media/live/cctv5.m3u8"));
+        add(QStringLiteral("CCTV-1 综合"), m_server.url("/media/live/cctv1.m3u8"));
+        add(QStringLiteral("يوقالغان قانال"), m_server.url("/media/live/gone.m3u8"));
+        catalogue.liveReply.always(channels);
+        FakeGuideApi guide;
+        guide.matchReply.always(5);
+        QList<EpgProgram> day;
+        const char *titles[] = {"ئەتىگەنلىك خەۋەر", "سالامەتلىك",  "چۈشلۈك خەۋەر", "ھۆججەتلىك فىلىم", "كىنو",
+                                "كەچلىك خەۋەر",     "كۆڭۈل ئېچىش", "كەچلىك كىنو"};
+        for (int i = 0; i < 8; ++i) {
+            const QDateTime start(evening.date(), QTime(6 + 2 * i, 0));
+            day.append(EpgProgram(QString::fromUtf8(titles[i]), start, start.addSecs(7200),
+                                  m_server.url("/media/hls/ep20.m3u8")));
+        }
+        guide.guideReply.always(std::make_shared<const QList<EpgProgram>>(day));
+        kit.context.sources = &sources.provider();
+        kit.context.catalogue = &catalogue;
+        kit.context.guide = &guide;
+        kit.context.makeLivePlayer = [] {
+            MpvLivePlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<LivePlayer>(std::make_shared<MpvLivePlayer>(o));
+        };
+        kit.context.makeReplayPlayer = [] {
+            MpvPlayerOptions o;
+            o.extraOptions = {{"ao", "null"}};
+            return std::shared_ptr<AppPlayer>(std::make_shared<MpvPlayer>(o));
+        };
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LandscapeLivePageState *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->buffering(), 20'000);
+        auto *live = qobject_cast<MpvLivePlayer *>(state->player());
+        QVERIFY(live);
+        // The on-screen display of the first channel over the picture.
+        QVERIFY(state->osdVisible());
+        QCOMPARE(state->currentIndex(), 0);
+        QTest::qWait(600);
+        QImage image = kit.window->grabWindow();
+        save(image, QStringLiteral("landscape_osd_1280x720"));
+        // Contain: 960 × 720 in the middle; SMPTE bars across it.
+        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
+                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
+                                 QColor(0, 0, 191)};
+        for (int i = 0; i < bars.size(); ++i) {
+            const QColor c = image.pixelColor(int(160 + (i + 0.5) * 960 / 7), 200);
+            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
+        }
+
+        // Down zaps, never past the last.
+        kit.click(Qt::Key_Down);
+        QCOMPARE(state->currentIndex(), 1);
+        kit.click(Qt::Key_Down);
+        kit.click(Qt::Key_Down);
+        QCOMPARE(state->currentIndex(), 2);
+        // The dead channel shows the play failure.
+        QTRY_VERIFY_WITH_TIMEOUT(state->playFailure(), 20'000);
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_play_failure_1280x720"));
+        kit.click(Qt::Key_Up);
+        kit.click(Qt::Key_Up);
+        QCOMPARE(state->currentIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->playFailure(), 20'000);
+
+        // Right opens the panel, Right again the catch-up dialog.
+        kit.click(Qt::Key_Right);
+        QVERIFY(state->panelVisible());
+        QTRY_VERIFY(state->hasGuide());
+        QVERIFY(state->replayCount() >= 6);
+        QTest::qWait(500);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_panel_1280x720"));
+        kit.click(Qt::Key_Right);
+        QTRY_VERIFY(kit.navigator.isModalOnTop());
+        QTest::qWait(400);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_replay_dialog_1280x720"));
+        // Down, Return: the second programme plays as catch-up with the live sound muted.
+        kit.click(Qt::Key_Down);
+        kit.click(Qt::Key_Return);
+        QTRY_VERIFY(kit.navigator.depth() == 3 && !kit.navigator.isModalOnTop());
+        QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("yes"));
+        QVERIFY(state->playing());
+        QTest::qWait(800);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_catch_up_1280x720"));
+        // Escape closes catch-up: the live sound comes back.
+        kit.click(Qt::Key_Escape);
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("no"));
+        // Left hides the panel; Escape hints; Escape within 2 s leaves.
+        kit.click(Qt::Key_Left);
+        QVERIFY(!state->panelVisible());
+        kit.click(Qt::Key_Escape);
+        QCOMPARE(kit.navigator.depth(), 2);
+        QCOMPARE(kit.snackBars.text(), QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ"));
+        kit.clock.advance(1000);
+        kit.nowUs += 1'000'000;
+        kit.click(Qt::Key_Escape);
+        QTRY_VERIFY(kit.navigator.depth() == 1);
+    }
+
+    void landscapeLoadFailure()
+    {
+        KitFixture kit;
+        QVERIFY(kit.show());
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LandscapeLivePageState *>();
+        QTRY_VERIFY(state->hasLoadFailure());
+        QCOMPARE(state->loadFailure(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
+        QTest::qWait(300);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_load_failure_1280x720"));
+    }
+
+private:
+    int adFetches() const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : m_server.requests())
+            n += r.path.startsWith(demo::kAdPrefix) ? 1 : 0;
+        return n;
+    }
+
+    TestHttpServer m_server;
+};
+
+QTEST_MAIN(TestLiveViews)
+#include "tst_live_views.moc"
