@@ -126,7 +126,9 @@ QCoro::Task<void> MpvLivePlayer::open(QString url)
         if (rc < 0)
             settle(Outcome::Failed, QString::fromUtf8(mpv_error_string(rc)));
     }
-    const Outcome outcome = co_await OpenAwaiter{wait};
+    // A named awaiter: g++ 12 destroys a temporary inside a co_await expression twice.
+    OpenAwaiter awaiter{wait};
+    const Outcome outcome = co_await awaiter;
     if (outcome == Outcome::Failed)
         throw std::runtime_error("MpvLivePlayer.open: " + wait->error.toStdString());
 }

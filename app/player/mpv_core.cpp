@@ -366,7 +366,8 @@ QCoro::Task<int> MpvCore::command(QList<QByteArray> args)
     const int rc = mpv_command_async(m_handle, id, argv.data());
     if (rc < 0)
         co_return rc;
-    co_return co_await ReplyAwaiter{this, id, {}};
+    ReplyAwaiter awaiter{this, id, {}}; // named: g++ 12 destroys co_await temporaries twice
+    co_return co_await awaiter;
 }
 
 QCoro::Task<int> MpvCore::setProperty(QByteArray name, QVariant value)
@@ -401,7 +402,8 @@ QCoro::Task<int> MpvCore::setProperty(QByteArray name, QVariant value)
     }
     if (rc < 0)
         co_return rc;
-    co_return co_await ReplyAwaiter{this, id, {}};
+    ReplyAwaiter awaiter{this, id, {}}; // named: g++ 12 destroys co_await temporaries twice
+    co_return co_await awaiter;
 }
 
 std::optional<QString> MpvCore::propertyString(const char *name) const
@@ -442,20 +444,21 @@ QCoro::Task<int> MpvCore::sendLoad(QString url, quint64 serial)
     const int rc = mpv_command_async(m_handle, id, argv);
     if (rc < 0)
         co_return rc;
-    co_return co_await ReplyAwaiter{this, id, [this, serial](const mpv_event *e) {
-                                        if (serial != m_loadSerial)
-                                            return;
-                                        m_loadAnswered = true;
-                                        const auto *cmd = static_cast<const mpv_event_command *>(e->data);
-                                        if (e->error < 0 || !cmd || cmd->result.format != MPV_FORMAT_NODE_MAP)
-                                            return;
-                                        const mpv_node_list *list = cmd->result.u.list;
-                                        for (int i = 0; i < list->num; ++i) {
-                                            if (qstrcmp(list->keys[i], "playlist_entry_id") == 0
-                                                && list->values[i].format == MPV_FORMAT_INT64)
-                                                m_expectedEntry = list->values[i].u.int64;
-                                        }
-                                    }};
+    ReplyAwaiter awaiter{this, id, [this, serial](const mpv_event *e) {
+                             if (serial != m_loadSerial)
+                                 return;
+                             m_loadAnswered = true;
+                             const auto *cmd = static_cast<const mpv_event_command *>(e->data);
+                             if (e->error < 0 || !cmd || cmd->result.format != MPV_FORMAT_NODE_MAP)
+                                 return;
+                             const mpv_node_list *list = cmd->result.u.list;
+                             for (int i = 0; i < list->num; ++i) {
+                                 if (qstrcmp(list->keys[i], "playlist_entry_id") == 0
+                                     && list->values[i].format == MPV_FORMAT_INT64)
+                                     m_expectedEntry = list->values[i].u.int64;
+                             }
+                         }};
+    co_return co_await awaiter;
 }
 
 void MpvCore::startPendingLoad()

@@ -31,5 +31,4 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode = 0,
                                    qint64 startPositionMs = 0);
 
-
 } // namespace vorlu

@@ -115,10 +115,7 @@ struct StoredFile
         QFile f(settings.filePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QString value(QLatin1StringView key) const
-    {
-        return settings.getString(key).value_or(QString());
-    }
+    QString value(QLatin1StringView key) const { return settings.getString(key).value_or(QString()); }
 };
 
 QString number(double v)

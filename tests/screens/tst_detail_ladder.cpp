@@ -424,9 +424,9 @@ void TstDetailLadder::cutAddresses_data()
     QTest::addColumn<QString>("cut");
     QTest::newRow("media address with a token")
         << "Failed to open http://cdn.test:8080/v/1.m3u8?token=abc&h=Referer%3Ax."
-        << "Failed to open http://cdn.test:8080";
+        << "Failed to open http://cdn.test";
     QTest::newRow("local proxy address") << "loading failed: http://127.0.0.1:41234/m?d=eyJ1cmwiOi"
-                                         << "loading failed: http://127.0.0.1:41234";
+                                         << "loading failed: http://127.0.0.1";
     QTest::newRow("user and password") << "x https://u:p@h.test/a b"
                                        << "x https://h.test b";
     QTest::newRow("two addresses") << "a http://x/1 b https://y/2?q"

@@ -3,10 +3,10 @@
 // view), a pixel probe per fit, a walk by keys that ends back on the detail picture, a −10 s
 // key seek that lands, and auto-next once near the end of an 8 s HLS episode. Screenshots land
 // in build/screenshots for a look.
-#include "quick_fixture.h"
 #include "media_fixtures.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
+#include "quick_fixture.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "widgets/kit/app_fonts.h"
 

@@ -5,8 +5,8 @@
 // bottom asks for the next page once; a pull past the top reloads with its indicator up until
 // the load ends.
 #include "fake_services.h"
-#include "quick_fixture.h"
 #include "providers/app_provider.h"
+#include "quick_fixture.h"
 #include "screens/home/home_screen.h"
 #include "source_provider_kit.h"
 #include "stores/history_service.h"

@@ -2,8 +2,8 @@
 // layout switch and a replace, how QML reaches its screen context, and the navigator seam's
 // rules on the real Navigator and on the fake.
 #include "fake_navigator.h"
-#include "quick_fixture.h"
 #include "log_capture.h"
+#include "quick_fixture.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
 

@@ -1,7 +1,7 @@
 #include "demo_catalogue.h"
 
-#include "demo_home.h"
 #include "demo_fallback.h"
+#include "demo_home.h"
 
 #include <QStringList>
 #include <algorithm>

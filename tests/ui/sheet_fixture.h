@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fake_services.h"
-#include "source_provider_kit.h"
 #include "quick_fixture.h"
+#include "source_provider_kit.h"
 #include "temp_settings.h"
 #include "widgets/kit/screen_context.h"
 

@@ -1,8 +1,8 @@
 // The control galleries under a real display: screenshots of the kit half (540 x 960) and
 // the Zandu half (1280 x 720, dark and light), pixel probes of the gradients and the sheen,
 // the animations stepped by the test's own animation driver, and a key walk over the cards.
-#include "test_http_server.h"
 #include "quick_fixture.h"
+#include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 
 #include <QAnimationDriver>

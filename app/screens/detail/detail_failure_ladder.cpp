@@ -20,28 +20,6 @@
 
 namespace vorlu {
 
-QString cutAddresses(const QString &text)
-{
-    // A scheme, "://", an authority, then whatever follows up to a blank or a quote.
-    static const QRegularExpression address(
-        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)([^\s/?#"'<>]*)([^\s"'<>]*))"));
-    QString out;
-    qsizetype last = 0;
-    QRegularExpressionMatchIterator it = address.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(last, m.capturedStart() - last);
-        QString authority = m.captured(2);
-        // User and password go as well.
-        if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0)
-            authority = authority.mid(at + 1);
-        out += m.captured(1) + authority;
-        last = m.capturedEnd();
-    }
-    out += text.mid(last);
-    return out;
-}
-
 namespace {
 
 const QString kTimeoutReason = QStringLiteral("播放超时，未出画面");

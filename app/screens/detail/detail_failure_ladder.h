@@ -1,15 +1,13 @@
 // The detail page's failure ladder (the rest of DetailScreenState, in
-// detail_failure_ladder.cpp): what a start that fails climbs to, and the cut of addresses out
-// of error texts before they are logged or passed on.
+// detail_failure_ladder.cpp): what a start that fails climbs to. Error texts are logged and
+// passed on through cutAddresses (player/live_player.h).
 #pragma once
+
+#include "player/live_player.h"
 
 #include <QString>
 
 namespace vorlu {
-
-// `text` with every address in it cut to its scheme and host ("http://host:port"): media and
-// proxy addresses carry request headers and tokens in their path and query.
-QString cutAddresses(const QString &text);
 
 namespace ladder {
 inline constexpr qint64 kWatchdogMs = 12'000;

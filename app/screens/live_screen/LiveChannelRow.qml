@@ -16,9 +16,9 @@ Rectangle {
 
     height: 54
     radius: 12
-    color: row.current ? Qt.rgba(0.24, 0.78, 0.91, 0.16) : VorluColors.surface
+    color: row.current ? ZD.accentAt(0.16) : VorluColors.surface
     border.width: 1
-    border.color: row.current ? Qt.rgba(0.24, 0.78, 0.91, 0.6) : VorluColors.hairline
+    border.color: row.current ? ZD.accentAt(0.6) : VorluColors.hairline
     Behavior on color { ColorAnimation { duration: 160 } }
     Behavior on border.color { ColorAnimation { duration: 160 } }
 

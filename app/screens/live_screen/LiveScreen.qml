@@ -86,7 +86,7 @@ FocusScope {
             radius: 18
             color: "#0A0C10"
             border.width: 1
-            border.color: live.started ? Qt.rgba(0.24, 0.78, 0.91, 0.55) : "#33FFFFFF"
+            border.color: live.started ? ZD.accentAt(0.55) : "#33FFFFFF"
             clip: true
 
             // The video view exists with the player; the placeholder layers cover it while the
@@ -112,7 +112,7 @@ FocusScope {
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 56; height: 56; radius: 28
-                        color: Qt.rgba(0.24, 0.78, 0.91, 0.14)
+                        color: ZD.accentAt(0.14)
                         VIcon { anchors.centerIn: parent; name: "live_tv"; size: 28; color: VorluColors.accent }
                     }
                     VorluText {

@@ -335,7 +335,7 @@ Dialog {
                 Rectangle {
                     anchors.fill: parent
                     radius: 8
-                    color: more.pressed ? Qt.rgba(0.243, 0.776, 0.91, 0.18) : "transparent"
+                    color: more.pressed ? ZD.accentAt(0.18) : "transparent"
                     border.width: more.activeFocus ? 2 : 0
                     border.color: ZD.accent
                 }
