@@ -671,9 +671,8 @@ void HomeScreenState::setBannerIndex(int index)
     Q_EMIT bannerIndexChanged();
 }
 
-QCoro::Task<void> HomeScreenState::loadNotice()
+QCoro::Task<std::optional<QVariantList>> HomeScreenState::fetchNotices()
 {
-    const LifetimeGuard alive = guard();
     const auto fetch = context()->getNotice;
     BackendApi *backend = context()->backend;
     QVariantList list;
@@ -683,11 +682,18 @@ QCoro::Task<void> HomeScreenState::loadNotice()
         else if (backend)
             list = co_await backend->getNotice();
     } catch (...) {
-        co_return;
+        co_return std::nullopt; // a failed request answers an empty list; anything else shows nothing
     }
-    if (!alive)
+    co_return list;
+}
+
+QCoro::Task<void> HomeScreenState::loadNotice()
+{
+    const LifetimeGuard alive = guard();
+    const std::optional<QVariantList> list = co_await fetchNotices();
+    if (!alive || !list)
         co_return;
-    const QString text = noticeTextOf(list);
+    const QString text = noticeTextOf(*list);
     if (text.trimmed().isEmpty())
         co_return;
     m_noticeText = text;
@@ -703,20 +709,10 @@ void HomeScreenState::showNoticeDialog()
 QCoro::Task<void> HomeScreenState::showNoticeTask()
 {
     const LifetimeGuard alive = guard();
-    const auto fetch = context()->getNotice;
-    BackendApi *backend = context()->backend;
-    QVariantList list;
-    try {
-        if (fetch)
-            list = co_await fetch();
-        else if (backend)
-            list = co_await backend->getNotice();
-    } catch (...) {
-        co_return; // a failed request answers an empty list; anything else shows nothing
-    }
-    if (!alive)
+    const std::optional<QVariantList> list = co_await fetchNotices();
+    if (!alive || !list)
         co_return;
-    vorlu::showNoticeDialog(*context(), list);
+    vorlu::showNoticeDialog(*context(), *list);
 }
 
 QCoro::Task<void> HomeScreenState::loadContinueWatching()

@@ -217,6 +217,8 @@ private:
     QCoro::Task<void> refreshTask();
     QCoro::Task<void> loadBanners();
     QCoro::Task<void> loadNotice();
+    // The notices from the context's source, else the backend; none when the request threw.
+    QCoro::Task<std::optional<QVariantList>> fetchNotices();
     QCoro::Task<void> loadContinueWatching();
     QCoro::Task<void> openHistoryTask(HistoryItem item);
     QCoro::Task<void> showNoticeTask();
