@@ -9,6 +9,7 @@
 #include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
+#include "demo_update.h"
 #include "fake_backend.h"
 #include "media_fixtures.h"
 #include "test_http_server.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     vorlu::test::demo::installScriptSource(server);
     vorlu::test::demo::installMedia(server, mediaDir);
     vorlu::test::demo::installLive(server, mediaDir);
+    vorlu::test::demo::installUpdate(server);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",

@@ -308,7 +308,7 @@ void TstProfileViews::zanduKeyWalk()
                                 .arg(QLatin1String(step.lands), page.focused()->objectName())));
     }
     page.click(Qt::Key_Return);
-    QTRY_COMPARE(page.top(), QStringLiteral("QrLoginScreen"));
+    QTRY_COMPARE(page.top(), QStringLiteral("qrLogin"));
     page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 }
