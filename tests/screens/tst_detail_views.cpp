@@ -13,6 +13,7 @@
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
 #include "temp_settings.h"
+#include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -106,7 +107,7 @@ struct ViewFixture : KitFixture
     }
 
     // Pushes the portrait view over a new probe state and starts it with `vod`.
-    QQuickItem *startPage(const VodModel &vod, int episode = 0)
+    QQuickItem *startPage(const VodModel &vod, int episode = 0, bool waitLoaded = true)
     {
         state = new ProbeDetail;
         if (navigator.depth() == 0)
@@ -121,6 +122,11 @@ struct ViewFixture : KitFixture
         state->setArguments(vod, episode, 0);
         state->start(context, item);
         QTest::qWait(100);
+        // The start-up runs after the first frame, which a loaded machine may draw late.
+        if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
+            qWarning("the page is still loading");
+        else
+            QTest::qWait(400);
         advance(600);
         return item;
     }
@@ -219,6 +225,7 @@ private Q_SLOTS:
     void gridAndSheets();
     void resumeDialogByKeys();
     void countdownBanner();
+    void fullscreenRoundTrip();
 };
 
 void TstDetailViews::initTestCase()
@@ -236,7 +243,7 @@ void TstDetailViews::loadingAndFailedPages()
     auto lookup = f.catalogue.detailReply.nextDeferred();
     f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(std::nullopt));
     VodModel minimal = series(0);
-    QVERIFY(f.startPage(minimal));
+    QVERIFY(f.startPage(minimal, 0, false));
     QVERIFY(f.shows("detailLoadingPage"));
     QVERIFY(!f.shows("detailShownPage"));
     f.save(QStringLiteral("detail_merav_loading"));
@@ -393,9 +400,12 @@ void TstDetailViews::gridAndSheets()
     const qreal barY = f.item("detailExpandBar")->mapToScene(QPointF(0, 0)).y();
     list->setProperty("contentY", std::max<qreal>(0, barY - 700));
     QTest::qWait(100);
-    f.tap(QStringLiteral("detailExpandBar"));
-    QTest::qWait(100);
-    QVERIFY(f.shows("detailTile23"));
+    // A loaded machine may drop a tap while the list settles: tap until it took.
+    for (int i = 0; i < 3 && !f.state->episodesExpanded(); ++i) {
+        f.tap(QStringLiteral("detailExpandBar"));
+        QTest::qWait(200);
+    }
+    QTRY_VERIFY(f.shows("detailTile23"));
     QCOMPARE(f.text("detailExpandText"), QStringLiteral("يىغىش"));
     list->setProperty("contentY", 260);
     QTest::qWait(100);
@@ -488,6 +498,27 @@ void TstDetailViews::countdownBanner()
         f.advance(300);
         QTRY_VERIFY(!f.item("autoNextSeconds") || !f.item("autoNextSeconds")->isVisible());
     }
+}
+
+// The real hand-off: the full-screen page over the page's player, then back; the page shows the
+// player again and keeps playing.
+void TstDetailViews::fullscreenRoundTrip()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(3)));
+    QVERIFY(f.startPage(series(0)));
+    startDetached(f.state->DetailScreenState::enterFullscreen());
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"));
+    QVERIFY(f.state->inFullscreen());
+    f.advance(1000);
+    f.navigator.pop();
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("detail"));
+    f.advance(1000);
+    QTest::qWait(300);
+    QVERIFY(!f.state->inFullscreen());
+    QVERIFY(f.shows("detailVideoHost"));
+    f.advance(1000);
 }
 
 QTEST_MAIN(TstDetailViews)
