@@ -6,6 +6,7 @@
 #include "providers/app_localizations.h"
 #include "providers/user_provider.h"
 #include "screens/account/avatar_image.h"
+#include "screens/settings/info_dialogs.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/dialogs/image_picker.h"
@@ -699,13 +700,14 @@ void ProfileScreenState::userCardTapped()
 
 void ProfileScreenState::showAbout()
 {
-    // The about dialog comes with the information dialogs.
-    qCInfo(lcProfile) << "about dialog not available yet";
+    if (isShown())
+        showAboutDialog(*context(), AboutVariant::Account);
 }
 
 void ProfileScreenState::showCustomerService()
 {
-    qCInfo(lcProfile) << "customer service dialog not available yet";
+    if (isShown())
+        startDetached(showCustomerServiceDialog(*context()));
 }
 
 void ProfileScreenState::checkForUpdate()
