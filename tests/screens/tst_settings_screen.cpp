@@ -806,7 +806,8 @@ void TstSettingsScreen::aboutContent()
 {
     QVariantMap settings = vorlu::aboutContent(AboutVariant::Settings, QStringLiteral("2.1.21"),
                                                QStringLiteral("RAM ?"), QStringLiteral("  about text  "));
-    QCOMPARE(settings.value("versionLine").toString(), QStringLiteral("نەشرى: v2.1.21 · RAM ?"));
+    QCOMPARE(settings.value("versionLine").toString(),
+             QStringLiteral("نەشرى: ") + marked(QStringLiteral("v2.1.21 · RAM ?")));
     QCOMPARE(settings.value("appAbout").toString(), QStringLiteral("about text"));
     QCOMPARE(settings.value("technical").toStringList().size(), 5);
     QVERIFY(settings.value("technical").toStringList().join('\n').contains("C++"));
@@ -817,7 +818,8 @@ void TstSettingsScreen::aboutContent()
 
     const QVariantMap account = vorlu::aboutContent(AboutVariant::Account, QStringLiteral("2.1.21"),
                                                     QStringLiteral("RAM ?"), QStringLiteral(" "));
-    QCOMPARE(account.value("versionLine").toString(), QStringLiteral("نەشرى: v2.1.21"));
+    QCOMPARE(account.value("versionLine").toString(),
+             QStringLiteral("نەشرى: ") + marked(QStringLiteral("v2.1.21")));
     QCOMPARE(account.value("appAbout").toString(), QString());
     QCOMPARE(account.value("disclaimer"), settings.value("disclaimer"));
 

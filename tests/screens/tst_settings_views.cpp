@@ -242,7 +242,7 @@ void TstSettingsViews::dialogs()
     QVERIFY(w.topView()->property("height").toReal() <= 960 * 0.65 + 1);
     QVERIFY(w.find("aboutScroll")->property("contentHeight").toReal() > w.find("aboutScroll")->height());
     QVERIFY(findItem(about, "section_appAbout")->isVisible());
-    QVERIFY(w.text("versionLine").endsWith(QStringLiteral("RAM ?")));
+    QVERIFY(w.text("versionLine").contains(QStringLiteral("RAM ?")));
     w.shot(QStringLiteral("settings_dialog_about"));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(!w.topIs("aboutDialog"));

@@ -43,7 +43,8 @@ AccountDialog {
                 font.family: ZD.fontFamily
                 font.pixelSize: 14
                 wrapMode: TextArea.Wrap
-                horizontalAlignment: TextEdit.AlignRight
+                // The start of the line in the mirrored (right-to-left) layout.
+                horizontalAlignment: TextEdit.AlignLeft
                 padding: 12
                 background: null
                 onTextChanged: {
@@ -65,7 +66,8 @@ AccountDialog {
     VText {
         objectName: "feedbackCounter"
         width: parent.width
-        horizontalAlignment: Text.AlignLeft
+        // At the end of the line, as a length-limited field's counter.
+        horizontalAlignment: Text.AlignRight
         content: root.form.counterText
         ltr: true
         size: 12

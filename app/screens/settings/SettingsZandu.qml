@@ -46,7 +46,8 @@ FocusScope {
                         radius: 12 * root.s
                         onTap: root.settings.close()
                         Row {
-                            x: 14 * root.s
+                            anchors.left: parent.left
+                            anchors.leftMargin: 14 * root.s
                             height: 48 * root.s
                             spacing: 8 * root.s
                             VIcon {
@@ -85,7 +86,8 @@ FocusScope {
                             autofocus: tab.selected
                             onTap: root.settings.section = tab.index
                             Row {
-                                x: 14 * root.s
+                                anchors.left: parent.left
+                                anchors.leftMargin: 14 * root.s
                                 height: 48 * root.s
                                 spacing: 8 * root.s
                                 VIcon {
@@ -136,7 +138,8 @@ FocusScope {
 
                         Rectangle {
                             id: appIcon
-                            x: 20 * root.s
+                            anchors.left: parent.left
+                            anchors.leftMargin: 20 * root.s
                             anchors.verticalCenter: parent.verticalCenter
                             width: 72 * root.s
                             height: 72 * root.s

@@ -100,9 +100,11 @@ QVariantMap aboutContent(AboutVariant variant, const QString &version, const QSt
                          const QString &appAbout)
 {
     const bool settings = variant == AboutVariant::Settings;
-    QString versionLine = QStringLiteral("نەشرى: v") + version;
+    // The version and the memory figure read left to right inside the line.
+    QString figures = QStringLiteral("v") + version;
     if (settings)
-        versionLine += QStringLiteral(" · ") + perfLabel;
+        figures += QStringLiteral(" · ") + perfLabel;
+    const QString versionLine = QStringLiteral("نەشرى: ") + QChar(0x2066) + figures + QChar(0x2069);
     const QString engines = settings ? QStringLiteral("قويغۇچ يادروسى: libmpv / Video Player")
                                      : QStringLiteral("قويغۇچ يادروسى: libmpv / Video Player / DLNA");
     return {
