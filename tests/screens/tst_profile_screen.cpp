@@ -695,7 +695,7 @@ void TstProfileScreen::entriesOpenTheirPages_data()
     QTest::newRow("search") << true << "search" << QStringList{"push SearchScreen.qml"};
     QTest::newRow("live, portrait") << false << "live" << QStringList{"push LiveScreen.qml"};
     QTest::newRow("live, Zandu") << true << "live" << QStringList{"push LandscapeLivePage.qml"};
-    QTest::newRow("settings, no page yet") << false << "settings" << QStringList{};
+    QTest::newRow("settings") << false << "settings" << QStringList{"push SettingsScreen.qml"};
     QTest::newRow("sidebar live") << true << "target 1" << QStringList{"push LandscapeLivePage.qml"};
     QTest::newRow("sidebar search") << true << "target 2" << QStringList{"push SearchScreen.qml"};
     QTest::newRow("sidebar user: this page") << true << "target 3" << QStringList{};
