@@ -8,6 +8,7 @@
 #include "demo_live.h"
 #include "demo_media.h"
 #include "demo_script.h"
+#include "demo_settings.h"
 #include "demo_sources.h"
 #include "demo_update.h"
 #include "fake_backend.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     backend.installDemo(server.baseUrl());
     vorlu::test::demo::installHome(backend, server.baseUrl());
     vorlu::test::demo::installAccount(backend, server);
+    vorlu::test::demo::installSettings(backend, server);
     backend.setBox(vorlu::test::demo::sourceBox(server));
     std::fprintf(stderr, "demo backend: %s\n", qPrintable(server.baseUrl()));
     return app.exec();

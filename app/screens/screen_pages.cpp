@@ -17,7 +17,7 @@ QHash<QString, QUrl> &pageTable()
         {QStringLiteral("search"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml"))},
         {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
         {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
-        {QStringLiteral("settings"), QUrl()},
+        {QStringLiteral("settings"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SettingsScreen.qml"))},
         {QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/ProfileScreen.qml"))},
         {QStringLiteral("qrLogin"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/QrLoginScreen.qml"))},
         {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},

@@ -2,6 +2,7 @@
 
 #include "scripting/js_module_names.h"
 #include "utils/ecma_chars.h"
+#include "utils/file_tree.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
 
@@ -61,21 +62,6 @@ std::shared_ptr<JsSpiderEngine> owned(JsSpiderEngine *engine)
         e->dispose();
         e->deleteLater();
     });
-}
-
-// Removes what is inside `dir` without following symbolic links (a link is removed itself).
-void removeContents(const QString &dir)
-{
-    const QFileInfoList entries
-        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !entry.isDir()) {
-            QFile::remove(entry.filePath());
-        } else {
-            removeContents(entry.filePath());
-            QDir().rmdir(entry.filePath());
-        }
-    }
 }
 
 QString httpFailure(const HttpResponse &response, const QString &url)
@@ -484,7 +470,7 @@ QCoro::Task<void> JsSpiderService::clearScriptCache()
     const QFileInfo info(dir);
     if (info.isSymLink() || !info.isDir())
         co_return;
-    removeContents(dir);
+    removeFolderContents(dir);
     co_return;
 }
 

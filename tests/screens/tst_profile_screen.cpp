@@ -695,13 +695,13 @@ void TstProfileScreen::entriesOpenTheirPages_data()
     QTest::newRow("search") << true << "search" << QStringList{"push SearchScreen.qml"};
     QTest::newRow("live, portrait") << false << "live" << QStringList{"push LiveScreen.qml"};
     QTest::newRow("live, Zandu") << true << "live" << QStringList{"push LandscapeLivePage.qml"};
-    QTest::newRow("settings, no page yet") << false << "settings" << QStringList{};
+    QTest::newRow("settings") << false << "settings" << QStringList{"push SettingsScreen.qml"};
     QTest::newRow("sidebar live") << true << "target 1" << QStringList{"push LandscapeLivePage.qml"};
     QTest::newRow("sidebar search") << true << "target 2" << QStringList{"push SearchScreen.qml"};
     QTest::newRow("sidebar user: this page") << true << "target 3" << QStringList{};
     QTest::newRow("about") << false << "about" << QStringList{"open AccountAboutDialog.qml"};
     QTest::newRow("about, Zandu") << true << "about" << QStringList{"open AccountAboutDialog.qml"};
-    QTest::newRow("customer service, no dialog yet") << false << "service" << QStringList{};
+    QTest::newRow("customer service") << false << "service" << QStringList{"open CustomerServiceDialog.qml"};
 }
 
 void TstProfileScreen::entriesOpenTheirPages()
@@ -730,18 +730,15 @@ void TstProfileScreen::entriesOpenTheirPages()
     QTEST(rig.navigator.callLog(), "calls");
 }
 
-// Once the customer-service dialog has its address, the entry opens it over the page.
+// The customer-service entry opens the shared contacts dialog over the page.
 void TstProfileScreen::customerServiceOpensItsDialog()
 {
-    setScreenPage(QStringLiteral("customerService"), QUrl(QStringLiteral("qrc:/Test/ServiceDialog.qml")));
-    {
-        Rig rig;
-        rig.state->showCustomerService();
-        QCOMPARE(rig.navigator.callLog(), QStringList{QStringLiteral("open ServiceDialog.qml")});
-        QCOMPARE(rig.navigator.calls.first().options.value(QStringLiteral("kind")).toString(),
-                 QStringLiteral("dialog"));
-    }
-    setScreenPage(QStringLiteral("customerService"), QUrl());
+    Rig rig;
+    rig.state->showCustomerService();
+    rig.settle();
+    QCOMPARE(rig.navigator.callLog(), QStringList{QStringLiteral("open CustomerServiceDialog.qml")});
+    QCOMPARE(rig.navigator.calls.first().options.value(QStringLiteral("kind")).toString(),
+             QStringLiteral("dialog"));
 }
 
 // The version line runs the update service's manual check over this page: the checking tip,

@@ -451,6 +451,7 @@ QString FakeBackend::expectedSign(const Json &fields) const
 
 void FakeBackend::setIni(Json config, IniForm form)
 {
+    m_ini = config;
     Json envelope = Json::object();
     envelope["code"] = 200;
     envelope["msg"] = config;

@@ -149,6 +149,8 @@ public:
     void setSealFault(SealFault fault) { m_sealFault = fault; }
     void setBoxFault(BoxFault fault) { m_boxFault = fault; }
     void setIni(Json config, IniForm form = IniForm::Plain);
+    // The start-up configuration last set.
+    Json ini() const { return m_ini; }
     void setHomeAd(Json banners, int code = 200, bool hex = false);
     void setBox(Json box) { m_box = std::move(box); }
 
@@ -200,6 +202,7 @@ private:
     SealFault m_sealFault = SealFault::None;
     BoxFault m_boxFault = BoxFault::None;
     Json m_box;
+    Json m_ini = Json::object();
     QList<BackendCall> m_calls;
     QList<Json> m_boxRequests;
     QStringList m_violations;

@@ -7,6 +7,7 @@
 #include "providers/user_provider.h"
 #include "screens/account/avatar_image.h"
 #include "screens/screen_pages.h"
+#include "screens/settings/info_dialogs.h"
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -703,11 +704,8 @@ void ProfileScreenState::showAbout()
 
 void ProfileScreenState::showCustomerService()
 {
-    ScreenContext *ctx = context();
-    if (!ctx || !isShown())
-        return;
-    if (!openScreenDialog(*ctx, QStringLiteral("customerService")))
-        qCInfo(lcProfile) << "customer service dialog not available";
+    if (isShown())
+        startDetached(showCustomerServiceDialog(*context()));
 }
 
 void ProfileScreenState::checkForUpdate()

@@ -166,7 +166,8 @@ private:
 } // namespace
 
 NetImageProvider::NetImageProvider(const QString &cacheDir)
-    : m_cache(DecodedImageCache::kDefaultCount, DecodedImageCache::kDefaultBytes)
+    : m_cacheDir(cacheDir)
+    , m_cache(DecodedImageCache::kDefaultCount, DecodedImageCache::kDefaultBytes)
     , m_network(new QNetworkAccessManager)
     , m_guiContext(new QObject)
 {
@@ -182,6 +183,13 @@ NetImageProvider::~NetImageProvider()
 {
     delete m_network;
     delete m_guiContext;
+}
+
+void NetImageProvider::clear()
+{
+    if (QAbstractNetworkCache *disk = m_network->cache())
+        disk->clear();
+    m_cache.clear();
 }
 
 namespace {

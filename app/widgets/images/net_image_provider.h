@@ -70,6 +70,11 @@ public:
 
     DecodedImageCache &cache() { return m_cache; }
     QNetworkAccessManager *network() { return m_network; }
+    // The disk cache's folder (empty: none).
+    QString diskCacheDir() const { return m_cacheDir; }
+    // Empties the disk cache and the decoded images; the disk cache keeps its folder and goes
+    // on caching (removing the folder under it would stop that for the run). GUI thread.
+    void clear();
 
     // The address an id stands for; empty unless it is http or https.
     static QString addressOf(const QString &id);
@@ -81,6 +86,7 @@ public:
     static QImage decode(const QByteArray &bytes, const QSize &requested);
 
 private:
+    QString m_cacheDir;
     DecodedImageCache m_cache;
     QNetworkAccessManager *m_network;
     QObject *m_guiContext;

@@ -137,6 +137,9 @@ public:
     // and whether some bar has started loading it. Set at most once; never cleared.
     QString cachedNotice;
     bool noticeRequested = false;
+    // The feedback text whose sending failed, offered again when the feedback dialog next opens
+    // (kept for the run only); cleared once one is sent.
+    QString feedbackDraft;
 
     // The context nearest at or above `object` (item parents, else QObject parents); null,
     // with a warning, when there is none.
