@@ -10,6 +10,7 @@
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
 #include "providers/user_provider.h"
+#include "root/first_frame_mark.h"
 #include "root/service_root.h"
 #include "root/startup.h"
 #include "root/ui_root.h"
@@ -137,6 +138,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
             return;
         auto *window = qobject_cast<QQuickWindow *>(roots.first());
         services.attachWindow(window);
+        vorlu::markFirstFrameWhenAsked(window);
         if (window)
             window->show();
     };

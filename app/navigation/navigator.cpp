@@ -50,7 +50,13 @@ Route::Route(Kind kind, const QString &name, QObject *parent)
     , m_completion(QSharedPointer<RouteCompletion>::create())
 {}
 
-Route::~Route() = default;
+Route::~Route()
+{
+    // A route that goes without closing (its navigator went first) still lets its awaiters go
+    // on, with no result; they resume on a later turn of the event loop, never in here.
+    if (!m_closed)
+        Q_EMIT m_completion->finished(QVariant());
+}
 
 void Route::setDismissible(bool dismissible)
 {

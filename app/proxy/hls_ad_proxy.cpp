@@ -49,10 +49,14 @@ std::optional<OJson> decodeToken(const QString &token)
 // The media extension of an address's path, lower-cased, when FFmpeg's HLS reader accepts it in
 // segment addresses. Resolved addresses are encoded ASCII: without a "%" their path is the text
 // between the authority and the query as it stands; anything else goes through QUrl.
-std::optional<QString> acceptedExtension(const QString &url)
+std::optional<QLatin1String> acceptedExtension(const QString &url)
 {
-    static const QStringList accepted{"ts",  "m4s",  "mp4",    "m4a", "m4v", "aac", "ac3",  "eac3", "mp3",
-                                      "mpg", "mpeg", "mpegts", "mov", "mkv", "3gp", "flac", "wav",  "ogg"};
+    static constexpr QLatin1String accepted[]
+        = {QLatin1String("ts"),  QLatin1String("m4s"), QLatin1String("mp4"),  QLatin1String("m4a"),
+           QLatin1String("m4v"), QLatin1String("aac"), QLatin1String("ac3"),  QLatin1String("eac3"),
+           QLatin1String("mp3"), QLatin1String("mpg"), QLatin1String("mpeg"), QLatin1String("mpegts"),
+           QLatin1String("mov"), QLatin1String("mkv"), QLatin1String("3gp"),  QLatin1String("flac"),
+           QLatin1String("wav"), QLatin1String("ogg")};
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
     if (scheme > 0) {
         qsizetype start = scheme + 3;
@@ -68,8 +72,8 @@ std::optional<QString> acceptedExtension(const QString &url)
             if (dot <= path.lastIndexOf(u'/'))
                 return std::nullopt;
             const QStringView ext = path.sliced(dot + 1);
-            for (const QString &a : accepted) {
-                if (ext.compare(a, Qt::CaseInsensitive) == 0)
+            for (const QLatin1String a : accepted) {
+                if (ext.size() == a.size() && ext.compare(a, Qt::CaseInsensitive) == 0)
                     return a;
             }
             return std::nullopt;
@@ -79,38 +83,52 @@ std::optional<QString> acceptedExtension(const QString &url)
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot > path.lastIndexOf(u'/')) {
         const QString ext = path.mid(dot + 1).toLower();
-        if (accepted.contains(ext))
-            return ext;
+        for (const QLatin1String a : accepted) {
+            if (ext == a)
+                return a;
+        }
     }
     return std::nullopt;
 }
 
 // Media extensions that FFmpeg's HLS reader accepts in segment addresses.
-QString segmentExtension(const QString &upstream, bool fragmented)
+QLatin1String segmentExtension(const QString &upstream, bool fragmented)
 {
     if (auto ext = acceptedExtension(upstream))
         return *ext;
-    return fragmented ? QStringLiteral("m4s") : QStringLiteral("ts");
+    return fragmented ? QLatin1String("m4s") : QLatin1String("ts");
 }
 
-// "/m", "/s" or "/s/seg.<ext>", then the token and its signature.
-QString proxyAddress(HlsAddressKind kind, const QString &upstream, bool fragmented, const QByteArray &token,
-                     const QByteArray &mac)
+// base64url of `in` appended to `out`, with "=" padding unless `pad` is false (the forms of
+// QByteArray::toBase64 with Base64UrlEncoding, with and without OmitTrailingEquals).
+void appendBase64Url(QByteArray &out, QByteArrayView in, bool pad)
 {
-    const QByteArray signature = mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const auto query
-        = QLatin1String("?d=") + QLatin1String(token) + QLatin1String("&k=") + QLatin1String(signature);
-    switch (kind) {
-    case HlsAddressKind::Playlist:
-        return QLatin1String("/m") + query;
-    case HlsAddressKind::Key:
-        return QLatin1String("/s") + query;
-    case HlsAddressKind::Segment:
-    case HlsAddressKind::Init:
-        break;
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    const qsizetype from = out.size();
+    out.resize(from + (in.size() + 2) / 3 * 4);
+    char *p = out.data() + from;
+    const auto *b = reinterpret_cast<const unsigned char *>(in.data());
+    qsizetype i = 0;
+    for (; i + 3 <= in.size(); i += 3) {
+        const unsigned v = unsigned(b[i]) << 16 | unsigned(b[i + 1]) << 8 | b[i + 2];
+        *p++ = kAlphabet[v >> 18];
+        *p++ = kAlphabet[(v >> 12) & 63];
+        *p++ = kAlphabet[(v >> 6) & 63];
+        *p++ = kAlphabet[v & 63];
     }
-    // FFmpeg refuses HLS segment addresses without a media extension in their path.
-    return QLatin1String("/s/seg.") + segmentExtension(upstream, fragmented) + query;
+    const qsizetype rest = in.size() - i;
+    if (rest > 0) {
+        const unsigned v = unsigned(b[i]) << 16 | (rest > 1 ? unsigned(b[i + 1]) << 8 : 0u);
+        *p++ = kAlphabet[v >> 18];
+        *p++ = kAlphabet[(v >> 12) & 63];
+        if (rest > 1)
+            *p++ = kAlphabet[(v >> 6) & 63];
+        else if (pad)
+            *p++ = '=';
+        if (pad)
+            *p++ = '=';
+    }
+    out.truncate(p - out.constData());
 }
 
 // The token's JSON around its address, the header part built once for many addresses:
@@ -132,13 +150,14 @@ public:
         m_tail = json::dump(token).mid(qsizetype(std::strlen(R"({"u":"")")));
     }
 
-    // The token as base64url text (Latin-1 bytes, ready for signing).
-    QByteArray tokenBytes(const QString &url) const
+    // The token as base64url text (Latin-1 bytes, ready for signing) appended to `out`;
+    // `scratch` holds the JSON text (kept by the caller so its room is reused).
+    void appendToken(const QString &url, QByteArray &scratch, QByteArray &out) const
     {
         const QString u = url.trimmed();
         constexpr QByteArrayView head = R"({"u":")";
-        QByteArray text(head.size() + u.size() + 1 + m_tail.size(), Qt::Uninitialized);
-        char *p = text.data();
+        scratch.resize(head.size() + u.size() + 1 + m_tail.size());
+        char *p = scratch.data();
         std::memcpy(p, head.data(), size_t(head.size()));
         p += head.size();
         // Printable ASCII without quote or backslash is written as it stands.
@@ -155,12 +174,17 @@ public:
             *p++ = '"';
             std::memcpy(p, m_tail.constData(), size_t(m_tail.size()));
         } else {
-            text = R"({"u":)" + json::dump(OJson(u.toStdString())) + m_tail;
+            scratch = R"({"u":)" + json::dump(OJson(u.toStdString())) + m_tail;
         }
-        return text.toBase64(QByteArray::Base64UrlEncoding);
+        appendBase64Url(out, scratch, true);
     }
 
-    QString token(const QString &url) const { return QString::fromLatin1(tokenBytes(url)); }
+    QString token(const QString &url) const
+    {
+        QByteArray scratch, out;
+        appendToken(url, scratch, out);
+        return QString::fromLatin1(out);
+    }
 
 private:
     QByteArray m_tail;
@@ -205,7 +229,23 @@ public:
     }
 
 private:
+    // Writes send at once, and a send can report the player's progress (drained) from inside a
+    // write: such a nested call only asks for one more round.
     void pump()
+    {
+        if (m_pumping) {
+            m_again = true;
+            return;
+        }
+        m_pumping = true;
+        do {
+            m_again = false;
+            pumpOnce();
+        } while (m_again);
+        m_pumping = false;
+    }
+
+    void pumpOnce()
     {
         if (!m_exchange || !m_reply || m_exchange->finished())
             return;
@@ -251,6 +291,8 @@ private:
     QPointer<HlsExchange> m_exchange;
     QPointer<QNetworkReply> m_reply;
     bool m_upstreamDone = false;
+    bool m_pumping = false;
+    bool m_again = false;
 };
 
 HttpClient::Options upstreamOptions(qint64 connectTimeoutMs)
@@ -296,7 +338,8 @@ struct HlsAdProxy::Signer
     Signer(const Signer &) = delete;
     Signer &operator=(const Signer &) = delete;
 
-    QByteArray mac(QByteArrayView message) const
+    // The signature of `message` as unpadded base64url, appended to `out`.
+    void appendSignature(QByteArrayView message, QByteArray &out) const
     {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
@@ -306,7 +349,7 @@ struct HlsAdProxy::Signer
         EVP_MD_CTX_copy_ex(work, outer);
         EVP_DigestUpdate(work, digest, n);
         EVP_DigestFinal_ex(work, digest, &n);
-        return QByteArray(reinterpret_cast<const char *>(digest), qsizetype(n));
+        appendBase64Url(out, QByteArrayView(reinterpret_cast<const char *>(digest), qsizetype(n)), false);
     }
 
     EVP_MD_CTX *inner = EVP_MD_CTX_new();
@@ -384,8 +427,9 @@ std::optional<HlsHeaders> HlsAdProxy::decodeHeaders(const QString &token)
 
 QString HlsAdProxy::sign(const QString &token) const
 {
-    const QByteArray mac = m_signer->mac(token.toLatin1());
-    return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    QByteArray signature;
+    m_signer->appendSignature(token.toLatin1(), signature);
+    return QString::fromLatin1(signature);
 }
 
 bool HlsAdProxy::ensureStarted()
@@ -476,12 +520,35 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
 
 QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const
 {
+    // "/m", "/s" or "/s/seg.<ext>", then "?d=" with the token and "&k=" with its signature,
+    // written into buffers reused for every address.
     const TokenText tokens(headers);
-    return rewriteHlsPlaylist(text, base,
-                              [this, &tokens](const QString &abs, HlsAddressKind kind, bool fragmented) {
-                                  const QByteArray token = tokens.tokenBytes(abs);
-                                  return proxyAddress(kind, abs, fragmented, token, m_signer->mac(token));
-                              });
+    QByteArray json, address;
+    return rewriteHlsPlaylist(text, base, [&](const QString &abs, HlsAddressKind kind, bool fragmented) {
+        address.truncate(0); // keeps its room
+        switch (kind) {
+        case HlsAddressKind::Playlist:
+            address += "/m?d=";
+            break;
+        case HlsAddressKind::Key:
+            address += "/s?d=";
+            break;
+        case HlsAddressKind::Segment:
+        case HlsAddressKind::Init:
+            // FFmpeg refuses HLS segment addresses without a media extension in their path.
+            address += "/s/seg.";
+            address += segmentExtension(abs, fragmented).latin1();
+            address += "?d=";
+            break;
+        }
+        const qsizetype tokenStart = address.size();
+        tokens.appendToken(abs, json, address);
+        const qsizetype tokenLength = address.size() - tokenStart;
+        address += "&k=";
+        // The token is read (hashed) before the signature is appended after it.
+        m_signer->appendSignature(QByteArrayView(address.constData() + tokenStart, tokenLength), address);
+        return QString::fromLatin1(address);
+    });
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)

@@ -151,6 +151,14 @@ void HlsExchange::writeHead(int status, QList<QPair<QByteArray, QByteArray>> hea
         m_socket->write(head);
 }
 
+void HlsExchange::send()
+{
+    // Out at once rather than on the socket's next write notification: one turn of the event
+    // loop less before the player sees the bytes.
+    if (m_socket)
+        m_socket->flush();
+}
+
 void HlsExchange::answer(int status, QList<QPair<QByteArray, QByteArray>> headers, const QByteArray &body)
 {
     if (m_started)
@@ -160,6 +168,7 @@ void HlsExchange::answer(int status, QList<QPair<QByteArray, QByteArray>> header
     if (!isHead() && m_socket)
         m_socket->write(body);
     m_finished = true;
+    send();
     notifyDone();
 }
 
@@ -178,6 +187,7 @@ void HlsExchange::begin(int status, QList<QPair<QByteArray, QByteArray>> headers
         m_chunked = !isHead();
     }
     writeHead(status, std::move(headers));
+    send();
 }
 
 void HlsExchange::write(const QByteArray &bytes)
@@ -193,6 +203,7 @@ void HlsExchange::write(const QByteArray &bytes)
     } else {
         m_socket->write(bytes);
     }
+    send();
 }
 
 void HlsExchange::end()
@@ -207,6 +218,7 @@ void HlsExchange::end()
     if (m_chunked && m_socket)
         m_socket->write("0\r\n\r\n");
     m_finished = true;
+    send();
     notifyDone();
 }
 

@@ -80,6 +80,7 @@ private:
     friend class HlsSocket;
     HlsExchange(QTcpSocket *socket, HlsRequest request, bool keepAlive, bool http10, QObject *parent);
     void writeHead(int status, QList<QPair<QByteArray, QByteArray>> headers);
+    void send();
     void notifyDone();
 
     QPointer<QTcpSocket> m_socket;

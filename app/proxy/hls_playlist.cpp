@@ -132,7 +132,6 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
     }
     // The lines are joined with "\n": each kept line is followed by one, the last one removed.
     QString out;
-    out.reserve(text.size() * 2 + 1024);
     auto put = [&out](QStringView l) {
         out += l;
         out += u'\n';
@@ -148,6 +147,7 @@ QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddre
     for (const QStringView l : std::as_const(lines))
         master = master || l.startsWith(QLatin1String("#EXT-X-STREAM-INF"));
     if (master) {
+        out.reserve(text.size() * 2 + 1024);
         for (const QStringView l : std::as_const(lines)) {
             if (isAddressLine(l))
                 put(make(resolveHlsUrl(base, l.toString()), HlsAddressKind::Playlist, false));

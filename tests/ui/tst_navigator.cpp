@@ -14,6 +14,7 @@ private Q_SLOTS:
     void backPopsThenHintThenQuit();
     void topRouteFollowsDuringTransitions();
     void dialogResultAndOwnClose();
+    void routeGoneBeforeItsClose();
     void pageAboveClosedNamesThePage();
     void nonDismissibleRouteStays();
 };
@@ -188,6 +189,24 @@ void TstNavigator::dialogResultAndOwnClose()
     QVERIFY(f.navigator.close(second->view(), 42));
     QTRY_VERIFY(done2);
     QCOMPARE(result2.toInt(), 42);
+}
+
+// A route deleted unclosed (its navigator went first) must not leave its awaiter suspended
+// for ever: it goes on, later, with no result.
+void TstNavigator::routeGoneBeforeItsClose()
+{
+    auto *route = new Route(Route::Kind::Page, QStringLiteral("gone"));
+    QVariant result = 1;
+    bool done = false;
+    auto wait = [](Route *r, QVariant &out, bool &flag) -> QCoro::Task<void> {
+        out = co_await r->result();
+        flag = true;
+    };
+    auto task = wait(route, result, done);
+    delete route;
+    QVERIFY(!done);
+    QTRY_VERIFY(done);
+    QVERIFY(!result.isValid());
 }
 
 void TstNavigator::pageAboveClosedNamesThePage()
