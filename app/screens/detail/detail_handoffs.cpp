@@ -133,9 +133,4 @@ QCoro::Task<void> DetailScreenState::castToTv()
     co_return;
 }
 
-QCoro::Task<void> DetailScreenState::startZdAutoPreview()
-{
-    co_return;
-}
-
 } // namespace vorlu

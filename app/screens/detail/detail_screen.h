@@ -22,11 +22,14 @@
 
 #include <qcorotask.h>
 
+Q_MOC_INCLUDE("screens/detail/detail_zandu_layout.h")
+
 Q_DECLARE_LOGGING_CATEGORY(lcDetail)
 
 namespace vorlu {
 
 class ClockTimer;
+class DetailZandu;
 
 class DetailScreenState : public ScreenState
 {
@@ -69,6 +72,8 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(vorlu::TitleSource *titleSource READ titleSource CONSTANT FINAL)
     Q_PROPERTY(vorlu::EpisodeListModel *episodes READ episodes CONSTANT FINAL)
     Q_PROPERTY(vorlu::PlayLineListModel *playLines READ playLines CONSTANT FINAL)
+    // The landscape layout's texts, resume toast and focus keeping.
+    Q_PROPERTY(vorlu::DetailZandu *zandu READ zandu CONSTANT FINAL)
 
 public:
     using JsPlayResult = CatalogueApi::JsPlayResult;
@@ -184,8 +189,17 @@ public:
     Q_INVOKABLE void enterFullscreenNow() { startDetached(enterFullscreen()); }
     virtual QCoro::Task<void> castToTv();
 
-    // Zandu preview (the Zandu layout's file).
+    // Zandu layout (its own files): the preview, its resume seek and toast, the episode start
+    // of the cards and the focus keeping.
     virtual QCoro::Task<void> startZdAutoPreview();
+    QCoro::Task<void> seekZdResume();
+    QCoro::Task<void> zdPlayEpisode(int index);
+    void showResumeToast(qint64 positionMs);
+    void restoreZdFocus(bool force = false);
+    // Another play line: its episodes, the current one clamped into them, started when the
+    // player is ready; a line without episodes changes nothing.
+    void zdSwitchPlaySource(int index);
+    DetailZandu *zandu() const { return m_zandu; }
 
 Q_SIGNALS:
     void argumentsChanged();
@@ -197,6 +211,7 @@ protected:
     void ready() override;
     void afterFirstFrame() override;
     void disposing() override;
+    void pageAboveClosed(const QString &name) override;
 
     // The resume write of a save (a seam: the settings store itself never fails).
     virtual QCoro::Task<void> writeResumeEntry(qint64 durationMs, int episodeIndex, qint64 positionMs,
@@ -292,6 +307,7 @@ private:
     QMetaObject::Connection m_paletteSub;
     EpisodeListModel *m_episodesModel;
     PlayLineListModel *m_playLinesModel;
+    DetailZandu *m_zandu;
 };
 
 } // namespace vorlu

@@ -208,6 +208,14 @@ bool NetImageProvider::wantsUserAgent(const QString &id)
     return id.startsWith(kUserAgentPrefix);
 }
 
+QString NetImageProvider::userAgentSource(const QString &address)
+{
+    if (address.isEmpty())
+        return {};
+    return QStringLiteral("image://net/") + kUserAgentPrefix
+           + QString::fromLatin1(QUrl::toPercentEncoding(address));
+}
+
 QString NetImageProvider::cacheKeyOf(const QString &id)
 {
     if (!id.startsWith(kKeyedPrefix))

@@ -159,10 +159,12 @@ bool FakeNavigator::maybePop()
     return complete(top, {});
 }
 
-ScreenNavigator::OverlayHandle FakeNavigator::insertOverlay(const QVariant &component, const QVariantMap &)
+ScreenNavigator::OverlayHandle FakeNavigator::insertOverlay(const QVariant &component,
+                                                            const QVariantMap &properties)
 {
     const OverlayHandle handle = m_nextOverlay++;
     m_overlays.append(handle);
+    overlayProperties << properties;
     overlayLog << QStringLiteral("insert %1 %2").arg(componentName(component)).arg(handle);
     return handle;
 }
