@@ -11,9 +11,10 @@ import Vorlu.Screens
 FocusScope {
     id: root
     objectName: "detailZandu"
+    focus: true
 
     required property DetailScreenState detail
-    readonly property DetailZandu zd: root.detail.zandu
+    readonly property DetailZanduPart zd: root.detail.zandu
     readonly property real s: ZD.scale
     readonly property color gold: "#F5C451"
 
@@ -379,6 +380,7 @@ FocusScope {
                                             }
                                             Rectangle {
                                                 objectName: "detailZdInfoRemarks"
+                                                anchors.left: parent.left
                                                 visible: root.detail.vod.remarks !== ""
                                                 width: infoRemarks.implicitWidth + 24 * root.s
                                                 height: infoRemarks.implicitHeight + 8 * root.s
@@ -398,6 +400,7 @@ FocusScope {
                                     }
 
                                     Row {
+                                        anchors.left: parent.left
                                         spacing: 18 * root.s
                                         ZDButtonFocus {
                                             id: playButton

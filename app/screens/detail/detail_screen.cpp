@@ -41,7 +41,7 @@ DetailScreenState::DetailScreenState(QObject *parent)
     , m_titleSource(new TitleSource(this))
     , m_episodesModel(new EpisodeListModel(this))
     , m_playLinesModel(new PlayLineListModel(this))
-    , m_zandu(new DetailZandu(*this))
+    , m_zandu(new DetailZanduPart(*this))
 {}
 
 DetailScreenState::~DetailScreenState() = default;

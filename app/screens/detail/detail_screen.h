@@ -29,7 +29,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcDetail)
 namespace vorlu {
 
 class ClockTimer;
-class DetailZandu;
+class DetailZanduPart;
 
 class DetailScreenState : public ScreenState
 {
@@ -73,7 +73,7 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(vorlu::EpisodeListModel *episodes READ episodes CONSTANT FINAL)
     Q_PROPERTY(vorlu::PlayLineListModel *playLines READ playLines CONSTANT FINAL)
     // The landscape layout's texts, resume toast and focus keeping.
-    Q_PROPERTY(vorlu::DetailZandu *zandu READ zandu CONSTANT FINAL)
+    Q_PROPERTY(vorlu::DetailZanduPart *zandu READ zandu CONSTANT FINAL)
 
 public:
     using JsPlayResult = CatalogueApi::JsPlayResult;
@@ -199,7 +199,7 @@ public:
     // Another play line: its episodes, the current one clamped into them, started when the
     // player is ready; a line without episodes changes nothing.
     void zdSwitchPlaySource(int index);
-    DetailZandu *zandu() const { return m_zandu; }
+    DetailZanduPart *zandu() const { return m_zandu; }
 
 Q_SIGNALS:
     void argumentsChanged();
@@ -307,7 +307,7 @@ private:
     QMetaObject::Connection m_paletteSub;
     EpisodeListModel *m_episodesModel;
     PlayLineListModel *m_playLinesModel;
-    DetailZandu *m_zandu;
+    DetailZanduPart *m_zandu;
 };
 
 } // namespace vorlu

@@ -54,19 +54,19 @@ QString zdEpisodeLabel(int index, const QString &name)
     return name.isEmpty() ? QString::number(index + 1) + QStringLiteral("-قىسىم") : name;
 }
 
-DetailZandu::DetailZandu(DetailScreenState &state)
+DetailZanduPart::DetailZanduPart(DetailScreenState &state)
     : QObject(&state)
     , m_state(state)
 {
-    connect(&state, &DetailScreenState::changed, this, &DetailZandu::changed);
-    connect(&state, &DetailScreenState::playerChanged, this, &DetailZandu::changed);
-    connect(&state, &DetailScreenState::positionChanged, this, &DetailZandu::positionChanged);
-    connect(&state, &DetailScreenState::changed, this, &DetailZandu::positionChanged);
+    connect(&state, &DetailScreenState::changed, this, &DetailZanduPart::changed);
+    connect(&state, &DetailScreenState::playerChanged, this, &DetailZanduPart::changed);
+    connect(&state, &DetailScreenState::positionChanged, this, &DetailZanduPart::positionChanged);
+    connect(&state, &DetailScreenState::changed, this, &DetailZanduPart::positionChanged);
 }
 
-DetailZandu::~DetailZandu() = default;
+DetailZanduPart::~DetailZanduPart() = default;
 
-QString DetailZandu::sourceTitle() const
+QString DetailZanduPart::sourceTitle() const
 {
     const ScreenContext *ctx = m_state.context();
     if (ctx && ctx->sources && ctx->sources->selectedSource())
@@ -74,53 +74,53 @@ QString DetailZandu::sourceTitle() const
     return QStringLiteral("VorluTV");
 }
 
-bool DetailZandu::showVideo() const
+bool DetailZanduPart::showVideo() const
 {
     return m_state.player() && m_state.playerReady() && !m_state.inFullscreen();
 }
 
-QString DetailZandu::posterSource() const
+QString DetailZanduPart::posterSource() const
 {
     return NetImageProvider::userAgentSource(m_state.vod().vodPic);
 }
 
-QString DetailZandu::metaLine() const
+QString DetailZanduPart::metaLine() const
 {
     return metaLineOf(m_state.vod());
 }
 
-QString DetailZandu::description() const
+QString DetailZanduPart::description() const
 {
     return cleanDescription(m_state.vod().desc);
 }
 
-int DetailZandu::episodeCount() const
+int DetailZanduPart::episodeCount() const
 {
     const int names = int(m_state.episodeNames().size());
     return names > 0 ? names : int(m_state.episodeUrls().size());
 }
 
-QString DetailZandu::episodeHeader() const
+QString DetailZanduPart::episodeHeader() const
 {
     return QStringLiteral("قىسىملار (") + QString::number(episodeCount()) + QStringLiteral(")：");
 }
 
-bool DetailZandu::canPlay() const
+bool DetailZanduPart::canPlay() const
 {
     return !m_state.episodeUrls().isEmpty();
 }
 
-QString DetailZandu::positionText() const
+QString DetailZanduPart::positionText() const
 {
     return playerTimeText(Micros(m_state.positionMs() * 1000));
 }
 
-QString DetailZandu::durationText() const
+QString DetailZanduPart::durationText() const
 {
     return playerTimeText(m_state.duration());
 }
 
-double DetailZandu::progress() const
+double DetailZanduPart::progress() const
 {
     const qint64 duration = m_state.durationMs();
     if (duration < 1)
@@ -128,7 +128,7 @@ double DetailZandu::progress() const
     return std::clamp(double(m_state.positionMs()) / double(duration), 0.0, 1.0);
 }
 
-void DetailZandu::setPlayFocus(QQuickItem *item)
+void DetailZanduPart::setPlayFocus(QQuickItem *item)
 {
     if (m_playFocus == item)
         return;
@@ -136,24 +136,24 @@ void DetailZandu::setPlayFocus(QQuickItem *item)
     Q_EMIT playFocusChanged();
 }
 
-void DetailZandu::playEpisode(int index)
+void DetailZanduPart::playEpisode(int index)
 {
     startDetached(m_state.zdPlayEpisode(index));
 }
 
-void DetailZandu::switchPlaySource(int index)
+void DetailZanduPart::switchPlaySource(int index)
 {
     m_state.zdSwitchPlaySource(index);
 }
 
-QString DetailZandu::episodeLabel(int index, const QString &name) const
+QString DetailZanduPart::episodeLabel(int index, const QString &name) const
 {
     return zdEpisodeLabel(index, name);
 }
 
 // --- lifecycle ---------------------------------------------------------------------------
 
-void DetailZandu::start()
+void DetailZanduPart::start()
 {
     if (m_started)
         return;
@@ -162,14 +162,14 @@ void DetailZandu::start()
     if (ctx && ctx->clock)
         m_focusWindowStart = ctx->clock->monotonicMs();
     if (ctx && ctx->sources)
-        connect(ctx->sources, &SourceProvider::changed, this, &DetailZandu::changed);
+        connect(ctx->sources, &SourceProvider::changed, this, &DetailZanduPart::changed);
     if (QQuickItem *page = m_state.item()) {
-        connect(page, &QQuickItem::windowChanged, this, &DetailZandu::watchWindow);
+        connect(page, &QQuickItem::windowChanged, this, &DetailZanduPart::watchWindow);
         watchWindow();
     }
 }
 
-void DetailZandu::dispose()
+void DetailZanduPart::dispose()
 {
     QObject::disconnect(m_windowFocus);
     if (m_state.item())
@@ -179,17 +179,17 @@ void DetailZandu::dispose()
     removeResumeToast();
 }
 
-void DetailZandu::watchWindow()
+void DetailZanduPart::watchWindow()
 {
     QObject::disconnect(m_windowFocus);
     QQuickItem *page = m_state.item();
     if (!page || !page->window())
         return;
     m_windowFocus = connect(page->window(), &QQuickWindow::activeFocusItemChanged, this,
-                            &DetailZandu::onPrimaryFocusChange);
+                            &DetailZanduPart::onPrimaryFocusChange);
 }
 
-bool DetailZandu::isTv() const
+bool DetailZanduPart::isTv() const
 {
     const ScreenContext *ctx = m_state.context();
     return ctx && ((ctx->device && ctx->device->isTv()) || (ctx->palette && ctx->palette->isTv()));
@@ -197,7 +197,7 @@ bool DetailZandu::isTv() const
 
 // --- focus keeping -----------------------------------------------------------------------
 
-bool DetailZandu::focusLost() const
+bool DetailZanduPart::focusLost() const
 {
     QQuickItem *page = m_state.item();
     QQuickWindow *window = page ? page->window() : nullptr;
@@ -208,7 +208,7 @@ bool DetailZandu::focusLost() const
     return (primary->flags() & QQuickItem::ItemIsFocusScope) && !primary->scopedFocusItem();
 }
 
-bool DetailZandu::isFocusInThisRoute(QQuickItem *item) const
+bool DetailZanduPart::isFocusInThisRoute(QQuickItem *item) const
 {
     const ScreenContext *ctx = m_state.context();
     if (!attached(item) || !ctx || !ctx->navigator || !m_state.route())
@@ -216,7 +216,7 @@ bool DetailZandu::isFocusInThisRoute(QQuickItem *item) const
     return ctx->navigator->routeOf(item) == m_state.route();
 }
 
-void DetailZandu::onPrimaryFocusChange()
+void DetailZanduPart::onPrimaryFocusChange()
 {
     if (!m_state.isShown() || m_restoringFocus || !m_state.isZandu() || !isTv())
         return;
@@ -229,13 +229,13 @@ void DetailZandu::onPrimaryFocusChange()
         m_lastFocus = primary;
 }
 
-void DetailZandu::scheduleRestore()
+void DetailZanduPart::scheduleRestore()
 {
     ScreenContext *ctx = m_state.context();
     if (m_restoreScheduled || !ctx || !ctx->frames || !m_state.item())
         return;
     m_restoreScheduled = true;
-    const QPointer<DetailZandu> self(this);
+    const QPointer<DetailZanduPart> self(this);
     ctx->frames->afterNextFrame(m_state.item(), [self] {
         if (!self)
             return;
@@ -244,7 +244,7 @@ void DetailZandu::scheduleRestore()
     });
 }
 
-void DetailZandu::restore(bool force)
+void DetailZanduPart::restore(bool force)
 {
     if (!m_state.isShown() || !m_state.isZandu() || m_state.isLoading() || m_state.loadFailed())
         return;
@@ -274,12 +274,12 @@ void DetailZandu::restore(bool force)
     m_restoringFocus = false;
 }
 
-void DetailZandu::pageAboveClosed()
+void DetailZanduPart::pageAboveClosed()
 {
     ScreenContext *ctx = m_state.context();
     if (!m_state.isZandu() || !ctx)
         return;
-    const QPointer<DetailZandu> self(this);
+    const QPointer<DetailZanduPart> self(this);
     if (ctx->frames && m_state.item()) {
         ctx->frames->afterNextFrame(m_state.item(), [self] {
             if (self && self->m_state.isShown())
@@ -296,7 +296,7 @@ void DetailZandu::pageAboveClosed()
 
 // --- resume toast ------------------------------------------------------------------------
 
-void DetailZandu::showResumeToast(qint64 positionMs)
+void DetailZanduPart::showResumeToast(qint64 positionMs)
 {
     ScreenContext *ctx = m_state.context();
     if (m_toastTimer)
@@ -314,12 +314,12 @@ void DetailZandu::showResumeToast(qint64 positionMs)
         m_toastTimer = new ClockTimer(*ctx->clock, &m_state);
         m_toastTimer->setSingleShot(true);
         m_toastTimer->setInterval(kToastMs);
-        connect(m_toastTimer, &ClockTimer::timeout, this, &DetailZandu::removeResumeToast);
+        connect(m_toastTimer, &ClockTimer::timeout, this, &DetailZanduPart::removeResumeToast);
     }
     m_toastTimer->start();
 }
 
-void DetailZandu::removeResumeToast()
+void DetailZanduPart::removeResumeToast()
 {
     const qint64 entry = std::exchange(m_toastEntry, 0);
     ScreenContext *ctx = m_state.context();

@@ -28,7 +28,7 @@ QString metaLineOf(const VodModel &vod);
 // A card's text: the episode's name, or "<index + 1>-قىسىم" without one.
 QString zdEpisodeLabel(int index, const QString &name);
 
-class DetailZandu : public QObject
+class DetailZanduPart : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -52,8 +52,8 @@ public:
     static constexpr qint64 kToastMs = 3'000;
     static constexpr qint64 kRestoreAgainMs = 320;
 
-    explicit DetailZandu(DetailScreenState &state);
-    ~DetailZandu() override;
+    explicit DetailZanduPart(DetailScreenState &state);
+    ~DetailZanduPart() override;
 
     // The selected source's name, else "VorluTV".
     QString sourceTitle() const;
