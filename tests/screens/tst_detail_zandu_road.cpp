@@ -189,6 +189,12 @@ void TstDetailZanduRoad::previewRoad()
     QTRY_VERIFY_WITH_TIMEOUT(!state->inFullscreen(), 5'000);
     QTRY_COMPARE_WITH_TIMEOUT(f.focusedName(), QStringLiteral("detailZdPlay"), 3'000);
     QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > before + 500, 5'000); // played on
+    // The picture is back in the preview.
+    QTest::qWait(1000);
+    f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
+    QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
+                              qPrintable(seen), 3'000);
+    f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
     f.click(Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"), 5'000);
 }
