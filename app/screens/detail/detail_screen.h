@@ -234,6 +234,10 @@ protected:
     void markPlayerReady();
     void setPlayFailed(bool failed);
     void emitChanged() { Q_EMIT changed(); }
+    // The landscape starts' open: wrapped, opened, (volume 1,) played; false when the page went
+    // or a newer start took over. Errors reach the caller.
+    QCoro::Task<bool> zdOpenAndPlay(std::shared_ptr<AppPlayer> player, JsPlayResult resolved, quint64 start,
+                                    bool withVolume);
 
     // Fields the ladder and the hand-offs share.
     bool m_triedSoftwareDecoding = false;

@@ -48,17 +48,9 @@ QCoro::Task<void> DetailScreenState::startZdAutoPreview()
         if (!alive || !isCurrentStart(start))
             co_return;
         armPlayWatchdog();
-        const QString address = co_await wrapAddress(resolved);
-        if (!alive || !isCurrentStart(start))
+        const bool played = co_await zdOpenAndPlay(player, resolved, start, true);
+        if (!alive || !played)
             co_return;
-        resetBeforeOpen();
-        co_await player->open(address);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        co_await player->setVolume(1);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        co_await player->play();
         opened = true;
     } catch (...) {
         error = cutAddresses(exceptionText(std::current_exception()));
@@ -120,6 +112,26 @@ QCoro::Task<void> DetailScreenState::seekZdResume()
         showResumeToast(target);
 }
 
+QCoro::Task<bool> DetailScreenState::zdOpenAndPlay(std::shared_ptr<AppPlayer> player, JsPlayResult resolved,
+                                                   quint64 start, bool withVolume)
+{
+    const LifetimeGuard alive = guard();
+    const QString address = co_await wrapAddress(resolved);
+    if (!alive || !isCurrentStart(start))
+        co_return false;
+    resetBeforeOpen();
+    co_await player->open(address);
+    if (!alive || !isCurrentStart(start))
+        co_return false;
+    if (withVolume) {
+        co_await player->setVolume(1);
+        if (!alive || !isCurrentStart(start))
+            co_return false;
+    }
+    co_await player->play();
+    co_return alive &&isCurrentStart(start);
+}
+
 void DetailScreenState::showResumeToast(qint64 positionMs)
 {
     m_zandu->showResumeToast(positionMs);
@@ -165,23 +177,13 @@ QCoro::Task<void> DetailScreenState::zdPlayEpisode(int index)
                 co_return;
             if (isCurrentStart(start)) {
                 armPlayWatchdog();
+                // Nothing is opened without a player.
                 if (const std::shared_ptr<AppPlayer> player = m_player) {
-                    const QString address = co_await wrapAddress(resolved);
+                    const bool played = co_await zdOpenAndPlay(player, resolved, start, false);
                     if (!alive)
                         co_return;
-                    if (isCurrentStart(start)) {
-                        resetBeforeOpen();
-                        co_await player->open(address);
-                        if (!alive)
-                            co_return;
-                        if (isCurrentStart(start)) {
-                            co_await player->play();
-                            if (!alive)
-                                co_return;
-                            if (isCurrentStart(start))
-                                markPlayerReady();
-                        }
-                    }
+                    if (played)
+                        markPlayerReady();
                 }
             }
         }
