@@ -2,7 +2,8 @@
 // the home view, the category view, the filter panel and the failed state at 1920×1080 and of
 // the hero at 1280×360 (build/screenshots); the grid's columns beside the sidebar; the focus at
 // open and after "تېخىمۇ كۆپ"; focus paging; the filter panel staying open across choices; the
-// failed state's retry by Return; Back from the scrolled grid, then the leave prompt.
+// failed state's retry by Return and the focus after it; Back from the scrolled grid, then the
+// leave prompt.
 #include "fake_services.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void filterPanelStaysOpen();
     void failedStateRetries();
     void heroAtALowWindow();
+    void sidebarUserOpensTheAccountPage_data();
+    void sidebarUserOpensTheAccountPage();
 };
 
 void TstHomeZandu::initTestCase()
@@ -222,6 +225,17 @@ void TstHomeZandu::failedStateRetries()
     r.f.click(Qt::Key_Return);
     r.settle();
     QVERIFY(r.catalogue.calls.size() > before);
+
+    // The retry succeeds: the hidden retry button gives the focus back to the Home tab, so
+    // the first Back asks to leave rather than only moving the focus.
+    r.catalogue.categoriesReply.always(
+        Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
+    r.state()->retryLoad();
+    QTRY_COMPARE(r.state()->videos()->count(), 40);
+    QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    QVERIFY(r.state()->topRowHasFocus());
+    r.state()->onRemoteBack();
+    QCOMPARE(r.exits, 1);
 }
 
 void TstHomeZandu::heroAtALowWindow()
@@ -234,6 +248,38 @@ void TstHomeZandu::heroAtALowWindow()
     QVERIFY(hero);
     QVERIFY(qAbs(hero->height() - 0.38 * 360) < 0.5);
     r.shot(QStringLiteral("hero_1280x360"));
+}
+
+// The sidebar's user item and its user card push the account page, whose own sidebar has its
+// user item focused; Back returns to the home.
+void TstHomeZandu::sidebarUserOpensTheAccountPage_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("user item") << "sideUser";
+    QTest::newRow("user card") << "userCard";
+}
+
+void TstHomeZandu::sidebarUserOpensTheAccountPage()
+{
+    QFETCH(QString, entry);
+    ZanduRig r;
+    QVERIFY(r.show(1920, 1080));
+    QQuickItem *home = r.item(QStringLiteral("homeZandu"));
+    QVERIFY(home);
+    QQuickItem *target = findItem(home, entry);
+    QVERIFY(target);
+    r.f.navigator.setTransitionsEnabled(false); // a still page for the look
+    QMetaObject::invokeMethod(target, "tap");
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
+    QTRY_VERIFY(r.item(QStringLiteral("profileZandu")));
+    r.settle();
+    QQuickItem *own = findItem(r.item(QStringLiteral("profileZandu")), QStringLiteral("sideUser"));
+    QVERIFY(own);
+    QTRY_VERIFY(own->hasActiveFocus());
+    if (entry == QLatin1String("sideUser"))
+        r.shot(QStringLiteral("to_profile"));
+    r.f.click(Qt::Key_Escape);
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("home"));
 }
 
 QTEST_MAIN(TstHomeZandu)

@@ -3,6 +3,7 @@
 // press asks to delete one entry, an outside tap changes nothing, "جەزملەش" deletes it.
 #include "fake_account_backends.h"
 #include "quick_fixture.h"
+#include "screens/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void pages_data();
     void pages();
     void zanduLongPressDeletesOne();
+    void zanduTopBarOpensTheAccountPage_data();
+    void zanduTopBarOpensTheAccountPage();
 };
 
 void TstLibraryViews::initTestCase()
@@ -148,6 +151,27 @@ void TstLibraryViews::zanduLongPressDeletesOne()
     QMetaObject::invokeMethod(r.item(QStringLiteral("confirmOk")), "activated");
     QTRY_COMPARE(
         findItem(r.f.window->contentItem(), QStringLiteral("libraryGrid"))->property("count").toInt(), 4);
+}
+
+// The landscape top bar's mine button pushes the account page, on both pages.
+void TstLibraryViews::zanduTopBarOpensTheAccountPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("favourites") << "FavoriteScreen.qml";
+    QTest::newRow("history") << "HistoryScreen.qml";
+}
+
+void TstLibraryViews::zanduTopBarOpensTheAccountPage()
+{
+    QFETCH(QString, page);
+    const QUrl profile = screenPage(QStringLiteral("profile"));
+    setScreenPage(QStringLiteral("profile"), kitQml("PlainPage.qml"));
+    LibraryRig r;
+    QVERIFY(r.show(page.toUtf8().constData(), 1920, 1080));
+    QVERIFY(r.item(QStringLiteral("topMine")));
+    QMetaObject::invokeMethod(r.item(QStringLiteral("topMine")), "tap");
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
+    setScreenPage(QStringLiteral("profile"), profile);
 }
 
 QTEST_MAIN(TstLibraryViews)

@@ -269,6 +269,7 @@ QString Icons::glyph(const QString &name)
         {"subtitles", 0xe048},
         {"support_agent", 0xf0e2},
         {"swap_horiz", 0xe8d4},
+        {"system_update", 0xe62a},
         {"timer_off", 0xe426},
         {"tune", 0xe429},
         {"travel_explore", 0xe2db},
