@@ -81,7 +81,7 @@ bool DetailZanduPart::showVideo() const
 
 QString DetailZanduPart::posterSource() const
 {
-    return NetImageProvider::userAgentSource(m_state.vod().vodPic);
+    return netImageSource(m_state.vod().vodPic, NetImageRequest::AppUserAgent);
 }
 
 QString DetailZanduPart::metaLine() const

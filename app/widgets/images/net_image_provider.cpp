@@ -245,14 +245,6 @@ bool NetImageProvider::wantsUserAgent(const QString &id)
     return parseId(id).userAgent;
 }
 
-QString NetImageProvider::userAgentSource(const QString &address)
-{
-    if (address.isEmpty())
-        return {};
-    return QStringLiteral("image://net/") + kUserAgentPrefix
-           + QString::fromLatin1(QUrl::toPercentEncoding(address));
-}
-
 QString NetImageProvider::cacheKeyOf(const QString &id)
 {
     const ImageId parsed = parseId(id);

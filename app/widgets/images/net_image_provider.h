@@ -77,8 +77,6 @@ public:
     static QString cacheKeyOf(const QString &id);
     // Whether the id asks with the application's User-Agent.
     static bool wantsUserAgent(const QString &id);
-    // The "image://net/ua/" source of `address` (percent-encoded); empty for no address.
-    static QString userAgentSource(const QString &address);
     // Decodes `bytes`, scaled down to `requested` width (and height when given), aspect kept.
     static QImage decode(const QByteArray &bytes, const QSize &requested);
 
