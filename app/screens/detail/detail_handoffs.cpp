@@ -366,9 +366,4 @@ QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
                             coloured(SnackColor::red));
 }
 
-QCoro::Task<void> DetailScreenState::startZdAutoPreview()
-{
-    co_return;
-}
-
 } // namespace vorlu

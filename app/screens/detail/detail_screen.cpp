@@ -1,6 +1,7 @@
 #include "screens/detail/detail_screen.h"
 
 #include "screens/detail/detail_failure_ladder.h"
+#include "screens/detail/detail_zandu_layout.h"
 #include "screens/detail/video_labels.h"
 
 #include "device/app_lifecycle.h"
@@ -40,6 +41,7 @@ DetailScreenState::DetailScreenState(QObject *parent)
     , m_titleSource(new TitleSource(this))
     , m_episodesModel(new EpisodeListModel(this))
     , m_playLinesModel(new PlayLineListModel(this))
+    , m_zandu(new DetailZanduPart(*this))
 {}
 
 DetailScreenState::~DetailScreenState() = default;
@@ -147,6 +149,7 @@ void DetailScreenState::ready()
         connect(ctx.palette, &ZdPalette::deviceChanged, this, [this] { setIsZandu(isZanduNow()); });
     }
     m_isZandu = isZanduNow();
+    m_zandu->start();
     Q_EMIT changed();
 }
 
@@ -231,6 +234,7 @@ void DetailScreenState::disposing()
     if (m_errorDebounce)
         m_errorDebounce->stop();
     cancelAutoNextCountdown();
+    m_zandu->dispose();
     // Takes its values before the player goes.
     startDetached(savePlayProgress());
     delete m_cachedVideoView;

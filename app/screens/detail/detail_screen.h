@@ -23,12 +23,15 @@
 
 #include <qcorotask.h>
 
+Q_MOC_INCLUDE("screens/detail/detail_zandu_layout.h")
+
 Q_DECLARE_LOGGING_CATEGORY(lcDetail)
 
 namespace vorlu {
 
 class ClockTimer;
 struct FullscreenPlayerPage;
+class DetailZanduPart;
 
 class DetailScreenState : public ScreenState
 {
@@ -84,6 +87,8 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(vorlu::TitleSource *titleSource READ titleSource CONSTANT FINAL)
     Q_PROPERTY(vorlu::EpisodeListModel *episodes READ episodes CONSTANT FINAL)
     Q_PROPERTY(vorlu::PlayLineListModel *playLines READ playLines CONSTANT FINAL)
+    // The landscape layout's texts, resume toast and focus keeping.
+    Q_PROPERTY(vorlu::DetailZanduPart *zandu READ zandu CONSTANT FINAL)
 
 public:
     using JsPlayResult = CatalogueApi::JsPlayResult;
@@ -233,8 +238,17 @@ public:
     Q_INVOKABLE void retryPlayback();
     Q_INVOKABLE void searchOtherSources() { startDetached(promptOtherSources()); }
 
-    // Zandu preview (the Zandu layout's file).
+    // Zandu layout (its own files): the preview, its resume seek and toast, the episode start
+    // of the cards and the focus keeping.
     virtual QCoro::Task<void> startZdAutoPreview();
+    QCoro::Task<void> seekZdResume();
+    QCoro::Task<void> zdPlayEpisode(int index);
+    void showResumeToast(qint64 positionMs);
+    void restoreZdFocus(bool force = false);
+    // Another play line: its episodes, the current one clamped into them, started when the
+    // player is ready; a line without episodes changes nothing.
+    void zdSwitchPlaySource(int index);
+    DetailZanduPart *zandu() const { return m_zandu; }
 
 Q_SIGNALS:
     void argumentsChanged();
@@ -246,6 +260,7 @@ protected:
     void ready() override;
     void afterFirstFrame() override;
     void disposing() override;
+    void pageAboveClosed(const QString &name) override;
 
     // The resume write of a save (a seam: the settings store itself never fails).
     virtual QCoro::Task<void> writeResumeEntry(qint64 durationMs, int episodeIndex, qint64 positionMs,
@@ -271,6 +286,10 @@ protected:
     void markPlayerReady();
     void setPlayFailed(bool failed);
     void emitChanged() { Q_EMIT changed(); }
+    // The landscape starts' open: wrapped, opened, (volume 1,) played; false when the page went
+    // or a newer start took over. Errors reach the caller.
+    QCoro::Task<bool> zdOpenAndPlay(std::shared_ptr<AppPlayer> player, JsPlayResult resolved, quint64 start,
+                                    bool withVolume);
 
     // Fields the ladder and the hand-offs share.
     bool m_triedSoftwareDecoding = false;
@@ -348,6 +367,7 @@ private:
     QMetaObject::Connection m_paletteSub;
     EpisodeListModel *m_episodesModel;
     PlayLineListModel *m_playLinesModel;
+    DetailZanduPart *m_zandu;
 };
 
 } // namespace vorlu

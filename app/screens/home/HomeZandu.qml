@@ -307,7 +307,7 @@ FocusScope {
                                             Image {
                                                 id: still
                                                 anchors.fill: parent
-                                                source: card.vodPic !== "" ? "image://net/" + encodeURIComponent(card.vodPic) : ""
+                                                source: card.vodPic !== "" ? "image://net/ua/" + encodeURIComponent(card.vodPic) : ""
                                                 sourceSize.width: ZD.posterDecodeWidth(460)
                                                 fillMode: Image.PreserveAspectCrop
                                                 verticalAlignment: Image.AlignTop

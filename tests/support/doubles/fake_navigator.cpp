@@ -159,12 +159,14 @@ bool FakeNavigator::maybePop()
     return complete(top, {});
 }
 
-ScreenNavigator::OverlayHandle FakeNavigator::insertOverlay(const QVariant &component, const QVariantMap &)
+ScreenNavigator::OverlayHandle FakeNavigator::insertOverlay(const QVariant &component,
+                                                            const QVariantMap &properties)
 {
     if (refused.contains(componentName(component)))
         return 0;
     const OverlayHandle handle = m_nextOverlay++;
     m_overlays.append(handle);
+    overlayProperties << properties;
     overlayLog << QStringLiteral("insert %1 %2").arg(componentName(component)).arg(handle);
     return handle;
 }

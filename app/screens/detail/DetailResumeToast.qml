@@ -1,0 +1,49 @@
+import QtQuick
+import Vorlu.Widgets
+
+// The landscape detail page's resume toast, an entry of the root overlay: a dark rounded box
+// at the bottom right with a play-circle icon and the text. It takes no pointer input.
+ZDScaled {
+    id: root
+    objectName: "detailResumeToast"
+
+    property string text
+    readonly property real s: ZD.scale
+
+    anchors.fill: parent
+    enabled: false
+
+    Rectangle {
+        LayoutMirroring.enabled: false
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 40 * root.s
+        anchors.bottomMargin: 96 * root.s
+        width: row.implicitWidth + 36 * root.s
+        height: row.implicitHeight + 24 * root.s
+        radius: 14 * root.s
+        color: Qt.rgba(0.05, 0.07, 0.09, 0.88)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+
+        Row {
+            id: row
+            LayoutMirroring.enabled: true
+            anchors.centerIn: parent
+            spacing: 10 * root.s
+            VIcon {
+                name: "play_circle_filled"
+                size: 30 * root.s
+                color: ZD.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            VText {
+                objectName: "detailResumeToastText"
+                content: root.text
+                size: 24
+                color: "#FFFFFF"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,408 @@
+// The landscape detail page under a real display at 1280x720: what each state shows and what
+// each control calls (probed by objectName), the posters' User-Agent on a loopback image
+// server, a key walk over the page, and screenshots of every state in build/screenshots.
+#include "fake_account_backends.h"
+#include "fake_app_player.h"
+#include "fake_platform.h"
+#include "fake_services.h"
+#include "player/player_manager.h"
+#include "quick_fixture.h"
+#include "screens/detail/detail_screen.h"
+#include "screens/detail/detail_zandu_layout.h"
+#include "source_provider_kit.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "stores/play_history_service.h"
+#include "temp_settings.h"
+#include "test_http_server.h"
+#include "widgets/images/net_image_provider.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QQuickItemGrabResult>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray posterPng()
+{
+    QImage image(300, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 420);
+    gradient.setColorAt(0, QColor(0x2A, 0x6F, 0x97));
+    gradient.setColorAt(1, QColor(0xC0, 0x39, 0x2B));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.drawEllipse(QPoint(150, 210), 90, 90);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct ZanduFixture : KitFixture
+{
+    TempSettings settings;
+    FakeFavoriteBackend favoriteBackend{clock};
+    FavoriteService favorites{*settings, favoriteBackend, clock};
+    HistoryService history{*settings, clock};
+    PlayHistoryService playHistory{*settings, clock};
+    FakeCatalogueApi catalogue;
+    FakePlaylistProxy proxy;
+    FakeWakeLock wakeLock;
+    TestHttpServer images;
+    NetImageProvider *provider = new NetImageProvider(QString()); // owned by the engine
+    FakeMedia media{20min};
+    QList<std::shared_ptr<FakeAppPlayer>> players;
+    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
+                                    auto p = std::make_shared<FakeAppPlayer>(clock);
+                                    p->setFallback(media);
+                                    p->setMpv(false);
+                                    players << p;
+                                    return std::static_pointer_cast<AppPlayer>(p);
+                                }};
+
+    ZanduFixture()
+    {
+        context.favorites = &favorites;
+        context.history = &history;
+        context.playHistory = &playHistory;
+        context.catalogue = &catalogue;
+        context.playlistProxy = &proxy;
+        context.players = &playerManager;
+        context.wakeLock = &wakeLock;
+        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+        engine.addImageProvider(QStringLiteral("net"), provider);
+        images.route("/poster.png",
+                     [](const RecordedRequest &) { return Reply::text(posterPng(), 200, "image/png"); });
+        images.listen();
+    }
+    ~ZanduFixture() { navigator.reset(); }
+
+    // Opens the page and lets the look-up, the preview and its first second run.
+    QQuickItem *open(const VodModel &vod, qint64 ms = 2000)
+    {
+        context.openDetailScreen(QVariant::fromValue(vod), 0, 0);
+        if (!QTest::qWaitFor([this] { return findItem(host(), QStringLiteral("detailZandu")) != nullptr; }))
+            return nullptr;
+        advance(ms);
+        return findItem(host(), QStringLiteral("detailZandu"));
+    }
+    DetailScreenState *state() const
+    {
+        QQuickItem *page = findItem(host(), QStringLiteral("detailScreen"));
+        return page ? page->findChild<DetailScreenState *>() : nullptr;
+    }
+    QQuickItem *item(const char *name) const { return findItem(host(), QLatin1String(name)); }
+    QString text(const char *name, const char *property = "content") const
+    {
+        QQuickItem *i = item(name);
+        return i ? i->property(property).toString() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+    }
+    bool shown(const char *name) const
+    {
+        QQuickItem *i = item(name);
+        return i && i->isVisible();
+    }
+    void advance(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += 50) {
+            clock.advance(50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QTest::qWait(5);
+        }
+        QTest::qWait(80);
+    }
+    void save(const QString &name, QQuickItem *item = nullptr)
+    {
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+        if (item) {
+            auto grab = item->grabToImage();
+            QTRY_VERIFY(grab && !grab->image().isNull());
+            QVERIFY(grab->saveToFile(path));
+        } else {
+            QVERIFY(window->grabWindow().save(path));
+        }
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+    VodModel title(int lines, int episodes, bool names = true) const
+    {
+        VodModel vod;
+        vod.vodId = QStringLiteral("v1");
+        vod.vodName = QStringLiteral("قەشقەر ھېكايىسى");
+        vod.vodPic = images.url(QStringLiteral("/poster.png"));
+        vod.sourceApiUrl = QStringLiteral("http://a/api");
+        vod.sourceName = QStringLiteral("A");
+        vod.year = QStringLiteral("2024");
+        vod.area = QStringLiteral("شىنجاڭ");
+        vod.typeName = QStringLiteral("تىياتىر");
+        vod.remarks = QStringLiteral("HD");
+        vod.desc = QStringLiteral(
+            "<p>قەدىمىي شەھەرنىڭ <b>يېڭى</b> ھېكايىسى، بىر ئائىلىنىڭ ئۈچ ئەۋلاد ھاياتى.</p>");
+        for (int l = 0; l < lines; ++l) {
+            PlaySource line;
+            line.name = l == 0 ? QStringLiteral("HLS") : QStringLiteral("زاپاس %1").arg(l);
+            for (int i = 0; i < episodes; ++i)
+                line.urls.append({names ? QStringLiteral("%1-قىسىم").arg(i + 1) : QString(),
+                                  QStringLiteral("http://m/l%1e%2.m3u8").arg(l).arg(i)});
+            vod.playUrls << line;
+        }
+        return vod;
+    }
+};
+
+} // namespace
+
+class TstDetailZanduViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void probes();
+    void withoutEpisodes();
+    void loadingAndFailed();
+    void failureCoverAndToast();
+    void keyWalk();
+    void sourceTitle();
+};
+
+void TstDetailZanduViews::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+}
+
+// What the page shows and what each control calls; the posters ask with "vorlutv".
+void TstDetailZanduViews::probes()
+{
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 24, false)));
+    QVERIFY(f.open(f.title(1, 0)));
+    DetailScreenState *state = f.state();
+    QVERIFY(state);
+
+    QCOMPARE(f.text("detailZdBack", "label"), QStringLiteral("قايتىش"));
+    QCOMPARE(f.text("detailZdTrailing", "title"), QStringLiteral("VorluTV"));
+    QCOMPARE(f.text("detailZdTitle"), QStringLiteral("قەشقەر ھېكايىسى"));
+    QCOMPARE(f.text("detailZdMeta"), QStringLiteral("2024 · شىنجاڭ · تىياتىر"));
+    QCOMPARE(f.text("detailZdDescription"),
+             QStringLiteral("قەدىمىي شەھەرنىڭ يېڭى ھېكايىسى، بىر ئائىلىنىڭ ئۈچ ئەۋلاد ھاياتى."));
+    QCOMPARE(f.text("detailZdEpisodeHeader"), QStringLiteral("قىسىملار (24)："));
+    QVERIFY(!f.shown("detailZdTabs")); // one play line: no tabs
+    QVERIFY(f.shown("detailZdPreviewRemarks"));
+    QVERIFY(f.shown("detailZdInfoRemarks"));
+    QVERIFY(!f.shown("detailZdNoEpisodes"));
+    QQuickItem *card0 = f.item("detailZdEpisode0");
+    QVERIFY(card0);
+    QList<QQuickItem *> labels;
+    for (QQuickItem *child : card0->findChildren<QQuickItem *>()) {
+        if (child->property("content").isValid())
+            labels << child;
+    }
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0]->property("content").toString(), QStringLiteral("1-قىسىم"));
+    // The autofocused play button, the video of the preview.
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdPlay"));
+    QVERIFY(f.shown("detailZdVideo"));
+    QVERIFY(!f.shown("detailZdPreviewPoster"));
+    QCOMPARE(f.players.size(), 1);
+    QCOMPARE(f.text("detailZdPosition").isEmpty(), false);
+    QCOMPARE(f.text("detailZdDuration"), QStringLiteral("20:00"));
+    f.save(QStringLiteral("detail_zandu_shown_video_1280x720"));
+
+    // The posters asked with the application's User-Agent; a plain net image does not.
+    QTRY_VERIFY(f.images.requestCount("/poster.png") >= 1);
+    for (const RecordedRequest &request : f.images.requests())
+        QCOMPARE(request.header("User-Agent"), QByteArray("vorlutv"));
+    f.images.clearLog();
+    {
+        QQuickImageResponse *plain
+            = f.provider->requestImageResponse(f.images.url(QStringLiteral("/poster.png")), QSize(100, 0));
+        QSignalSpy done(plain, &QQuickImageResponse::finished);
+        QVERIFY(done.wait(5000));
+        delete plain;
+        QCOMPARE(f.images.requestCount("/poster.png"), 1);
+        QVERIFY(f.images.lastRequest().header("User-Agent") != QByteArray("vorlutv"));
+    }
+
+    // The favourite button turns "ساقلاش" into "ساقلىغان" and back.
+    QCOMPARE(f.text("detailZdFavoriteLabel"), QStringLiteral("ساقلاش"));
+    QMetaObject::invokeMethod(f.item("detailZdFavorite"), "activated");
+    f.advance(300);
+    QCOMPARE(f.text("detailZdFavoriteLabel"), QStringLiteral("ساقلىغان"));
+    QVERIFY(state->isFavorite());
+    QMetaObject::invokeMethod(f.item("detailZdFavorite"), "activated");
+    f.advance(300);
+    QCOMPARE(f.text("detailZdFavoriteLabel"), QStringLiteral("ساقلاش"));
+
+    // A card starts its episode and takes the accent.
+    QMetaObject::invokeMethod(f.item("detailZdEpisode3"), "activated");
+    f.advance(500);
+    QCOMPARE(state->currentEpisode(), 3);
+    QCOMPARE(f.players[0]->commands().filter("open ").last(), QStringLiteral("open http://m/l0e3.m3u8"));
+    QCOMPARE(f.item("detailZdEpisode3")->property("background").value<QColor>(), ZdPalette::accent());
+    QVERIFY(f.item("detailZdEpisode0")->property("background").value<QColor>() != ZdPalette::accent());
+
+    // "قويۇش" and the centre button hand the player to the full-screen page; meanwhile the
+    // preview shows the poster. After it closes, a desktop's focus is back on the play button.
+    for (const char *button : {"detailZdPlay", "detailZdFullscreen"}) {
+        QVERIFY(f.item(button)->isEnabled());
+        QMetaObject::invokeMethod(f.item(button), "activated");
+        QTRY_VERIFY(state->inFullscreen());
+        QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"));
+        f.advance(400);
+        // The page below may be hidden by now: its bindings tell.
+        QVERIFY(!f.item("detailZdVideo")->property("visible").toBool() || !state->zandu()->showVideo());
+        QVERIFY(!state->zandu()->showVideo());
+        if (qstrcmp(button, "detailZdPlay") == 0)
+            f.save(QStringLiteral("detail_zandu_fullscreen_open_poster"), f.item("detailZandu"));
+        f.navigator.pop();
+        QTRY_VERIFY(!state->inFullscreen());
+        f.advance(800);
+        QTRY_COMPARE(f.focusedName(), QStringLiteral("detailZdPlay"));
+    }
+}
+
+void TstDetailZanduViews::withoutEpisodes()
+{
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    VodModel empty = f.title(0, 0);
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(empty));
+    QVERIFY(f.open(empty));
+    QVERIFY(f.shown("detailZdNoEpisodes"));
+    QCOMPARE(f.text("detailZdNoEpisodes"), QStringLiteral("ۋاقتىنچە ئۇچۇر يوق"));
+    QCOMPARE(f.text("detailZdEpisodeHeader"), QStringLiteral("قىسىملار (0)："));
+    QVERIFY(!f.item("detailZdPlay")->isEnabled());
+    QVERIFY(!f.item("detailZdFullscreen")->isEnabled());
+    QVERIFY(f.players.isEmpty());
+    QVERIFY(f.shown("detailZdPreviewPoster"));
+    f.save(QStringLiteral("detail_zandu_no_episodes"));
+}
+
+void TstDetailZanduViews::loadingAndFailed()
+{
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    auto pending = f.catalogue.detailReply.nextDeferred();
+    QVERIFY(f.open(f.title(0, 0), 1200));
+    QVERIFY(f.shown("detailZdLoading"));
+    QVERIFY(!f.shown("detailZdSplit"));
+    f.save(QStringLiteral("detail_zandu_loading"));
+    pending->resolve(CatalogueResult<std::optional<VodModel>>::success(std::nullopt));
+    f.advance(300);
+    QVERIFY(f.shown("detailZdFailed"));
+    QTRY_COMPARE(f.focusedName(), QStringLiteral("detailZdRetry"));
+    f.save(QStringLiteral("detail_zandu_failed"));
+    // The retry card looks again; a hit shows the title.
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(2, 8)));
+    f.click(Qt::Key_Return);
+    f.advance(1500);
+    QVERIFY(f.shown("detailZdSplit"));
+    QVERIFY(f.shown("detailZdTabs"));
+    QCOMPARE(f.players.size(), 1);
+    f.save(QStringLiteral("detail_zandu_two_lines"));
+}
+
+void TstDetailZanduViews::failureCoverAndToast()
+{
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    QCoro::waitFor(f.playHistory.save(1'200'000, 1, 600'000, QStringLiteral("http://a/api"),
+                                      QStringLiteral("v1"), {}, {}));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 6)));
+    QVERIFY(f.open(f.title(1, 0), 1500));
+    QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailResumeToast")));
+    QCOMPARE(f.text("detailResumeToastText"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 10:00"));
+    QCOMPARE(f.state()->currentEpisode(), 1);
+    f.save(QStringLiteral("detail_zandu_resume_toast"));
+    f.advance(3200);
+    QTRY_VERIFY(!findItem(f.host(), QStringLiteral("detailResumeToast")));
+
+    // A start that fails: the cover, no buttons (the ladder goes on by itself).
+    f.media.error = QStringLiteral("HTTP 404 Not Found");
+    f.players[0]->setFallback(f.media);
+    QMetaObject::invokeMethod(f.item("detailZdEpisode4"), "activated");
+    f.advance(4000);
+    QTRY_VERIFY(f.state()->playFailed());
+    QVERIFY(f.shown("detailZdFailureCover"));
+    QVERIFY(!f.shown("detailZdFullscreen"));
+    f.save(QStringLiteral("detail_zandu_failure_cover"), f.item("detailZandu"));
+}
+
+// Arrows move by geometry between the controls, OK starts a card, Back closes the page.
+void TstDetailZanduViews::keyWalk()
+{
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(2, 14)));
+    QVERIFY(f.open(f.title(1, 0)));
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdPlay"));
+    QStringList walk;
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}) {
+        f.click(key);
+        QTest::qWait(60);
+        walk << f.focusedName();
+    }
+    // Right to left: the favourite lies left of the play button, the preview right of the
+    // panel; the cards run from the right.
+    QCOMPARE(walk, (QStringList{"detailZdFavorite", "detailZdPlay", "detailZdFullscreen", "detailZdEpisode1",
+                                "detailZdEpisode7", "detailZdEpisode8"}));
+    f.click(Qt::Key_Return);
+    f.advance(500);
+    QCOMPARE(f.state()->currentEpisode(), 8);
+    QCOMPARE(f.item("detailZdEpisode8")->property("background").value<QColor>(), ZdPalette::accent());
+    // Up from the first row reaches the play-line tabs.
+    for (int i = 0; i < 3 && !f.focusedName().startsWith(QLatin1String("detailZdTab")); ++i) {
+        f.click(Qt::Key_Up);
+        QTest::qWait(60);
+    }
+    QVERIFY2(f.focusedName().startsWith(QLatin1String("detailZdTab")), qPrintable(f.focusedName()));
+    const int tab = f.focusedName().mid(int(qstrlen("detailZdTab"))).toInt();
+    f.click(Qt::Key_Return); // the focused tab's line
+    f.advance(500);
+    QCOMPARE(f.state()->playLineIndex(), tab);
+    f.save(QStringLiteral("detail_zandu_key_walk"));
+    f.click(Qt::Key_Escape);
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"));
+    QTRY_COMPARE(f.players[0]->commands().last(), QStringLiteral("dispose"));
+}
+
+// The top bar's title is the selected source's name.
+void TstDetailZanduViews::sourceTitle()
+{
+    ZanduFixture f;
+    SourceProviderKit kit(*f.settings, f.clock);
+    SourceModel source;
+    source.key = QStringLiteral("k1");
+    source.name = QStringLiteral("Demo مەنبە");
+    source.api = QStringLiteral("http://a/api");
+    QVERIFY(kit.load({source}));
+    f.context.sources = &kit.provider();
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 1)));
+    QVERIFY(f.open(f.title(1, 0)));
+    QCOMPARE(f.text("detailZdTrailing", "title"), QStringLiteral("Demo مەنبە"));
+    f.save(QStringLiteral("detail_zandu_one_line"));
+    f.navigator.reset();
+}
+
+QTEST_MAIN(TstDetailZanduViews)
+#include "tst_detail_zandu_views.moc"
