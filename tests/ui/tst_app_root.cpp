@@ -340,6 +340,7 @@ void TstAppRoot::splashGlowsInTheAccent()
     auto *splash = page->property("state").value<QObject *>();
     QVERIFY(splash);
     splash->setProperty("ambient", 0.0);
+    splash->setProperty("entrance", 1.0); // the count-down fully shown
     auto *shadow = page->findChild<QQuickItem *>(QStringLiteral("splashLogoShadow"));
     QVERIFY(shadow);
     QCOMPARE(shadow->property("color").value<QColor>().rgba(), accentAt(66)); // 0.26
