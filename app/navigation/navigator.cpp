@@ -290,7 +290,8 @@ QString nameFrom(const QVariant &component, const QVariantMap &options)
 
 } // namespace
 
-Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+std::pair<Route *, QQuickItem *> Navigator::makePage(const QVariant &component, const QVariantMap &properties,
+                                                     const QVariantMap &options)
 {
     auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
     route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
@@ -298,22 +299,22 @@ Route *Navigator::push(const QVariant &component, const QVariantMap &properties,
     QQuickItem *item = createItem(component, properties, route, m_rootContext);
     if (!item) {
         delete route;
-        return nullptr;
+        return {nullptr, nullptr};
     }
-    return pushRoute(route, item);
+    return {route, item};
+}
+
+Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+{
+    auto [route, item] = makePage(component, properties, options);
+    return route ? pushRoute(route, item) : nullptr;
 }
 
 Route *Navigator::replace(const QVariant &component, const QVariantMap &properties,
                           const QVariantMap &options)
 {
-    auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
-    route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
-    QQuickItem *item = createItem(component, properties, route, m_rootContext);
-    if (!item) {
-        delete route;
-        return nullptr;
-    }
-    return replaceRoute(route, item);
+    auto [route, item] = makePage(component, properties, options);
+    return route ? replaceRoute(route, item) : nullptr;
 }
 
 Route *Navigator::replacePage(Route *page, const QVariant &component, const QVariantMap &properties,

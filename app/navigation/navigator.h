@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <functional>
+#include <utility>
 
 #include <qcorotask.h>
 
@@ -314,6 +315,10 @@ private:
                            QObject *context);
     QObject *createObject(const QVariant &component, const QVariantMap &properties, Route *route,
                           QObject *context);
+    // A page route with its view, made from a push or replace call's arguments; null when the
+    // view cannot be made.
+    std::pair<Route *, QQuickItem *> makePage(const QVariant &component, const QVariantMap &properties,
+                                              const QVariantMap &options);
     Route *pushRoute(Route *route, QQuickItem *item);
     Route *replaceRoute(Route *route, QQuickItem *item);
     Route *openRoute(Route *route, QObject *popup);

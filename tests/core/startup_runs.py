@@ -196,8 +196,10 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         # Let the home page settle, then two Backs inside the exit window (after the debounce).
         time.sleep(args.settle)
         xenv = dict(env, DISPLAY=display.name)
-        # Two Backs leave from the home tab; the landscape home's first Back may first move the
-        # focus to its home tab (a start-up race, left open), so a second pair follows if needed.
+        # Two Backs leave from the home tab. With the backend down the empty state's retry button
+        # holds the focus and the first Back moves it to the home tab; and on a busy machine the
+        # client may handle two presses further apart than its exit window. So a second pair
+        # follows while the client still runs.
         for attempt in range(2):
             for _ in range(2):
                 subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape"], env=xenv,

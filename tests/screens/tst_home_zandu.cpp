@@ -2,7 +2,8 @@
 // the home view, the category view, the filter panel and the failed state at 1920×1080 and of
 // the hero at 1280×360 (build/screenshots); the grid's columns beside the sidebar; the focus at
 // open and after "تېخىمۇ كۆپ"; focus paging; the filter panel staying open across choices; the
-// failed state's retry by Return; Back from the scrolled grid, then the leave prompt.
+// failed state's retry by Return and the focus after it; Back from the scrolled grid, then the
+// leave prompt.
 #include "fake_services.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
@@ -222,6 +223,17 @@ void TstHomeZandu::failedStateRetries()
     r.f.click(Qt::Key_Return);
     r.settle();
     QVERIFY(r.catalogue.calls.size() > before);
+
+    // The retry succeeds: the hidden retry button gives the focus back to the Home tab, so
+    // the first Back asks to leave rather than only moving the focus.
+    r.catalogue.categoriesReply.always(
+        Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
+    r.state()->retryLoad();
+    QTRY_COMPARE(r.state()->videos()->count(), 40);
+    QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    QVERIFY(r.state()->topRowHasFocus());
+    r.state()->onRemoteBack();
+    QCOMPARE(r.exits, 1);
 }
 
 void TstHomeZandu::heroAtALowWindow()

@@ -262,7 +262,8 @@ void TstFocusControls::focusableActsOncePerPress()
 }
 
 // Two frames asking for the focus in one scope: the first request wins (Qt's own focus: true
-// gives it to the last), and a focused control elsewhere in the scope keeps it.
+// gives it to the last), a focused control elsewhere in the scope keeps it, and a frame hidden
+// before its request is answered takes nothing.
 void TstFocusControls::autofocusFirstRequestWins()
 {
     QQmlEngine engine;
@@ -285,6 +286,12 @@ Window {
         FocusFrame { objectName: "c"; width: 50; height: 50; focus: true }
         Item { visible: late; FocusFrame { objectName: "d"; width: 50; height: 50; autofocus: true } }
     }
+    FocusScope {
+        objectName: "third"; y: 200; width: 400; height: 100
+        property bool flash: false
+        Item { visible: parent.flash; FocusFrame { objectName: "e"; width: 50; height: 50; autofocus: true } }
+        FocusFrame { objectName: "f"; x: 60; width: 50; height: 50 }
+    }
 }
 )",
               QUrl());
@@ -299,6 +306,15 @@ Window {
     QTest::qWait(20);
     QVERIFY(!d->hasFocus());
     QVERIFY(findItem(root, QStringLiteral("c"))->hasFocus());
+
+    // Shown and hidden again before the request is answered: the hidden frame takes nothing, so
+    // the scope's focus can go to what is shown.
+    QQuickItem *third = findItem(root, QStringLiteral("third"));
+    third->setProperty("flash", true);
+    third->setProperty("flash", false);
+    QTest::qWait(20);
+    QVERIFY(!findItem(root, QStringLiteral("e"))->hasFocus());
+    QCOMPARE(third->scopedFocusItem(), nullptr);
 }
 
 // Only the ASCII digits 0-9 are kept, whatever the source.

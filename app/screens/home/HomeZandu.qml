@@ -22,12 +22,13 @@ FocusScope {
 
     // Leaving the home view hands the focus to the first category tab, returning to the Home tab.
     readonly property bool homeView: root.home.homeView
-    onHomeViewChanged: {
+    function focusTopRow() {
         if (root.homeView)
             homeTab.forceActiveFocus()
         else if (categoryTabs.itemAtIndex(0))
             categoryTabs.itemAtIndex(0).forceActiveFocus()
     }
+    onHomeViewChanged: root.focusTopRow()
     // The Home tab holds the focus when the page is first shown (also after a layout switch).
     Component.onCompleted: Qt.callLater(() => {
         if (root.emptyShown)
@@ -35,8 +36,16 @@ FocusScope {
         else if (root.homeView)
             homeTab.forceActiveFocus()
     })
+    // The empty state holds the focus while it shows; when content replaces it (a retry, or the
+    // first load that starts a moment after the page), the focus goes back to the top row rather
+    // than staying on the hidden retry button.
     readonly property bool emptyShown: !root.home.loading && root.home.videos.count === 0
-    onEmptyShownChanged: if (root.emptyShown) retry.forceActiveFocus()
+    onEmptyShownChanged: {
+        if (root.emptyShown)
+            retry.forceActiveFocus()
+        else if (retry.activeFocus)
+            root.focusTopRow()
+    }
 
     // What Back reads of this view; a layout that goes later does not reset them.
     Binding { target: root.home; property: "topRowHasFocus"; value: topRow.activeFocus; restoreMode: Binding.RestoreNone }

@@ -67,7 +67,9 @@ bool FocusFrame::hasHandler(const QString &signalSignature) const
 
 bool FocusFrame::requestAutofocus(QQuickItem *item)
 {
-    if (!item || !item->window())
+    // An item hidden again before its request is answered does not take the focus: a hidden
+    // control holding it would swallow the keys (an empty state replaced by content at once).
+    if (!item || !item->window() || !item->isVisible())
         return false;
     QQuickItem *scope = item->parentItem();
     while (scope && !scope->isFocusScope())

@@ -38,7 +38,8 @@ public:
     // Whether the key (with its repeat flag) activates a frame.
     static bool activatesOn(int key, bool autoRepeat, bool numpadEnter);
     // Gives `item` the focus of its focus scope unless another control there holds it already
-    // (the focus resting on a container of `item` does not count). Answers whether it did.
+    // (the focus resting on a container of `item` does not count), and unless `item` is hidden.
+    // Answers whether it did.
     static bool requestAutofocus(QQuickItem *item);
     // Asks requestAutofocus for `item` right after the current event: the requests made while
     // one tree is built are answered in the tree's order (Qt completes items in reverse), so
