@@ -57,13 +57,13 @@ int splashStarAlpha(const SplashStar &star, double t)
     return int(std::lround((0.12 + 0.5 * wave) * 255));
 }
 
-SplashStarField::SplashStarField(QQuickItem *parent)
+SplashAmbientPainter::SplashAmbientPainter(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
 
-void SplashStarField::setT(qreal t)
+void SplashAmbientPainter::setT(qreal t)
 {
     if (qFuzzyCompare(1 + t, 1 + m_t))
         return;
@@ -79,24 +79,9 @@ void SplashStarField::paint(QPainter *painter)
     const qreal w = width();
     const qreal h = height();
     for (const SplashStar &s : splashStars()) {
-        painter->setBrush(QColor(255, 255, 255, splashStarAlpha(s, m_t)));
+        painter->setBrush(QColor(255, 255, 255, splashStarAlpha(s, t())));
         painter->drawEllipse(QPointF(s.x * w, s.y * h), s.radius, s.radius);
     }
-}
-
-SplashHalo::SplashHalo(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
-
-void SplashHalo::setT(qreal t)
-{
-    if (qFuzzyCompare(1 + t, 1 + m_t))
-        return;
-    m_t = t;
-    Q_EMIT tChanged();
-    update();
 }
 
 void SplashHalo::paint(QPainter *painter)
@@ -109,7 +94,7 @@ void SplashHalo::paint(QPainter *painter)
     const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
     // Angles here run clockwise on screen; QPainter's run counter-clockwise, so they are
     // negated, and the sweep's stops are mirrored to run the same way round.
-    const qreal turn = 360 * m_t;
+    const qreal turn = 360 * t();
     QConicalGradient sweep(centre, -turn);
     sweep.setColorAt(1.0 - 0.0, withAlpha(kAccent, 0));
     sweep.setColorAt(1.0 - 0.35, QColor::fromRgba(kAccent));

@@ -25,16 +25,16 @@ const std::vector<SplashStar> &splashStars();
 // A star's alpha (0..255) at the ambience value t: 12 % .. 62 % opacity.
 int splashStarAlpha(const SplashStar &star, double t);
 
-class SplashStarField : public QQuickPaintedItem
+// A painted layer drawn at the ambience value t (0 .. 1); it repaints only when t changes.
+class SplashAmbientPainter : public QQuickPaintedItem
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(qreal t READ t WRITE setT NOTIFY tChanged FINAL)
 public:
-    explicit SplashStarField(QQuickItem *parent = nullptr);
+    explicit SplashAmbientPainter(QQuickItem *parent = nullptr);
     qreal t() const { return m_t; }
     void setT(qreal t);
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void tChanged();
@@ -43,24 +43,24 @@ private:
     qreal m_t = 0;
 };
 
-// Two arcs on a circle of radius (shorter side / 2) - 3: a sweep-gradient stroke and a faint
-// accent one opposite it, both turned by 2πt.
-class SplashHalo : public QQuickPaintedItem
+class SplashStarField : public SplashAmbientPainter
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal t READ t WRITE setT NOTIFY tChanged FINAL)
 public:
-    explicit SplashHalo(QQuickItem *parent = nullptr);
-    qreal t() const { return m_t; }
-    void setT(qreal t);
+    using SplashAmbientPainter::SplashAmbientPainter;
     void paint(QPainter *painter) override;
+};
 
-Q_SIGNALS:
-    void tChanged();
-
-private:
-    qreal m_t = 0;
+// Two arcs on a circle of radius (shorter side / 2) - 3: a sweep-gradient stroke and a faint
+// accent one opposite it, both turned by 2πt.
+class SplashHalo : public SplashAmbientPainter
+{
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using SplashAmbientPainter::SplashAmbientPainter;
+    void paint(QPainter *painter) override;
 };
 
 // A circle filled with a radial gradient: the colour at 18 % in the centre, 4 % half-way,
