@@ -9,6 +9,7 @@
 #include "demo_media.h"
 #include "demo_script.h"
 #include "demo_sources.h"
+#include "demo_update.h"
 #include "fake_backend.h"
 #include "media_fixtures.h"
 #include "test_http_server.h"
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
                       QStringLiteral("18080")});
     parser.addOption({QStringLiteral("media"), QStringLiteral("Folder for generated demo media."),
                       QStringLiteral("dir"), QStringLiteral("demo-media")});
+    // For start-up tests that leave the home by Back: no update dialog in their way.
+    parser.addOption({QStringLiteral("no-update-offer"), QStringLiteral("Offer no update.")});
     parser.process(app);
 
     // The demo media are made on the first start only (a minute or so); later starts reuse them.
@@ -48,6 +51,8 @@ int main(int argc, char **argv)
     vorlu::test::demo::installScriptSource(server);
     vorlu::test::demo::installMedia(server, mediaDir);
     vorlu::test::demo::installLive(server, mediaDir);
+    if (!parser.isSet(QStringLiteral("no-update-offer")))
+        vorlu::test::demo::installUpdate(server);
 
     if (!server.listen(parser.value(QStringLiteral("port")).toUShort())) {
         std::fprintf(stderr, "demo backend: cannot listen on 127.0.0.1:%s\n",

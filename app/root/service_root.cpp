@@ -10,6 +10,7 @@
 #include "device/crash_reporter.h"
 #include "device/device_channel.h"
 #include "device/device_info.h"
+#include "device/download_channel.h"
 #include "guide/epg_service.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
@@ -69,6 +70,7 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     , m_clock(clock)
 {
     m_channel = std::make_unique<MissingDeviceChannel>();
+    m_downloads = std::make_unique<MissingDownloadChannel>();
     m_deviceInfo = std::make_unique<DeviceInfo>(*m_channel);
     m_appInfo = std::make_unique<AppInfo>();
     m_crashReporter = std::make_unique<CrashReporter>(settings, *m_channel, *m_appInfo, clock);
@@ -134,6 +136,7 @@ ServiceRoot::~ServiceRoot()
 void ServiceRoot::serve(ScreenContext &context)
 {
     context.device = m_deviceInfo.get();
+    context.downloads = m_downloads.get();
     context.appInfo = m_appInfo.get();
     context.crashReporter = m_crashReporter.get();
     context.user = m_user.get();

@@ -20,6 +20,7 @@ class Clock;
 class CrashReporter;
 class CredentialStore;
 class DeviceChannel;
+class DownloadChannel;
 class DeviceInfo;
 class DlnaService;
 class FileReveal;
@@ -77,6 +78,7 @@ private:
     SettingsStore &m_settings;
     Clock &m_clock;
     std::unique_ptr<DeviceChannel> m_channel;
+    std::unique_ptr<DownloadChannel> m_downloads;
     std::unique_ptr<DeviceInfo> m_deviceInfo;
     std::unique_ptr<AppInfo> m_appInfo;
     std::unique_ptr<CrashReporter> m_crashReporter;

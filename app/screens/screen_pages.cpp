@@ -19,6 +19,9 @@ QHash<QString, QUrl> &pageTable()
         {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
         {QStringLiteral("settings"), QUrl()},
         {QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/ProfileScreen.qml"))},
+        {QStringLiteral("qrLogin"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/QrLoginScreen.qml"))},
+        {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},
+        {QStringLiteral("customerService"), QUrl()},
     };
     return table;
 }
@@ -41,6 +44,18 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
     if (address.isEmpty() || !context.navigator)
         return nullptr;
     return context.navigator->push(address, properties, {{QStringLiteral("name"), name}});
+}
+
+Route *openScreenDialog(ScreenContext &context, const QString &name, const QVariantMap &properties)
+{
+    const QUrl address = screenPage(name);
+    if (address.isEmpty() || !context.navigator)
+        return nullptr;
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
+    options.insert(QStringLiteral("name"), name);
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    return context.navigator->open(address, properties, options);
 }
 
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode,

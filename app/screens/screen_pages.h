@@ -18,13 +18,17 @@ namespace vorlu {
 class Route;
 class ScreenContext;
 
-// Page names: "detail", "live", "search", "favorites", "history", "settings", "profile".
+// Page names: "detail", "live", "landscapeLive", "search", "favorites", "history", "settings",
+// "profile", "qrLogin"; dialog names: "customerService".
 QUrl screenPage(const QString &name);
 // Sets an entry (tests, and pages that are registered at run time).
 void setScreenPage(const QString &name, const QUrl &address);
 
 // Pushes the named page on the context's navigator (none when it has no address).
 Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties = {});
+
+// Opens the named dialog over the top route (none when it has no address).
+Route *openScreenDialog(ScreenContext &context, const QString &name, const QVariantMap &properties = {});
 
 // Detail page of `vod` from the given episode and position; completes when that page closes
 // (at once when no page was made).

@@ -123,7 +123,9 @@ def inner_script(args, tmp, home, bus, backend):
     parts = ["set -u", "ip link set lo up"]
     if backend == "up":
         media = args.media or os.path.join(tmp, "media")
-        parts.append(f"'{args.backend}' --port {PORT} --media '{media}' >'{tmp}/backend.log' 2>&1 & be=$!")
+        # No update offer: its dialog would take one of the Backs that leave the home.
+        parts.append(f"'{args.backend}' --port {PORT} --media '{media}' --no-update-offer "
+                     f">'{tmp}/backend.log' 2>&1 & be=$!")
     elif backend == "500":
         with open(os.path.join(tmp, "answer500.py"), "w") as f:
             f.write(ANSWER_500)

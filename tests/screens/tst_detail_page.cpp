@@ -158,7 +158,7 @@ void TstDetailPage::pageInBothLayouts()
     // The back button pauses and closes the page; the player goes with it.
     auto *back = findItem(f.host(), QStringLiteral("detailBack"));
     QVERIFY(back);
-    QMetaObject::invokeMethod(back, "activated");
+    QMetaObject::invokeMethod(back, "tapped");
     f.advance(500);
     QTRY_VERIFY(f.navigator.topRoute()->name() != QStringLiteral("detail"));
     QVERIFY(f.players[0]->commands().contains("pause"));

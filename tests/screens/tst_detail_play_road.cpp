@@ -19,6 +19,7 @@
 #include "temp_settings.h"
 #include "test_http_server.h"
 #include "utils/clock.h"
+#include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zandu.h"
 
@@ -61,9 +62,9 @@ private:
     PlaylistProxy &m_inner;
 };
 
-QByteArray detailAnswer(const QString &base)
+QByteArray detailAnswer(const QString &base, const QString &firstEpisode)
 {
-    const QString playUrl = QStringLiteral("E1$%1/media/hls/ep20.m3u8#E2$%1/media/clip8.mp4").arg(base);
+    const QString playUrl = QStringLiteral("E1$%1%2#E2$%1/media/clip8.mp4").arg(base, firstEpisode);
     const QJsonObject record{{"vod_id", "v1"},
                              {"vod_name", "Road"},
                              {"vod_pic", "/p.jpg"},
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void cleanup();
     void headlessRoad();
     void pictureInTheRectangle();
+    void resumeContinueReachesThePosition();
+    void countdownHandsOverToTheNext();
 
 private:
     // A page of `v1` on the real parts; `picture` selects the render output.
@@ -91,6 +94,7 @@ private:
     void closePage();
 
     TestHttpServer m_server;
+    QString m_firstEpisode = QStringLiteral("/media/hls/ep20.m3u8");
     QString m_api;
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<ApiService> m_catalogue;
@@ -115,7 +119,7 @@ void TstDetailPlayRoad::initTestCase()
     m_server.routeDirectory("/media/", mediaFixtureDir());
     m_server.route("/vod/api.php", [this](const RecordedRequest &request) {
         if (request.queryValue(QStringLiteral("ac")) == QLatin1String("detail"))
-            return Reply::json(detailAnswer(m_server.baseUrl()));
+            return Reply::json(detailAnswer(m_server.baseUrl(), m_firstEpisode));
         return Reply::json(R"({"code":1,"list":[]})");
     });
     QVERIFY(m_server.listen());
@@ -286,6 +290,40 @@ void TstDetailPlayRoad::pictureInTheRectangle()
     QCOMPARE(below, QColor(Qt::darkGray));
     view.reset();
     closePage();
+}
+
+// "داۋاملاشتۇرۇش" of the prompt: the stored episode plays from the stored position, reached
+// (less a second) within 5 s.
+void TstDetailPlayRoad::resumeContinueReachesThePosition()
+{
+    QCoro::waitFor(
+        m_playHistory->save(20'000, 0, 12'000, m_api, QStringLiteral("v1"), QStringLiteral("Road"), {}));
+    RoadDetail *state = openPage(false);
+    QTRY_VERIFY_WITH_TIMEOUT(state->offered.size() == 1, 5'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playerReady(), 8'000);
+    QElapsedTimer timer;
+    timer.start();
+    startDetached(state->resumeFromHistory(state->offered.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() >= 11'000, 5'000);
+    qInfo("continue reached %lld ms after %lld ms", state->positionMs(), timer.elapsed());
+    QCOMPARE(state->currentEpisode(), 0);
+}
+
+// With the 8 s HLS episode as E1, the countdown arms 5 s before its end and hands over to E2.
+void TstDetailPlayRoad::countdownHandsOverToTheNext()
+{
+    m_firstEpisode = QStringLiteral("/media/hls/ep1.m3u8");
+    RoadDetail *state = openPage(false);
+    bool counted = false;
+    connect(state, &DetailScreenState::changed, this,
+            [&] { counted = counted || state->autoNextCounting(); });
+    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 500, 8'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->currentEpisode() == 1, 15'000);
+    QVERIFY(counted);
+    QTRY_VERIFY_WITH_TIMEOUT(state->durationMs() > 0 && state->positionMs() > 500, 8'000);
+    QVERIFY2(qAbs(state->durationMs() - 8'000) <= 1000, qPrintable(QString::number(state->durationMs())));
+    QVERIFY(!state->autoNextCounting());
+    m_firstEpisode = QStringLiteral("/media/hls/ep20.m3u8");
 }
 
 int main(int argc, char **argv)

@@ -7,7 +7,9 @@
 #include "fake_services.h"
 #include "providers/app_provider.h"
 #include "quick_fixture.h"
+#include "screens/account/profile_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/screen_pages.h"
 #include "source_provider_kit.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void lightThemeStaysDark();
     void noticeMotion();
     void pagingAndPull();
+    void mineTabIsTheAccountPage();
 };
 
 void TstHomeViews::initTestCase()
@@ -338,6 +341,42 @@ void TstHomeViews::pagingAndPull()
     pending->resolve(Categories::success(categories()));
     QTRY_VERIFY(!s->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+// The Mine tab is the account page inline, on the home's own route: its sign-in dialog opens
+// over the home, its quick grid pushes the library pages through the page table.
+void TstHomeViews::mineTabIsTheAccountPage()
+{
+    const QUrl favorites = screenPage(QStringLiteral("favorites"));
+    setScreenPage(QStringLiteral("favorites"), kitQml("PlainPage.qml"));
+    HomeRig r;
+    QVERIFY(r.show(540, 960));
+    QQuickItem *mine = r.item("mineTab");
+    QVERIFY(mine);
+    QVERIFY(!mine->isVisible());
+    r.state()->selectTab(1);
+    QTRY_VERIFY(mine->isVisible());
+    QQuickItem *profile = findItem(mine, QStringLiteral("profileScreen"));
+    QVERIFY(profile);
+    QVERIFY(findItem(mine, QStringLiteral("profileMerav")));
+    auto *state = profile->property("state").value<ProfileScreenState *>();
+    QVERIFY(state);
+    Route *home = r.f.navigator.topRoute();
+    QCOMPARE(state->route(), home);
+    QVERIFY(state->isShown());
+    r.shot(QStringLiteral("mine_tab"));
+
+    state->showLoginDialog();
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("login"));
+    r.f.navigator.close(r.f.navigator.topRoute());
+    QTRY_COMPARE(r.f.navigator.topRoute(), home);
+
+    QQuickItem *quick = findItem(mine, QStringLiteral("quick_favorites"));
+    QVERIFY(quick);
+    const QPointF centre = quick->mapToScene(QPointF(quick->width() / 2, quick->height() / 2));
+    QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("favorites"));
+    setScreenPage(QStringLiteral("favorites"), favorites);
 }
 
 QTEST_MAIN(TstHomeViews)

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void filterPanelStaysOpen();
     void failedStateRetries();
     void heroAtALowWindow();
+    void sidebarUserOpensTheAccountPage_data();
+    void sidebarUserOpensTheAccountPage();
 };
 
 void TstHomeZandu::initTestCase()
@@ -246,6 +248,38 @@ void TstHomeZandu::heroAtALowWindow()
     QVERIFY(hero);
     QVERIFY(qAbs(hero->height() - 0.38 * 360) < 0.5);
     r.shot(QStringLiteral("hero_1280x360"));
+}
+
+// The sidebar's user item and its user card push the account page, whose own sidebar has its
+// user item focused; Back returns to the home.
+void TstHomeZandu::sidebarUserOpensTheAccountPage_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("user item") << "sideUser";
+    QTest::newRow("user card") << "userCard";
+}
+
+void TstHomeZandu::sidebarUserOpensTheAccountPage()
+{
+    QFETCH(QString, entry);
+    ZanduRig r;
+    QVERIFY(r.show(1920, 1080));
+    QQuickItem *home = r.item(QStringLiteral("homeZandu"));
+    QVERIFY(home);
+    QQuickItem *target = findItem(home, entry);
+    QVERIFY(target);
+    r.f.navigator.setTransitionsEnabled(false); // a still page for the look
+    QMetaObject::invokeMethod(target, "tap");
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
+    QTRY_VERIFY(r.item(QStringLiteral("profileZandu")));
+    r.settle();
+    QQuickItem *own = findItem(r.item(QStringLiteral("profileZandu")), QStringLiteral("sideUser"));
+    QVERIFY(own);
+    QTRY_VERIFY(own->hasActiveFocus());
+    if (entry == QLatin1String("sideUser"))
+        r.shot(QStringLiteral("to_profile"));
+    r.f.click(Qt::Key_Escape);
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("home"));
 }
 
 QTEST_MAIN(TstHomeZandu)

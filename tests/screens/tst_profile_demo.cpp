@@ -201,7 +201,7 @@ void TstProfileDemo::zanduQrLogin()
     ProfileScreenState *state = page.openProfile("profileZandu");
     QVERIFY(state);
     page.tap("zanduAvatar");
-    QTRY_COMPARE(page.top(), QStringLiteral("QrLoginScreen"));
+    QTRY_COMPARE(page.top(), QStringLiteral("qrLogin"));
     QTRY_VERIFY_WITH_TIMEOUT(page.find(QStringLiteral("qrCode")), 10000);
     QPointer<QrLoginScreenState> qr
         = page.find(QStringLiteral("qrLoginScreen"))->property("state").value<QrLoginScreenState *>();

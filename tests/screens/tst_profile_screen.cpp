@@ -5,6 +5,9 @@
 #include "account_rig.h"
 #include "screens/account/avatar_image.h"
 #include "screens/account/profile_screen.h"
+#include "screens/screen_pages.h"
+#include "test_http_server.h"
+#include "update/update_service.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -135,6 +138,11 @@ private Q_SLOTS:
     void checkIn();
     void logoutAsksFirst();
     void refreshAfterFirstFrame();
+    void entriesOpenTheirPages_data();
+    void entriesOpenTheirPages();
+    void customerServiceOpensItsDialog();
+    void versionLineChecksForUpdates_data();
+    void versionLineChecksForUpdates();
 };
 
 // Login: an empty account or password sends nothing and tells why.
@@ -673,6 +681,113 @@ void TstProfileScreen::refreshAfterFirstFrame()
     rig.frames.runFrame();
     rig.settle();
     QCOMPARE(rig.account.infoTokens, QStringList{QStringLiteral("tok")});
+}
+
+// The page's entries: pages through the page table (the live page by the layout when it is
+// asked for), the about dialog; entries whose page is not there yet open nothing.
+void TstProfileScreen::entriesOpenTheirPages_data()
+{
+    QTest::addColumn<bool>("zandu");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("favourites") << false << "favorites" << QStringList{"push FavoriteScreen.qml"};
+    QTest::newRow("history") << false << "history" << QStringList{"push HistoryScreen.qml"};
+    QTest::newRow("search") << true << "search" << QStringList{"push SearchScreen.qml"};
+    QTest::newRow("live, portrait") << false << "live" << QStringList{"push LiveScreen.qml"};
+    QTest::newRow("live, Zandu") << true << "live" << QStringList{"push LandscapeLivePage.qml"};
+    QTest::newRow("settings, no page yet") << false << "settings" << QStringList{};
+    QTest::newRow("sidebar live") << true << "target 1" << QStringList{"push LandscapeLivePage.qml"};
+    QTest::newRow("sidebar search") << true << "target 2" << QStringList{"push SearchScreen.qml"};
+    QTest::newRow("sidebar user: this page") << true << "target 3" << QStringList{};
+    QTest::newRow("about") << false << "about" << QStringList{"open AccountAboutDialog.qml"};
+    QTest::newRow("about, Zandu") << true << "about" << QStringList{"open AccountAboutDialog.qml"};
+    QTest::newRow("customer service, no dialog yet") << false << "service" << QStringList{};
+}
+
+void TstProfileScreen::entriesOpenTheirPages()
+{
+    QFETCH(bool, zandu);
+    QFETCH(QString, entry);
+    Rig rig(Login::Token);
+    rig.state->setZanduMode(zandu);
+    if (entry == QLatin1String("favorites"))
+        rig.state->openFavorites();
+    else if (entry == QLatin1String("history"))
+        rig.state->openHistory();
+    else if (entry == QLatin1String("search"))
+        rig.state->openSearch();
+    else if (entry == QLatin1String("live"))
+        rig.state->openLive();
+    else if (entry == QLatin1String("settings"))
+        rig.state->openSettings();
+    else if (entry == QLatin1String("about"))
+        rig.state->showAbout();
+    else if (entry == QLatin1String("service"))
+        rig.state->showCustomerService();
+    else
+        rig.state->navigate(entry.section(QLatin1Char(' '), 1).toInt());
+    rig.settle();
+    QTEST(rig.navigator.callLog(), "calls");
+}
+
+// Once the customer-service dialog has its address, the entry opens it over the page.
+void TstProfileScreen::customerServiceOpensItsDialog()
+{
+    setScreenPage(QStringLiteral("customerService"), QUrl(QStringLiteral("qrc:/Test/ServiceDialog.qml")));
+    {
+        Rig rig;
+        rig.state->showCustomerService();
+        QCOMPARE(rig.navigator.callLog(), QStringList{QStringLiteral("open ServiceDialog.qml")});
+        QCOMPARE(rig.navigator.calls.first().options.value(QStringLiteral("kind")).toString(),
+                 QStringLiteral("dialog"));
+    }
+    setScreenPage(QStringLiteral("customerService"), QUrl());
+}
+
+// The version line runs the update service's manual check over this page: the checking tip,
+// then the dialog of a newer offer, or the tip of the outcome; nothing once the page went.
+void TstProfileScreen::versionLineChecksForUpdates_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<bool>("pageGone");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("dialog");
+    const QByteArray newer = R"({"version":"2.1.22","url":"http://127.0.0.1:9/a.zip"})";
+    QTest::newRow("newer") << newer << false << UpdateService::checkingText() << true;
+    QTest::newRow("same") << QByteArray(R"({"version":"2.1.21+33","url":"http://h/a.zip"})") << false
+                          << UpdateService::latestText() << false;
+    QTest::newRow("no offer") << QByteArray("not json") << false << UpdateService::failedText() << false;
+    QTest::newRow("page gone") << newer << true << UpdateService::checkingText() << false;
+}
+
+void TstProfileScreen::versionLineChecksForUpdates()
+{
+    QFETCH(QByteArray, manifest);
+    QFETCH(bool, pageGone);
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/update.json", [manifest](const RecordedRequest &) { return Reply::json(manifest); });
+    Rig rig;
+    UpdateService::Options options;
+    options.baseUrl = server.baseUrl();
+    options.version = [] { return QStringLiteral("2.1.21"); };
+    options.buildNumber = [] { return QStringLiteral("33"); };
+    UpdateService update(options, rig.clock);
+    rig.context.update = &update;
+    rig.state->checkForUpdate();
+    QCOMPARE(rig.lastSnack(), UpdateService::checkingText());
+    if (pageGone)
+        QVERIFY(rig.navigator.complete(rig.pageRoute()));
+    QTRY_COMPARE(server.requestCount("/update.json"), 1);
+    QTest::qWait(100);
+    rig.settle();
+    QTEST(rig.lastSnack(), "tip");
+    QFETCH(bool, dialog);
+    QCOMPARE(rig.navigator.callLog(),
+             dialog ? QStringList{QStringLiteral("open UpdateDialog.qml")} : QStringList{});
+    if (dialog)
+        QCOMPARE(rig.navigator.calls.first().properties.value(QStringLiteral("version")).toString(),
+                 QStringLiteral("2.1.22"));
 }
 
 int main(int argc, char **argv)

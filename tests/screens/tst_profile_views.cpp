@@ -67,6 +67,8 @@ private Q_SLOTS:
     void meravBusyAndUploading();
     void dialogsFocusTheirFirstField();
     void inviteAndLogoutFocus();
+    void aboutDialog_data();
+    void aboutDialog();
     void layoutSwitchKeepsTheState();
     void zanduStates_data();
     void zanduStates();
@@ -213,6 +215,43 @@ void TstProfileViews::inviteAndLogoutFocus()
     QVERIFY(page.user->isLoggedIn());
 }
 
+// The about dialog: the version, the backend's about text only when it has one, the
+// statement; its button has the focus and closes it; both layouts.
+void TstProfileViews::aboutDialog_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("about");
+    QTest::newRow("portrait with about text") << 540 << 960 << "  VorluTV كىنو مۇلازىمىتى  ";
+    QTest::newRow("landscape without") << 1920 << 1080 << "   ";
+}
+
+void TstProfileViews::aboutDialog()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, about);
+    Page page;
+    page.backend.ini.insert(QStringLiteral("app_about"), about);
+    QVERIFY(page.show(width, height));
+    ProfileScreenState *state = page.openProfile(width > height ? "profileZandu" : "profileMerav");
+    QVERIFY(state);
+    state->showAbout();
+    QTRY_VERIFY(page.focusIn("aboutConfirm"));
+    QCOMPARE(page.top(), QStringLiteral("about"));
+    QCOMPARE(page.text("aboutVersion"), QStringLiteral("نەشرى: v1.4.2"));
+    QCOMPARE(page.visible("aboutText"), !about.trimmed().isEmpty());
+    if (!about.trimmed().isEmpty())
+        QCOMPARE(page.text("aboutText"), about.trimmed());
+    QVERIFY(page.text("aboutStatement").startsWith(QStringLiteral("1.")));
+    QQuickItem *scroll = page.find(QStringLiteral("aboutScroll"));
+    QVERIFY(scroll->height() <= height * 0.65 + 1);
+    page.shot(QStringLiteral("profile_dialog_about_")
+              + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    page.click(Qt::Key_Return);
+    QTRY_COMPARE(page.top(), QStringLiteral("profile"));
+}
+
 // A window that changes its shape switches the arrangement over the same state.
 void TstProfileViews::layoutSwitchKeepsTheState()
 {
@@ -308,7 +347,7 @@ void TstProfileViews::zanduKeyWalk()
                                 .arg(QLatin1String(step.lands), page.focused()->objectName())));
     }
     page.click(Qt::Key_Return);
-    QTRY_COMPARE(page.top(), QStringLiteral("QrLoginScreen"));
+    QTRY_COMPARE(page.top(), QStringLiteral("qrLogin"));
     page.click(Qt::Key_Escape);
     QTRY_COMPARE(page.top(), QStringLiteral("profile"));
 }

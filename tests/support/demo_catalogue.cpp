@@ -1,5 +1,6 @@
 #include "demo_catalogue.h"
 
+#include "demo_detail.h"
 #include "demo_fallback.h"
 #include "demo_home.h"
 
@@ -26,6 +27,7 @@ struct DemoTitle
     int hits;
     const char *time; // update time, for the "vod_time" sort
     const char *content;
+    int lines = 2; // play lines: HLS, then MP4
 };
 
 const std::vector<DemoTitle> &titles()
@@ -46,6 +48,9 @@ const std::vector<DemoTitle> &titles()
     // The home screen's further films, after these.
     static const std::vector<DemoTitle> withFilms = [] {
         std::vector<DemoTitle> list = all;
+        for (const DetailDemoTitle &d : detailTitles())
+            list.push_back({d.id, d.name.c_str(), d.category, d.year, d.area, d.episodes, d.hits, d.time,
+                            d.content.c_str(), d.lines});
         for (const HomeFilm &f : homeFilms())
             list.push_back(
                 {f.id, f.name.c_str(), 1, f.year, f.area, 1, f.hits, "2021-06-01", "A demo film."});
@@ -78,7 +83,9 @@ std::string base(const TestHttpServer &server)
 
 Json listRow(const DemoTitle &t)
 {
-    const std::string remarks = t.episodes > 1 ? "更新至" + std::to_string(t.episodes) + "集" : "HD";
+    const std::string remarks = t.episodes > 1    ? "更新至" + std::to_string(t.episodes) + "集"
+                                : t.episodes == 0 ? "预告"
+                                                  : "HD";
     return Json{{"vod_id", t.id},
                 {"vod_name", t.name},
                 {"vod_pic", "/media/posters/" + std::to_string(t.id) + ".jpg"},
@@ -108,8 +115,16 @@ Json detailRow(const DemoTitle &t, const std::string &root)
         hls += (e > 1 ? "#" : "") + name + "$" + media + hlsFiles[(e - 1) % 3];
         mp4 += (e > 1 ? "#" : "") + name + "$" + media + mp4Files[(e - 1) % 2];
     }
-    row["vod_play_from"] = "HLS$$$MP4";
-    row["vod_play_url"] = hls + "$$$" + mp4;
+    if (t.episodes == 0 || t.lines == 0) {
+        row["vod_play_from"] = "";
+        row["vod_play_url"] = "";
+    } else if (t.lines == 1) {
+        row["vod_play_from"] = "HLS";
+        row["vod_play_url"] = hls;
+    } else {
+        row["vod_play_from"] = "HLS$$$MP4";
+        row["vod_play_url"] = hls + "$$$" + mp4;
+    }
     return row;
 }
 

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void memoryTiers();
     void imageCacheBounds();
     void imageDecodeWidth();
+    void imageSourceForm_data();
+    void imageSourceForm();
 };
 
 void TstStartup::orderAndNoWaitForUploads()
@@ -231,6 +233,45 @@ void TstStartup::imageDecodeWidth()
     QVERIFY(NetImageProvider::addressOf(QStringLiteral("file:///etc/passwd")).isEmpty());
     QVERIFY(NetImageProvider::addressOf(QStringLiteral("qrc:/x.png")).isEmpty());
     QVERIFY(NetImageProvider::addressOf(QStringLiteral("data:image/png;base64,AAAA")).isEmpty());
+}
+
+// One address form for every image: the options in their order, the address percent-encoded
+// (its "?", "#" and "/" kept inside it), read back by the provider.
+void TstStartup::imageSourceForm_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("source");
+    const int plain = int(NetImageRequest::Plain);
+    const int ua = int(NetImageRequest::AppUserAgent);
+    QTest::newRow("plain") << "https://h.invalid/p/a.jpg" << plain << ""
+                           << "image://net/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg";
+    QTest::newRow("query and fragment") << "http://h.invalid/a.png?v=17#x" << plain << ""
+                                        << "image://net/http%3A%2F%2Fh.invalid%2Fa.png%3Fv%3D17%23x";
+    QTest::newRow("user agent") << "https://h.invalid/a.png" << ua << ""
+                                << "image://net/ua/https%3A%2F%2Fh.invalid%2Fa.png";
+    QTest::newRow("keyed") << "https://h.invalid/a.png" << plain << "avatar_1_9"
+                           << "image://net/keyed/avatar_1_9/https%3A%2F%2Fh.invalid%2Fa.png";
+    QTest::newRow("both, key with a slash") << "https://h.invalid/a.png" << ua << "a/b"
+                                            << "image://net/ua/keyed/a%2Fb/https%3A%2F%2Fh.invalid%2Fa.png";
+    QTest::newRow("no address") << "" << ua << "k"
+                                << "";
+}
+
+void TstStartup::imageSourceForm()
+{
+    QFETCH(QString, address);
+    QFETCH(int, request);
+    QFETCH(QString, key);
+    QFETCH(QString, source);
+    QCOMPARE(netImageSource(address, NetImageRequest(request), key), source);
+    if (source.isEmpty())
+        return;
+    const QString id = source.mid(QStringLiteral("image://net/").size());
+    QCOMPARE(NetImageProvider::addressOf(id), QUrl(address).toString(QUrl::FullyEncoded));
+    QCOMPARE(NetImageProvider::cacheKeyOf(id), key);
+    QCOMPARE(NetImageProvider::wantsUserAgent(id), request == int(NetImageRequest::AppUserAgent));
 }
 
 QTEST_GUILESS_MAIN(TstStartup)

@@ -3,6 +3,7 @@
 // pages, tips, one dialog at a time); and downloads: whole file, chunked, refused status, a
 // body cut short, a stall, cancel, addresses that are not http(s), compression refused; every
 // failure leaves no file, a second download replaces the first, nothing is executable.
+#include "demo_update.h"
 #include "fake_clock.h"
 #include "test_http_server.h"
 #include "update/update_service.h"
@@ -341,6 +342,32 @@ private Q_SLOTS:
         QFile f(*r.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), body);
+    }
+
+    // The demo backend's offer: newer than the installed version, not mandatory, three notes;
+    // its file arrives whole with its length (8 MiB at about 2 MiB/s: a few seconds).
+    void demoOffer()
+    {
+        demo::installUpdate(*m_server);
+        const std::optional<AppUpdateInfo> got = run(m_update->fetchUpdateInfo());
+        QVERIFY(got);
+        QCOMPARE(got->version, QStringLiteral("2.1.22"));
+        QCOMPARE(compareVersion(got->version, m_update->currentVersion()), 1);
+        QVERIFY(!got->force);
+        QCOMPARE(got->notes.count(QStringLiteral("• ")), 3);
+        QList<qint64> events;
+        const DownloadResult r = run(m_update->downloadUpdate(
+            *got, {}, [&events](qint64 received, qint64 total, double) { events << received << total; }));
+        QVERIFY2(r.path, qPrintable(r.errorText));
+        QCOMPARE(QFileInfo(*r.path).fileName(), QStringLiteral("update_VorluTv_2.1.22.zip"));
+        QFile f(*r.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.size(), demo::kUpdateFileBytes);
+        for (qint64 i = 0; i < bytes.size(); i += 4093)
+            QCOMPARE(bytes.at(i), demo::updateFileByte(i));
+        QCOMPARE(events.value(1), demo::kUpdateFileBytes);
+        QVERIFY(events.size() > 8); // progress moves in steps
     }
 };
 

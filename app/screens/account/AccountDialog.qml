@@ -13,6 +13,11 @@ Dialog {
     property string titleIcon
     default property alias body: holder.data
     property alias actions: actionRow.data
+    // The frame's colours (the about dialog has its own).
+    property color panelColor: "#151A22"
+    property color borderColor: "#232A38"
+    property color titleColor: "#E8EDF2"
+    property color iconColor: ZD.accent
 
     function dismiss() {
         if (root.visible)
@@ -25,10 +30,10 @@ Dialog {
     padding: 20
     topPadding: 16
     background: Rectangle {
-        color: "#151A22"
+        color: root.panelColor
         radius: 16
         border.width: 1
-        border.color: "#232A38"
+        border.color: root.borderColor
     }
 
     header: Item {
@@ -45,7 +50,7 @@ Dialog {
                 visible: root.titleIcon !== ""
                 name: root.titleIcon
                 size: 22
-                color: ZD.accent
+                color: root.iconColor
                 anchors.verticalCenter: parent.verticalCenter
             }
             VText {
@@ -53,7 +58,7 @@ Dialog {
                 content: root.titleText
                 size: 18
                 font.bold: true
-                color: "#E8EDF2"
+                color: root.titleColor
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -1,5 +1,7 @@
 #include "screens/account/avatar_image.h"
 
+#include "widgets/images/net_image_provider.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -28,10 +30,7 @@ QString avatarCacheKey(const QString &userId, const QString &address)
 
 QString avatarImageSource(const QString &address, const QString &cacheKey)
 {
-    if (address.isEmpty())
-        return {};
-    return QStringLiteral("image://net/keyed/") + QString::fromLatin1(QUrl::toPercentEncoding(cacheKey))
-           + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(address));
+    return netImageSource(address, NetImageRequest::Plain, cacheKey);
 }
 
 QString versionedAvatar(const QString &address, qint64 epochMs)

@@ -6,9 +6,12 @@
 #include "providers/app_localizations.h"
 #include "providers/user_provider.h"
 #include "screens/account/avatar_image.h"
+#include "screens/screen_pages.h"
+#include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/dialogs/image_picker.h"
+#include "widgets/images/net_image_provider.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -21,12 +24,6 @@ Q_LOGGING_CATEGORY(lcProfile, "vorlu.screens.profile")
 namespace vorlu {
 
 namespace {
-
-ProfileScreenState::ManualUpdateCheck &manualUpdateCheck()
-{
-    static ProfileScreenState::ManualUpdateCheck check;
-    return check;
-}
 
 QString textOf(const QVariant &value)
 {
@@ -73,11 +70,6 @@ ProfileScreenState::ProfileScreenState(QObject *parent)
 {}
 
 ProfileScreenState::~ProfileScreenState() = default;
-
-void ProfileScreenState::setManualUpdateCheck(ManualUpdateCheck check)
-{
-    manualUpdateCheck() = std::move(check);
-}
 
 QUrl ProfileScreenState::pageUrl(const QString &name)
 {
@@ -175,9 +167,9 @@ QString ProfileScreenState::avatarSource() const
 QString ProfileScreenState::zanduAvatarSource() const
 {
     const QString address = avatar();
-    if (!hasToken() || address.isEmpty())
+    if (!hasToken())
         return {};
-    return QStringLiteral("image://net/ua/") + QString::fromLatin1(QUrl::toPercentEncoding(address));
+    return netImageSource(address, NetImageRequest::AppUserAgent);
 }
 
 QString ProfileScreenState::contactsSubtitle() const
@@ -185,6 +177,12 @@ QString ProfileScreenState::contactsSubtitle() const
     const ScreenContext *ctx = context();
     const qsizetype n = ctx && ctx->backend ? ctx->backend->customerContacts().size() : 0;
     return n > 0 ? QString::number(n) + QStringLiteral(" ئۇچۇر") : QString();
+}
+
+QString ProfileScreenState::aboutText() const
+{
+    const ScreenContext *ctx = context();
+    return ctx && ctx->backend ? ctx->backend->appAbout().trimmed() : QString();
 }
 
 QString ProfileScreenState::versionText() const
@@ -295,10 +293,10 @@ ProfileScreenState::sendWhileBusy(QPointer<DialogForm> form,
 void ProfileScreenState::push(const QString &page)
 {
     ScreenContext *ctx = context();
-    if (!ctx || !ctx->navigator || !isShown())
+    if (!ctx || !isShown())
         return;
-    if (!ctx->navigator->push(pageUrl(page), {}, {{QStringLiteral("name"), page}}))
-        qCWarning(lcProfile) << "page not available:" << page;
+    if (!pushScreenPage(*ctx, page))
+        qCInfo(lcProfile) << "page not available:" << page;
 }
 
 // ---- sign-in -------------------------------------------------------------------------------
@@ -323,7 +321,7 @@ void ProfileScreenState::showRegisterDialog()
 
 void ProfileScreenState::openQrLogin()
 {
-    push(QStringLiteral("QrLoginScreen"));
+    push(QStringLiteral("qrLogin"));
 }
 
 void ProfileScreenState::doLogin(LoginForm *form)
@@ -644,27 +642,28 @@ QCoro::Task<void> ProfileScreenState::runLogout()
 
 void ProfileScreenState::openFavorites()
 {
-    push(QStringLiteral("FavoriteScreen"));
+    push(QStringLiteral("favorites"));
 }
 
 void ProfileScreenState::openHistory()
 {
-    push(QStringLiteral("HistoryScreen"));
+    push(QStringLiteral("history"));
 }
 
 void ProfileScreenState::openSettings()
 {
-    push(QStringLiteral("SettingsScreen"));
+    push(QStringLiteral("settings"));
 }
 
 void ProfileScreenState::openSearch()
 {
-    push(QStringLiteral("SearchScreen"));
+    push(QStringLiteral("search"));
 }
 
 void ProfileScreenState::openLive()
 {
-    push(m_zanduMode ? QStringLiteral("LandscapeLivePage") : QStringLiteral("LiveScreen"));
+    // The layout when the route is built: the landscape page in the Zandu layout.
+    push(m_zanduMode ? QStringLiteral("landscapeLive") : QStringLiteral("live"));
 }
 
 void ProfileScreenState::navigate(int target)
@@ -699,24 +698,23 @@ void ProfileScreenState::userCardTapped()
 
 void ProfileScreenState::showAbout()
 {
-    // The about dialog comes with the information dialogs.
-    qCInfo(lcProfile) << "about dialog not available yet";
+    openDialog(QStringLiteral("AccountAboutDialog"), QStringLiteral("about"), new DialogForm(this));
 }
 
 void ProfileScreenState::showCustomerService()
 {
-    qCInfo(lcProfile) << "customer service dialog not available yet";
+    ScreenContext *ctx = context();
+    if (!ctx || !isShown())
+        return;
+    if (!openScreenDialog(*ctx, QStringLiteral("customerService")))
+        qCInfo(lcProfile) << "customer service dialog not available";
 }
 
 void ProfileScreenState::checkForUpdate()
 {
     ScreenContext *ctx = context();
-    if (!ctx || !isShown())
-        return;
-    if (const ManualUpdateCheck &check = manualUpdateCheck())
-        check(*ctx);
-    else
-        qCInfo(lcProfile) << "manual update check not available yet";
+    if (ctx && isShown())
+        checkUpdateManually(*ctx, item());
 }
 
 } // namespace vorlu

@@ -135,6 +135,8 @@ class ProfileScreenState : public ScreenState
     Q_PROPERTY(bool avatarUploading READ avatarUploading NOTIFY changed FINAL)
     Q_PROPERTY(QString contactsSubtitle READ contactsSubtitle NOTIFY changed FINAL)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed FINAL)
+    // The backend's about text (trimmed); empty leaves its section out.
+    Q_PROPERTY(QString aboutText READ aboutText NOTIFY changed FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     // The Zandu header's name and the stats value (guest and no-token forms).
     Q_PROPERTY(QString zanduName READ zanduName NOTIFY changed FINAL)
@@ -165,6 +167,7 @@ public:
     bool avatarUploading() const { return m_avatarUploading; }
     QString contactsSubtitle() const;
     QString versionText() const;
+    QString aboutText() const;
     QString title() const;
     QString zanduName() const;
     QString zanduFen() const;
@@ -199,12 +202,8 @@ public:
     Q_INVOKABLE void userCardTapped();
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void showCustomerService();
+    // The version line: the manual update check, its tips and dialog over this page.
     Q_INVOKABLE void checkForUpdate();
-
-    // The manual update check (the update service's checkManually); tests and the composition
-    // root set it. Without one the version line only logs.
-    using ManualUpdateCheck = std::function<void(ScreenContext &)>;
-    static void setManualUpdateCheck(ManualUpdateCheck check);
 
     // Where the named page of the screen layer is served.
     static QUrl pageUrl(const QString &name);

@@ -1,15 +1,24 @@
-// Resume dialog, next-episode hand-over, full-screen and cast hand-offs, and the Zandu preview.
+// Resume dialog, next-episode hand-over, full-screen, cast and download hand-offs, and the
+// Zandu preview.
 #include "screens/detail/detail_screen.h"
+
+#include "screens/detail/detail_failure_ladder.h"
+#include "screens/detail/detail_rules.h"
 
 #include "device/brightness.h"
 #include "device/device_info.h"
+#include "device/download_channel.h"
+#include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/sheets/cast_sheet.h"
+#include "widgets/shell/snack_bar_host.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
 namespace vorlu {
 
@@ -17,6 +26,27 @@ namespace {
 
 constexpr qint64 kOtherSourcesDelayMs = 260;
 constexpr qint64 kVolumeAgainMs = 500;
+constexpr int kAutoNextLead = 5; // seconds before the end that arm the hand-over
+constexpr int kCastRefusedMs = 2000;
+constexpr char kResumeDialog[] = "qrc:/Vorlu/Widgets/TvAlertDialog.qml";
+constexpr char kAutoNextBanner[] = "qrc:/Vorlu/Screens/AutoNextBanner.qml";
+constexpr char kDownloadSheet[] = "qrc:/Vorlu/Screens/DetailDownloadSheet.qml";
+
+QVariantMap action(const QString &label, QRgb color, bool bold)
+{
+    return {{QStringLiteral("label"), label},
+            {QStringLiteral("color"), QColor::fromRgba(color)},
+            {QStringLiteral("bold"), bold}};
+}
+
+// A snack bar of one colour with white text.
+SnackBarStyle coloured(QRgb background)
+{
+    SnackBarStyle style;
+    style.background = QColor::fromRgba(background);
+    style.textColor = Qt::white;
+    return style;
+}
 
 // The full-screen page's refresh: the current episode resolved again (clamped into the list);
 // a failed resolution throws its text.
@@ -32,23 +62,128 @@ QCoro::Task<std::optional<CatalogueApi::JsPlayResult>> refreshOf(QPointer<Detail
 
 } // namespace
 
-void DetailScreenState::runNextEpisodeRules(qint64 positionSeconds)
+// --- resume ---------------------------------------------------------------------------
+
+void DetailScreenState::showResumeDialog(const PlayHistoryItem &item)
 {
-    Q_UNUSED(positionSeconds)
+    startDetached(runResumeDialog(item));
+}
+
+QCoro::Task<void> DetailScreenState::runResumeDialog(PlayHistoryItem item)
+{
+    ScreenContext *ctx = context();
+    if (!ctx || !ctx->navigator || !isShown())
+        co_return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("heading"), QStringLiteral("داۋاملاشتۇرۇش"));
+    properties.insert(QStringLiteral("body"), detail::resumePromptText(item));
+    properties.insert(QStringLiteral("actions"),
+                      QVariantList{action(QStringLiteral("بىشىدىن"), 0xB3FFFFFF, false),
+                                   action(QStringLiteral("داۋاملاشتۇرۇش"), 0xFF3EC6E8, true)});
+    // The main action holds the selection, so OK continues.
+    properties.insert(QStringLiteral("initialIndex"), 1);
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
+    options.insert(QStringLiteral("name"), QStringLiteral("resume"));
+    options.insert(QStringLiteral("dismissible"), true);
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
+    const QUrl dialog(QString::fromLatin1(kResumeDialog));
+    const LifetimeGuard alive = guard();
+    const QVariant answer = co_await ctx->navigator->openForResult(dialog, properties, options);
+    if (!alive || !isShown())
+        co_return;
+    // Back, a tap outside and "بىشىدىن" leave the first episode as the set-up opened it.
+    if (answer.isValid() && answer.toInt() == 1)
+        co_await resumeFromHistory(item);
+}
+
+QCoro::Task<void> DetailScreenState::resumeFromHistory(PlayHistoryItem item)
+{
+    if (item.episodeIndex < 0 || item.episodeIndex >= episodeUrls().size() || !isShown())
+        co_return;
+    const LifetimeGuard alive = guard();
+    co_await playEpisode(item.episodeIndex);
+    if (!alive || !player() || item.positionMs <= 0)
+        co_return;
+    Clock &clock = *context()->clock;
+    for (int poll = 0; poll < kSeekPolls; ++poll) {
+        if (poll > 0) {
+            co_await clock.sleep(kSeekPollMs);
+            if (!alive || !isShown())
+                co_return;
+        }
+        if (durationMs() > 0) {
+            if (const std::shared_ptr<AppPlayer> p = player()) {
+                try {
+                    co_await p->seek(Micros(item.positionMs * 1000));
+                } catch (...) {
+                    consoleLine(lcDetail(),
+                                QStringLiteral("跳转失败: ") + exceptionText(std::current_exception()));
+                }
+            }
+            co_return;
+        }
+    }
+}
+
+// --- next episode ---------------------------------------------------------------------
+
+void DetailScreenState::runNextEpisodeRules(qint64 p)
+{
+    const qint64 d = durationMs() / 1000;
+    const int n = int(episodeUrls().size());
+    // Only once the hand-over's start is done: the new file's first report (position 0) comes
+    // while it starts, and reports of the old file may still follow it; disarming on those
+    // would let one more request start the episode after the next.
+    if (m_autoNextArmed && !startingEpisode() && (p <= 2 || (d > 0 && p < d - kAutoNextLead)))
+        m_autoNextArmed = false;
+    if (d > 0 && !m_autoNextArmed && !startingEpisode() && currentEpisode() < n - 1
+        && p >= d - kAutoNextLead) {
+        m_autoNextArmed = true;
+        startAutoNextCountdown();
+    }
+    if (!m_autoNextCounting)
+        return;
+    const qint64 r = d - p;
+    if (r <= 1) {
+        cancelAutoNextCountdown();
+        startDetached(playEpisode(currentEpisode() + 1));
+    } else if (r > kAutoNextLead) {
+        cancelAutoNextCountdown();
+        m_autoNextArmed = false;
+    } else if (r != m_autoNextSeconds) {
+        m_autoNextSeconds = int(r);
+        emitChanged();
+    }
+}
+
+void DetailScreenState::startAutoNextCountdown()
+{
+    m_autoNextCounting = true;
+    m_autoNextSeconds = kAutoNextLead;
+    m_autoNextLabel = detail::autoNextLabelOf(episodeNames(), currentEpisode());
+    emitChanged();
+    ScreenContext *ctx = context();
+    if (!ctx || !ctx->navigator || m_autoNextEntry)
+        return;
+    // The banner follows this state's title, label and seconds; without an overlay the count
+    // runs without it.
+    const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
+    m_autoNextEntry = ctx->navigator->insertOverlay(QUrl(QString::fromLatin1(kAutoNextBanner)), properties);
 }
 
 void DetailScreenState::cancelAutoNextCountdown()
 {
+    if (const qint64 entry = std::exchange(m_autoNextEntry, 0)) {
+        if (ScreenContext *ctx = context(); ctx && ctx->navigator)
+            ctx->navigator->removeOverlay(entry);
+    }
     if (!m_autoNextCounting && m_autoNextSeconds == -1)
         return;
     m_autoNextCounting = false;
     m_autoNextSeconds = -1;
+    m_autoNextLabel.clear();
     emitChanged();
-}
-
-void DetailScreenState::showResumeDialog(const PlayHistoryItem &item)
-{
-    Q_UNUSED(item)
 }
 
 void DetailScreenState::autoPlayNextEpisode()
@@ -109,7 +244,7 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
                 startDetached(self->promptOtherSources());
         });
     };
-    Route *route = openFullscreenPlayerPage(ctx, std::move(page));
+    Route *route = pushFullscreenPage(std::move(page));
     *fullscreen = route;
     if (route) {
         try {
@@ -117,20 +252,118 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
         } catch (...) {
         }
     }
-    if (!alive)
+    if (!alive || !isShown())
         co_return;
     m_inFullscreen = false;
     emitChanged();
-    if (zandu) {
-        co_await ctx.clock->sleep(kVolumeAgainMs);
-        if (alive && isShown() && isZanduNow() && player() && !player()->isDisposed())
-            startDetached(player()->setVolume(1));
+    if (ctx.frames) {
+        ctx.frames->afterNextFrame(item(), [self] {
+            if (self && self->isShown() && self->m_zdFocusRestoreHook)
+                self->m_zdFocusRestoreHook(true);
+        });
     }
+    co_await ctx.clock->sleep(kVolumeAgainMs);
+    if (!alive || !isShown() || !isZanduNow())
+        co_return;
+    if (player() && !player()->isDisposed())
+        startDetached(player()->setVolume(1));
+    if (m_zdFocusRestoreHook)
+        m_zdFocusRestoreHook(false);
+}
+
+// --- cast and download -----------------------------------------------------------------
+
+Route *DetailScreenState::pushFullscreenPage(FullscreenPlayerPage page)
+{
+    return openFullscreenPlayerPage(*context(), std::move(page));
 }
 
 QCoro::Task<void> DetailScreenState::castToTv()
 {
-    co_return;
+    const int count = int(episodeUrls().size());
+    if (count == 0 || !isShown())
+        co_return;
+    const LifetimeGuard alive = guard();
+    JsPlayResult resolved;
+    try {
+        resolved = co_await resolveEpisodeUrl(std::clamp(currentEpisode(), 0, count - 1));
+    } catch (...) {
+        co_return; // a failed resolution casts nothing
+    }
+    if (!alive || !isShown() || resolved.url.isEmpty())
+        co_return;
+    ScreenContext &ctx = *context();
+    if (resolved.url.contains(QLatin1String("://127.0.0.1"))
+        || resolved.url.contains(QLatin1String("://localhost"))) {
+        if (ctx.snackBars) {
+            ctx.snackBars->clearAll();
+            ctx.snackBars->show(QStringLiteral("بۇ مەنبە يۆتكەپ قويۇشنى قوللىمايدۇ"),
+                                SnackBarStyle::floatingBar(), kCastRefusedMs);
+        }
+        co_return;
+    }
+    co_await showCastSheet(ctx, vod().vodName, resolved.url);
+}
+
+void DetailScreenState::onDownloadTap()
+{
+    startDetached(showDownloadDialog());
+}
+
+QCoro::Task<void> DetailScreenState::showDownloadDialog()
+{
+    ScreenContext *ctx = context();
+    if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
+        co_return;
+    const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QStringLiteral("sheet"));
+    options.insert(QStringLiteral("name"), QStringLiteral("download"));
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
+    const QUrl sheet(QString::fromLatin1(kDownloadSheet));
+    const LifetimeGuard alive = guard();
+    const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
+    if (!alive || !isShown() || !chosen.isValid())
+        co_return;
+    co_await downloadEpisode(chosen.toInt());
+}
+
+QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
+{
+    if (index < 0 || index >= episodeUrls().size() || !isShown())
+        co_return;
+    QString address = episodeUrls().at(index);
+    const LifetimeGuard alive = guard();
+    try {
+        const JsPlayResult resolved = co_await resolveEpisodeUrl(index);
+        if (!resolved.url.isEmpty())
+            address = resolved.url;
+    } catch (...) {
+        consoleLine(lcDetail(), QStringLiteral("下载地址解析失败: ")
+                                    + cutAddresses(exceptionText(std::current_exception())));
+    }
+    if (!alive || !isShown())
+        co_return;
+    ScreenContext &ctx = *context();
+    const QUrl url(address);
+    const QString scheme = url.scheme();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        if (ctx.snackBars)
+            ctx.snackBars->show(QStringLiteral("بۇ مەنبەدە چۈشۈرۈش ئادرېسى يوق، باشقا مەنبەنى تاللاڭ"),
+                                coloured(SnackColor::orange));
+        co_return;
+    }
+    const QString name = index < episodeNames().size() ? episodeNames().at(index) : QString();
+    const QVariantMap arguments{{QStringLiteral("url"), address},
+                                {QStringLiteral("title"), vod().vodName + QLatin1Char(' ') + name}};
+    MissingDownloadChannel missing;
+    DownloadChannel &channel = ctx.downloads ? *ctx.downloads : static_cast<DownloadChannel &>(missing);
+    const DownloadCallResult result = co_await channel.invoke(QString::fromLatin1(downloadMethod), arguments);
+    if (!alive || !isShown() || result.ok)
+        co_return;
+    if (ctx.snackBars)
+        ctx.snackBars->show(QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ") + result.error,
+                            coloured(SnackColor::red));
 }
 
 QCoro::Task<void> DetailScreenState::startZdAutoPreview()

@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcDetail)
 namespace vorlu {
 
 class ClockTimer;
+struct FullscreenPlayerPage;
 
 class DetailScreenState : public ScreenState
 {
@@ -66,6 +68,19 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(bool isZandu READ isZandu NOTIFY changed FINAL)
     Q_PROPERTY(bool autoNextCounting READ autoNextCounting NOTIFY changed FINAL)
     Q_PROPERTY(int autoNextSeconds READ autoNextSeconds NOTIFY changed FINAL)
+    // The banner's title and the next episode's label while counting.
+    Q_PROPERTY(QString autoNextTitle READ autoNextTitle NOTIFY changed FINAL)
+    Q_PROPERTY(QString autoNextLabel READ autoNextLabel NOTIFY changed FINAL)
+    // The portrait layout's texts and grid (pure rules in detail_rules.h).
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed FINAL)
+    Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionChanged FINAL)
+    Q_PROPERTY(double sliderMax READ sliderMax NOTIFY changed FINAL)
+    Q_PROPERTY(QString descText READ descText NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY changed FINAL)
+    Q_PROPERTY(int episodeCount READ episodeCount NOTIFY changed FINAL)
+    Q_PROPERTY(int visibleTiles READ visibleTiles NOTIFY changed FINAL)
+    Q_PROPERTY(QString expandBarText READ expandBarText NOTIFY changed FINAL)
     Q_PROPERTY(vorlu::TitleSource *titleSource READ titleSource CONSTANT FINAL)
     Q_PROPERTY(vorlu::EpisodeListModel *episodes READ episodes CONSTANT FINAL)
     Q_PROPERTY(vorlu::PlayLineListModel *playLines READ playLines CONSTANT FINAL)
@@ -129,6 +144,17 @@ public:
     const QStringList &episodeUrls() const { return m_episodeUrls; }
     const QStringList &episodeNames() const { return m_episodeNames; }
     TitleSource *titleSource() const { return m_titleSource; }
+    QString autoNextTitle() const { return m_autoNextCounting ? m_vod.vodName : QString(); }
+    QString autoNextLabel() const { return m_autoNextLabel; }
+    QString positionText() const;
+    QString durationText() const;
+    double sliderValue() const;
+    double sliderMax() const;
+    QString descText() const;
+    bool hasEpisodes() const { return !m_episodeUrls.isEmpty(); }
+    int episodeCount() const { return int(m_episodeUrls.size()); }
+    int visibleTiles() const;
+    QString expandBarText() const;
     EpisodeListModel *episodes() const { return m_episodesModel; }
     PlayLineListModel *playLines() const { return m_playLinesModel; }
 
@@ -176,13 +202,36 @@ public:
 
     // Resume, next episode and hand-offs (their own file).
     virtual void runNextEpisodeRules(qint64 positionSeconds);
+    void startAutoNextCountdown();
     virtual void cancelAutoNextCountdown();
     virtual void showResumeDialog(const PlayHistoryItem &item);
+    QCoro::Task<void> resumeFromHistory(PlayHistoryItem item);
+    // The resume dialog: opened, then its answer (1 continues).
+    QCoro::Task<void> runResumeDialog(PlayHistoryItem item);
     virtual QCoro::Task<void> enterFullscreen();
     // The full-screen page reached its outro point: the next episode, once per end.
     void autoPlayNextEpisode();
     Q_INVOKABLE void enterFullscreenNow() { startDetached(enterFullscreen()); }
     virtual QCoro::Task<void> castToTv();
+    Q_INVOKABLE void castNow() { startDetached(castToTv()); }
+    // The download sheet of the episodes, then the chosen one handed to the download channel.
+    Q_INVOKABLE void onDownloadTap();
+    QCoro::Task<void> showDownloadDialog();
+    QCoro::Task<void> downloadEpisode(int index);
+
+    // The portrait layout (its own file).
+    Q_INVOKABLE void togglePlayPause();
+    // The slider's drag: a seek to the value's whole milliseconds.
+    Q_INVOKABLE void seekTo(double valueMs);
+    Q_INVOKABLE void switchPlaySource(int index);
+    Q_INVOKABLE void toggleEpisodesExpanded() { setEpisodesExpanded(!m_episodesExpanded); }
+    // A tile of the grid: that episode becomes current and starts.
+    Q_INVOKABLE void tileTapped(int index);
+    Q_INVOKABLE void showEpisodeSheet();
+    Q_INVOKABLE void showDescDialog();
+    // The failure overlay's retry: the overlay goes, the current episode opens again.
+    Q_INVOKABLE void retryPlayback();
+    Q_INVOKABLE void searchOtherSources() { startDetached(promptOtherSources()); }
 
     // Zandu preview (the Zandu layout's file).
     virtual QCoro::Task<void> startZdAutoPreview();
@@ -202,6 +251,9 @@ protected:
     virtual QCoro::Task<void> writeResumeEntry(qint64 durationMs, int episodeIndex, qint64 positionMs,
                                                QString sourceUrl, QString vodId, QString vodName,
                                                QString vodPic);
+
+    // Pushes the full-screen player page (tests put a stand-in page in its place).
+    virtual Route *pushFullscreenPage(FullscreenPlayerPage page);
 
     // The layout at this moment (the palette's zanduMode).
     bool isZanduNow() const;
@@ -236,6 +288,10 @@ protected:
     qint64 m_autoNextEntry = 0;
     bool m_zdPreviewStarted = false;
     bool m_zdPreviewReady = false;
+    QString m_autoNextLabel;
+    // Zandu focus restore after the full-screen page closed (forced, then normal); filled by
+    // the Zandu layout's file.
+    std::function<void(bool force)> m_zdFocusRestoreHook;
 
 private:
     QCoro::Task<void> startUp();

@@ -33,6 +33,7 @@ FocusScope {
                 title: root.page.sourceTitle
                 onBack: Navigator.pop()
                 onSearch: root.page.openSearch()
+                onMine: root.page.openProfile()
                 ZDCardFocus {
                     objectName: "libraryClear"
                     visible: root.page.hasItems

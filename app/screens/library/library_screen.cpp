@@ -167,4 +167,10 @@ void LibraryScreenState::openSearch()
         pushScreenPage(*context(), QStringLiteral("search"));
 }
 
+void LibraryScreenState::openProfile()
+{
+    if (isShown())
+        pushScreenPage(*context(), QStringLiteral("profile"));
+}
+
 } // namespace vorlu

@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void confirmClear();
     Q_INVOKABLE void openAt(int row);
     Q_INVOKABLE void openSearch();
+    // The top bar's mine action: the account page.
+    Q_INVOKABLE void openProfile();
     Q_INVOKABLE int columnsFor(double width, double scale) const { return libraryColumns(width, scale); }
 
 Q_SIGNALS:

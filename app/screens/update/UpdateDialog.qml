@@ -53,7 +53,7 @@ Popup {
         signal tapped()
         implicitWidth: row.implicitWidth + 48 * root.s
         implicitHeight: 56 * root.s
-        Keys.onPressed: (event) => { event.accepted = update.handleKey(event.key, event.isAutoRepeat) }
+        Keys.onPressed: (event) => { event.accepted = dialogState.handleKey(event.key, event.isAutoRepeat) }
         FocusGlow {
             color: ZD.accentAt(0.45)
             blur: 14
@@ -103,7 +103,7 @@ Popup {
         LayoutMirroring.childrenInherit: true
 
         UpdateDialogState {
-            id: update
+            id: dialogState
             objectName: "updateDialogState"
             installedVersion: root.installedVersion
             version: root.version
@@ -143,7 +143,7 @@ Popup {
                         VText {
                             objectName: "updateTitle"
                             Layout.fillWidth: true
-                            content: "يېڭى نەشرى " + update.version
+                            content: "يېڭى نەشرى " + dialogState.version
                             size: 26
                             font.bold: true
                             color: ZD.white
@@ -159,14 +159,15 @@ Popup {
                                 VText {
                                     id: current
                                     anchors.centerIn: parent
-                                    content: "نۆۋەتتىكى：" + update.installedVersion
+                                    // The version reads left to right ("2.1.21+33") inside the line.
+                                    content: "نۆۋەتتىكى：" + "\u2066" + dialogState.installedVersion + "\u2069"
                                     size: 14
                                     color: ZD.textSecondary
                                 }
                             }
                             Rectangle {
                                 objectName: "updateForceChip"
-                                visible: update.force
+                                visible: dialogState.force
                                 width: forced.implicitWidth + 16 * root.s
                                 height: forced.implicitHeight + 6 * root.s
                                 radius: height / 2
@@ -206,7 +207,7 @@ Popup {
                         // Notes.
                         Column {
                             objectName: "updateNotes"
-                            visible: update.noteItems.length > 0 && update.phase !== UpdateDialogState.Downloading
+                            visible: dialogState.noteItems.length > 0 && dialogState.phase !== UpdateDialogState.Downloading
                             width: content.inner
                             spacing: 10 * root.s
                             Row {
@@ -215,7 +216,7 @@ Popup {
                                 VText { content: "يېڭىلانغان مەزمۇن"; size: 18; font.bold: true; color: ZD.white }
                             }
                             Repeater {
-                                model: update.noteItems
+                                model: dialogState.noteItems
                                 delegate: RowLayout {
                                     id: note
                                     required property string modelData
@@ -244,7 +245,7 @@ Popup {
                         // Progress.
                         Column {
                             objectName: "updateProgress"
-                            visible: update.phase === UpdateDialogState.Downloading
+                            visible: dialogState.phase === UpdateDialogState.Downloading
                             width: content.inner
                             spacing: 10 * root.s
                             Rectangle {
@@ -260,8 +261,8 @@ Popup {
                                     height: parent.height
                                     radius: parent.radius
                                     color: ZD.accent
-                                    width: update.progress >= 0 ? parent.width * update.progress : parent.width * 0.3
-                                    x: update.progress >= 0 ? 0 : sweep.position * (track.width + width) - width
+                                    width: dialogState.progress >= 0 ? parent.width * dialogState.progress : parent.width * 0.3
+                                    x: dialogState.progress >= 0 ? 0 : sweep.position * (track.width + width) - width
                                 }
                                 // The moving bar of an unknown size: an animation, not a timer.
                                 NumberAnimation {
@@ -273,7 +274,7 @@ Popup {
                                     to: 1
                                     duration: 1200
                                     loops: Animation.Infinite
-                                    running: update.phase === UpdateDialogState.Downloading && update.progress < 0
+                                    running: dialogState.phase === UpdateDialogState.Downloading && dialogState.progress < 0
                                 }
                             }
                             RowLayout {
@@ -281,7 +282,7 @@ Popup {
                                 VText {
                                     objectName: "updateAmount"
                                     ltr: true
-                                    content: update.amountText
+                                    content: dialogState.amountText
                                     size: 15
                                     color: ZD.white
                                 }
@@ -289,7 +290,7 @@ Popup {
                                 VText {
                                     objectName: "updateSpeed"
                                     ltr: true
-                                    content: update.speedText
+                                    content: dialogState.speedText
                                     size: 15
                                     color: ZD.textSecondary
                                 }
@@ -299,7 +300,7 @@ Popup {
                         // Done.
                         Row {
                             objectName: "updateDone"
-                            visible: update.phase === UpdateDialogState.Done
+                            visible: dialogState.phase === UpdateDialogState.Done
                             spacing: 10 * root.s
                             VIcon { name: "check_circle"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
                             VText { content: "چۈشۈرۈش تامام"; size: 18; color: ZD.white; anchors.verticalCenter: parent.verticalCenter }
@@ -308,9 +309,9 @@ Popup {
                         // Failed.
                         VText {
                             objectName: "updateFailed"
-                            visible: update.phase === UpdateDialogState.Failed
+                            visible: dialogState.phase === UpdateDialogState.Failed
                             width: content.inner
-                            content: update.failedText
+                            content: dialogState.failedText
                             size: 16
                             color: "#E5484D"
                             wrapMode: Text.Wrap
@@ -330,19 +331,19 @@ Popup {
                     Pill {
                         id: laterPill
                         objectName: "updateLater"
-                        visible: !update.force
+                        visible: !dialogState.force
                         label: "كېيىن"
-                        focus: update.laterFocused
-                        onTapped: update.later()
+                        focus: dialogState.laterFocused
+                        onTapped: dialogState.later()
                     }
                     Pill {
                         id: primaryPill
                         objectName: "updatePrimary"
                         primary: true
-                        label: update.primaryLabel
-                        loading: update.phase === UpdateDialogState.Downloading
-                        focus: !update.laterFocused
-                        onTapped: update.primary()
+                        label: dialogState.primaryLabel
+                        loading: dialogState.phase === UpdateDialogState.Downloading
+                        focus: !dialogState.laterFocused
+                        onTapped: dialogState.primary()
                     }
                 }
             }

@@ -189,38 +189,74 @@ namespace {
 const QString kKeyedPrefix = QStringLiteral("keyed/");
 const QString kUserAgentPrefix = QStringLiteral("ua/");
 
-// The address part of an id: after "keyed/<key>/" in the keyed form, after "ua/" in the
-// User-Agent form.
-QString addressPart(const QString &id)
+// An id: the options "ua/" then "keyed/<key>/", each optional, then the address (its "/" is
+// percent-encoded, so an option never looks like an address).
+struct ImageId
 {
-    if (id.startsWith(kUserAgentPrefix))
-        return id.mid(kUserAgentPrefix.size());
-    if (!id.startsWith(kKeyedPrefix))
-        return id;
-    const qsizetype slash = id.indexOf(QLatin1Char('/'), kKeyedPrefix.size());
-    return slash < 0 ? QString() : id.mid(slash + 1);
+    bool userAgent = false;
+    QString cacheKey; // still encoded
+    QString address;  // still encoded
+    bool valid = true;
+};
+
+ImageId parseId(const QString &id)
+{
+    ImageId out;
+    QStringView rest(id);
+    if (rest.startsWith(kUserAgentPrefix)) {
+        out.userAgent = true;
+        rest = rest.mid(kUserAgentPrefix.size());
+    }
+    if (rest.startsWith(kKeyedPrefix)) {
+        rest = rest.mid(kKeyedPrefix.size());
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            out.valid = false;
+            return out;
+        }
+        out.cacheKey = rest.left(slash).toString();
+        rest = rest.mid(slash + 1);
+    }
+    out.address = rest.toString();
+    return out;
+}
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 } // namespace
 
+QString netImageSource(const QString &address, NetImageRequest request, const QString &cacheKey)
+{
+    if (address.isEmpty())
+        return {};
+    QString id = QStringLiteral("image://net/");
+    if (request == NetImageRequest::AppUserAgent)
+        id += kUserAgentPrefix;
+    if (!cacheKey.isEmpty())
+        id += kKeyedPrefix + encoded(cacheKey) + QLatin1Char('/');
+    return id + encoded(address);
+}
+
 bool NetImageProvider::wantsUserAgent(const QString &id)
 {
-    return id.startsWith(kUserAgentPrefix);
+    return parseId(id).userAgent;
 }
 
 QString NetImageProvider::cacheKeyOf(const QString &id)
 {
-    if (!id.startsWith(kKeyedPrefix))
-        return {};
-    const qsizetype slash = id.indexOf(QLatin1Char('/'), kKeyedPrefix.size());
-    if (slash < 0)
-        return {};
-    return percentDecode(id.mid(kKeyedPrefix.size(), slash - kKeyedPrefix.size()).toUtf8());
+    const ImageId parsed = parseId(id);
+    return parsed.valid ? percentDecode(parsed.cacheKey.toUtf8()) : QString();
 }
 
 QString NetImageProvider::addressOf(const QString &id)
 {
-    const QUrl url(percentDecode(addressPart(id).toUtf8()));
+    const ImageId parsed = parseId(id);
+    if (!parsed.valid)
+        return {};
+    const QUrl url(percentDecode(parsed.address.toUtf8()));
     if (!isHttpAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);

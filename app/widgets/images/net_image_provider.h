@@ -1,7 +1,8 @@
-// Network images for every screen: "image://net/<address>" with the decode width from the
-// item's sourceSize; "image://net/keyed/<key>/<address>" keeps the decoded picture under the
-// caller's cache key (both parts percent-encoded); "image://net/ua/<address>" asks with the
-// application's User-Agent ("vorlutv"). Decoded images are kept in an LRU cache with count and byte limits
+// Network images for every screen, one address form: "image://net/" then the options "ua/"
+// (ask with the application's User-Agent, "vorlutv") and "keyed/<key>/" (keep the decoded
+// picture under the caller's cache key), each optional and in that order, then the
+// percent-encoded address (QML's encodeURIComponent, or netImageSource); the decode width is
+// the item's sourceSize. Decoded images are kept in an LRU cache with count and byte limits
 // (sized by memory tier at start-up), raw replies in a disk cache. Only http(s) addresses load. The
 // provider's fetches run on the GUI thread; the cache is touched there only.
 #pragma once
@@ -51,6 +52,12 @@ private:
     qint64 m_maxBytes;
     qint64 m_bytes = 0;
 };
+
+enum class NetImageRequest { Plain, AppUserAgent };
+
+// The image source of `address` in the provider's form; empty for no address.
+QString netImageSource(const QString &address, NetImageRequest request = NetImageRequest::Plain,
+                       const QString &cacheKey = {});
 
 class NetImageProvider : public QQuickAsyncImageProvider
 {

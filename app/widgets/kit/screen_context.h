@@ -31,6 +31,7 @@ class CatalogueApi;
 class Clock;
 class CrashReporter;
 class DeviceInfo;
+class DownloadChannel;
 class FavoriteService;
 class Frames;
 class GuideApi;
@@ -103,6 +104,8 @@ public:
     AppLifecycle *lifecycle = nullptr;
     Brightness *brightness = nullptr;
     OnScreenKeyboard *keyboard = nullptr;
+    // The native download channel; when not set, calls fail as where no native side answers.
+    DownloadChannel *downloads = nullptr;
     // The picture picker of the account page: the chosen file's path, "" when none was
     // chosen; the file dialog on the navigator (pickImageFile) when not set.
     std::function<QCoro::Task<QString>()> pickImage;

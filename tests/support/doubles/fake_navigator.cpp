@@ -161,6 +161,8 @@ bool FakeNavigator::maybePop()
 
 ScreenNavigator::OverlayHandle FakeNavigator::insertOverlay(const QVariant &component, const QVariantMap &)
 {
+    if (refused.contains(componentName(component)))
+        return 0;
     const OverlayHandle handle = m_nextOverlay++;
     m_overlays.append(handle);
     overlayLog << QStringLiteral("insert %1 %2").arg(componentName(component)).arg(handle);

@@ -26,7 +26,8 @@ public:
     };
     QList<Call> calls;
     QStringList overlayLog; // "insert <component> <handle>", "remove <handle>"
-    // Components whose routes cannot be made (push, replace and open answer none).
+    // Components whose routes or overlay entries cannot be made (push, replace and open answer
+    // none, insertOverlay 0).
     QStringList refused;
 
     FakeNavigator() = default;

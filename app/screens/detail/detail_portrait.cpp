@@ -1,0 +1,149 @@
+// The portrait layout's part of DetailScreenState: the player's texts and slider, play and
+// pause, the play-line switch, the episode grid and its sheet, the description dialog.
+#include "screens/detail/detail_screen.h"
+
+#include "screens/detail/detail_rules.h"
+
+#include "navigation/navigator.h"
+#include "utils/logging.h"
+
+#include <QUrl>
+
+namespace vorlu {
+
+namespace {
+
+constexpr char kEpisodeSheet[] = "qrc:/Vorlu/Screens/DetailEpisodeSheet.qml";
+constexpr char kDescDialog[] = "qrc:/Vorlu/Screens/DetailDescDialog.qml";
+
+QVariantMap modalOptions(ScreenContext *ctx, const char *kind, const char *name)
+{
+    QVariantMap options;
+    options.insert(QStringLiteral("kind"), QLatin1String(kind));
+    options.insert(QStringLiteral("name"), QLatin1String(name));
+    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
+    return options;
+}
+
+} // namespace
+
+QString DetailScreenState::positionText() const
+{
+    return detail::formatDuration(position());
+}
+
+QString DetailScreenState::durationText() const
+{
+    return detail::formatDuration(duration());
+}
+
+double DetailScreenState::sliderValue() const
+{
+    return detail::sliderValueOf(position(), duration());
+}
+
+double DetailScreenState::sliderMax() const
+{
+    return detail::sliderMaxOf(duration());
+}
+
+QString DetailScreenState::descText() const
+{
+    return detail::cleanDescription(vod().desc);
+}
+
+int DetailScreenState::visibleTiles() const
+{
+    return detail::visibleTileCount(episodeCount(), episodesExpanded());
+}
+
+QString DetailScreenState::expandBarText() const
+{
+    return detail::expandBarText(episodeCount(), episodesExpanded());
+}
+
+void DetailScreenState::togglePlayPause()
+{
+    const std::shared_ptr<AppPlayer> p = player();
+    if (!p || !playerReady() || p->isDisposed())
+        return;
+    // The flag first: the player's own playing report may arrive while the command runs.
+    const bool wasPlaying = m_isPlaying;
+    m_isPlaying = !wasPlaying;
+    emitChanged();
+    showControlsTemporarily();
+    if (wasPlaying)
+        startDetached(p->pause());
+    else
+        startDetached(p->play());
+}
+
+void DetailScreenState::seekTo(double valueMs)
+{
+    const std::shared_ptr<AppPlayer> p = player();
+    if (!p || p->isDisposed())
+        return;
+    // Whole milliseconds, the fraction dropped.
+    startDetached(p->seek(Micros(qint64(valueMs) * 1000)));
+}
+
+void DetailScreenState::switchPlaySource(int index)
+{
+    const QList<PlaySource> &lines = vod().playUrls;
+    if (index < 0 || index >= lines.size() || index == m_playLineIndex || lines.at(index).urls.isEmpty())
+        return;
+    m_playLineIndex = index;
+    prepareUrls();
+    const int count = int(m_episodeUrls.size());
+    m_currentEpisode = std::clamp(m_currentEpisode, 0, count - 1);
+    emitChanged();
+    if (player() && playerReady())
+        startDetached(playEpisode(m_currentEpisode));
+}
+
+void DetailScreenState::tileTapped(int index)
+{
+    if (index < 0 || index >= episodeCount())
+        return;
+    if (m_currentEpisode != index) {
+        m_currentEpisode = index;
+        emitChanged();
+    }
+    startDetached(playEpisode(index));
+}
+
+void DetailScreenState::showEpisodeSheet()
+{
+    ScreenContext *ctx = context();
+    if (m_episodeUrls.isEmpty() || m_episodeNames.isEmpty() || !ctx || !ctx->navigator || !isShown())
+        return;
+    const QPointer<DetailScreenState> self(this);
+    const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
+    startDetached([](QPointer<DetailScreenState> self, ScreenContext *ctx,
+                     QVariantMap properties) -> QCoro::Task<void> {
+        const QUrl sheet(QString::fromLatin1(kEpisodeSheet));
+        const QVariantMap options = modalOptions(ctx, "sheet", "episodes");
+        const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
+        if (self && self->isShown() && chosen.isValid())
+            co_await self->playEpisode(chosen.toInt());
+    }(self, ctx, properties));
+}
+
+void DetailScreenState::showDescDialog()
+{
+    ScreenContext *ctx = context();
+    const QString text = descText();
+    if (text.isEmpty() || !ctx || !ctx->navigator || !isShown())
+        return;
+    QVariantMap options = modalOptions(ctx, "dialog", "description");
+    options.insert(QStringLiteral("dismissible"), true);
+    ctx->navigator->open(QUrl(QString::fromLatin1(kDescDialog)), {{QStringLiteral("text"), text}}, options);
+}
+
+void DetailScreenState::retryPlayback()
+{
+    setPlayFailed(false);
+    startDetached(reopenCurrentEpisode());
+}
+
+} // namespace vorlu

@@ -1,0 +1,73 @@
+#include "screens/detail/detail_rules.h"
+
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace vorlu::detail {
+
+QString formatDuration(Micros d)
+{
+    // The same text as the full-screen player's bar.
+    return playerTimeText(d);
+}
+
+double sliderMaxOf(Micros duration)
+{
+    const qint64 ms = duration.count() / 1000;
+    return ms > 0 ? double(ms) : 1.0;
+}
+
+double sliderValueOf(Micros position, Micros duration)
+{
+    if (duration < Micros(1000))
+        return 0.0;
+    const double ms = double(position.count()) / 1000.0;
+    return std::clamp(ms, 0.0, double(duration.count()) / 1000.0);
+}
+
+QString cleanDescription(const QString &desc)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString text = desc;
+    text.remove(tags);
+    return text.trimmed();
+}
+
+int visibleTileCount(int count, bool expanded)
+{
+    return expanded ? count : std::min(count, kCollapsedTiles);
+}
+
+QString expandBarText(int count, bool expanded)
+{
+    if (expanded)
+        return QStringLiteral("يىغىش");
+    if (count > kCollapsedTiles)
+        return QStringLiteral("ھەممىسى (") + QString::number(count) + QLatin1Char(')');
+    return QString();
+}
+
+QString tileLabel(const QStringList &names, int index)
+{
+    const QString name = index >= 0 && index < names.size() ? names.at(index) : QString();
+    return name.isEmpty() ? QString::number(index + 1) : name;
+}
+
+QString autoNextLabelOf(const QStringList &names, int currentEpisode)
+{
+    const int next = currentEpisode + 1;
+    if (next >= 0 && next < names.size())
+        return names.at(next);
+    return QString::number(currentEpisode + 2) + QStringLiteral("-قىسىم");
+}
+
+QString resumePromptText(const PlayHistoryItem &item)
+{
+    return QStringLiteral("ئالدىنقى قېتىم ") + QString::number(item.episodeIndex + 1)
+           + QStringLiteral("-قىسىمنىڭ ") + item.positionText()
+           + QStringLiteral(" ۋاقتىدا توختىتىلغان\nداۋاملاشتۇرامسىز؟");
+}
+
+} // namespace vorlu::detail

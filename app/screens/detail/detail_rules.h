@@ -1,0 +1,41 @@
+// Pure rules of the detail page's views and prompts: the time texts and the slider, the
+// description cleaning, the episode grid's 20-tile limit and its bar, tile labels, the
+// next-episode label and the resume prompt's text. Free functions, any thread.
+#pragma once
+
+#include "player/app_player.h"
+#include "stores/play_history_service.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vorlu::detail {
+
+inline constexpr int kCollapsedTiles = 20;
+
+// "--:--" below 1 ms, else mm:ss, h:mm:ss from one hour on (the hours not padded).
+QString formatDuration(Micros d);
+// The position slider: the maximum is the duration in ms when above 0, else 1; the value is
+// 0 below a duration of 1 ms, else the position in ms clamped into 0 .. duration.
+double sliderMaxOf(Micros duration);
+double sliderValueOf(Micros position, Micros duration);
+
+// The description without its tags ("<[^>]*>"), trimmed; empty means no card.
+QString cleanDescription(const QString &desc);
+
+// Tiles the grid shows of `count`: all while expanded, otherwise at most 20.
+int visibleTileCount(int count, bool expanded);
+// The bar below the grid: "ھەممىسى (n)" above 20 tiles, "يىغىش" while expanded, else none ("").
+QString expandBarText(int count, bool expanded);
+// A tile's label: its name, or its number from 1 when it has none.
+QString tileLabel(const QStringList &names, int index);
+
+// The next episode's label in the banner: its name when the list has an entry for it,
+// otherwise its number from 1 followed by "-قىسىم".
+QString autoNextLabelOf(const QStringList &names, int currentEpisode);
+
+// The resume prompt's body: the episode from 1 and the stored position, the question on a
+// second line.
+QString resumePromptText(const PlayHistoryItem &item);
+
+} // namespace vorlu::detail

@@ -1,0 +1,285 @@
+// The portrait layout's rules and operations of the detail state: the time texts and the
+// slider, the description cleaning, the 20-tile limit and its bar, the play-line switch, play
+// and pause, a tile, the episode sheet and the description dialog, on fakes and virtual time.
+#include "detail_bench.h"
+#include "screens/detail/detail_rules.h"
+
+#include <QtTest>
+
+using namespace vorlu;
+using namespace vorlu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template<typename T>
+T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
+{
+    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
+}
+
+} // namespace
+
+class TstDetailPortrait : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void formatDuration_data();
+    void formatDuration();
+    void slider_data();
+    void slider();
+    void description_data();
+    void description();
+    void tilesAndBar_data();
+    void tilesAndBar();
+    void tileLabels();
+    void switchPlaySource_data();
+    void switchPlaySource();
+    void playPauseAndSeek();
+    void tileStartsItsEpisode();
+    void episodeSheet();
+    void descriptionDialog();
+};
+
+void TstDetailPortrait::formatDuration_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "--:--";
+    QTest::newRow("59 s") << qint64(59'000) << "00:59";
+    QTest::newRow("303 s") << qint64(303'000) << "05:03";
+    QTest::newRow("59:59") << qint64(3'599'999) << "59:59";
+    QTest::newRow("3725 s") << qint64(3'725'000) << "1:02:05";
+    QTest::newRow("10 h") << qint64(36'000'000) << "10:00:00";
+}
+
+void TstDetailPortrait::formatDuration()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(detail::formatDuration(Micros(ms * 1000)), text);
+    QCOMPARE(detail::formatDuration(Micros(999)), QStringLiteral("--:--"));
+}
+
+// Maximum the duration (1 without one); value 0 below 1 ms, else the position clamped.
+void TstDetailPortrait::slider_data()
+{
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("maximum");
+    QTest::newRow("no duration") << qint64(5'000) << qint64(0) << 0.0 << 1.0;
+    QTest::newRow("inside") << qint64(5'000) << qint64(20'000) << 5'000.0 << 20'000.0;
+    QTest::newRow("past the end") << qint64(21'000) << qint64(20'000) << 20'000.0 << 20'000.0;
+    QTest::newRow("negative") << qint64(-300) << qint64(20'000) << 0.0 << 20'000.0;
+}
+
+void TstDetailPortrait::slider()
+{
+    QFETCH(qint64, positionMs);
+    QFETCH(qint64, durationMs);
+    QFETCH(double, value);
+    QFETCH(double, maximum);
+    QCOMPARE(detail::sliderValueOf(Micros(positionMs * 1000), Micros(durationMs * 1000)), value);
+    QCOMPARE(detail::sliderMaxOf(Micros(durationMs * 1000)), maximum);
+}
+
+void TstDetailPortrait::description_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("paragraph") << "<p>word</p>"
+                               << "word";
+    QTest::newRow("tags only") << "<p><br/></p>"
+                               << "";
+    QTest::newRow("blank around") << "  <b>a</b> b \n"
+                                  << "a b";
+    QTest::newRow("a lone angle stays") << "3 < 4"
+                                        << "3 < 4";
+    QTest::newRow("attributes") << "<span class=\"x\">تېكىست</span>"
+                                << "تېكىست";
+}
+
+void TstDetailPortrait::description()
+{
+    QFETCH(QString, desc);
+    QFETCH(QString, text);
+    QCOMPARE(detail::cleanDescription(desc), text);
+}
+
+// 20 tiles until expanded; the bar above 20 and while expanded.
+void TstDetailPortrait::tilesAndBar_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<int>("tiles");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("20") << 20 << false << 20 << "";
+    QTest::newRow("21") << 21 << false << 20 << "ھەممىسى (21)";
+    QTest::newRow("21 expanded") << 21 << true << 21 << "يىغىش";
+    QTest::newRow("5 expanded") << 5 << true << 5 << "يىغىش";
+    QTest::newRow("none") << 0 << false << 0 << "";
+}
+
+void TstDetailPortrait::tilesAndBar()
+{
+    QFETCH(int, count);
+    QFETCH(bool, expanded);
+    QFETCH(int, tiles);
+    QFETCH(QString, bar);
+    QCOMPARE(detail::visibleTileCount(count, expanded), tiles);
+    QCOMPARE(detail::expandBarText(count, expanded), bar);
+}
+
+void TstDetailPortrait::tileLabels()
+{
+    QCOMPARE(detail::tileLabel({"A", "B"}, 1), QStringLiteral("B"));
+    QCOMPARE(detail::tileLabel({}, 4), QStringLiteral("5"));
+    QCOMPARE(detail::tileLabel({"A", ""}, 1), QStringLiteral("2"));
+}
+
+// From a line of 30 at episode 25 (index 24): another line clamps the episode and starts it;
+// an empty, the same or an unknown line changes nothing.
+void TstDetailPortrait::switchPlaySource_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("lineIndex");
+    QTest::addColumn<int>("episodes");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("opened"); // the last open after the switch, "" for none
+
+    QTest::newRow("to 12 episodes") << 1 << 1 << 12 << 11 << "http://m/w11.m3u8";
+    QTest::newRow("to an empty line") << 2 << 0 << 30 << 24 << "";
+    QTest::newRow("the same line") << 0 << 0 << 30 << 24 << "";
+    QTest::newRow("unknown line") << 3 << 0 << 30 << 24 << "";
+    QTest::newRow("negative") << -1 << 0 << 30 << 24 << "";
+}
+
+void TstDetailPortrait::switchPlaySource()
+{
+    QFETCH(int, line);
+    QFETCH(int, lineIndex);
+    QFETCH(int, episodes);
+    QFETCH(int, current);
+    QFETCH(QString, opened);
+
+    DetailBench b;
+    VodModel vod = title(QStringLiteral("Test"), 0);
+    vod.playUrls
+        = {playLine(QStringLiteral("L1"), 30), playLine(QStringLiteral("L2"), 12, QStringLiteral("w")),
+           playLine(QStringLiteral("L3"), 0)};
+    b.catalogue.detailReply.always(hit(vod));
+    b.start(vod, 24);
+    b.advance(500);
+    QCOMPARE(b.state->currentEpisode(), 24);
+    b.player()->clearCommands();
+    b.state->switchPlaySource(line);
+    b.advance(300);
+    QCOMPARE(b.state->playLineIndex(), lineIndex);
+    QCOMPARE(b.state->episodeCount(), episodes);
+    QCOMPARE(b.state->currentEpisode(), current);
+    QCOMPARE(b.state->episodes()->rowCount(), episodes);
+    const QStringList opens = b.commands().filter(QStringLiteral("open "));
+    QCOMPARE(opens.isEmpty() ? QString() : opens.last().mid(5), opened);
+    if (!opened.isEmpty())
+        QCOMPARE(b.state->titleSource()->text(), QStringLiteral("Test  E12"));
+}
+
+// Play and pause flip the state and show the controls; nothing before the player is ready. The
+// slider seeks to whole milliseconds.
+void TstDetailPortrait::playPauseAndSeek()
+{
+    DetailBench b;
+    b.fallbackMedia.pending = true;
+    b.start(title(QStringLiteral("Test"), 2));
+    b.advance(300);
+    b.state->togglePlayPause();
+    QVERIFY(!b.commands().contains(QStringLiteral("pause")));
+    b.player()->completePendingOpen();
+    b.advance(300);
+    QVERIFY(b.state->playerReady());
+    b.player()->completePendingOpen();
+    b.advance(300);
+    QVERIFY(b.state->isPlaying());
+    b.player()->clearCommands();
+    b.advance(3100);
+    QVERIFY(!b.state->showControls());
+    b.state->togglePlayPause();
+    b.deliver();
+    QCOMPARE(b.commands(), QStringList{"pause"});
+    QVERIFY(!b.state->isPlaying());
+    QVERIFY(b.state->showControls());
+    b.state->togglePlayPause();
+    b.deliver();
+    QCOMPARE(b.commands(), (QStringList{"pause", "play"}));
+    b.state->seekTo(5432.9);
+    b.deliver();
+    QCOMPARE(b.commands().last(), QStringLiteral("seek 5432"));
+}
+
+void TstDetailPortrait::tileStartsItsEpisode()
+{
+    DetailBench b;
+    b.start(title(QStringLiteral("Test"), 5));
+    b.advance(500);
+    b.state->tileTapped(3);
+    QCOMPARE(b.state->currentEpisode(), 3);
+    b.advance(300);
+    QCOMPARE(b.commands().filter(QStringLiteral("open ")).last(), QStringLiteral("open ") + episodeUrl(3));
+    b.state->tileTapped(9); // outside: nothing
+    QCOMPARE(b.state->currentEpisode(), 3);
+}
+
+// The sheet route with the page's state; a tile's answer starts that episode, a close nothing.
+void TstDetailPortrait::episodeSheet()
+{
+    DetailBench b;
+    b.start(title(QStringLiteral("Test"), 4));
+    b.advance(500);
+    b.state->showEpisodeSheet();
+    b.deliver();
+    const FakeNavigator::Call &call = b.navigator.calls.last();
+    QCOMPARE(call.component, QStringLiteral("DetailEpisodeSheet.qml"));
+    QCOMPARE(call.options.value("kind").toString(), QStringLiteral("sheet"));
+    QCOMPARE(call.properties.value("detail").value<QObject *>(), static_cast<QObject *>(b.state));
+    QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("open")), 2));
+    b.advance(300);
+    QCOMPARE(b.state->currentEpisode(), 2);
+    QCOMPARE(b.commands().filter(QStringLiteral("open ")).last(), QStringLiteral("open ") + episodeUrl(2));
+    b.state->showEpisodeSheet();
+    b.deliver();
+    QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("open"))));
+    b.advance(300);
+    QCOMPARE(b.state->currentEpisode(), 2);
+
+    DetailBench empty;
+    empty.start(title(QStringLiteral("Empty"), 0));
+    empty.advance(500);
+    const int before = int(empty.navigator.calls.size());
+    empty.state->showEpisodeSheet();
+    QCOMPARE(int(empty.navigator.calls.size()), before);
+}
+
+void TstDetailPortrait::descriptionDialog()
+{
+    DetailBench b;
+    VodModel vod = title(QStringLiteral("Test"), 2);
+    vod.desc = QStringLiteral("<p>  Long story. </p>");
+    b.catalogue.detailReply.always(hit(vod));
+    b.start(vod);
+    b.advance(500);
+    QCOMPARE(b.state->descText(), QStringLiteral("Long story."));
+    b.state->showDescDialog();
+    const FakeNavigator::Call &call = b.navigator.calls.last();
+    QCOMPARE(call.component, QStringLiteral("DetailDescDialog.qml"));
+    QCOMPARE(call.options.value("kind").toString(), QStringLiteral("dialog"));
+    QCOMPARE(call.properties.value("text").toString(), QStringLiteral("Long story."));
+}
+
+QTEST_MAIN(TstDetailPortrait)
+#include "tst_detail_portrait.moc"

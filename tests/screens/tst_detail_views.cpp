@@ -1,0 +1,525 @@
+// The detail page's portrait view and its dialogs under a real window, over a state whose
+// hand-offs record: what each state shows and what each control calls, probed by objectName;
+// the resume dialog walked by keys; the countdown banner in the overlay; the episode and
+// download sheets. Screenshots of every state land in build/screenshots.
+#include "fake_account_backends.h"
+#include "fake_app_player.h"
+#include "fake_platform.h"
+#include "fake_services.h"
+#include "player/player_manager.h"
+#include "quick_fixture.h"
+#include "screens/detail/detail_screen.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "stores/play_history_service.h"
+#include "temp_settings.h"
+#include "utils/logging.h"
+#include "widgets/kit/app_fonts.h"
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The page's state with its hand-offs recorded (the rest is the real state on fakes).
+class ProbeDetail : public DetailScreenState
+{
+public:
+    QStringList calls;
+    void armPlayWatchdog() override {}
+    QCoro::Task<void> handlePlayFailure(QString reason) override
+    {
+        calls << QStringLiteral("failure ") + reason;
+        co_return;
+    }
+    QCoro::Task<void> reopenCurrentEpisode() override
+    {
+        calls << QStringLiteral("reopen");
+        co_return;
+    }
+    QCoro::Task<void> promptOtherSources() override
+    {
+        calls << QStringLiteral("other sources");
+        co_return;
+    }
+    QCoro::Task<void> castToTv() override
+    {
+        calls << QStringLiteral("cast");
+        co_return;
+    }
+    QCoro::Task<void> enterFullscreen() override
+    {
+        calls << QStringLiteral("fullscreen");
+        co_return;
+    }
+    void setFullscreen(bool on)
+    {
+        m_inFullscreen = on;
+        emitChanged();
+    }
+    void setFailed(bool failed) { setPlayFailed(failed); }
+};
+
+struct ViewFixture : KitFixture
+{
+    TempSettings settings;
+    FakeFavoriteBackend favoriteBackend{clock};
+    FavoriteService favorites{*settings, favoriteBackend, clock};
+    HistoryService history{*settings, clock};
+    PlayHistoryService playHistory{*settings, clock};
+    FakeCatalogueApi catalogue;
+    FakePlaylistProxy proxy;
+    FakeWakeLock wakeLock;
+    QList<std::shared_ptr<FakeAppPlayer>> players;
+    FakeMedia media{20s};
+    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
+                                    auto p = std::make_shared<FakeAppPlayer>(clock);
+                                    p->setFallback(media);
+                                    players << p;
+                                    return std::static_pointer_cast<AppPlayer>(p);
+                                }};
+    ProbeDetail *state = nullptr;
+    QPointer<Route> page;
+
+    ViewFixture()
+    {
+        context.favorites = &favorites;
+        context.history = &history;
+        context.playHistory = &playHistory;
+        context.catalogue = &catalogue;
+        context.playlistProxy = &proxy;
+        context.players = &playerManager;
+        context.wakeLock = &wakeLock;
+    }
+    ~ViewFixture() { navigator.reset(); }
+
+    bool open(int w = 540, int h = 960)
+    {
+        if (!show())
+            return false;
+        window->resize(w, h);
+        palette.setViewSize(QSizeF(w, h));
+        QTest::qWait(50);
+        return true;
+    }
+
+    // Pushes the portrait view over a new probe state and starts it with `vod`.
+    QQuickItem *startPage(const VodModel &vod, int episode = 0, bool waitLoaded = true)
+    {
+        state = new ProbeDetail;
+        if (navigator.depth() == 0)
+            navigator.push(kitQml("PlainPage.qml")); // the page below
+        page = navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailMerav.qml")),
+                              {{QStringLiteral("detail"), QVariant::fromValue<QObject *>(state)}},
+                              {{QStringLiteral("name"), QStringLiteral("detail")}});
+        auto *item = page ? qobject_cast<QQuickItem *>(page->view()) : nullptr;
+        if (!item)
+            return nullptr;
+        state->setParent(item);
+        state->setArguments(vod, episode, 0);
+        state->start(context, item);
+        QTest::qWait(100);
+        // The start-up runs after the first frame, which a loaded machine may draw late.
+        if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
+            qWarning("the page is still loading");
+        else
+            QTest::qWait(400);
+        advance(600);
+        return item;
+    }
+    void advance(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += 50) {
+            clock.advance(50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        QTest::qWait(30);
+    }
+    // The window's size for a screenshot; the portrait view stays (the state keeps running).
+    void resizeTo(const QString &size)
+    {
+        window->resize(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt());
+        QTest::qWait(200);
+    }
+    QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *i = item(name);
+        return i && i->isVisible() && i->opacity() > 0;
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *i = item(name);
+        return i ? i->property("content").toString() : QStringLiteral("<none>");
+    }
+    void tap(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        QVERIFY2(i, qPrintable(name));
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    void save(const QString &name)
+    {
+        QTest::qWait(250);
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+        QVERIFY(window->grabWindow().save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+};
+
+PlaySource line(const QString &name, int count, const QString &prefix)
+{
+    PlaySource l;
+    l.name = name;
+    for (int i = 0; i < count; ++i)
+        l.urls.append(
+            {QStringLiteral("第%1集").arg(i + 1), QStringLiteral("http://m/%1%2.m3u8").arg(prefix).arg(i)});
+    return l;
+}
+
+VodModel series(int episodes, int lines = 1)
+{
+    VodModel vod;
+    vod.vodId = QStringLiteral("v24");
+    vod.vodName = QStringLiteral("تارىم دەرياسى بويىدا");
+    vod.remarks = QStringLiteral("更新至24集");
+    vod.year = QStringLiteral("2024");
+    vod.area = QStringLiteral("大陆");
+    vod.typeName = QStringLiteral("电视剧");
+    vod.director = QStringLiteral("Demo Director");
+    vod.actor = QStringLiteral("Actor A,Actor B");
+    vod.desc = QStringLiteral("<p>يىگىرمە تۆت قىسىملىق بىر ئائىلە ھېكايىسى: دەريا بويىدىكى كەنتتە ئۈچ ئەۋلاد "
+                              "كىشىلەرنىڭ ئارزۇسى، ئەمگىكى ۋە مۇھەببىتى.</p>");
+    vod.sourceApiUrl = QStringLiteral("http://a/api");
+    vod.sourceName = QStringLiteral("A");
+    if (episodes > 0)
+        vod.playUrls << line(QStringLiteral("HLS"), episodes, QStringLiteral("u"));
+    if (lines > 1)
+        vod.playUrls << line(QStringLiteral("MP4"), std::max(1, episodes / 2), QStringLiteral("w"));
+    return vod;
+}
+
+CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
+{
+    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
+}
+
+} // namespace
+
+class TstDetailViews : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void loadingAndFailedPages();
+    void shownPage();
+    void noEpisodes();
+    void fullscreenAndFailure();
+    void gridAndSheets();
+    void resumeDialogByKeys();
+    void countdownBanner();
+    void fullscreenRoundTrip();
+};
+
+void TstDetailViews::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+}
+
+// Loading: the box and the shimmer; failed: the text and a retry that looks again.
+void TstDetailViews::loadingAndFailedPages()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    auto lookup = f.catalogue.detailReply.nextDeferred();
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(std::nullopt));
+    VodModel minimal = series(0);
+    QVERIFY(f.startPage(minimal, 0, false));
+    QVERIFY(f.shows("detailLoadingPage"));
+    QVERIFY(!f.shows("detailShownPage"));
+    f.save(QStringLiteral("detail_merav_loading"));
+    lookup->resolve(CatalogueResult<std::optional<VodModel>>::success(std::nullopt));
+    f.advance(300);
+    QVERIFY(f.shows("detailFailedPage"));
+    QCOMPARE(f.text("detailFailedText"), QStringLiteral("مەزمۇن ئېلىنالمىدى"));
+    f.save(QStringLiteral("detail_merav_failed"));
+    const int asked = int(f.catalogue.calls.filter("Detail").size());
+    f.tap(QStringLiteral("detailRetry"));
+    f.advance(300);
+    QVERIFY(f.catalogue.calls.filter("Detail").size() > asked);
+}
+
+// The shown page: each section, the time text, the resolution badge once a size arrived, and
+// the chips calling cast and full screen.
+void TstDetailViews::shownPage()
+{
+    ViewFixture f;
+    f.media = FakeMedia{20s, 0, 0}; // no size until the test gives one
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(24)));
+    QVERIFY(f.startPage(series(0)));
+    QVERIFY(f.shows("detailShownPage"));
+    for (const char *name : {"detailPlay", "detailGridAction", "detailDownloadAction", "detailFavoriteAction",
+                             "detailDesc", "detailDescMore", "detailSeries", "detailInfoHeader",
+                             "detailPoster", "detailBack", "detailBadge", "detailPlayButton", "detailSlider"})
+        QVERIFY2(f.shows(QLatin1String(name)), name);
+    QVERIFY(f.item("detailPlay")->property("tappable").toBool());
+    QVERIFY(!f.shows("detailNoEpisodes"));
+    QVERIFY(!f.shows("detailPlayLines")); // one play line: no pills
+    QCOMPARE(f.item("detailEpisodeCount") ? f.item("detailEpisodeCount")->property("text").toString()
+                                          : QString(),
+             QStringLiteral("24 قىسىم"));
+    QCOMPARE(f.text("detailDirectorText"), QStringLiteral("Demo Director"));
+    QCOMPARE(f.text("detailDescText").left(8), QStringLiteral("يىگىرمە "));
+    QCOMPARE(f.text("detailExpandText"), QStringLiteral("ھەممىسى (24)"));
+    QVERIFY(f.shows("detailTile19"));
+    QVERIFY(!f.shows("detailTile20"));
+
+    QVERIFY(!f.shows("detailResolution"));
+    f.advance(4900); // five seconds into the 20 s episode
+    QCOMPARE(f.text("detailTimeText"), QStringLiteral("00:05 / 00:20"));
+    f.players.last()->emitResolution(1920, 1080);
+    QTest::qWait(50);
+    QVERIFY(f.shows("detailResolution"));
+    QCOMPARE(f.item("detailResolution")->property("text").toString(), QStringLiteral("1080P"));
+    // The controls hide 3 s after the last tap while playing; a tap shows them.
+    QVERIFY(!f.state->showControls());
+    f.tap(QStringLiteral("detailControlsTap"));
+    QVERIFY(f.state->showControls());
+    QTest::qWait(250);
+    f.save(QStringLiteral("detail_merav_shown"));
+
+    f.tap(QStringLiteral("detailCastChip"));
+    f.tap(QStringLiteral("detailFullscreen"));
+    QCOMPARE(f.state->calls, (QStringList{"cast", "fullscreen"}));
+    // The play button pauses; the favourite toggles.
+    f.tap(QStringLiteral("detailPlayButton"));
+    QVERIFY(f.players.last()->commands().contains(QStringLiteral("pause")));
+    f.tap(QStringLiteral("detailFavoriteAction"));
+    f.advance(200);
+    QVERIFY(f.state->isFavorite());
+    // The description's more opens its dialog.
+    f.tap(QStringLiteral("detailDescMore"));
+    QTRY_VERIFY(f.shows("detailDescDialog") || f.shows("descBody"));
+    f.save(QStringLiteral("detail_merav_description"));
+    f.navigator.pop();
+    QTRY_VERIFY(!f.shows("descBody"));
+    QTest::qWait(300);
+    // The back button pauses and closes the page.
+    f.players.last()->clearCommands();
+    f.tap(QStringLiteral("detailBack"));
+    QTRY_VERIFY(!f.page || f.page->isClosed());
+    QCOMPARE(f.players.last()->commands().first(), QStringLiteral("pause"));
+}
+
+// No episodes: "قىسىم يوق", the play action dimmed, the grid and download inert, the favourite
+// still toggles.
+void TstDetailViews::noEpisodes()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    VodModel vod = series(0);
+    vod.vodName = QStringLiteral("تېخى چىقمىغان فىلىم");
+    vod.desc = QStringLiteral("<p></p>");
+    f.catalogue.detailReply.always(hit(vod));
+    QVERIFY(f.startPage(vod));
+    QVERIFY(f.shows("detailNoEpisodes"));
+    QVERIFY(!f.shows("detailSeries"));
+    QVERIFY(!f.shows("detailDesc")); // tags only: no card
+    QVERIFY(!f.item("detailPlay")->property("tappable").toBool());
+    QVERIFY(f.shows("detailPlayerLoading")); // no player without episodes
+    f.save(QStringLiteral("detail_merav_no_episodes"));
+    const int routes = f.navigator.depth();
+    f.tap(QStringLiteral("detailGridAction"));
+    f.tap(QStringLiteral("detailDownloadAction"));
+    f.tap(QStringLiteral("detailPlay"));
+    QTest::qWait(200);
+    QCOMPARE(f.navigator.depth(), routes);
+    QVERIFY(f.players.isEmpty());
+    f.tap(QStringLiteral("detailFavoriteAction"));
+    f.advance(200);
+    QVERIFY(f.state->isFavorite());
+    f.tap(QStringLiteral("detailFavoriteAction"));
+    f.advance(200);
+    QVERIFY(!f.state->isFavorite());
+}
+
+// Full screen open: the loading look and no failure overlay; the overlay's actions otherwise.
+void TstDetailViews::fullscreenAndFailure()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(6, 2)));
+    QVERIFY(f.startPage(series(0)));
+    QVERIFY(f.shows("detailPlayLines"));
+    QVERIFY(f.item("detailPlayLine0")->property("selected").toBool());
+    QVERIFY(!f.item("detailPlayLine1")->property("selected").toBool());
+    QVERIFY(!f.shows("detailPlayerLoading"));
+    f.state->setFailed(true);
+    QTest::qWait(50);
+    QVERIFY(f.shows("detailFailureOverlay"));
+    f.save(QStringLiteral("detail_merav_failure_overlay"));
+    f.state->setFullscreen(true);
+    QTest::qWait(50);
+    QVERIFY(!f.shows("detailFailureOverlay"));
+    QVERIFY(f.shows("detailPlayerLoading"));
+    f.save(QStringLiteral("detail_merav_fullscreen_open"));
+    f.state->setFullscreen(false);
+    QTest::qWait(50);
+    f.tap(QStringLiteral("detailOtherSources"));
+    f.tap(QStringLiteral("detailRetryPlay"));
+    QCOMPARE(f.state->calls, (QStringList{"other sources", "reopen"}));
+    QVERIFY(!f.shows("detailFailureOverlay"));
+    // The second line's pill switches the line.
+    f.tap(QStringLiteral("detailPlayLine1"));
+    f.advance(300);
+    QCOMPARE(f.state->playLineIndex(), 1);
+    QTest::qWait(200);
+    f.save(QStringLiteral("detail_merav_two_lines"));
+}
+
+// The grid expanded, a tile starting its episode, the episode sheet and the download sheet.
+void TstDetailViews::gridAndSheets()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(24)));
+    QVERIFY(f.startPage(series(0)));
+    auto *list = f.item("detailList");
+    QVERIFY(list);
+    // The bar into view.
+    const qreal barY = f.item("detailExpandBar")->mapToScene(QPointF(0, 0)).y();
+    list->setProperty("contentY", std::max<qreal>(0, barY - 700));
+    QTest::qWait(100);
+    // A loaded machine may drop a tap while the list settles: tap until it took.
+    for (int i = 0; i < 3 && !f.state->episodesExpanded(); ++i) {
+        f.tap(QStringLiteral("detailExpandBar"));
+        QTest::qWait(200);
+    }
+    QTRY_VERIFY(f.shows("detailTile23"));
+    QCOMPARE(f.text("detailExpandText"), QStringLiteral("يىغىش"));
+    list->setProperty("contentY", 260);
+    QTest::qWait(100);
+    f.tap(QStringLiteral("detailTile7"));
+    f.advance(300);
+    QCOMPARE(f.state->currentEpisode(), 7);
+    QVERIFY(f.players.last()->commands().contains(QStringLiteral("open http://m/u7.m3u8")));
+    f.save(QStringLiteral("detail_merav_expanded"));
+    list->setProperty("contentY", 0);
+
+    f.tap(QStringLiteral("detailGridAction"));
+    QTRY_VERIFY(f.shows("sheetTile0"));
+    f.save(QStringLiteral("detail_merav_episode_sheet"));
+    f.tap(QStringLiteral("sheetTile11"));
+    f.advance(300);
+    QTRY_COMPARE(f.state->currentEpisode(), 11);
+    QTest::qWait(400);
+
+    f.tap(QStringLiteral("detailDownloadAction"));
+    QTRY_VERIFY(f.shows("downloadRow0"));
+    f.save(QStringLiteral("detail_merav_download_sheet"));
+    f.resizeTo(QStringLiteral("1280x720"));
+    f.save(QStringLiteral("detail_download_sheet_1280x720"));
+    f.navigator.pop();
+    QTest::qWait(300);
+}
+
+// The resume dialog: opens on "داۋاملاشتۇرۇش"; Left reaches "بىشىدىن" and stops there, Right
+// stops at the end; OK continues, Escape closes without playing.
+void TstDetailViews::resumeDialogByKeys()
+{
+    for (const QString &size : {QStringLiteral("540x960"), QStringLiteral("1280x720")}) {
+        ViewFixture f;
+        QVERIFY(f.open());
+        QCoro::waitFor(f.playHistory.save(2'400'000, 2, 754'000, QStringLiteral("http://a/api"),
+                                          QStringLiteral("v24"), QStringLiteral("T"), QString()));
+        f.catalogue.detailReply.always(hit(series(6)));
+        QVERIFY(f.startPage(series(0)));
+        QTRY_VERIFY(f.item("alertSelection"));
+        QTest::qWait(200);
+        QCOMPARE(f.text("alertBody"),
+                 QStringLiteral("ئالدىنقى قېتىم 3-قىسىمنىڭ 12:34 ۋاقتىدا توختىتىلغان\nداۋاملاشتۇرامسىز؟"));
+        QQuickItem *selection = f.item("alertSelection");
+        QCOMPARE(selection->property("selected").toInt(), 1);
+        QVERIFY(selection->hasActiveFocus());
+        f.resizeTo(size);
+        f.save(QStringLiteral("detail_resume_dialog_") + size);
+        f.click(Qt::Key_Right);
+        QCOMPARE(selection->property("selected").toInt(), 1);
+        f.click(Qt::Key_Left);
+        QCOMPARE(selection->property("selected").toInt(), 0);
+        f.click(Qt::Key_Left);
+        QCOMPARE(selection->property("selected").toInt(), 0);
+        f.click(Qt::Key_Down);
+        QCOMPARE(selection->property("selected").toInt(), 1);
+        const QStringList before = f.players.last()->commands();
+        if (size == QLatin1String("540x960")) {
+            f.click(Qt::Key_Return);
+            f.advance(300);
+            QTRY_VERIFY(!f.item("alertSelection") || !f.item("alertSelection")->isVisible());
+            QVERIFY(f.players.last()->commands().contains(QStringLiteral("open http://m/u2.m3u8")));
+        } else {
+            f.click(Qt::Key_Escape);
+            f.advance(300);
+            QTRY_VERIFY(!f.item("alertSelection") || !f.item("alertSelection")->isVisible());
+            QCOMPARE(f.players.last()->commands(), before);
+        }
+    }
+}
+
+// The banner in the overlay follows the countdown: "3 ..." at 2397 s.
+void TstDetailViews::countdownBanner()
+{
+    for (const QString &size : {QStringLiteral("540x960"), QStringLiteral("1280x720")}) {
+        ViewFixture f;
+        f.media = FakeMedia{2400s};
+        QVERIFY(f.open());
+        f.catalogue.detailReply.always(hit(series(6)));
+        QVERIFY(f.startPage(series(0)));
+        QCoro::waitFor(f.players.last()->seek(2394s));
+        f.advance(1100);
+        QTRY_VERIFY(f.item("autoNextSeconds"));
+        QCOMPARE(f.text("autoNextSeconds"), QStringLiteral("5 سېكۇنتتىن كېيىن قويۇلىدۇ"));
+        f.advance(2000);
+        QCOMPARE(f.text("autoNextSeconds"), QStringLiteral("3 سېكۇنتتىن كېيىن قويۇلىدۇ"));
+        QCOMPARE(f.text("autoNextEpisode"), QStringLiteral("«تارىم دەرياسى بويىدا» 第2集"));
+        f.resizeTo(size);
+        f.save(QStringLiteral("detail_autonext_banner_") + size);
+        QCoro::waitFor(f.players.last()->seek(1800s));
+        f.advance(300);
+        QTRY_VERIFY(!f.item("autoNextSeconds") || !f.item("autoNextSeconds")->isVisible());
+    }
+}
+
+// The real hand-off: the full-screen page over the page's player, then back; the page shows the
+// player again and keeps playing.
+void TstDetailViews::fullscreenRoundTrip()
+{
+    ViewFixture f;
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(3)));
+    QVERIFY(f.startPage(series(0)));
+    startDetached(f.state->DetailScreenState::enterFullscreen());
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"));
+    QVERIFY(f.state->inFullscreen());
+    f.advance(1000);
+    f.navigator.pop();
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("detail"));
+    f.advance(1000);
+    QTest::qWait(300);
+    QVERIFY(!f.state->inFullscreen());
+    QVERIFY(f.shows("detailVideoHost"));
+    f.advance(1000);
+}
+
+QTEST_MAIN(TstDetailViews)
+#include "tst_detail_views.moc"
