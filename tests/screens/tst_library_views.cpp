@@ -221,27 +221,28 @@ void TstLibraryViews::zanduKeyWalk()
     QTRY_VERIFY(!r.f.navigator.isModalOnTop());
     QTRY_VERIFY(r.item(QStringLiteral("libraryEmpty"))->isVisible());
     QVERIFY(!clear->isVisible());
+}
 
-    // The landscape top bar's mine button pushes the account page, on both pages.
-    void TstLibraryViews::zanduTopBarOpensTheAccountPage_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::newRow("favourites") << "FavoriteScreen.qml";
-        QTest::newRow("history") << "HistoryScreen.qml";
-    }
+// The landscape top bar's mine button pushes the account page, on both pages.
+void TstLibraryViews::zanduTopBarOpensTheAccountPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("favourites") << "FavoriteScreen.qml";
+    QTest::newRow("history") << "HistoryScreen.qml";
+}
 
-    void TstLibraryViews::zanduTopBarOpensTheAccountPage()
-    {
-        QFETCH(QString, page);
-        const QUrl profile = screenPage(QStringLiteral("profile"));
-        setScreenPage(QStringLiteral("profile"), kitQml("PlainPage.qml"));
-        LibraryRig r;
-        QVERIFY(r.show(page.toUtf8().constData(), 1920, 1080));
-        QVERIFY(r.item(QStringLiteral("topMine")));
-        QMetaObject::invokeMethod(r.item(QStringLiteral("topMine")), "tap");
-        QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
-        setScreenPage(QStringLiteral("profile"), profile);
-    }
+void TstLibraryViews::zanduTopBarOpensTheAccountPage()
+{
+    QFETCH(QString, page);
+    const QUrl profile = screenPage(QStringLiteral("profile"));
+    setScreenPage(QStringLiteral("profile"), kitQml("PlainPage.qml"));
+    LibraryRig r;
+    QVERIFY(r.show(page.toUtf8().constData(), 1920, 1080));
+    QVERIFY(r.item(QStringLiteral("topMine")));
+    QMetaObject::invokeMethod(r.item(QStringLiteral("topMine")), "tap");
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
+    setScreenPage(QStringLiteral("profile"), profile);
+}
 
-    QTEST_MAIN(TstLibraryViews)
+QTEST_MAIN(TstLibraryViews)
 #include "tst_library_views.moc"
