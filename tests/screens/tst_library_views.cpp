@@ -76,6 +76,8 @@ private Q_SLOTS:
     void pages_data();
     void pages();
     void zanduLongPressDeletesOne();
+    void zanduKeyWalk_data();
+    void zanduKeyWalk();
     void zanduTopBarOpensTheAccountPage_data();
     void zanduTopBarOpensTheAccountPage();
 };
@@ -151,6 +153,74 @@ void TstLibraryViews::zanduLongPressDeletesOne()
     QMetaObject::invokeMethod(r.item(QStringLiteral("confirmOk")), "activated");
     QTRY_COMPARE(
         findItem(r.f.window->contentItem(), QStringLiteral("libraryGrid"))->property("count").toInt(), 4);
+}
+
+void TstLibraryViews::zanduKeyWalk_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("favourites") << QStringLiteral("FavoriteScreen.qml");
+    QTest::newRow("history") << QStringLiteral("HistoryScreen.qml");
+}
+
+// The remote alone: back focused at open, Down to the first card, Enter opens its detail page,
+// Back returns to a reloaded list; the clear button asks with the focus on the safe choice.
+void TstLibraryViews::zanduKeyWalk()
+{
+    QFETCH(QString, page);
+    setScreenPage(QStringLiteral("detail"), kitQml("TitlePage.qml"));
+    const auto restore = qScopeGuard([] {
+        setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml")));
+    });
+    LibraryRig r;
+    r.fill();
+    QVERIFY(r.show(page.toLatin1().constData(), 1920, 1080));
+    QQuickItem *grid = r.item(QStringLiteral("libraryGrid"));
+    QTRY_COMPARE(grid->property("count").toInt(), 5);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("topBack"));
+    r.f.click(Qt::Key_Down);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("libraryCard0"));
+    const int depth = r.f.navigator.depth();
+    r.f.click(Qt::Key_Return);
+    QTRY_COMPARE(r.f.navigator.depth(), depth + 1);
+    QCOMPARE(r.f.navigator.topRoute()->view()->objectName(), QStringLiteral("titlePage"));
+    // Meanwhile the stores change; Back returns and the page shows the reloaded list.
+    VodModel added(QStringLiteral("99"), QStringLiteral("Altay Snow"), {});
+    added.sourceName = QStringLiteral("Demo");
+    startDetached(r.favorites.addFavorite(added));
+    startDetached(r.history.addHistory(added, 0, QStringLiteral("第1集"), 0.1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    r.f.click(Qt::Key_Escape);
+    QTRY_COMPARE(r.f.navigator.depth(), depth);
+    QTRY_COMPARE(grid->property("count").toInt(), 6);
+
+    // To the clear button, Enter: the dialog with "بىكار قىلىش" focused; Enter keeps all.
+    QQuickItem *clear = r.item(QStringLiteral("libraryClear"));
+    // Up to the top bar, then along it away from back (the trailing end, leftwards here).
+    QStringList walked;
+    for (int i = 0; i < 8 && r.f.focused() != clear; ++i) {
+        r.f.click(r.f.focusedName().startsWith(QStringLiteral("libraryCard")) ? Qt::Key_Up : Qt::Key_Left);
+        QTest::qWait(50);
+        walked << r.f.focusedName();
+    }
+    QVERIFY2(r.f.focused() == clear, qPrintable(walked.join(u' ')));
+    r.f.click(Qt::Key_Return);
+    QTRY_VERIFY(r.f.navigator.isModalOnTop());
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("confirmCancel"));
+    r.f.click(Qt::Key_Return);
+    QTRY_VERIFY(!r.f.navigator.isModalOnTop());
+    QTest::qWait(200);
+    QCOMPARE(grid->property("count").toInt(), 6);
+    // Again, an arrow to "جەزملەش", Enter: the empty text, no clear button.
+    QTRY_VERIFY(r.f.focused() == clear);
+    r.f.click(Qt::Key_Return);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("confirmCancel"));
+    for (int i = 0; i < 2 && r.f.focusedName() != QStringLiteral("confirmOk"); ++i)
+        r.f.click(i == 0 ? Qt::Key_Left : Qt::Key_Right);
+    QCOMPARE(r.f.focusedName(), QStringLiteral("confirmOk"));
+    r.f.click(Qt::Key_Return);
+    QTRY_VERIFY(!r.f.navigator.isModalOnTop());
+    QTRY_VERIFY(r.item(QStringLiteral("libraryEmpty"))->isVisible());
+    QVERIFY(!clear->isVisible());
 }
 
 // The landscape top bar's mine button pushes the account page, on both pages.

@@ -3,6 +3,7 @@
 // and the Zandu view (idle, searching, results) at 1280x720 with its column widths, the
 // screenshots in build/screenshots for a look, and a walk by keys over the Zandu keyboard.
 #include "quick_fixture.h"
+#include "screens/screen_pages.h"
 
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"
@@ -257,7 +258,12 @@ void TstSearchLook::zanduKeyWalk()
         item->forceActiveFocus();
         p.f.click(Qt::Key_Return);
     };
+    QQuickItem *caret = findItem(p.item, QStringLiteral("searchCaret"));
+    QVERIFY(caret);
     press("key_ا");
+    // The caret shows at the end of the read-only field's text and moves with it.
+    QVERIFY(caret->isVisible() && caret->height() > 0);
+    const qreal caretAfterOne = caret->x();
     // Left of "ا" in reading order comes "ە".
     p.f.click(Qt::Key_Left);
     QCOMPARE(p.f.window->activeFocusItem()->objectName(), QStringLiteral("key_ە"));
@@ -266,6 +272,8 @@ void TstSearchLook::zanduKeyWalk()
     QCOMPARE(p.state->text(), QStringLiteral("ئا ئو"));
     QCOMPARE(findItem(p.item, QStringLiteral("searchField"))->property("text").toString(),
              QStringLiteral("ئا ئو"));
+    QTRY_VERIFY(qAbs(caret->x() - caretAfterOne) > 10);
+    shot(p, QStringLiteral("zandu_typed"));
     press("key_backspace");
     p.f.click(Qt::Key_Return);
     QCOMPARE(p.state->text(), QStringLiteral("ئا "));
@@ -276,7 +284,18 @@ void TstSearchLook::zanduKeyWalk()
     advance(p.f, 3000);
     QTRY_VERIFY(!p.state->searching());
 
+    // A hit opens its detail page; Back closes it, then the search page.
+    setScreenPage(QStringLiteral("detail"), kitQml("TitlePage.qml"));
+    const auto restore = qScopeGuard([] {
+        setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml")));
+    });
     const int depth = p.f.navigator.depth();
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("hitCard0")));
+    press("hitCard0");
+    QTRY_COMPARE(p.f.navigator.depth(), depth + 1);
+    QCOMPARE(p.f.navigator.topRoute()->view()->objectName(), QStringLiteral("titlePage"));
+    p.f.click(Qt::Key_Back);
+    QTRY_COMPARE(p.f.navigator.depth(), depth);
     p.f.click(Qt::Key_Back);
     QTRY_COMPARE(p.f.navigator.depth(), depth - 1);
 }

@@ -21,10 +21,16 @@ struct DemoTitle
     const char *remarks;
 };
 
-// Two categories; the first has two pages.
+// Two categories; the first has two pages. Posters are the demo media's posters/<id>.jpg.
 constexpr DemoTitle kTitles[] = {
-    {101, 1, "Tengritagh Tales", "HD"}, {102, 1, "Kashgar Nights", "4K"}, {103, 1, "Silk Road Express", "HD"},
-    {104, 1, "Desert Bloom", "SD"},     {201, 2, "Altay Snow", "Ep 12"},  {202, 2, "Turpan Grapes", "Ep 8"},
+    {101, 1, "Tengritagh Tales", "HD"},
+    {102, 1, "Kashgar Nights", "4K"},
+    {103, 1, "Silk Road Express", "HD"},
+    {104, 1, "Desert Bloom", "SD"},
+    {201, 2, "Altay Snow", "Ep 12"},
+    {202, 2, "Turpan Grapes", "Ep 8"},
+    // The demo catalogue has this title too: a search for "Qeshqer" finds it on both sources.
+    {105, 2, "Qeshqer Hikayisi", "Ep 3"},
 };
 constexpr int kPageSize = 3;
 

@@ -1,6 +1,7 @@
 #include "fake_backend.h"
 
 #include "build_settings.h"
+#include "demo_splash.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -798,8 +799,8 @@ void FakeBackend::installDemo(const QString &baseUrl)
 {
     Json ini = Json::object();
     ini["app_json"] = (baseUrl + QStringLiteral("/js/index.json")).toStdString();
-    ini["ui_startad"] = "";
-    ini["ui_logo"] = "";
+    ini["ui_startad"] = demo::splashStartImageUrl(baseUrl).toStdString();
+    ini["ui_logo"] = demo::splashLogoUrl(baseUrl).toStdString();
     ini["app_about"] = "VorluTV demo backend";
     ini["ui_kefu"] = "demo@example.invalid";
     setIni(ini);

@@ -2,6 +2,7 @@
 
 #include "demo_catalogue.h"
 #include "demo_home.h"
+#include "demo_splash.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,15 @@ QList<Item> items()
                          return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1080x400:d=1", "-vf",
                                            QStringLiteral("hue=h=%1").arg(n * 110), "-frames:v", "1", "-q:v",
                                            "5", t + u'/' + file});
+                     },
+                     {file}});
+    }
+    for (const char *picture : {demo::kSplashStartImage, demo::kSplashLogo}) {
+        const QString file = QString::fromLatin1(picture);
+        list.append({file,
+                     [file](const QString &t) {
+                         QDir().mkpath(t + "/splash");
+                         return runFfmpeg(demo::splashPictureArgs(file, t + u'/' + file));
                      },
                      {file}});
     }

@@ -323,7 +323,7 @@ void TstAppRoot::openNowTwiceOpensOneDisclaimer()
     QCOMPARE(root.services.navigator().depth(), 1);
 }
 
-// The splash's glows, logo frame and count-down track are the accent 0x3EC6E8 at their own
+// The splash's glows, logo shadow and count-down track are the accent 0x3EC6E8 at their own
 // opacity; on screen the track is that colour laid over the page at 20 %.
 void TstAppRoot::splashGlowsInTheAccent()
 {
@@ -332,13 +332,18 @@ void TstAppRoot::splashGlowsInTheAccent()
     QObject *page = root.services.navigator().topRoute()->view();
     // Compared as 8-bit ARGB: the colour keeps a 16-bit alpha that 0.18 and 46/255 round apart.
     const auto accentAt = [](uint alpha) { return QRgb((alpha << 24) | 0x3EC6E8u); };
-    QObject *stop = page->findChild<QObject *>(QStringLiteral("splashGlowStop"));
-    QVERIFY(stop);
-    QCOMPARE(stop->property("color").value<QColor>().rgba(), accentAt(46)); // 0.18
-    auto *logo = page->findChild<QQuickItem *>(QStringLiteral("splashLogo"));
-    QVERIFY(logo);
-    QCOMPARE(logo->property("border").value<QObject *>()->property("color").value<QColor>().rgba(),
-             accentAt(89)); // 0.35
+    QObject *glow = page->findChild<QObject *>(QStringLiteral("splashGlow"));
+    QVERIFY(glow);
+    QCOMPARE(glow->property("innerColor").value<QColor>().rgba(), accentAt(46)); // 0.18
+    // The logo's pulsing shadow at 0.15 + 0.22 p; p = 0.5 at the ambience's start.
+    page->setProperty("animated", false);
+    auto *splash = page->property("state").value<QObject *>();
+    QVERIFY(splash);
+    splash->setProperty("ambient", 0.0);
+    splash->setProperty("entrance", 1.0); // the count-down fully shown
+    auto *shadow = page->findChild<QQuickItem *>(QStringLiteral("splashLogoShadow"));
+    QVERIFY(shadow);
+    QCOMPARE(shadow->property("color").value<QColor>().rgba(), accentAt(66)); // 0.26
     auto *track = page->findChild<QQuickItem *>(QStringLiteral("splashTrack"));
     QVERIFY(track);
     QCOMPARE(track->property("color").value<QColor>().rgba(), accentAt(51)); // 0.2

@@ -19,8 +19,9 @@ Dialog {
 
     TvFocusChain {
         id: chain
-        width: content.implicitWidth
-        height: content.implicitHeight
+        // The dialog sizes itself by its content's implicit size.
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
         nodes: {
             const list = []
             for (let i = 0; i < rows.count; ++i)

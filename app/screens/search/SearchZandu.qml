@@ -60,7 +60,7 @@ ZDScaled {
                         anchors.leftMargin: 12 * root.s
                         anchors.rightMargin: 12 * root.s
                         readOnly: true
-                        cursorVisible: true
+                        cursorVisible: false
                         text: root.search.text
                         cursorPosition: root.search.selectionEnd >= 0 ? Math.min(root.search.selectionEnd, text.length)
                                                                      : text.length
@@ -72,6 +72,17 @@ ZDScaled {
                         verticalAlignment: TextInput.AlignVCenter
                         background: Item {}
                         onAccepted: root.search.search()
+
+                        // The caret of the on-screen keyboard's field, shown steadily: the field is
+                        // read-only and never takes the focus for typing.
+                        Rectangle {
+                            objectName: "searchCaret"
+                            x: field.cursorRectangle.x
+                            y: field.cursorRectangle.y
+                            width: Math.max(2, 2 * root.s)
+                            height: field.cursorRectangle.height
+                            color: ZD.accent
+                        }
                     }
                 }
                 ZDCardFocus {

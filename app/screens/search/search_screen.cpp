@@ -1,7 +1,7 @@
 #include "screens/search/search_screen.h"
 
 #include "navigation/navigator.h"
-#include "screens/search/search_detail_seam.h"
+#include "screens/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
@@ -415,7 +415,7 @@ void SearchScreenState::openHit(int index)
 {
     if (!isShown() || index < 0 || index >= m_results.count())
         return;
-    openSearchHit(*context(), m_results.at(index).vod);
+    startDetached(openDetailScreen(*context(), m_results.at(index).vod, 0, 0));
 }
 
 void SearchScreenState::close()

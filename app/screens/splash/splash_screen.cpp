@@ -1,5 +1,6 @@
 #include "screens/splash/splash_screen.h"
 
+#include "backend/backend_api.h"
 #include "navigation/navigator.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
@@ -8,7 +9,36 @@
 #include "widgets/dialogs/disclaimer.h"
 #include "widgets/kit/screen_context.h"
 
+#include <QEasingCurve>
+#include <QUrl>
+#include <cmath>
+#include <numbers>
+
 namespace vorlu {
+
+namespace {
+
+// Only web addresses load: a file, resource or data address from the configuration is none.
+QString webOnly(const QString &address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" ? address : QString();
+}
+
+// `curve` over the part [from, to] of `value`, 0 before and 1 after.
+qreal interval(qreal value, qreal from, qreal to, const QEasingCurve &curve)
+{
+    return curve.valueForProgress(std::clamp((value - from) / (to - from), 0.0, 1.0));
+}
+
+QEasingCurve easeOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
 
 SplashScreenState::SplashScreenState(QObject *parent)
     : ScreenState(parent)
@@ -19,6 +49,53 @@ SplashScreenState::~SplashScreenState() = default;
 QString SplashScreenState::countdownText() const
 {
     return QString::number(std::max(m_secondsLeft, 0)) + QStringLiteral(" سېكۇنتىن كېيىن ئېچىلىدۇ");
+}
+
+QString SplashScreenState::startAdImage() const
+{
+    return webOnly(m_startAdUrl);
+}
+
+QString SplashScreenState::logoImage() const
+{
+    return webOnly(m_logoUrl);
+}
+
+void SplashScreenState::setEntrance(qreal value)
+{
+    if (value == m_entrance)
+        return;
+    m_entrance = value;
+    Q_EMIT entranceChanged();
+}
+
+void SplashScreenState::setAmbient(qreal value)
+{
+    if (value == m_ambient)
+        return;
+    m_ambient = value;
+    Q_EMIT ambientChanged();
+}
+
+qreal SplashScreenState::logoScale() const
+{
+    return 0.6 + 0.4 * interval(m_entrance, 0, 0.6, QEasingCurve(QEasingCurve::OutBack));
+}
+
+qreal SplashScreenState::logoFade() const
+{
+    static const QEasingCurve curve = easeOut();
+    return interval(m_entrance, 0, 0.45, curve);
+}
+
+qreal SplashScreenState::textFade() const
+{
+    return interval(m_entrance, 0.35, 0.9, QEasingCurve(QEasingCurve::OutCubic));
+}
+
+qreal SplashScreenState::pulse() const
+{
+    return (std::sin(2 * std::numbers::pi * m_ambient) + 1) / 2;
 }
 
 void SplashScreenState::ready()
@@ -55,22 +132,24 @@ void SplashScreenState::openNow()
 
 QCoro::Task<void> SplashScreenState::loadBranding()
 {
-    const auto load = context()->loadBranding;
-    if (!load)
+    BackendApi *backend = context()->backend;
+    if (!backend)
         co_return;
     const LifetimeGuard alive = guard();
-    std::pair<QString, QString> branding;
+    std::optional<OJson> ini;
     try {
-        branding = co_await load();
+        ini = co_await backend->getIni();
     } catch (...) {
-        co_return; // no start image, the asset logo
+        co_return; // no start image and the asset logo; the count-down goes on
     }
-    if (!alive)
+    if (!alive || !ini || !isShown())
         co_return;
-    if (branding.first == m_startAdUrl && branding.second == m_logoUrl)
+    const QString startAd = backend->iniString(QStringLiteral("ui_startad"));
+    const QString logo = backend->iniString(QStringLiteral("ui_logo"));
+    if (startAd == m_startAdUrl && logo == m_logoUrl)
         co_return;
-    m_startAdUrl = branding.first;
-    m_logoUrl = branding.second;
+    m_startAdUrl = startAd;
+    m_logoUrl = logo;
     Q_EMIT changed();
 }
 

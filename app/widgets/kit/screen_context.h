@@ -115,9 +115,6 @@ public:
     std::function<std::shared_ptr<LivePlayer>()> makeLivePlayer;
     std::function<std::shared_ptr<AppPlayer>()> makeReplayPlayer;
 
-    // The splash screen's branding: (start image, logo) addresses from the start-up
-    // configuration; none when not set.
-    std::function<QCoro::Task<std::pair<QString, QString>>()> loadBranding;
     // The page the splash screen replaces itself with (set by the composition root).
     QUrl homePage;
     // The detail page of a title (set by the composition root; the failure ladder's

@@ -502,6 +502,15 @@ private Q_SLOTS:
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
         save(kit.window->grabWindow(), QStringLiteral("landscape_replay_dialog_1280x720"));
+        // The dialog holds its 720-wide list and sits centred inside the window.
+        QObject *dialog = kit.navigator.topRoute()->view();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("replayDialog"));
+        const qreal dialogX = dialog->property("x").toReal();
+        const qreal dialogWidth = dialog->property("width").toReal();
+        QVERIFY2(dialogWidth >= 720 && dialogX >= 0 && dialogX + dialogWidth <= 1280,
+                 qPrintable(QStringLiteral("x %1, width %2").arg(dialogX).arg(dialogWidth)));
+        QVERIFY(qAbs(dialogX + dialogWidth / 2 - 640) <= 2);
         // Down, Return: the second programme plays as catch-up with the live sound muted.
         kit.click(Qt::Key_Down);
         kit.click(Qt::Key_Return);
