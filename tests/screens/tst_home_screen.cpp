@@ -172,6 +172,8 @@ private Q_SLOTS:
     void continueRowAndDetail();
     void backInTheState();
     void zanduOperations();
+    void sidebarTargets_data();
+    void sidebarTargets();
     void modelsAreSound();
 
     void backTable_data();
@@ -693,6 +695,30 @@ void TstHomeScreen::zanduOperations()
     QVERIFY(b.state->homeView());
     QCOMPARE(b.state->selectedCategory(), 0);
     QCOMPARE(b.listCalls().last(), QStringLiteral("getList(1,,1,)"));
+}
+
+// The Zandu sidebar's targets (home, live, search, user, settings) push their pages; live is
+// the landscape live page there.
+void TstHomeScreen::sidebarTargets_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("pushed");
+    QTest::newRow("home") << 0 << "";
+    QTest::newRow("live") << 1 << "push LandscapeLivePage.qml";
+    QTest::newRow("search") << 2 << "push Search.qml"; // the bench's stand-in
+    QTest::newRow("user") << 3 << "push ProfileScreen.qml";
+    QTest::newRow("settings") << 4 << "push SettingsScreen.qml";
+}
+
+void TstHomeScreen::sidebarTargets()
+{
+    QFETCH(int, target);
+    QFETCH(QString, pushed);
+    Bench b;
+    b.start();
+    b.navigator.calls.clear();
+    b.state->openZanduTarget(target);
+    QCOMPARE(b.navigator.callLog().join(QLatin1Char('|')), pushed);
 }
 
 void TstHomeScreen::modelsAreSound()

@@ -699,8 +699,8 @@ void TstProfileScreen::entriesOpenTheirPages_data()
     QTest::newRow("sidebar live") << true << "target 1" << QStringList{"push LandscapeLivePage.qml"};
     QTest::newRow("sidebar search") << true << "target 2" << QStringList{"push SearchScreen.qml"};
     QTest::newRow("sidebar user: this page") << true << "target 3" << QStringList{};
-    QTest::newRow("about") << false << "about" << QStringList{"open AccountAboutDialog.qml"};
-    QTest::newRow("about, Zandu") << true << "about" << QStringList{"open AccountAboutDialog.qml"};
+    QTest::newRow("about") << false << "about" << QStringList{"open AboutDialog.qml"};
+    QTest::newRow("about, Zandu") << true << "about" << QStringList{"open AboutDialog.qml"};
     QTest::newRow("customer service") << false << "service" << QStringList{"open CustomerServiceDialog.qml"};
 }
 

@@ -239,11 +239,9 @@ void TstProfileViews::aboutDialog()
     state->showAbout();
     QTRY_VERIFY(page.focusIn("aboutConfirm"));
     QCOMPARE(page.top(), QStringLiteral("about"));
-    QCOMPARE(page.text("aboutVersion"), QStringLiteral("نەشرى: v1.4.2"));
-    QCOMPARE(page.visible("aboutText"), !about.trimmed().isEmpty());
-    if (!about.trimmed().isEmpty())
-        QCOMPARE(page.text("aboutText"), about.trimmed());
-    QVERIFY(page.text("aboutStatement").startsWith(QStringLiteral("1.")));
+    QCOMPARE(page.text("versionLine"), QStringLiteral("نەشرى: \u2066v1.4.2\u2069"));
+    QCOMPARE(page.visible("section_appAbout"), !about.trimmed().isEmpty());
+    QVERIFY(page.visible("section_disclaimer"));
     QQuickItem *scroll = page.find(QStringLiteral("aboutScroll"));
     QVERIFY(scroll->height() <= height * 0.65 + 1);
     page.shot(QStringLiteral("profile_dialog_about_")

@@ -180,12 +180,6 @@ QString ProfileScreenState::contactsSubtitle() const
     return n > 0 ? QString::number(n) + QStringLiteral(" ئۇچۇر") : QString();
 }
 
-QString ProfileScreenState::aboutText() const
-{
-    const ScreenContext *ctx = context();
-    return ctx && ctx->backend ? ctx->backend->appAbout().trimmed() : QString();
-}
-
 QString ProfileScreenState::versionText() const
 {
     const ScreenContext *ctx = context();
@@ -699,7 +693,9 @@ void ProfileScreenState::userCardTapped()
 
 void ProfileScreenState::showAbout()
 {
-    openDialog(QStringLiteral("AccountAboutDialog"), QStringLiteral("about"), new DialogForm(this));
+    // The settings page's about dialog in its account look.
+    if (ScreenContext *ctx = context(); ctx && isShown())
+        showAboutDialog(*ctx, AboutVariant::Account);
 }
 
 void ProfileScreenState::showCustomerService()

@@ -136,7 +136,6 @@ class ProfileScreenState : public ScreenState
     Q_PROPERTY(QString contactsSubtitle READ contactsSubtitle NOTIFY changed FINAL)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed FINAL)
     // The backend's about text (trimmed); empty leaves its section out.
-    Q_PROPERTY(QString aboutText READ aboutText NOTIFY changed FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     // The Zandu header's name and the stats value (guest and no-token forms).
     Q_PROPERTY(QString zanduName READ zanduName NOTIFY changed FINAL)
@@ -167,7 +166,6 @@ public:
     bool avatarUploading() const { return m_avatarUploading; }
     QString contactsSubtitle() const;
     QString versionText() const;
-    QString aboutText() const;
     QString title() const;
     QString zanduName() const;
     QString zanduFen() const;

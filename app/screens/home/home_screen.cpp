@@ -958,7 +958,7 @@ void HomeScreenState::cardFocused(int index)
 
 void HomeScreenState::openZanduTarget(int target)
 {
-    static const char *const pages[] = {nullptr, "live", "search", "profile", "settings"};
+    static const char *const pages[] = {nullptr, "landscapeLive", "search", "profile", "settings"};
     if (target > 0 && target < 5)
         openPage(QString::fromLatin1(pages[target]));
 }
