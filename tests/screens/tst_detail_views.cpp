@@ -9,6 +9,7 @@
 #include "player/player_manager.h"
 #include "quick_fixture.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
@@ -226,6 +227,8 @@ private Q_SLOTS:
     void resumeDialogByKeys();
     void countdownBanner();
     void fullscreenRoundTrip();
+    void fullscreenBackTwiceInOneTurn_data();
+    void fullscreenBackTwiceInOneTurn();
 };
 
 void TstDetailViews::initTestCase()
@@ -519,6 +522,59 @@ void TstDetailViews::fullscreenRoundTrip()
     QVERIFY(!f.state->inFullscreen());
     QVERIFY(f.shows("detailVideoHost"));
     f.advance(1000);
+}
+
+void TstDetailViews::fullscreenBackTwiceInOneTurn_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("back button") << false;
+    QTest::newRow("Back key") << true;
+}
+
+// Two backs in one turn on the full-screen page close it once: the detail page stays, with its
+// player, and shows the picture host again once the page is gone.
+void TstDetailViews::fullscreenBackTwiceInOneTurn()
+{
+    QFETCH(bool, byKey);
+    ViewFixture f;
+    QVERIFY(f.open());
+    f.catalogue.detailReply.always(hit(series(3)));
+    QVERIFY(f.startPage(series(0)));
+    const std::shared_ptr<AppPlayer> player = f.state->player();
+    QVERIFY(player);
+    startDetached(f.state->DetailScreenState::enterFullscreen());
+    QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"));
+    f.advance(1000);
+    QTest::qWait(500); // the push transition is over
+    const int depth = f.navigator.depth();
+    if (byKey) {
+        f.click(Qt::Key_Escape);
+        f.click(Qt::Key_Escape);
+    } else {
+        QQuickItem *back = f.item(QStringLiteral("backButton"));
+        QVERIFY(back);
+        auto *pageState = qobject_cast<QQuickItem *>(f.navigator.topRoute()->view())
+                              ->property("pageState")
+                              .value<FullscreenPlayerPageState *>();
+        QVERIFY(pageState);
+        if (!pageState->controlsVisible())
+            pageState->tapScreen();
+        QTRY_VERIFY(back->isVisible() && back->opacity() == 1);
+        const QPoint centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        QTest::mouseClick(f.window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseClick(f.window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    f.advance(1000);
+    QTest::qWait(500);
+    QCOMPARE(f.navigator.depth(), depth - 1);
+    QVERIFY(f.page && !f.page->isClosed());
+    QCOMPARE(f.navigator.topRoute(), f.page.data());
+    QVERIFY(f.state->isShown());
+    QVERIFY(!f.state->inFullscreen());
+    QCOMPARE(f.state->player(), player);
+    QVERIFY(!player->isDisposed());
+    QVERIFY(!f.item(QStringLiteral("fullscreenVideo")));
+    QVERIFY(f.shows("detailVideoHost"));
 }
 
 QTEST_MAIN(TstDetailViews)

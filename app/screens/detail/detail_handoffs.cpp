@@ -247,6 +247,9 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
     Route *route = pushFullscreenPage(std::move(page));
     *fullscreen = route;
     if (route) {
+        // At once with the close, before anything else of this turn reaches the page.
+        const QPointer<QObject> view = route->view();
+        connect(route, &Route::finished, this, [this, view] { holdBackWhileClosing(view); });
         try {
             co_await route->result();
         } catch (...) {
@@ -269,6 +272,30 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
         startDetached(player()->setVolume(1));
     if (m_zdFocusRestoreHook)
         m_zdFocusRestoreHook(false);
+}
+
+void DetailScreenState::holdBackWhileClosing(QObject *closingView)
+{
+    if (!closingView)
+        return;
+    // A second back of the same burst (a double tap, a repeated key) would otherwise close
+    // this page, and its player, while the closing page still draws from that player.
+    m_closingFullscreen = closingView;
+    if (!m_closingFullscreenBack) {
+        RemoteHandlers swallow;
+        swallow.onBack = [] {};
+        m_closingFullscreenBack = registerRemote(std::move(swallow));
+    }
+    connect(closingView, &QObject::destroyed, this, [this] {
+        if (m_closingFullscreen)
+            return;
+        unregisterRemote(std::exchange(m_closingFullscreenBack, 0));
+    });
+}
+
+bool DetailScreenState::fullscreenClosing() const
+{
+    return !m_closingFullscreen.isNull();
 }
 
 // --- cast and download -----------------------------------------------------------------

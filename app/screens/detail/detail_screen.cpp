@@ -179,7 +179,7 @@ void DetailScreenState::popped()
 
 void DetailScreenState::goBack()
 {
-    if (!isShown())
+    if (!isShown() || fullscreenClosing())
         return;
     if (m_player && !m_player->isDisposed())
         startDetached(m_player->pause());

@@ -269,6 +269,9 @@ protected:
 
     // Pushes the full-screen player page (tests put a stand-in page in its place).
     virtual Route *pushFullscreenPage(FullscreenPlayerPage page);
+    // Takes the backs while the closed full-screen page's view still exists.
+    void holdBackWhileClosing(QObject *closingView);
+    bool fullscreenClosing() const;
 
     // The layout at this moment (the palette's zanduMode).
     bool isZanduNow() const;
@@ -301,6 +304,9 @@ protected:
     QString m_debouncedError; // the last text of a burst of player errors
     bool m_firstFrameSeen = false;
     bool m_inFullscreen = false;
+    // The full-screen page after its close, until its view is gone: backs meanwhile are its own.
+    QPointer<QObject> m_closingFullscreen;
+    RemoteHandle m_closingFullscreenBack = 0;
     bool m_autoNextArmed = false;
     bool m_autoNextCounting = false;
     int m_autoNextSeconds = -1;
