@@ -182,7 +182,9 @@ void TvRemoteScopeState::attachWindow(QQuickWindow *window)
 
 bool TvRemoteScopeState::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    // Only key events reach the window check: a window being destroyed still sends others
+    // here, and reading the guarded pointer then names a QQuickWindow that is one no longer.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched == m_window)
         return handleKeyEvent(static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

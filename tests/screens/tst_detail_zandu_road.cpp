@@ -107,7 +107,14 @@ struct RoadFixture : KitFixture
         context.wakeLock = &wakeLock;
         context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
     }
-    ~RoadFixture() { navigator.reset(); }
+    ~RoadFixture()
+    {
+        navigator.reset();
+        // The page's dispose lets its libmpv player go, asynchronously; the window and its
+        // graphics context may go only after that.
+        if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
+            qWarning("a libmpv player outlived its page");
+    }
 
     void resize(int w, int h)
     {
