@@ -25,7 +25,7 @@ public:
         QPointer<Route> route;
     };
     QList<Call> calls;
-    QStringList overlayLog; // "insert <component> <handle>", "remove <handle>"
+    QStringList overlayLog;               // "insert <component> <handle>", "remove <handle>"
     QList<QVariantMap> overlayProperties; // of each insert, in order
     // Components whose routes or overlay entries cannot be made (push, replace and open answer
     // none, insertOverlay 0).
