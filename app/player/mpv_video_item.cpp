@@ -31,7 +31,7 @@ public:
         auto *frame = static_cast<MpvFrameItem *>(item);
         m_share = frame->share();
         m_window = frame->window();
-        m_frame = frame;
+        m_frames = frame->frameCounter();
         m_drawing = frame->isDrawing();
     }
 
@@ -58,15 +58,16 @@ public:
         };
         mpv_render_context_render(ctx, params);
         QQuickOpenGLUtils::resetOpenGLState();
-        // The GUI thread is blocked while a frame renders: the item is alive here.
-        if (m_frame)
-            m_frame->countFrame();
+        // The GUI thread runs on while a frame renders (threaded render loop), so the item may
+        // already be gone: count through the counter the two share.
+        if (m_frames)
+            m_frames->fetch_add(1);
     }
 
 private:
     std::shared_ptr<MpvRenderShare> m_share;
     QQuickWindow *m_window = nullptr;
-    MpvFrameItem *m_frame = nullptr;
+    std::shared_ptr<std::atomic<int>> m_frames;
     bool m_drawing = false;
 };
 

@@ -80,8 +80,9 @@ public:
     std::shared_ptr<MpvRenderShare> share() const { return m_share; }
 
     bool isDrawing() const;
-    void countFrame() { m_framesDrawn.fetch_add(1); }
-    int framesDrawn() const { return m_framesDrawn.load(); }
+    // Shared with the renderer: it may still draw one frame after the item is gone.
+    std::shared_ptr<std::atomic<int>> frameCounter() const { return m_framesDrawn; }
+    int framesDrawn() const { return m_framesDrawn->load(); }
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -96,7 +97,7 @@ private:
     QMetaObject::Connection m_windowConnection;
     QPointer<QQuickWindow> m_window;
     bool m_drawing = false;
-    std::atomic<int> m_framesDrawn{0};
+    std::shared_ptr<std::atomic<int>> m_framesDrawn = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace vorlu
