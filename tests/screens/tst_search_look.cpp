@@ -66,6 +66,8 @@ class TstSearchLook : public QObject
 private Q_SLOTS:
     void initTestCase();
     void merav();
+    void meravTyping_data();
+    void meravTyping();
     void zandu();
     void zanduKeyWalk();
 
@@ -193,6 +195,11 @@ void TstSearchLook::merav()
     auto *card2 = findItem(p.item, QStringLiteral("hitCard2"));
     QCOMPARE(card0->mapToScene({0, 0}).y(), card2->mapToScene({0, 0}).y()); // three columns
     QVERIFY(findItem(card0, QStringLiteral("sourceTag"))->isVisible());
+    // The ended status line shows above the grid.
+    QQuickItem *status = findItem(p.item, QStringLiteral("statusText"));
+    QVERIFY(status && status->isVisible());
+    QCOMPARE(status->property("content").toString(), QStringLiteral("«تەڭرىتاغ» · 4 نەتىجە · 4 源"));
+    QVERIFY(status->mapToScene({0, 0}).y() < card0->mapToScene({0, 0}).y());
     shot(p, QStringLiteral("merav_results"));
 
     // The confirmation: the safe button has the focus.
@@ -215,6 +222,51 @@ void TstSearchLook::merav()
     QTRY_VERIFY(!p.state->searching());
     QTRY_VERIFY(findItem(p.item, QStringLiteral("searchNoResult"))->isVisible());
     shot(p, QStringLiteral("merav_no_result"));
+}
+
+void TstSearchLook::meravTyping_data()
+{
+    // Steps: text typed, or a key: <home>, <all> (select all), <bs> (backspace).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("in order") << QStringList{QStringLiteral("Qeshqer")} << QStringLiteral("Qeshqer") << 7;
+    QTest::newRow("at the start") << QStringList{QStringLiteral("shqer"), QStringLiteral("<home>"),
+                                                 QStringLiteral("Qe")}
+                                  << QStringLiteral("Qeshqer") << 2;
+    QTest::newRow("backspace") << QStringList{QStringLiteral("Qeshqerr"), QStringLiteral("<bs>")}
+                               << QStringLiteral("Qeshqer") << 7;
+    QTest::newRow("over a selection")
+        << QStringList{QStringLiteral("Kashgar"), QStringLiteral("<all>"), QStringLiteral("Qeshqer")}
+        << QStringLiteral("Qeshqer") << 7;
+}
+
+// Keys typed into the portrait field reach the state as typed, the caret with them.
+void TstSearchLook::meravTyping()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    Page p;
+    QVERIFY(open(p, QSize(540, 960), {}));
+    QQuickItem *field = findItem(p.item, QStringLiteral("searchField"));
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("<home>"))
+            QTest::keyClick(p.f.window.get(), Qt::Key_Home);
+        else if (step == QLatin1String("<all>"))
+            QTest::keyClick(p.f.window.get(), Qt::Key_A, Qt::ControlModifier);
+        else if (step == QLatin1String("<bs>"))
+            QTest::keyClick(p.f.window.get(), Qt::Key_Backspace);
+        else
+            for (const QChar c : step)
+                QTest::keyClick(p.f.window.get(), c.toLatin1());
+    }
+    QCOMPARE(field->property("text").toString(), text);
+    QCOMPARE(p.state->text(), text);
+    QCOMPARE(p.state->selectionStart(), caret);
+    QCOMPARE(p.state->selectionEnd(), caret);
+    QCOMPARE(field->property("cursorPosition").toInt(), caret);
 }
 
 void TstSearchLook::zandu()

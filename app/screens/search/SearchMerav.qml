@@ -20,9 +20,25 @@ FocusScope {
         root.search.openHit(index)
     }
 
+    // True while the field tells the state of its own edit: that echo leaves the field alone.
+    property bool reporting: false
+
+    // The field's text and selection to the state. While cursorPositionChanged runs, the
+    // field's selectionStart and selectionEnd still hold the previous caret; without a
+    // selection the caret is cursorPosition.
+    function reportField() {
+        const selected = field.selectedText.length > 0
+        root.reporting = true
+        root.search.setEditorText(field.text, selected ? field.selectionStart : field.cursorPosition,
+                                  selected ? field.selectionEnd : field.cursorPosition)
+        root.reporting = false
+    }
+
     Connections {
         target: root.search
         function onTextChanged() {
+            if (root.reporting)
+                return
             if (field.text !== root.search.text)
                 field.text = root.search.text
             if (root.search.selectionEnd >= 0 && field.cursorPosition !== root.search.selectionEnd)
@@ -94,9 +110,10 @@ FocusScope {
                 placeholderTextColor: "#9E9E9E"
                 EnterKey.type: Qt.EnterKeySearch
                 background: Item {}
-                onTextEdited: root.search.setEditorText(field.text, field.selectionStart, field.selectionEnd)
-                onCursorPositionChanged: root.search.setEditorText(field.text, field.selectionStart,
-                                                                  field.selectionEnd)
+                onTextEdited: root.reportField()
+                onCursorPositionChanged: root.reportField()
+                onSelectionStartChanged: root.reportField()
+                onSelectionEndChanged: root.reportField()
                 onAccepted: root.search.search()
                 Component.onCompleted: {
                     field.text = root.search.text
@@ -272,13 +289,28 @@ FocusScope {
             subtitle: "باشقا ئاچقۇچلۇق سۆز سىناپ بېقىڭ"
         }
 
+        // Above the grid, not its header: a bound file's header component cannot be made by
+        // the view (Qt 6.4), so the line would never show.
+        SearchStatusLine {
+            id: statusLine
+            visible: grid.visible
+            x: 12
+            width: parent.width - 24
+            height: 40
+            search: root.search
+        }
+
         GridView {
             id: grid
             objectName: "searchGrid"
             visible: root.search.meravBody === SearchScreenState.Results
-            anchors.fill: parent
+            anchors.top: statusLine.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.leftMargin: 7
             anchors.rightMargin: 7
+            clip: true
             // Three cards with 10 between them and 12 at the sides (5 of each cell's margin).
             readonly property real cardWidth: (width - 3 * 10) / 3
             cellWidth: grid.cardWidth + 10
@@ -286,16 +318,6 @@ FocusScope {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.DragOverBounds
             model: root.search.results
-            header: Item {
-                width: grid.width
-                height: 40
-                SearchStatusLine {
-                    x: 5
-                    width: parent.width - 10
-                    height: parent.height
-                    search: root.search
-                }
-            }
             delegate: Item {
                 id: cell
                 required property int index

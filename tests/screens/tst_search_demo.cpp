@@ -1,0 +1,449 @@
+// The search page end to end on the in-process demo backend: the start-up configuration and
+// the sealed source box read through the real backend client, the real source list, catalogue
+// client and script-source service behind the page, the real detail page (a scripted player in
+// place of libmpv). One keyword finds the title on the demo catalogue and on the demo script
+// source; the cards show both with their source tags and posters, the ended status line counts
+// the box's searchable sources, and each hit opens its own source's detail. Both layouts;
+// screenshots land in build/screenshots.
+#include "quick_fixture.h"
+
+#include "backend/auth_service.h"
+#include "backend/backend_config.h"
+#include "backend/source_box.h"
+#include "catalogue/api_service.h"
+#include "demo_catalogue.h"
+#include "demo_fallback.h"
+#include "demo_media.h"
+#include "demo_script.h"
+#include "demo_sources.h"
+#include "fake_account_backends.h"
+#include "fake_app_player.h"
+#include "fake_backend.h"
+#include "media_fixtures.h"
+#include "player/player_manager.h"
+#include "providers/source_provider.h"
+#include "screens/detail/detail_screen.h"
+#include "screens/search/search_screen.h"
+#include "scripting/js_spider_service.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "stores/play_history_service.h"
+#include "temp_settings.h"
+#include "test_http_server.h"
+#include "widgets/images/net_image_provider.h"
+#include "widgets/kit/app_fonts.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
+
+using namespace vorlu;
+using namespace vorlu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kKeyword[] = "Qeshqer";
+constexpr char kTitle[] = "Qeshqer Hikayisi";
+constexpr char kTitleId[] = "105";
+
+// The start-up configuration and mark code through the backend client, as the source list of
+// the application reads them.
+class AuthStartup final : public catalogue::StartupConfig
+{
+public:
+    explicit AuthStartup(AuthService &auth)
+        : m_auth(auth)
+    {}
+    QCoro::Task<std::optional<OJson>> getIni() override { return m_auth.getIni(); }
+    QCoro::Task<QString> markcode() override { return m_auth.deviceMarkcode(); }
+
+private:
+    AuthService &m_auth;
+};
+
+class BoxThroughClient final : public catalogue::SourceBoxFetcher
+{
+public:
+    explicit BoxThroughClient(SourceBox &box)
+        : m_box(box)
+    {}
+    bool isBoxUrl(const QString &address) const override { return SourceBox::isBoxUrl(address); }
+    QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
+    {
+        return m_box.fetch(std::move(address), std::move(did), std::move(pv));
+    }
+
+private:
+    SourceBox &m_box;
+};
+
+// The demo backend in the process: the backend's acts and box, the demo catalogue, its second
+// catalogue, the script source with its site and the media with the posters.
+struct DemoBackend
+{
+    TestHttpServer server;
+    FakeBackend fake;
+    nlohmann::ordered_json box;
+
+    DemoBackend()
+    {
+        fake.attach(server);
+        demo::installCatalogue(server);
+        demo::installMirror(server);
+        demo::installScriptSource(server);
+        demo::installMedia(server, mediaFixtureDir());
+        server.listen();
+        fake.installDemo(server.baseUrl());
+        box = demo::sourceBox(server);
+        fake.setBox(box);
+    }
+
+    // The sources of the box a search takes part with: searchable, with an address.
+    int searchableSources() const
+    {
+        int n = 0;
+        for (const auto &site : box.at("s")) {
+            if (site.value("se", 0) != 0 && !site.value("a", std::string()).empty())
+                ++n;
+        }
+        return n;
+    }
+};
+
+// The window with the services of the composition root over the demo backend, one clock for
+// all as there.
+struct DemoApp : KitFixture
+{
+    DemoBackend &demo;
+    TempSettings settings;
+    QTemporaryDir scriptCache;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<SourceBox> sourceBox;
+    std::unique_ptr<AuthStartup> startup;
+    std::unique_ptr<BoxThroughClient> boxFetcher;
+    std::unique_ptr<JsSpiderService> scripts;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<SourceProvider> sources;
+    FakeFavoriteBackend favoriteBackend{clock};
+    FavoriteService favorites{*settings, favoriteBackend, clock};
+    HistoryService history{*settings, clock};
+    PlayHistoryService playHistory{*settings, clock};
+    // libmpv's place: players that play any address as a 20 s title.
+    QList<std::shared_ptr<FakeAppPlayer>> players;
+    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
+                                    auto p = std::make_shared<FakeAppPlayer>(clock);
+                                    p->setFallback(FakeMedia{20s});
+                                    players << p;
+                                    return std::static_pointer_cast<AppPlayer>(p);
+                                }};
+
+    explicit DemoApp(DemoBackend &d)
+        : demo(d)
+    {
+        BackendConfig config = BackendConfig::fromBuild();
+        config.baseUrl = demo.server.baseUrl();
+        auth = std::make_unique<AuthService>(*settings, clock, config);
+        sourceBox = std::make_unique<SourceBox>(config, clock);
+        startup = std::make_unique<AuthStartup>(*auth);
+        boxFetcher = std::make_unique<BoxThroughClient>(*sourceBox);
+        JsSpiderService::Options options;
+        options.cacheDir = scriptCache.filePath(QStringLiteral("js_spider"));
+        options.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
+        scripts = std::make_unique<JsSpiderService>(options, clock);
+        api = std::make_unique<ApiService>(scripts.get(), clock);
+        SourceProvider::Dependencies deps;
+        deps.api = api.get();
+        deps.settings = settings.store.get();
+        deps.startup = startup.get();
+        deps.box = boxFetcher.get();
+        deps.fullVersion = [] { return QStringLiteral("1.4.2+7"); };
+        deps.backendBase = demo.server.baseUrl();
+        deps.clock = &clock;
+        sources = std::make_unique<SourceProvider>(deps);
+
+        context.settings = settings.store.get();
+        context.sources = sources.get();
+        context.catalogue = api.get();
+        context.scripts = scripts.get();
+        context.favorites = &favorites;
+        context.history = &history;
+        context.playHistory = &playHistory;
+        context.players = &playerManager;
+        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+        navigator.setTransitionsEnabled(false);
+        engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
+    }
+
+    // Pages go before the services they use.
+    ~DemoApp()
+    {
+        navigator.reset();
+        window.reset();
+        sources.reset();
+    }
+
+    bool loadSources()
+    {
+        bool done = false;
+        auto run = [](SourceProvider *provider, bool *flag) -> QCoro::Task<void> {
+            co_await provider->loadSources();
+            *flag = true;
+        };
+        startDetached(run(sources.get(), &done));
+        return QTest::qWaitFor([&] { return done; }, 10000);
+    }
+
+    bool show(QSize size)
+    {
+        if (!KitFixture::show())
+            return false;
+        window->resize(size);
+        palette.setViewSize(QSizeF(size));
+        return QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); });
+    }
+
+    QQuickItem *root() const { return window->contentItem(); }
+
+    void tap(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void press(QQuickItem *item)
+    {
+        item->forceActiveFocus();
+        click(Qt::Key_Return);
+    }
+
+    QString top() const
+    {
+        Route *route = navigator.topRoute();
+        return route ? route->name() : QString();
+    }
+
+    void shot(const QString &name)
+    {
+        QTest::qWait(300); // posters decode
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+        QVERIFY(window->grabWindow().save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+};
+
+// The first shown item named `name` at or under `root` (a card may hold hidden ones by that
+// name, as the Zandu poster's unused tag).
+QQuickItem *findShown(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every text drawn under `item`, in tree order.
+QStringList textsUnder(const QQuickItem *item)
+{
+    QStringList out;
+    if (!item || !item->isVisible())
+        return out;
+    const QVariant content = item->property("content");
+    if (content.isValid() && !content.toString().isEmpty())
+        out << content.toString();
+    for (const QQuickItem *child : item->childItems())
+        out << textsUnder(child);
+    return out;
+}
+
+// Each demo source's copy of the title, by hand: the source's name in the box, its detail's
+// year and episodes, and its first episode (a media path on the server, or the script's id).
+struct SourceExpectation
+{
+    const char *apiPath;
+    const char *tag;
+    const char *year;
+    int episodes;
+    const char *firstEpisode;
+    bool episodeOnServer;
+    const char *shotName;
+};
+
+const SourceExpectation kSources[] = {
+    {demo::kCatalogueApiPath, "Demo كىنو", "2022", 4, "/media/hls/ep1.m3u8", true, "catalogue"},
+    {demo::kScriptApiPath, "Demo script source", "2024", 3, "105-1", false, "script"},
+};
+
+} // namespace
+
+class TstSearchDemo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void keywordOverBothSources_data();
+    void keywordOverBothSources();
+};
+
+void TstSearchDemo::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY2(QFile::exists(mediaFixture(QStringLiteral("posters/105.jpg"))), "the media fixtures are made");
+}
+
+void TstSearchDemo::keywordOverBothSources_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("arrangement");
+    QTest::newRow("portrait") << QSize(540, 960) << QStringLiteral("searchMerav");
+    QTest::newRow("zandu") << QSize(1280, 720) << QStringLiteral("searchZandu");
+}
+
+// The keyword goes in as a user gives it: typed into the portrait field and sent with Enter;
+// on Zandu, whose keyboard has Uyghur letters only, the history entry of an earlier search.
+void TstSearchDemo::keywordOverBothSources()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, arrangement);
+    const bool zandu = arrangement == QLatin1String("searchZandu");
+    const QString keyword = QString::fromLatin1(kKeyword);
+    const QString title = QString::fromLatin1(kTitle);
+
+    DemoBackend demo;
+    DemoApp app(demo);
+    QVERIFY(app.loadSources());
+    const int searchable = demo.searchableSources();
+    QVERIFY(searchable >= 2);
+    QCOMPARE(searchParticipants(app.sources->sources()).size(), searchable);
+    if (zandu)
+        app.settings->setStringList(QStringLiteral("search_history"), {keyword});
+
+    QVERIFY(app.show(size));
+    app.navigator.push(kitQml("PlainPage.qml"));
+    Route *route = app.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml")), {},
+                                      {{QStringLiteral("name"), QStringLiteral("search")}});
+    QVERIFY(route);
+    QPointer<QQuickItem> page = route->rootItem();
+    QTRY_VERIFY(findItem(page, arrangement));
+    QPointer<SearchScreenState> state = page->findChild<SearchScreenState *>(QStringLiteral("searchState"));
+    QVERIFY(state);
+
+    if (zandu) {
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = findItem(page, QStringLiteral("historyEntry0"))));
+        app.press(entry);
+    } else {
+        QTRY_VERIFY(findItem(page, QStringLiteral("searchField"))->hasActiveFocus());
+        for (const QChar c : keyword)
+            QTest::keyClick(app.window.get(), c.toLatin1());
+        QCOMPARE(state->text(), keyword);
+        app.click(Qt::Key_Return);
+    }
+    QTRY_VERIFY(state->searched());
+    QCOMPARE(state->lastQuery(), keyword);
+    QCOMPARE(state->totalCount(), searchable);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->searching(), 20000);
+    QCOMPARE(state->doneCount(), searchable);
+
+    // One hit on each source of the title, the second catalogue having none.
+    VodListModel *results = state->results();
+    QCOMPARE(results->count(), 2);
+    QHash<QString, int> rowOfApi;
+    for (int i = 0; i < results->count(); ++i) {
+        const VodModel &vod = results->at(i).vod;
+        QCOMPARE(vod.vodName, title);
+        QCOMPARE(vod.vodId, QString::fromLatin1(kTitleId));
+        rowOfApi.insert(vod.sourceApiUrl, i);
+    }
+    for (const SourceExpectation &expected : kSources) {
+        const QString api = demo.server.url(QString::fromLatin1(expected.apiPath));
+        QVERIFY2(rowOfApi.contains(api), qPrintable(api));
+        QCOMPARE(results->at(rowOfApi.value(api)).vod.sourceName, QString::fromUtf8(expected.tag));
+    }
+
+    // The cards: the title twice, each with its source's tag and its poster loaded.
+    QStringList tags;
+    int titlesShown = 0;
+    for (int i = 0; i < results->count(); ++i) {
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = findItem(page, QStringLiteral("hitCard%1").arg(i))));
+        QQuickItem *tag = findShown(card, QStringLiteral("sourceTag"));
+        QVERIFY(tag);
+        tags << textsUnder(tag);
+        titlesShown += int(textsUnder(card).count(title));
+        QQuickItem *poster = findItem(card, QStringLiteral("poster"));
+        QVERIFY(poster);
+        QTRY_COMPARE_WITH_TIMEOUT(poster->property("status").toInt(), 1 /* Image.Ready */, 10000);
+        QVERIFY(!findItem(card, QStringLiteral("posterFailed"))->isVisible());
+    }
+    QCOMPARE(titlesShown, 2);
+    tags.sort();
+    QStringList expectedTags;
+    for (const SourceExpectation &expected : kSources)
+        expectedTags << QString::fromUtf8(expected.tag);
+    expectedTags.sort();
+    QCOMPARE(tags, expectedTags);
+
+    app.shot(QStringLiteral("search_demo_%1_results")
+                 .arg(zandu ? QStringLiteral("zandu") : QStringLiteral("merav")));
+
+    // The ended status line: the keyword, two hits, the box's searchable sources.
+    QQuickItem *status = findItem(page, QStringLiteral("statusText"));
+    QVERIFY(status && status->isVisible());
+    const QString statusLine = status->property("content").toString();
+    QVERIFY2(statusLine.startsWith(QStringLiteral("«Qeshqer»")), qPrintable(statusLine));
+    QVERIFY2(statusLine.contains(QStringLiteral(" 2 نەتىجە")), qPrintable(statusLine));
+    QVERIFY2(statusLine.endsWith(QStringLiteral(" %1 源").arg(searchable)), qPrintable(statusLine));
+
+    // Each hit opens its own source's detail, which loads there.
+    for (const SourceExpectation &expected : kSources) {
+        const QString api = demo.server.url(QString::fromLatin1(expected.apiPath));
+        const int row = rowOfApi.value(api);
+        QQuickItem *card = findItem(page, QStringLiteral("hitCard%1").arg(row));
+        QVERIFY(card);
+        if (zandu)
+            app.press(card);
+        else
+            app.tap(card);
+        QTRY_COMPARE(app.top(), QStringLiteral("detail"));
+        QPointer<QQuickItem> detailPage = app.navigator.topRoute()->rootItem();
+        QPointer<DetailScreenState> detail = detailPage->findChild<DetailScreenState *>();
+        QVERIFY(detail);
+        QCOMPARE(detail->vod().sourceApiUrl, api);
+        QCOMPARE(detail->vod().vodId, QString::fromLatin1(kTitleId));
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 15000);
+        QVERIFY(!detail->loadFailed());
+        QCOMPARE(detail->vod().vodName, title);
+        QCOMPARE(detail->vod().sourceApiUrl, api);
+        QCOMPARE(detail->vod().year, QString::fromLatin1(expected.year));
+        QCOMPARE(detail->episodeCount(), expected.episodes);
+        const QString firstEpisode = QString::fromLatin1(expected.firstEpisode);
+        QCOMPARE(detail->episodeUrls().value(0),
+                 expected.episodeOnServer ? demo.server.url(firstEpisode) : firstEpisode);
+        QQuickItem *titleItem
+            = findItem(detailPage, zandu ? QStringLiteral("detailZdTitle") : QStringLiteral("detailTitle"));
+        QVERIFY(titleItem);
+        QTRY_COMPARE(titleItem->property("content").toString(), title);
+        app.shot(QStringLiteral("search_demo_%1_detail_%2")
+                     .arg(zandu ? QStringLiteral("zandu") : QStringLiteral("merav"),
+                          QString::fromLatin1(expected.shotName)));
+
+        // Back to the results, which stay.
+        app.click(Qt::Key_Back);
+        QTRY_COMPARE(app.top(), QStringLiteral("search"));
+        QTRY_VERIFY(!detailPage);
+        QCOMPARE(state->results()->count(), 2);
+    }
+}
+
+QTEST_MAIN(TstSearchDemo)
+#include "tst_search_demo.moc"
