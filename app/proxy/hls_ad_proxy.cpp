@@ -366,6 +366,7 @@ HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_clock(clock)
+    , m_pool(std::make_unique<UpstreamPool>(clock))
     , m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
 {
     m_secret = options.secret;
@@ -576,6 +577,7 @@ void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)
         plain.url = address;
         plain.headers = req.headers;
         plain.connectTimeoutMs = m_options.connectTimeoutMs;
+        plain.pool = m_pool.get();
         QPointer<HlsAdProxy> self(this);
         new UpstreamRelay(exchange, std::move(plain), m_clock, [self, req](HlsExchange *ex, const QUrl &to) {
             HttpRequest redirected = req;

@@ -27,6 +27,7 @@ namespace vorlu {
 
 class HttpClient;
 struct HttpRequest;
+class UpstreamPool;
 
 class HlsAdProxy : public QObject, public PlaylistProxy
 {
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Signer> m_signer;
     State m_state = State::None;
     int m_startAttempts = 0;
+    std::unique_ptr<UpstreamPool> m_pool; // outlives the server's relays
     std::unique_ptr<HlsHttpServer> m_server;
     HttpClient *m_client;
 };

@@ -57,6 +57,44 @@ void drop(std::unique_ptr<QSocketNotifier> &notifier, bool now)
 
 } // namespace
 
+UpstreamPool::UpstreamPool(Clock &clock)
+    : m_clock(clock)
+{}
+
+UpstreamPool::~UpstreamPool()
+{
+    for (const Idle &i : std::as_const(m_idle))
+        ::close(i.fd);
+}
+
+int UpstreamPool::take(const QString &host, quint16 port)
+{
+    const qint64 now = m_clock.monotonicMs();
+    for (qsizetype i = m_idle.size() - 1; i >= 0; --i) {
+        const Idle idle = m_idle[i];
+        const bool stale = now - idle.since > kIdleMs;
+        if (!stale && (idle.host != host || idle.port != port))
+            continue;
+        m_idle.removeAt(i);
+        char c = 0;
+        const ssize_t n = ::recv(idle.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        // Alive and quiet: nothing to read yet, the server has not closed.
+        if (!stale && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return idle.fd;
+        ::close(idle.fd);
+    }
+    return -1;
+}
+
+void UpstreamPool::give(const QString &host, quint16 port, int fd)
+{
+    if (m_idle.size() >= kMaxIdle) {
+        ::close(m_idle.first().fd);
+        m_idle.removeFirst();
+    }
+    m_idle.append({host, port, fd, m_clock.monotonicMs()});
+}
+
 bool UpstreamRelay::handles(const QUrl &url)
 {
     return url.isValid() && url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 && !url.host().isEmpty()
@@ -97,8 +135,17 @@ void UpstreamRelay::open(const QUrl &url)
     m_in.clear();
     m_scanned = 0;
     m_chunks = ChunkedDecoder();
+    m_reused = false;
     if (m_request.connectTimeoutMs > 0)
         m_connectTimer.start(m_request.connectTimeoutMs);
+    if (m_request.pool && !m_freshOnly) {
+        const int fd = m_request.pool->take(url.host(), quint16(url.port(80)));
+        if (fd >= 0) {
+            m_reused = true;
+            useSocket(fd, Phase::Sending);
+            return;
+        }
+    }
     QHostAddress address;
     if (address.setAddress(url.host())) {
         m_addresses = {socketAddress(address, quint16(url.port(80)))};
@@ -135,17 +182,34 @@ void UpstreamRelay::connectNext()
             ::close(fd);
             continue;
         }
-        m_fd = fd;
-        m_phase = Phase::Connecting;
-        m_out = upstreamRequest(m_request.method, m_url, m_request.headers);
-        m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-        connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { onWritable(); });
-        m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        m_readNotifier->setEnabled(false);
-        connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
+        useSocket(fd, Phase::Connecting);
         return;
     }
     failBeforeAnswer();
+}
+
+void UpstreamRelay::useSocket(int fd, Phase phase)
+{
+    m_fd = fd;
+    m_phase = phase;
+    m_out = upstreamRequest(m_request.method, m_url, m_request.headers);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { onWritable(); });
+    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    m_readNotifier->setEnabled(false);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
+}
+
+// A kept connection the server closed meanwhile fails before any byte of an answer: the
+// request goes again on a new one (GET and HEAD repeat safely).
+bool UpstreamRelay::retryFresh()
+{
+    if (!m_reused || !m_in.isEmpty())
+        return false;
+    closeSocket();
+    m_freshOnly = true;
+    open(m_url);
+    return true;
 }
 
 void UpstreamRelay::onWritable()
@@ -168,7 +232,8 @@ void UpstreamRelay::onWritable()
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (n <= 0) {
-            failBeforeAnswer();
+            if (!retryFresh())
+                failBeforeAnswer();
             return;
         }
         m_out.remove(0, n);
@@ -283,6 +348,8 @@ void UpstreamRelay::onHead()
             failBeforeAnswer();
             return;
         }
+        m_keepAlive = head.minorVersion == 1 && !head.header("connection").toLower().contains("close")
+                      && m_framing.kind != UpstreamFraming::Kind::UntilClose;
         QList<QPair<QByteArray, QByteArray>> headers;
         if (head.has("content-type"))
             headers.append({"Content-Type", head.header("content-type")});
@@ -308,6 +375,7 @@ void UpstreamRelay::onHead()
         m_exchange->begin(head.status, headers, length);
         if (m_framing.kind == UpstreamFraming::Kind::None
             || (m_framing.kind == UpstreamFraming::Kind::Length && m_left == 0)) {
+            m_keepAlive = m_keepAlive && rest.isEmpty();
             finish();
             return;
         }
@@ -323,6 +391,7 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
     switch (m_framing.kind) {
     case UpstreamFraming::Kind::Length: {
         const qint64 take = qMin<qint64>(m_left, bytes.size());
+        m_keepAlive = m_keepAlive && take == bytes.size();
         m_left -= take;
         m_exchange->write(take == bytes.size() ? bytes : bytes.first(take));
         if (m_left == 0 && m_phase == Phase::Body)
@@ -344,6 +413,7 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
                 m_exchange->write(step.data.size() == bytes.size() ? bytes : step.data.toByteArray());
             rest = rest.sliced(step.consumed);
             if (step.status == ChunkedDecoder::Status::Done) {
+                m_keepAlive = m_keepAlive && rest.isEmpty();
                 finish();
                 return;
             }
@@ -359,7 +429,8 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
 void UpstreamRelay::onEnd(bool clean)
 {
     if (m_phase == Phase::Head || m_phase == Phase::Sending || m_phase == Phase::Connecting) {
-        failBeforeAnswer();
+        if (!retryFresh())
+            failBeforeAnswer();
         return;
     }
     if (m_phase != Phase::Body)
@@ -392,6 +463,12 @@ void UpstreamRelay::failBeforeAnswer()
 void UpstreamRelay::finish()
 {
     m_phase = Phase::Done;
+    if (m_keepAlive && m_request.pool && m_fd >= 0) {
+        drop(m_readNotifier, false);
+        drop(m_writeNotifier, false);
+        m_request.pool->give(m_url.host(), quint16(m_url.port(80)), m_fd);
+        m_fd = -1;
+    }
     closeSocket();
     if (m_exchange)
         m_exchange->end();

@@ -1,7 +1,8 @@
 // Segments from plain-http upstreams, read by the proxy itself: answer shapes arriving in
 // pieces, malformed and oversized heads, bodies cut short, the request the upstream sees,
-// redirects (an https target through the HTTP client), the player going away, the connect
-// time-out on virtual time, and the chunked decoder against every cut of its input.
+// redirects (an https target through the HTTP client), kept connections, the player going
+// away, the connect time-out on virtual time, and the chunked decoder against every cut of its
+// input.
 #include "test_http_server.h"
 
 #include "fake_clock.h"
@@ -26,13 +27,15 @@ namespace {
 
 // A loopback upstream answering by request path with scripted pieces, each its own TCP write a
 // few milliseconds after the last, then closing the connection (unless the path is held open).
-// Records every request head and counts connections the other side closed.
+// Records every request head with its connection and counts connections the other side closed.
 class ScriptedUpstream : public QObject
 {
 public:
     QMap<QByteArray, QList<QByteArray>> routes;
-    QList<QByteArray> held; // paths whose connection stays open after the pieces
+    QList<QByteArray> held;     // paths whose connection stays open after the pieces
+    QList<QByteArray> dropOnce; // paths whose first request is met by closing, unanswered
     QList<QByteArray> heads;
+    QList<int> connectionOf; // the connection (numbered from 1) each head came on
     int open = 0;
     int closedByPeer = 0;
 
@@ -54,6 +57,7 @@ private:
     void serve(QTcpSocket *s)
     {
         ++open;
+        const int connection = ++m_connections;
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *in = new QByteArray;
         auto *ours = new bool(false);
@@ -64,36 +68,41 @@ private:
             delete ours;
             s->deleteLater();
         });
-        connect(s, &QTcpSocket::readyRead, this, [this, s, in, ours] {
-            if (in->contains("\r\n\r\n")) {
-                s->readAll(); // one request per connection
-                return;
-            }
+        // Each request head on the connection is answered in turn, until an answer that the
+        // server ends by closing (what comes after it is not read).
+        auto *closing = new bool(false);
+        connect(s, &QObject::destroyed, this, [closing] { delete closing; });
+        connect(s, &QTcpSocket::readyRead, this, [this, s, in, ours, connection, closing] {
             *in += s->readAll();
-            const qsizetype end = in->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = in->left(end);
-            heads.append(head);
-            const QByteArray target = head.split(' ').value(1);
-            const QByteArray path
-                = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
-            const QList<QByteArray> pieces = routes.value(path);
-            const bool hold = held.contains(path);
-            for (int i = 0; i <= pieces.size(); ++i) {
-                QTimer::singleShot(5 * i, s, [s, pieces, i, hold, ours] {
-                    if (i < pieces.size()) {
-                        s->write(pieces[i]);
-                        s->flush();
-                    } else if (!hold) {
-                        *ours = true;
-                        s->disconnectFromHost();
-                    }
-                });
+            for (qsizetype end = in->indexOf("\r\n\r\n"); end >= 0 && !*closing;
+                 end = in->indexOf("\r\n\r\n")) {
+                const QByteArray head = in->left(end);
+                in->remove(0, end + 4);
+                heads.append(head);
+                connectionOf.append(connection);
+                const QByteArray target = head.split(' ').value(1);
+                const QByteArray path
+                    = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+                const bool drop = dropOnce.removeOne(path);
+                const QList<QByteArray> pieces = drop ? QList<QByteArray>() : routes.value(path);
+                const bool hold = !drop && held.contains(path);
+                *closing = !hold;
+                for (int i = 0; i <= pieces.size(); ++i) {
+                    QTimer::singleShot(5 * i, s, [s, pieces, i, hold, ours] {
+                        if (i < pieces.size()) {
+                            s->write(pieces[i]);
+                            s->flush();
+                        } else if (!hold) {
+                            *ours = true;
+                            s->disconnectFromHost();
+                        }
+                    });
+                }
             }
         });
     }
 
+    int m_connections = 0;
     QTcpServer m_server;
 };
 
@@ -195,6 +204,8 @@ private Q_SLOTS:
     void requestAsSent();
     void redirects_data();
     void redirects();
+    void keptConnections_data();
+    void keptConnections();
     void playerDisconnectAbortsUpstream();
     void connectTimeOutOnVirtualTime();
     void chunkedAnyCut_data();
@@ -519,6 +530,53 @@ void TestUpstreamRelay::redirects()
     QCOMPARE(m_upstream.heads.size(), upstreamRequests);
     for (const QByteArray &head : std::as_const(m_upstream.heads))
         QVERIFY(head.contains("\r\nUser-Agent: VorluTest/1\r\n")); // every hop keeps the headers
+}
+
+// A finished answer leaves its connection for the next segment from that server, unless the
+// answer or the server ended it.
+void TestUpstreamRelay::keptConnections_data()
+{
+    QTest::addColumn<QList<QByteArray>>("first");
+    QTest::addColumn<bool>("hold");
+    QTest::addColumn<bool>("sameConnection");
+    QTest::addColumn<bool>("dropSecond"); // the kept connection is closed when the next request comes
+    using L = QList<QByteArray>;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    QTest::newRow("Content-Length") << L{ok} << true << true << false;
+    QTest::newRow("chunked") << L{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"}
+                             << true << true << false;
+    QTest::newRow("Connection: close")
+        << L{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok"} << true << false << false;
+    QTest::newRow("HTTP/1.0") << L{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"} << true << false
+                              << false;
+    QTest::newRow("bytes beyond the body") << L{ok + "EXTRA"} << true << false << false;
+    QTest::newRow("closed by the server meanwhile") << L{ok} << false << false << false;
+    QTest::newRow("closed on the next request: asked again on a new one") << L{ok} << true << true << true;
+}
+
+void TestUpstreamRelay::keptConnections()
+{
+    QFETCH(QList<QByteArray>, first);
+    QFETCH(bool, hold);
+    QFETCH(bool, sameConnection);
+    QFETCH(bool, dropSecond);
+    // A server of its own, so no connection of another test is at hand.
+    ScriptedUpstream upstream;
+    upstream.start();
+    upstream.routes.insert("/first.ts", first);
+    if (hold)
+        upstream.held.append("/first.ts");
+    upstream.routes.insert("/second.ts", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"});
+    if (dropSecond)
+        upstream.dropOnce.append("/second.ts");
+    const Answer a = request(m_proxy->port(), targetOf(upstream.url("/first.ts")));
+    QCOMPARE(a.status, 200);
+    QTRY_COMPARE(upstream.open, sameConnection ? 1 : 0); // the rest are closed at once
+    const Answer b = request(m_proxy->port(), targetOf(upstream.url("/second.ts")));
+    QCOMPARE(b.status, 200);
+    QCOMPARE(b.body, QByteArray("second"));
+    const QList<int> expected = dropSecond ? QList<int>{1, 1, 2} : QList<int>{1, sameConnection ? 1 : 2};
+    QCOMPARE(upstream.connectionOf, expected);
 }
 
 void TestUpstreamRelay::playerDisconnectAbortsUpstream()
