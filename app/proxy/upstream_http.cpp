@@ -259,7 +259,10 @@ QByteArray upstreamRequest(QByteArrayView method, const QUrl &url,
     QByteArray out;
     out.reserve(256 + target.size());
     out += method;
-    out += ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    out += ' ' + target + " HTTP/1.1\r\n";
+    // A Host the source asks for replaces ours, as it does with Qt's client.
+    if (!given("host"))
+        out += "Host: " + host + "\r\n";
     for (const auto &[name, value] : fields)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
