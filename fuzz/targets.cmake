@@ -6,6 +6,7 @@ vorlu_fuzz_target(http_request ENTRY httpRequestEntry LIBS Qt6::Core
   SOURCES "${CMAKE_SOURCE_DIR}/tests/support/test_http_server_parser.cpp"
   INCLUDES "${CMAKE_SOURCE_DIR}/tests/support")
 vorlu_fuzz_target(hls_request_head ENTRY hlsRequestHeadEntry LIBS vorlu_proxy)
+vorlu_fuzz_target(upstream_answer ENTRY upstreamAnswerEntry LIBS vorlu_proxy)
 vorlu_fuzz_target(hls_playlist ENTRY hlsPlaylistEntry LIBS vorlu_proxy)
 vorlu_fuzz_target(source_config ENTRY sourceConfigEntry LIBS vorlu_providers vorlu_catalogue)
 vorlu_fuzz_target(sealed_reply ENTRY sealedReplyEntry LIBS vorlu_backend vorlu_providers)

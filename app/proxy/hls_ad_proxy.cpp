@@ -1,6 +1,7 @@
 #include "proxy/hls_ad_proxy.h"
 
 #include "proxy/hls_playlist.h"
+#include "proxy/upstream_relay.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
 #include "utils/ordered_json.h"
@@ -365,6 +366,7 @@ HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_clock(clock)
+    , m_pool(std::make_unique<UpstreamPool>(clock))
     , m_client(new HttpClient(upstreamOptions(options.connectTimeoutMs), this, clock))
 {
     m_secret = options.secret;
@@ -568,6 +570,30 @@ void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)
         req.headers.append(qMakePair(QByteArray("Range"), range));
     // Uncompressed, so a relayed Content-Length is the length of the bytes relayed.
     req.headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity")));
+    const QUrl address = m_client->resolve(req);
+    if (UpstreamRelay::handles(address)) {
+        UpstreamRelay::Request plain;
+        plain.method = req.method;
+        plain.url = address;
+        plain.headers = req.headers;
+        plain.connectTimeoutMs = m_options.connectTimeoutMs;
+        plain.pool = m_pool.get();
+        QPointer<HlsAdProxy> self(this);
+        new UpstreamRelay(exchange, std::move(plain), m_clock, [self, req](HlsExchange *ex, const QUrl &to) {
+            HttpRequest redirected = req;
+            redirected.url = to.toString(QUrl::FullyEncoded);
+            if (self)
+                self->relayThroughClient(ex, redirected);
+            else
+                ex->answer(502);
+        });
+        return;
+    }
+    relayThroughClient(exchange, req);
+}
+
+void HlsAdProxy::relayThroughClient(HlsExchange *exchange, const HttpRequest &req)
+{
     QNetworkReply *reply = m_client->openStream(req);
     if (!reply) {
         exchange->answer(502);

@@ -1,10 +1,11 @@
 // The local HLS advertisement-stripping proxy: one loopback server per process, started on
 // the first wrapped playlist address and never retried after a failed start. Playlists ("/m")
 // are fetched with the headers carried in the token and rewritten; segments, keys and
-// initialisation sections ("/s…") are relayed as they arrive. Every proxy address carries a
-// signature of its token made with a per-run secret; requests must name this server as Host,
-// carry no browser markers and be GET or HEAD. Proxy addresses are never logged (they carry
-// the request headers). GUI thread.
+// initialisation sections ("/s…") are relayed as they arrive (plain http read on this thread,
+// https through the HTTP client). Every proxy address carries a signature of its token made
+// with a per-run secret; requests must name this server as Host, carry no browser markers and
+// be GET or HEAD. Proxy addresses are never logged (they carry the request headers). GUI
+// thread.
 #pragma once
 
 #include "proxy/hls_http_server.h"
@@ -25,6 +26,8 @@
 namespace vorlu {
 
 class HttpClient;
+struct HttpRequest;
+class UpstreamPool;
 
 class HlsAdProxy : public QObject, public PlaylistProxy
 {
@@ -73,6 +76,8 @@ private:
     void onRequest(HlsExchange *exchange);
     QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
     void handleSegment(HlsExchange *exchange, const QString &token);
+    // Relays through the application's HTTP client (https, and http behind a network proxy).
+    void relayThroughClient(HlsExchange *exchange, const HttpRequest &req);
     struct Signer; // the signing key, set up once
 
     Options m_options;
@@ -81,6 +86,7 @@ private:
     std::unique_ptr<Signer> m_signer;
     State m_state = State::None;
     int m_startAttempts = 0;
+    std::unique_ptr<UpstreamPool> m_pool; // outlives the server's relays
     std::unique_ptr<HlsHttpServer> m_server;
     HttpClient *m_client;
 };

@@ -1,7 +1,8 @@
 // HLS proxy figures. The upstream server and the reading client run on threads of their own
 // (as the remote server and the player do) and the proxy runs on the main thread, as in the
 // application, so the figures are the proxy's own: relay throughput of a 500 MB body through
-// "/s" against a direct fetch, the proxy thread's CPU seconds per GB relayed, added time to
+// "/s" against a direct fetch and against a blocking copy loop on a thread of its own (the most
+// one relaying thread can do), the proxy thread's CPU seconds per GB relayed, added time to
 // first byte, resident memory growth with a slow reader, and the rewrite of a 10,000-segment
 // playlist against a plain line-by-line copy that resolves each address the same way.
 #include "hls_bench_playlist.h"
@@ -159,6 +160,76 @@ private:
     std::thread m_accept;
 };
 
+// The ceiling of any relay that copies on one thread: a blocking thread per connection that
+// passes the request head on to the upstream and copies the answer back in 256 KiB reads.
+class BlockingRelay
+{
+public:
+    explicit BlockingRelay(quint16 upstreamPort)
+        : m_upstreamPort(upstreamPort)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_accept = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                std::thread([this, c] { serve(c); }).detach();
+            }
+        });
+    }
+    ~BlockingRelay()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_accept.join();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve(int c)
+    {
+        std::string head;
+        std::vector<char> buf(256 * 1024);
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf.data(), buf.size(), 0);
+            if (n <= 0) {
+                ::close(c);
+                return;
+            }
+            head.append(buf.data(), size_t(n));
+        }
+        const int u = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(m_upstreamPort);
+        if (::connect(u, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+            && sendAll(u, head.data(), head.size())) {
+            for (;;) {
+                const ssize_t n = ::recv(u, buf.data(), buf.size(), 0);
+                if (n <= 0 || !sendAll(c, buf.data(), size_t(n)))
+                    break;
+            }
+        }
+        ::close(u);
+        ::close(c);
+    }
+
+    quint16 m_upstreamPort;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::thread m_accept;
+};
+
 struct Fetch
 {
     double firstByteMs = -1;
@@ -302,11 +373,15 @@ int main(int argc, char **argv)
     HlsAdProxy proxy(vorlu::Clock::system());
     QCoro::waitFor(proxy.wrap(upstream.url("/x.m3u8"))); // starts the server
 
-    // Direct and relayed, alternating, medians of three each.
-    std::vector<double> direct, relayed, cpuPerGb;
+    BlockingRelay blocking(upstream.port());
+
+    // Direct, through the blocking relay and relayed, alternating, medians of three each.
+    std::vector<double> direct, floor, relayed, cpuPerGb;
     bool complete = true;
     for (int i = 0; i < 3; ++i) {
         const Fetch d = fetch(upstream.port(), "/big.ts");
+        const Fetch b = fetch(blocking.port(), "/big.ts");
+        floor.push_back(double(b.bytes) / 1e6 / (b.totalMs / 1000));
         const double cpu0 = threadCpuSeconds();
         const Fetch r = fetch(proxy.port(), segmentTarget(proxy, upstream.url("/big.ts")));
         const double cpu = threadCpuSeconds() - cpu0;
@@ -321,6 +396,13 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < direct.size(); ++i)
         ratios.push_back(relayed[i] / direct[i]);
     std::printf("relay_to_direct_ratio: %.2f ratio\n", median(ratios));
+    std::vector<double> floorRatios, toFloor;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        floorRatios.push_back(floor[i] / direct[i]);
+        toFloor.push_back(relayed[i] / floor[i]);
+    }
+    std::printf("blocking_relay_to_direct_ratio: %.2f ratio\n", median(floorRatios));
+    std::printf("relay_to_blocking_relay_ratio: %.2f ratio\n", median(toFloor));
     std::printf("relay_proxy_thread_cpu: %.2f s/GB\n", median(cpuPerGb));
     std::printf("relay_bytes_complete: %d bool\n", complete ? 1 : 0);
 

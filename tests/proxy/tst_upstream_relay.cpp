@@ -1,0 +1,692 @@
+// Segments from plain-http upstreams, read by the proxy itself: answer shapes arriving in
+// pieces, malformed and oversized heads, bodies cut short, the request the upstream sees,
+// redirects (an https target through the HTTP client), kept connections, the player going
+// away, the connect time-out on virtual time, and the chunked decoder against every cut of its
+// input.
+#include "test_http_server.h"
+
+#include "fake_clock.h"
+#include "proxy/hls_ad_proxy.h"
+#include "proxy/upstream_http.h"
+
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <qcorotask.h>
+
+using namespace vorlu;
+
+namespace {
+
+// A loopback upstream answering by request path with scripted pieces, each its own TCP write a
+// few milliseconds after the last, then closing the connection (unless the path is held open).
+// Records every request head with its connection and counts connections the other side closed.
+class ScriptedUpstream : public QObject
+{
+public:
+    QMap<QByteArray, QList<QByteArray>> routes;
+    QList<QByteArray> held;     // paths whose connection stays open after the pieces
+    QList<QByteArray> dropOnce; // paths whose first request is met by closing, unanswered
+    QList<QByteArray> heads;
+    QList<int> connectionOf; // the connection (numbered from 1) each head came on
+    int open = 0;
+    int closedByPeer = 0;
+
+    ScriptedUpstream() { m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QByteArray &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromLatin1(path);
+    }
+    void start()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection())
+                serve(s);
+        });
+    }
+
+private:
+    void serve(QTcpSocket *s)
+    {
+        ++open;
+        const int connection = ++m_connections;
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto *in = new QByteArray;
+        auto *ours = new bool(false);
+        connect(s, &QTcpSocket::disconnected, this, [this, s, in, ours] {
+            --open;
+            closedByPeer += *ours ? 0 : 1;
+            delete in;
+            delete ours;
+            s->deleteLater();
+        });
+        // Each request head on the connection is answered in turn, until an answer that the
+        // server ends by closing (what comes after it is not read).
+        auto *closing = new bool(false);
+        connect(s, &QObject::destroyed, this, [closing] { delete closing; });
+        connect(s, &QTcpSocket::readyRead, this, [this, s, in, ours, connection, closing] {
+            *in += s->readAll();
+            for (qsizetype end = in->indexOf("\r\n\r\n"); end >= 0 && !*closing;
+                 end = in->indexOf("\r\n\r\n")) {
+                const QByteArray head = in->left(end);
+                in->remove(0, end + 4);
+                heads.append(head);
+                connectionOf.append(connection);
+                const QByteArray target = head.split(' ').value(1);
+                const QByteArray path
+                    = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+                const bool drop = dropOnce.removeOne(path);
+                const QList<QByteArray> pieces = drop ? QList<QByteArray>() : routes.value(path);
+                const bool hold = !drop && held.contains(path);
+                *closing = !hold;
+                for (int i = 0; i <= pieces.size(); ++i) {
+                    QTimer::singleShot(5 * i, s, [s, pieces, i, hold, ours] {
+                        if (i < pieces.size()) {
+                            s->write(pieces[i]);
+                            s->flush();
+                        } else if (!hold) {
+                            *ours = true;
+                            s->disconnectFromHost();
+                        }
+                    });
+                }
+            }
+        });
+    }
+
+    int m_connections = 0;
+    QTcpServer m_server;
+};
+
+struct Answer
+{
+    int status = 0;
+    QByteArray head;
+    QByteArray body; // as sent (still chunked when the answer is)
+    QByteArray header(QByteArrayView name) const
+    {
+        for (const QByteArray &l : head.split('\n')) {
+            const qsizetype c = l.indexOf(':');
+            if (c > 0 && l.left(c).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return l.mid(c + 1).trimmed();
+        }
+        return {};
+    }
+    bool has(QByteArrayView name) const
+    {
+        for (const QByteArray &l : head.split('\n')) {
+            const qsizetype c = l.indexOf(':');
+            if (c > 0 && l.left(c).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+    // The payload, and whether its framing reached its end (a Content-Length met, or the last
+    // chunk); an answer without either framing never counts as complete.
+    QByteArray payload(bool *complete) const
+    {
+        *complete = false;
+        if (has("content-length")) {
+            *complete = body.size() == header("content-length").toLongLong();
+            return body;
+        }
+        if (header("transfer-encoding") != "chunked")
+            return body;
+        QByteArray out, rest = body;
+        while (true) {
+            const qsizetype eol = rest.indexOf("\r\n");
+            if (eol < 0)
+                return out;
+            bool ok = false;
+            const int n = rest.left(eol).toInt(&ok, 16);
+            if (!ok || rest.size() < eol + 2 + n + 2)
+                return out + rest.mid(eol + 2, n);
+            if (n == 0) {
+                *complete = rest.mid(eol + 2) == "\r\n";
+                return out;
+            }
+            out += rest.mid(eol + 2, n);
+            rest = rest.mid(eol + 2 + n + 2);
+        }
+    }
+};
+
+// Sends one request and reads until the proxy closes (the request says Connection: close).
+Answer request(quint16 port, const QByteArray &target, const QByteArray &extra = {},
+               const QByteArray &method = "GET")
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray in;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { in += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::connected, [&] {
+        socket.write(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                     + "\r\nConnection: close\r\n" + extra + "\r\n");
+    });
+    QElapsedTimer t;
+    t.start();
+    while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < 10'000)
+        QTest::qWait(5);
+    in += socket.readAll();
+    Answer a;
+    const qsizetype end = in.indexOf("\r\n\r\n");
+    a.head = end < 0 ? in : in.left(end);
+    a.body = end < 0 ? QByteArray() : in.mid(end + 4);
+    a.status = a.head.split(' ').value(1).toInt();
+    return a;
+}
+
+const HlsHeaders kHeaders{{"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}};
+
+} // namespace
+
+class TestUpstreamRelay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void answerShapes_data();
+    void answerShapes();
+    void malformedAnswers_data();
+    void malformedAnswers();
+    void cutShort_data();
+    void cutShort();
+    void requestAsSent_data();
+    void requestAsSent();
+    void redirects_data();
+    void redirects();
+    void keptConnections_data();
+    void keptConnections();
+    void playerDisconnectAbortsUpstream();
+    void connectTimeOutOnVirtualTime();
+    void chunkedAnyCut_data();
+    void chunkedAnyCut();
+
+private:
+    QByteArray target(const QByteArray &path, const HlsHeaders &headers = kHeaders) const
+    {
+        return targetOf(m_upstream.url(path), headers);
+    }
+    QByteArray targetOf(const QString &url, const HlsHeaders &headers = kHeaders) const
+    {
+        const QString token = HlsAdProxy::encodeToken(url, headers);
+        return "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
+    }
+    // Scripts one answer on a fresh path.
+    QByteArray script(const QList<QByteArray> &pieces, bool hold = false)
+    {
+        const QByteArray path = "/r" + QByteArray::number(++m_paths) + ".ts";
+        m_upstream.routes.insert(path, pieces);
+        if (hold)
+            m_upstream.held.append(path);
+        return path;
+    }
+
+    ScriptedUpstream m_upstream;
+    test::TestCa m_ca;
+    test::TestHttpServer m_tls;
+    std::unique_ptr<HlsAdProxy> m_proxy;
+    int m_paths = 0;
+};
+
+void TestUpstreamRelay::initTestCase()
+{
+    m_upstream.start();
+    QVERIFY(m_upstream.port() != 0);
+    m_ca.trustInThisProcess();
+    QVERIFY(m_tls.listenTls(m_ca.serverConfiguration()));
+    m_tls.route("/secure.ts", [](const test::RecordedRequest &) {
+        return test::Reply::text("over tls", 200, "video/mp2t");
+    });
+    m_proxy = std::make_unique<HlsAdProxy>(Clock::system());
+    QVERIFY(QCoro::waitFor(m_proxy->wrap(m_upstream.url("/x.m3u8"))).startsWith("http://127.0.0.1:"));
+}
+
+// What the player gets for each shape of upstream answer: the status, the payload and the
+// forwarded headers ("Name: value" present as written, "Name:" absent).
+void TestUpstreamRelay::answerShapes_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<bool>("hold");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QList<QByteArray>>("headers");
+    using L = QList<QByteArray>;
+    const QByteArray get = "GET";
+    const QByteArray chunkedHead
+        = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: video/mp2t\r\n\r\n";
+
+    QTest::newRow("Content-Length")
+        << get << QByteArray()
+        << L{"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 10\r\n\r\n0123456789"} << false
+        << 200 << QByteArray("0123456789")
+        << L{"Content-Type: video/mp2t", "Content-Length: 10", "Transfer-Encoding:", "Content-Range:"};
+    QTest::newRow("Content-Length, bytes after the body left")
+        << get << QByteArray() << L{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA"} << false << 200
+        << QByteArray("abcd") << L{"Content-Length: 4", "Content-Type:"};
+    QTest::newRow("Content-Length held open after the body")
+        << get << QByteArray() << L{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", "abc"} << true << 200
+        << QByteArray("abc") << L{"Content-Length: 3"};
+    QTest::newRow("chunked with extensions and trailers")
+        << get << QByteArray()
+        << L{chunkedHead, "5;name=value\r\nhello\r\n", "6 ; x\r\n world\r\n", "0\r\nX-Trailer: t\r\n\r\n"}
+        << false << 200 << QByteArray("hello world")
+        << L{"Content-Type: video/mp2t", "Transfer-Encoding: chunked", "Content-Length:", "X-Trailer:"};
+    QTest::newRow("chunked, size line split")
+        << get << QByteArray() << L{chunkedHead, "1", "0\r\n0123456789ab", "cdef\r\n0\r\n", "\r\n"} << false
+        << 200 << QByteArray("0123456789abcdef") << L{"Transfer-Encoding: chunked"};
+    QTest::newRow("chunked, uppercase hex and LF-only lines")
+        << get << QByteArray() << L{"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\nA\n0123456789\n0\n\n"}
+        << false << 200 << QByteArray("0123456789") << L{"Transfer-Encoding: chunked"};
+    QTest::newRow("until close") << get << QByteArray()
+                                 << L{"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n", "part one,",
+                                      " part two"}
+                                 << false << 200 << QByteArray("part one, part two")
+                                 << L{"Transfer-Encoding: chunked", "Content-Length:"};
+    QTest::newRow("HTTP/1.0 until close")
+        << get << QByteArray() << L{"HTTP/1.0 200 OK\r\n\r\nold server"} << false << 200
+        << QByteArray("old server") << L{"Transfer-Encoding: chunked"};
+    QTest::newRow("206 with Content-Range")
+        << get << QByteArray("Range: bytes=10-19\r\n")
+        << L{"HTTP/1.1 206 Partial Content\r\nContent-Type: video/mp2t\r\nContent-Range: bytes 10-19/100\r\n"
+             "Content-Length: 10\r\n\r\n",
+             "0123456789"}
+        << false << 206 << QByteArray("0123456789")
+        << L{"Content-Range: bytes 10-19/100", "Accept-Ranges: bytes", "Content-Length: 10"};
+    QTest::newRow("404 forwarded with its body")
+        << get << QByteArray()
+        << L{"HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nmissing"}
+        << false << 404 << QByteArray("missing") << L{"Content-Type: text/plain", "Accept-Ranges:"};
+    QTest::newRow("head split across writes")
+        << get << QByteArray() << L{"HTTP/1.1 2", "00 OK\r\nContent-Le", "ngth: 3\r", "\n\r", "\nabc"}
+        << false << 200 << QByteArray("abc") << L{"Content-Length: 3"};
+    QTest::newRow("interim answer skipped")
+        << get << QByteArray()
+        << L{"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"} << false
+        << 200 << QByteArray("ok") << L{"Content-Length: 2"};
+    QTest::newRow("folded and repeated fields")
+        << get << QByteArray()
+        << L{"HTTP/1.1 200 OK\r\nContent-Type: video/\r\n mp2t\r\nContent-Length: 2\r\nContent-Length: "
+             "2\r\n\r\nok"}
+        << false << 200 << QByteArray("ok") << L{"Content-Type: video/ mp2t", "Content-Length: 2"};
+    QTest::newRow("HEAD: the length without a body")
+        << QByteArray("HEAD") << QByteArray()
+        << L{"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 5000\r\n\r\n"} << true << 200
+        << QByteArray() << L{"Content-Length: 5000", "Content-Type: video/mp2t"};
+    QTest::newRow("204 without a body") << get << QByteArray() << L{"HTTP/1.1 204 No Content\r\n\r\n"} << true
+                                        << 204 << QByteArray() << L{"Transfer-Encoding: chunked"};
+}
+
+void TestUpstreamRelay::answerShapes()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, extra);
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, hold);
+    QFETCH(int, status);
+    QFETCH(QByteArray, payload);
+    QFETCH(QList<QByteArray>, headers);
+    const Answer a = request(m_proxy->port(), target(script(pieces, hold)), extra, method);
+    QCOMPARE(a.status, status);
+    bool complete = false;
+    QCOMPARE(a.payload(&complete), payload);
+    if (method == "HEAD")
+        QVERIFY(a.body.isEmpty());
+    else
+        QVERIFY(complete);
+    for (const QByteArray &h : headers) {
+        const qsizetype colon = h.indexOf(':');
+        const QByteArray name = h.left(colon), value = h.mid(colon + 1).trimmed();
+        if (value.isEmpty())
+            QVERIFY2(!a.has(name), name.constData());
+        else
+            QCOMPARE(a.header(name), value);
+    }
+}
+
+// Nothing the player could take for an answer: a 502.
+void TestUpstreamRelay::malformedAnswers_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<bool>("hold");
+    using L = QList<QByteArray>;
+    QTest::newRow("status of two digits") << L{"HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("status beyond 599") << L{"HTTP/1.1 600 Odd\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("not HTTP/1.x") << L{"HTTP/2 200 OK\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("no status line") << L{"\r\n\r\n"} << false;
+    QTest::newRow("field without colon")
+        << L{"HTTP/1.1 200 OK\r\nBroken\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("space before colon") << L{"HTTP/1.1 200 OK\r\nContent-Length : 2\r\n\r\nok"} << false;
+    QTest::newRow("bare CR in a field")
+        << L{"HTTP/1.1 200 OK\r\nX-A: a\rb\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("NUL in a field") << L{QByteArray("HTTP/1.1 200 OK\r\nX-A: a\0b\r\n\r\n", 30)} << false;
+    QTest::newRow("fold before any field") << L{"HTTP/1.1 200 OK\r\n folded\r\n\r\n"} << false;
+    QTest::newRow("head over 64 KiB")
+        << L{"HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(70'000, 'a') + "\r\nContent-Length: 0\r\n\r\n"}
+        << false;
+    QTest::newRow("unended head over 64 KiB, connection held")
+        << L{"HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(70'000, 'a')} << true;
+    QTest::newRow("differing Content-Length")
+        << L{"HTTP/1.1 200 OK\r\nContent-Length: 2, 3\r\n\r\nok"} << false;
+    QTest::newRow("signed Content-Length") << L{"HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nok"} << false;
+    QTest::newRow("switching protocols") << L{"HTTP/1.1 101 Switching Protocols\r\n\r\n"} << false;
+    QTest::newRow("closed before any answer") << L{} << false;
+    QTest::newRow("closed inside the head") << L{"HTTP/1.1 200 OK\r\nContent-Le"} << false;
+}
+
+void TestUpstreamRelay::malformedAnswers()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, hold);
+    const Answer a = request(m_proxy->port(), target(script(pieces, hold)));
+    QCOMPARE(a.status, 502);
+    QCOMPARE(a.header("content-length"), QByteArray("0"));
+}
+
+// A body cut short ends the player's connection before its framing ends: never a clean end.
+void TestUpstreamRelay::cutShort_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QByteArray>("received");
+    using L = QList<QByteArray>;
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("Content-Length short")
+        << L{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", QByteArray(400, 'a')} << QByteArray(400, 'a');
+    QTest::newRow("chunked, closed inside a chunk")
+        << L{chunkedHead, "100\r\n0123456789"} << QByteArray("0123456789");
+    QTest::newRow("chunked, closed before the last chunk")
+        << L{chunkedHead, "2\r\nok\r\n"} << QByteArray("ok");
+    QTest::newRow("chunked, size not hex") << L{chunkedHead, "2\r\nok\r\nzz\r\n"} << QByteArray("ok");
+    QTest::newRow("chunked, no CRLF after the data") << L{chunkedHead, "2\r\nokX\r\n"} << QByteArray("ok");
+}
+
+void TestUpstreamRelay::cutShort()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QByteArray, received);
+    const Answer a = request(m_proxy->port(), target(script(pieces)));
+    QCOMPARE(a.status, 200);
+    bool complete = true;
+    QCOMPARE(a.payload(&complete), received);
+    QVERIFY(!complete);
+}
+
+// The request head the upstream gets, line by line (the languages line depends on the system).
+void TestUpstreamRelay::requestAsSent_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<HlsHeaders>("headers");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    using L = QList<QByteArray>;
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_upstream.port());
+    QTest::newRow("token headers and a range")
+        << QByteArray("GET") << QByteArray("Range: bytes=5-\r\n")
+        << HlsHeaders{{"User-Agent", "VorluTest/1"}, {"Cookie", "a=b"}, {"X-Other", "dropped"}}
+        << L{"GET /q.ts?x=1&y=%20 HTTP/1.1",
+             host,
+             "Cache-Control: no-cache",
+             "Pragma: no-cache",
+             "User-Agent: VorluTest/1",
+             "Cookie: a=b",
+             "Range: bytes=5-",
+             "Accept-Encoding: identity",
+             "Connection: Keep-Alive",
+             "Accept-Language:"};
+    QTest::newRow("HEAD with the stack's own User-Agent")
+        << QByteArray("HEAD") << QByteArray() << HlsHeaders{}
+        << L{"HEAD /q.ts?x=1&y=%20 HTTP/1.1",
+             host,
+             "Cache-Control: no-cache",
+             "Pragma: no-cache",
+             "Accept-Encoding: identity",
+             "Connection: Keep-Alive",
+             "Accept-Language:",
+             "User-Agent: Mozilla/5.0"};
+}
+
+void TestUpstreamRelay::requestAsSent()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, extra);
+    QFETCH(HlsHeaders, headers);
+    QFETCH(QList<QByteArray>, lines);
+    m_upstream.routes.insert("/q.ts", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    m_upstream.heads.clear();
+    const Answer a
+        = request(m_proxy->port(), targetOf(m_upstream.url("/q.ts?x=1&y=%20"), headers), extra, method);
+    QCOMPARE(a.status, 200);
+    QCOMPARE(m_upstream.heads.size(), 1);
+    const QList<QByteArray> sent = m_upstream.heads.first().split('\n');
+    QCOMPARE(sent.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = sent[i].chopped(sent[i].endsWith('\r') ? 1 : 0);
+        if (lines[i].endsWith(':'))
+            QVERIFY2(line.startsWith(lines[i] + ' ') && line.size() > lines[i].size() + 1, line.constData());
+        else
+            QCOMPARE(line, lines[i]);
+    }
+}
+
+void TestUpstreamRelay::redirects_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("upstreamRequests");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 4\r\n\r\ndone";
+    m_upstream.routes.insert("/moved/b.ts", {ok});
+    m_upstream.routes.insert(
+        "/rel.ts", {"HTTP/1.1 302 Found\r\nLocation: moved/b.ts\r\nContent-Length: 5\r\n\r\nmoved"});
+    m_upstream.routes.insert("/abs.ts", {"HTTP/1.1 301 Moved\r\nLocation: "
+                                         + m_upstream.url("/moved/b.ts").toLatin1() + "\r\n\r\n"});
+    // "localhost" names ::1 and 127.0.0.1; the fixture listens on the second only.
+    m_upstream.routes.insert("/named.ts", {"HTTP/1.1 302 Found\r\nLocation: http://localhost:"
+                                           + QByteArray::number(m_upstream.port()) + "/moved/b.ts\r\n\r\n"});
+    m_upstream.routes.insert("/twice.ts",
+                             {"HTTP/1.1 307 Temporary\r\nLocation: /abs.ts\r\nContent-Length: 0\r\n\r\n"});
+    m_upstream.routes.insert("/loop.ts",
+                             {"HTTP/1.1 302 Found\r\nLocation: /loop.ts\r\nContent-Length: 0\r\n\r\n"});
+    m_upstream.routes.insert("/ftp.ts", {"HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x.ts\r\n\r\n"});
+    m_upstream.routes.insert("/tls.ts",
+                             {"HTTP/1.1 308 Permanent\r\nLocation: " + m_tls.url("/secure.ts").toLatin1()
+                              + "\r\nContent-Length: 0\r\n\r\n"});
+    m_upstream.routes.insert("/nolocation.ts", {"HTTP/1.1 302 Found\r\nContent-Length: 4\r\n\r\nnone"});
+    QTest::newRow("relative target") << QByteArray("/rel.ts") << 200 << QByteArray("done") << 2;
+    QTest::newRow("absolute target") << QByteArray("/abs.ts") << 200 << QByteArray("done") << 2;
+    QTest::newRow("host name, next address after a refusal")
+        << QByteArray("/named.ts") << 200 << QByteArray("done") << 2;
+    QTest::newRow("two hops") << QByteArray("/twice.ts") << 200 << QByteArray("done") << 3;
+    QTest::newRow("loop beyond the limit") << QByteArray("/loop.ts") << 502 << QByteArray() << 11;
+    QTest::newRow("unsupported scheme") << QByteArray("/ftp.ts") << 502 << QByteArray() << 1;
+    QTest::newRow("https target through the client")
+        << QByteArray("/tls.ts") << 200 << QByteArray("over tls") << 1;
+    QTest::newRow("no Location: the answer itself")
+        << QByteArray("/nolocation.ts") << 302 << QByteArray("none") << 1;
+}
+
+void TestUpstreamRelay::redirects()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, upstreamRequests);
+    m_upstream.heads.clear();
+    const Answer a = request(m_proxy->port(), target(path));
+    QCOMPARE(a.status, status);
+    bool complete = false;
+    QCOMPARE(a.payload(&complete), payload);
+    QCOMPARE(m_upstream.heads.size(), upstreamRequests);
+    for (const QByteArray &head : std::as_const(m_upstream.heads))
+        QVERIFY(head.contains("\r\nUser-Agent: VorluTest/1\r\n")); // every hop keeps the headers
+}
+
+// A finished answer leaves its connection for the next segment from that server, unless the
+// answer or the server ended it.
+void TestUpstreamRelay::keptConnections_data()
+{
+    QTest::addColumn<QList<QByteArray>>("first");
+    QTest::addColumn<bool>("hold");
+    QTest::addColumn<bool>("sameConnection");
+    QTest::addColumn<bool>("dropSecond"); // the kept connection is closed when the next request comes
+    using L = QList<QByteArray>;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    QTest::newRow("Content-Length") << L{ok} << true << true << false;
+    QTest::newRow("chunked") << L{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"}
+                             << true << true << false;
+    QTest::newRow("Connection: close")
+        << L{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok"} << true << false << false;
+    QTest::newRow("HTTP/1.0") << L{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"} << true << false
+                              << false;
+    QTest::newRow("bytes beyond the body") << L{ok + "EXTRA"} << true << false << false;
+    QTest::newRow("closed by the server meanwhile") << L{ok} << false << false << false;
+    QTest::newRow("closed on the next request: asked again on a new one") << L{ok} << true << true << true;
+}
+
+void TestUpstreamRelay::keptConnections()
+{
+    QFETCH(QList<QByteArray>, first);
+    QFETCH(bool, hold);
+    QFETCH(bool, sameConnection);
+    QFETCH(bool, dropSecond);
+    // A server of its own, so no connection of another test is at hand.
+    ScriptedUpstream upstream;
+    upstream.start();
+    upstream.routes.insert("/first.ts", first);
+    if (hold)
+        upstream.held.append("/first.ts");
+    upstream.routes.insert("/second.ts", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"});
+    if (dropSecond)
+        upstream.dropOnce.append("/second.ts");
+    const Answer a = request(m_proxy->port(), targetOf(upstream.url("/first.ts")));
+    QCOMPARE(a.status, 200);
+    QTRY_COMPARE(upstream.open, sameConnection ? 1 : 0); // the rest are closed at once
+    const Answer b = request(m_proxy->port(), targetOf(upstream.url("/second.ts")));
+    QCOMPARE(b.status, 200);
+    QCOMPARE(b.body, QByteArray("second"));
+    const QList<int> expected = dropSecond ? QList<int>{1, 1, 2} : QList<int>{1, sameConnection ? 1 : 2};
+    QCOMPARE(upstream.connectionOf, expected);
+}
+
+void TestUpstreamRelay::playerDisconnectAbortsUpstream()
+{
+    const QByteArray path
+        = script({"HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n", QByteArray(1000, 'x')}, true);
+    const int closedBefore = m_upstream.closedByPeer;
+    QTcpSocket player;
+    player.connectToHost(QHostAddress::LocalHost, m_proxy->port());
+    QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
+    player.write("GET " + target(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_proxy->port())
+                 + "\r\n\r\n");
+    QTRY_VERIFY(player.bytesAvailable() > 1000); // the head and the first body bytes
+    QCOMPARE(m_upstream.closedByPeer, closedBefore);
+    player.abort();
+    QTRY_COMPARE(m_upstream.closedByPeer, closedBefore + 1);
+    QTRY_COMPARE(m_proxy->openConnections(), 0);
+}
+
+// An upstream that never completes the TCP handshake (its accept queue is full, so the kernel
+// drops the proxy's SYN): the 502 comes with the connect time-out of the injected clock.
+void TestUpstreamRelay::connectTimeOutOnVirtualTime()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    QCOMPARE(::listen(listener, 0), 0);
+    socklen_t length = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &length);
+    QList<QTcpSocket *> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.append(new QTcpSocket(this));
+        fillers.last()->connectToHost(QHostAddress::LocalHost, ntohs(a.sin_port));
+    }
+    QTest::qWait(50);
+
+    FakeClock clock;
+    HlsAdProxy::Options options;
+    options.connectTimeoutMs = 15'000;
+    HlsAdProxy proxy(options, clock);
+    QVERIFY(QCoro::waitFor(proxy.wrap(m_upstream.url("/x.m3u8"))).startsWith("http://127.0.0.1:"));
+    const QString token
+        = HlsAdProxy::encodeToken(QStringLiteral("http://127.0.0.1:%1/never.ts").arg(ntohs(a.sin_port)), {});
+    QTcpSocket player;
+    player.connectToHost(QHostAddress::LocalHost, proxy.port());
+    QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
+    player.write("GET /s/seg.ts?d=" + token.toLatin1() + "&k=" + proxy.sign(token).toLatin1()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(proxy.port())
+                 + "\r\nConnection: close\r\n\r\n");
+    // Virtual seconds one by one: no answer before the time-out, a 502 once it passed.
+    int seconds = 0;
+    while (player.bytesAvailable() == 0 && seconds < 40) {
+        QTest::qWait(20);
+        if (player.bytesAvailable() > 0)
+            break;
+        clock.advance(1'000);
+        ++seconds;
+    }
+    QTRY_VERIFY(player.bytesAvailable() > 0);
+    QVERIFY2(seconds >= 15, qPrintable(QString::number(seconds)));
+    QVERIFY(player.readAll().startsWith("HTTP/1.1 502 "));
+    qDeleteAll(fillers);
+    ::close(listener);
+}
+
+// The same payload and the same end whatever pieces the encoded body arrives in.
+void TestUpstreamRelay::chunkedAnyCut_data()
+{
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("two chunks") << QByteArray("3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n") << QByteArray("abcde")
+                                << true;
+    QTest::newRow("extensions, trailers")
+        << QByteArray("4;a=b;c\r\nwxyz\r\n0;last\r\nT-One: 1\r\nT-Two: 2\r\n\r\n") << QByteArray("wxyz")
+        << true;
+    QTest::newRow("leading zeros, mixed case")
+        << QByteArray("00000b\r\nhello world\r\n0\r\n\r\n") << QByteArray("hello world") << true;
+    QTest::newRow("unended") << QByteArray("5\r\nhel") << QByteArray("hel") << false;
+}
+
+void TestUpstreamRelay::chunkedAnyCut()
+{
+    QFETCH(QByteArray, encoded);
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, ends);
+    for (qsizetype piece = 1; piece <= encoded.size(); ++piece) {
+        ChunkedDecoder decoder;
+        QByteArray out;
+        bool done = false;
+        for (qsizetype at = 0; at < encoded.size() && !done; at += piece) {
+            QByteArrayView rest = QByteArrayView(encoded).sliced(at, qMin(piece, encoded.size() - at));
+            while (!rest.isEmpty()) {
+                const ChunkedDecoder::Step step = decoder.next(rest);
+                QVERIFY(step.status != ChunkedDecoder::Status::Malformed);
+                out += step.data.toByteArray();
+                rest = rest.sliced(step.consumed);
+                if (step.status == ChunkedDecoder::Status::Done) {
+                    done = true;
+                    QVERIFY(rest.isEmpty());
+                    break;
+                }
+            }
+        }
+        QCOMPARE(out, payload);
+        QCOMPARE(done, ends);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUpstreamRelay)
+#include "tst_upstream_relay.moc"
