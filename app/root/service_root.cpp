@@ -1,5 +1,7 @@
 #include "root/service_root.h"
 
+#include "root/source_list_adapters.h"
+
 #include "backend/auth_service.h"
 #include "backend/backend_config.h"
 #include "backend/presence_service.h"
@@ -29,40 +31,6 @@
 #include "widgets/kit/screen_context.h"
 
 namespace vorlu {
-
-namespace {
-
-// The start-up configuration and mark code of the backend client, as the source list reads them.
-class AuthStartupConfig final : public catalogue::StartupConfig
-{
-public:
-    explicit AuthStartupConfig(AuthService &auth)
-        : m_auth(auth)
-    {}
-    QCoro::Task<std::optional<OJson>> getIni() override { return m_auth.getIni(); }
-    QCoro::Task<QString> markcode() override { return m_auth.deviceMarkcode(); }
-
-private:
-    AuthService &m_auth;
-};
-
-class BoxFetcher final : public catalogue::SourceBoxFetcher
-{
-public:
-    explicit BoxFetcher(SourceBox &box)
-        : m_box(box)
-    {}
-    bool isBoxUrl(const QString &address) const override { return SourceBox::isBoxUrl(address); }
-    QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
-    {
-        return m_box.fetch(std::move(address), std::move(did), std::move(pv));
-    }
-
-private:
-    SourceBox &m_box;
-};
-
-} // namespace
 
 ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     : QObject(parent)

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,20 +60,25 @@ private:
         ++open;
         const int connection = ++m_connections;
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto *in = new QByteArray;
-        auto *ours = new bool(false);
-        connect(s, &QTcpSocket::disconnected, this, [this, s, in, ours] {
+        // Shared by the socket's slots and its pending answer timers, which may fire after
+        // the peer closed.
+        struct Connection
+        {
+            QByteArray in;
+            bool ours = false;
+            bool closing = false;
+        };
+        auto c = std::make_shared<Connection>();
+        connect(s, &QTcpSocket::disconnected, this, [this, s, c] {
             --open;
-            closedByPeer += *ours ? 0 : 1;
-            delete in;
-            delete ours;
+            closedByPeer += c->ours ? 0 : 1;
             s->deleteLater();
         });
         // Each request head on the connection is answered in turn, until an answer that the
         // server ends by closing (what comes after it is not read).
-        auto *closing = new bool(false);
-        connect(s, &QObject::destroyed, this, [closing] { delete closing; });
-        connect(s, &QTcpSocket::readyRead, this, [this, s, in, ours, connection, closing] {
+        connect(s, &QTcpSocket::readyRead, this, [this, s, c, connection] {
+            QByteArray *in = &c->in;
+            bool *closing = &c->closing;
             *in += s->readAll();
             for (qsizetype end = in->indexOf("\r\n\r\n"); end >= 0 && !*closing;
                  end = in->indexOf("\r\n\r\n")) {
@@ -88,12 +94,12 @@ private:
                 const bool hold = !drop && held.contains(path);
                 *closing = !hold;
                 for (int i = 0; i <= pieces.size(); ++i) {
-                    QTimer::singleShot(5 * i, s, [s, pieces, i, hold, ours] {
+                    QTimer::singleShot(5 * i, s, [s, pieces, i, hold, c] {
                         if (i < pieces.size()) {
                             s->write(pieces[i]);
                             s->flush();
                         } else if (!hold) {
-                            *ours = true;
+                            c->ours = true;
                             s->disconnectFromHost();
                         }
                     });

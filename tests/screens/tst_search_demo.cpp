@@ -22,6 +22,7 @@
 #include "media_fixtures.h"
 #include "player/player_manager.h"
 #include "providers/source_provider.h"
+#include "root/source_list_adapters.h"
 #include "screens/detail/detail_screen.h"
 #include "screens/search/search_screen.h"
 #include "scripting/js_spider_service.h"
@@ -48,37 +49,6 @@ namespace {
 constexpr char kKeyword[] = "Qeshqer";
 constexpr char kTitle[] = "Qeshqer Hikayisi";
 constexpr char kTitleId[] = "105";
-
-// The start-up configuration and mark code through the backend client, as the source list of
-// the application reads them.
-class AuthStartup final : public catalogue::StartupConfig
-{
-public:
-    explicit AuthStartup(AuthService &auth)
-        : m_auth(auth)
-    {}
-    QCoro::Task<std::optional<OJson>> getIni() override { return m_auth.getIni(); }
-    QCoro::Task<QString> markcode() override { return m_auth.deviceMarkcode(); }
-
-private:
-    AuthService &m_auth;
-};
-
-class BoxThroughClient final : public catalogue::SourceBoxFetcher
-{
-public:
-    explicit BoxThroughClient(SourceBox &box)
-        : m_box(box)
-    {}
-    bool isBoxUrl(const QString &address) const override { return SourceBox::isBoxUrl(address); }
-    QCoro::Task<std::optional<OJson>> fetch(QString address, QString did, QString pv) override
-    {
-        return m_box.fetch(std::move(address), std::move(did), std::move(pv));
-    }
-
-private:
-    SourceBox &m_box;
-};
 
 // The demo backend in the process: the backend's acts and box, the demo catalogue, its second
 // catalogue, the script source with its site and the media with the posters.
@@ -122,8 +92,8 @@ struct DemoApp : KitFixture
     QTemporaryDir scriptCache;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<SourceBox> sourceBox;
-    std::unique_ptr<AuthStartup> startup;
-    std::unique_ptr<BoxThroughClient> boxFetcher;
+    std::unique_ptr<AuthStartupConfig> startup;
+    std::unique_ptr<BoxFetcher> boxFetcher;
     std::unique_ptr<JsSpiderService> scripts;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<SourceProvider> sources;
@@ -147,8 +117,8 @@ struct DemoApp : KitFixture
         config.baseUrl = demo.server.baseUrl();
         auth = std::make_unique<AuthService>(*settings, clock, config);
         sourceBox = std::make_unique<SourceBox>(config, clock);
-        startup = std::make_unique<AuthStartup>(*auth);
-        boxFetcher = std::make_unique<BoxThroughClient>(*sourceBox);
+        startup = std::make_unique<AuthStartupConfig>(*auth);
+        boxFetcher = std::make_unique<BoxFetcher>(*sourceBox);
         JsSpiderService::Options options;
         options.cacheDir = scriptCache.filePath(QStringLiteral("js_spider"));
         options.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
