@@ -47,6 +47,9 @@ QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
         {"keep-open", "no"},
         // The view fits the picture itself (contain, cover, fill) in its own geometry.
         {"keepaspect", "no"},
+        // Without an openable sound device, play the picture silently: otherwise every file
+        // ends as a failed one.
+        {"audio-fallback-to-null", "yes"},
     };
 }
 

@@ -250,19 +250,26 @@ void TestPlayer::playsToTheEnd_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<qint64>("durationMs");
-    QTest::newRow("local mp4") << QString() << qint64(3000);
-    QTest::newRow("hls over http") << QStringLiteral("hls") << qint64(4000);
+    QTest::addColumn<bool>("noAudioDevice");
+    QTest::newRow("local mp4") << QString() << qint64(3000) << false;
+    QTest::newRow("hls over http") << QStringLiteral("hls") << qint64(4000) << false;
+    // A machine whose sound device cannot be opened still plays the picture to a clean end.
+    QTest::newRow("no audio device") << QString() << qint64(3000) << true;
 }
 
 void TestPlayer::playsToTheEnd()
 {
     QFETCH(QString, url);
     QFETCH(qint64, durationMs);
+    QFETCH(bool, noAudioDevice);
     if (url.isEmpty())
         url = m_clip3;
     else
         url = m_hls;
-    MpvPlayer player(headless(MemoryTier::High, DecoderMode::Auto, false));
+    MpvPlayerOptions options = headless(MemoryTier::High, DecoderMode::Auto, false);
+    if (noAudioDevice)
+        options.extraOptions = {{"ao", "alsa"}, {"audio-device", "alsa/vorlu-no-such-device"}};
+    MpvPlayer player(options);
     QSignalSpy positions(&player, &AppPlayer::positionChanged);
     QSignalSpy durations(&player, &AppPlayer::durationChanged);
     QSignalSpy playing(&player, &AppPlayer::playingChanged);
