@@ -370,7 +370,7 @@ void TstSearchDemo::keywordOverBothSources()
     QQuickItem *status = findItem(page, QStringLiteral("statusText"));
     QVERIFY(status && status->isVisible());
     const QString statusLine = status->property("content").toString();
-    QVERIFY2(statusLine.startsWith(QStringLiteral("«Qeshqer»")), qPrintable(statusLine));
+    QVERIFY2(statusLine.startsWith(QStringLiteral("«\u2068Qeshqer\u2069»")), qPrintable(statusLine));
     QVERIFY2(statusLine.contains(QStringLiteral(" 2 نەتىجە")), qPrintable(statusLine));
     QVERIFY2(statusLine.endsWith(QStringLiteral(" %1 源").arg(searchable)), qPrintable(statusLine));
 

@@ -198,7 +198,8 @@ void TstSearchLook::merav()
     // The ended status line shows above the grid.
     QQuickItem *status = findItem(p.item, QStringLiteral("statusText"));
     QVERIFY(status && status->isVisible());
-    QCOMPARE(status->property("content").toString(), QStringLiteral("«تەڭرىتاغ» · 4 نەتىجە · 4 源"));
+    QCOMPARE(status->property("content").toString(),
+             QStringLiteral("«\u2068تەڭرىتاغ\u2069» · 4 نەتىجە · 4 源"));
     QVERIFY(status->mapToScene({0, 0}).y() < card0->mapToScene({0, 0}).y());
     shot(p, QStringLiteral("merav_results"));
 

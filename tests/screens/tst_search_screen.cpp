@@ -266,7 +266,7 @@ void TstSearchScreen::deduplication()
     QCOMPARE(f.shown(), (QStringList{"Hit@W0", "Other@W0", "Hit@W1"}));
     for (const VodListModel::Row &r : f.state->results()->rows())
         QCOMPARE(r.vod.sourceApiUrl, apiOf(r.vod.sourceName));
-    QCOMPARE(f.state->statusText(), QStringLiteral("«hit» · 3 نەتىجە · 2 源"));
+    QCOMPARE(f.state->statusText(), QStringLiteral("«\u2068hit\u2069» · 3 نەتىجە · 2 源"));
 }
 
 // Three sources answering within 120 ms reach the model in one insertion; the run's end
@@ -549,7 +549,8 @@ void TstSearchScreen::backspace()
 void TstSearchScreen::statusTexts()
 {
     QCOMPARE(searchingStatusText(3, 5, 13), QStringLiteral("تېپىلدى 3 · 5/13 源 ئىزدەۋاتىدۇ"));
-    QCOMPARE(endedStatusText(QStringLiteral("xing"), 4, 13), QStringLiteral("«xing» · 4 نەتىجە · 13 源"));
+    QCOMPARE(endedStatusText(QStringLiteral("xing"), 4, 13),
+             QStringLiteral("«\u2068xing\u2069» · 4 نەتىجە · 13 源"));
 
     Fixture f;
     f.open();

@@ -105,7 +105,9 @@ QString searchingStatusText(int hits, int done, int total)
 
 QString endedStatusText(const QString &query, int hits, int total)
 {
-    return QStringLiteral("«") + query + QStringLiteral("» · ") + QString::number(hits)
+    // The keyword is isolated (FSI … PDI): a Latin keyword would otherwise make the whole line
+    // left to right and scramble the marks and numbers around it.
+    return QStringLiteral("«\u2068") + query + QStringLiteral("\u2069» · ") + QString::number(hits)
            + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
 }
 
