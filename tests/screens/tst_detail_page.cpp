@@ -105,9 +105,7 @@ private Q_SLOTS:
 
 void TstDetailPage::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 void TstDetailPage::pageInBothLayouts()

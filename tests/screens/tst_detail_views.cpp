@@ -233,9 +233,7 @@ private Q_SLOTS:
 
 void TstDetailViews::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 // Loading: the box and the shimmer; failed: the text and a retry that looks again.

@@ -157,9 +157,7 @@ private Q_SLOTS:
 
 void TstDetailZanduRoad::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 void TstDetailZanduRoad::init()

@@ -177,9 +177,7 @@ private Q_SLOTS:
 
 void TstDetailZanduViews::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 // What the page shows and what each control calls; the posters ask with "vorlutv".

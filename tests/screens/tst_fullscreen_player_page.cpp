@@ -75,9 +75,7 @@ private:
 
 void TestFullscreenPlayerPage::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
     m_clip = m_dir.filePath("pattern60.mp4");
     QVERIFY(makeMp4(m_clip, 60));
 }

@@ -149,9 +149,7 @@ private Q_SLOTS:
 
 void TstHomeViews::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 // The first category shows the banner pager, continue row and quick actions; another does not.

@@ -126,9 +126,7 @@ private Q_SLOTS:
 
 void TstHomeZandu::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 void TstHomeZandu::homeAndCategoryViews()

@@ -84,9 +84,7 @@ private Q_SLOTS:
 
 void TstLibraryViews::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
 }
 
 void TstLibraryViews::pages_data()

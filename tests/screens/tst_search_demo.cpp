@@ -264,9 +264,7 @@ private Q_SLOTS:
 
 void TstSearchDemo::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
     QVERIFY2(QFile::exists(mediaFixture(QStringLiteral("posters/105.jpg"))), "the media fixtures are made");
 }
 

@@ -101,9 +101,7 @@ private:
 
 void TstSplashViews::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    QVERIFY(loadApplicationFonts(bundledFontDir()));
+    QVERIFY(useApplicationLook());
     QVERIFY(!mediaFixtureDir().isEmpty());
     demo::installMedia(m_server, mediaFixtureDir());
     QVERIFY(m_server.listen());

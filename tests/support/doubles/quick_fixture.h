@@ -119,6 +119,15 @@ private:
     const char *m_windowFile;
 };
 
+// The look every view test shares: the Basic style, right to left, the bundled fonts.
+// False when the fonts could not be loaded.
+inline bool useApplicationLook()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    return loadApplicationFonts(bundledFontDir());
+}
+
 #ifdef UI_QML_DIR
 inline QUrl uiQml(const char *file)
 {
