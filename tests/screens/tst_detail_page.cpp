@@ -1,6 +1,7 @@
 // The detail page under a real display: pushed through the screen context's entry point, its
 // portrait and landscape views on one state (a window resize switches them and keeps the
 // player), the episode buttons and the back button. Screenshots land in build/screenshots.
+#include "detail_services.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -22,33 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct PageFixture : KitFixture
+struct PageFixture : KitFixture, DetailServices
 {
-    TempSettings settings;
-    FakeFavoriteBackend favoriteBackend{clock};
-    FavoriteService favorites{*settings, favoriteBackend, clock};
-    HistoryService history{*settings, clock};
-    PlayHistoryService playHistory{*settings, clock};
-    FakeCatalogueApi catalogue;
-    FakePlaylistProxy proxy;
-    FakeWakeLock wakeLock;
-    QList<std::shared_ptr<FakeAppPlayer>> players;
-    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
-                                    auto p = std::make_shared<FakeAppPlayer>(clock);
-                                    p->setFallback(FakeMedia{20s});
-                                    players << p;
-                                    return std::static_pointer_cast<AppPlayer>(p);
-                                }};
-
     PageFixture()
+        : DetailServices(clock)
     {
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
-        context.catalogue = &catalogue;
-        context.playlistProxy = &proxy;
-        context.players = &playerManager;
-        context.wakeLock = &wakeLock;
+        wire(context);
         context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
     }
 

@@ -2,6 +2,7 @@
 // hand-offs record: what each state shows and what each control calls, probed by objectName;
 // the resume dialog walked by keys; the countdown banner in the overlay; the episode and
 // download sheets. Screenshots of every state land in build/screenshots.
+#include "detail_services.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -64,36 +65,15 @@ public:
     void setFailed(bool failed) { setPlayFailed(failed); }
 };
 
-struct ViewFixture : KitFixture
+struct ViewFixture : KitFixture, DetailServices
 {
-    TempSettings settings;
-    FakeFavoriteBackend favoriteBackend{clock};
-    FavoriteService favorites{*settings, favoriteBackend, clock};
-    HistoryService history{*settings, clock};
-    PlayHistoryService playHistory{*settings, clock};
-    FakeCatalogueApi catalogue;
-    FakePlaylistProxy proxy;
-    FakeWakeLock wakeLock;
-    QList<std::shared_ptr<FakeAppPlayer>> players;
-    FakeMedia media{20s};
-    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
-                                    auto p = std::make_shared<FakeAppPlayer>(clock);
-                                    p->setFallback(media);
-                                    players << p;
-                                    return std::static_pointer_cast<AppPlayer>(p);
-                                }};
     ProbeDetail *state = nullptr;
     QPointer<Route> page;
 
     ViewFixture()
+        : DetailServices(clock)
     {
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
-        context.catalogue = &catalogue;
-        context.playlistProxy = &proxy;
-        context.players = &playerManager;
-        context.wakeLock = &wakeLock;
+        wire(context);
     }
     ~ViewFixture() { navigator.reset(); }
 

@@ -1,6 +1,7 @@
 // The landscape detail page under a real display at 1280x720: what each state shows and what
 // each control calls (probed by objectName), the posters' User-Agent on a loopback image
 // server, a key walk over the page, and screenshots of every state in build/screenshots.
+#include "detail_services.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -48,37 +49,17 @@ QByteArray posterPng()
     return bytes;
 }
 
-struct ZanduFixture : KitFixture
+struct ZanduFixture : KitFixture, DetailServices
 {
-    TempSettings settings;
-    FakeFavoriteBackend favoriteBackend{clock};
-    FavoriteService favorites{*settings, favoriteBackend, clock};
-    HistoryService history{*settings, clock};
-    PlayHistoryService playHistory{*settings, clock};
-    FakeCatalogueApi catalogue;
-    FakePlaylistProxy proxy;
-    FakeWakeLock wakeLock;
     TestHttpServer images;
     NetImageProvider *provider = new NetImageProvider(QString()); // owned by the engine
-    FakeMedia media{20min};
-    QList<std::shared_ptr<FakeAppPlayer>> players;
-    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
-                                    auto p = std::make_shared<FakeAppPlayer>(clock);
-                                    p->setFallback(media);
-                                    p->setMpv(false);
-                                    players << p;
-                                    return std::static_pointer_cast<AppPlayer>(p);
-                                }};
 
     ZanduFixture()
+        : DetailServices(clock)
     {
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
-        context.catalogue = &catalogue;
-        context.playlistProxy = &proxy;
-        context.players = &playerManager;
-        context.wakeLock = &wakeLock;
+        media = FakeMedia{20min};
+        mpvPlayers = false;
+        wire(context);
         context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
         engine.addImageProvider(QStringLiteral("net"), provider);
         images.route("/poster.png",

@@ -1,0 +1,62 @@
+// The services the detail page's window tests give it: the local stores over a temporary
+// settings file, the recording catalogue and proxy, and a player manager that makes scripted
+// players playing `media` (kept in `players`, newest last). A fixture derives from its window
+// fixture first and from this second, passing the window fixture's clock.
+#pragma once
+
+#include "fake_account_backends.h"
+#include "fake_app_player.h"
+#include "fake_platform.h"
+#include "fake_services.h"
+#include "player/player_manager.h"
+#include "stores/favorite_service.h"
+#include "stores/history_service.h"
+#include "stores/play_history_service.h"
+#include "temp_settings.h"
+#include "widgets/kit/screen_context.h"
+
+#include <chrono>
+#include <memory>
+
+namespace vorlu::test {
+
+struct DetailServices
+{
+    explicit DetailServices(Clock &clock)
+        : m_clock(clock)
+    {}
+
+    // Everything but the detail page's address, which only page tests set.
+    void wire(ScreenContext &context)
+    {
+        context.favorites = &favorites;
+        context.history = &history;
+        context.playHistory = &playHistory;
+        context.catalogue = &catalogue;
+        context.playlistProxy = &proxy;
+        context.players = &playerManager;
+        context.wakeLock = &wakeLock;
+    }
+
+    Clock &m_clock;
+    TempSettings settings;
+    FakeFavoriteBackend favoriteBackend{m_clock};
+    FavoriteService favorites{*settings, favoriteBackend, m_clock};
+    HistoryService history{*settings, m_clock};
+    PlayHistoryService playHistory{*settings, m_clock};
+    FakeCatalogueApi catalogue;
+    FakePlaylistProxy proxy;
+    FakeWakeLock wakeLock;
+    FakeMedia media{std::chrono::seconds(20)};
+    bool mpvPlayers = true; // whether new players say they are the libmpv ones
+    QList<std::shared_ptr<FakeAppPlayer>> players;
+    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
+                                    auto p = std::make_shared<FakeAppPlayer>(m_clock);
+                                    p->setFallback(media);
+                                    p->setMpv(mpvPlayers);
+                                    players << p;
+                                    return std::static_pointer_cast<AppPlayer>(p);
+                                }};
+};
+
+} // namespace vorlu::test
