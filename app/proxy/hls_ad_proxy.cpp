@@ -1,6 +1,7 @@
 #include "proxy/hls_ad_proxy.h"
 
 #include "proxy/hls_playlist.h"
+#include "proxy/upstream_http.h"
 #include "proxy/upstream_relay.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
@@ -261,23 +262,13 @@ private:
                     m_exchange->answer(502);
                 return;
             }
-            QList<QPair<QByteArray, QByteArray>> headers;
-            std::optional<qint64> length;
-            if (m_reply->hasRawHeader("Content-Type"))
-                headers.append(qMakePair(QByteArray("Content-Type"), m_reply->rawHeader("Content-Type")));
-            if (m_reply->hasRawHeader("Content-Length")) {
-                bool ok = false;
-                const qint64 n = m_reply->rawHeader("Content-Length").toLongLong(&ok);
-                if (ok && n >= 0)
-                    length = n;
-            }
-            if (status == 206) {
-                if (m_reply->hasRawHeader("Content-Range"))
-                    headers.append(
-                        qMakePair(QByteArray("Content-Range"), m_reply->rawHeader("Content-Range")));
-                headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
-            }
-            m_exchange->begin(status, headers, length);
+            const auto field = [this](const char *name) {
+                return m_reply->hasRawHeader(name) ? std::optional<QByteArray>(m_reply->rawHeader(name))
+                                                   : std::nullopt;
+            };
+            const RelayedAnswer answer = relayedAnswer(status, field("Content-Type"), field("Content-Length"),
+                                                       field("Content-Range"));
+            m_exchange->begin(status, answer.headers, answer.length);
         }
         while (m_exchange && m_exchange->wantsMore() && m_reply->bytesAvailable() > 0)
             m_exchange->write(m_reply->readAll()); // whole buffered blocks, shared, not copied

@@ -269,6 +269,27 @@ QByteArray upstreamRequest(QByteArrayView method, const QUrl &url,
     return out;
 }
 
+RelayedAnswer relayedAnswer(int status, const std::optional<QByteArray> &contentType,
+                            const std::optional<QByteArray> &contentLength,
+                            const std::optional<QByteArray> &contentRange)
+{
+    RelayedAnswer out;
+    if (contentType)
+        out.headers.append({QByteArray("Content-Type"), *contentType});
+    if (contentLength) {
+        bool ok = false;
+        const qint64 n = contentLength->toLongLong(&ok);
+        if (ok && n >= 0)
+            out.length = n;
+    }
+    if (status == 206) {
+        if (contentRange)
+            out.headers.append({QByteArray("Content-Range"), *contentRange});
+        out.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 ChunkedDecoder::Step ChunkedDecoder::fail()
 {

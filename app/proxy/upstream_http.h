@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QUrl>
+#include <optional>
 
 namespace vorlu {
 
@@ -64,6 +65,17 @@ UpstreamFraming upstreamFraming(const UpstreamHead &head, bool headRequest);
 // The redirect target of a 301, 302, 303, 307 or 308 answer resolved against `from`; empty
 // when the answer is no redirect or names no address.
 QUrl upstreamRedirect(const UpstreamHead &head, const QUrl &from);
+
+// What the player is told of an upstream answer, whichever client read it: the type, and for a
+// part its range with "Accept-Ranges: bytes"; the length when the upstream gave a valid one.
+struct RelayedAnswer
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<qint64> length;
+};
+RelayedAnswer relayedAnswer(int status, const std::optional<QByteArray> &contentType,
+                            const std::optional<QByteArray> &contentLength,
+                            const std::optional<QByteArray> &contentRange);
 
 // Decodes a chunked body as its bytes arrive. Each call takes bytes from the front of `in` and
 // either hands back payload bytes (a view into `in`), or consumes framing, or reports the end

@@ -350,29 +350,23 @@ void UpstreamRelay::onHead()
         }
         m_keepAlive = head.minorVersion == 1 && !head.header("connection").toLower().contains("close")
                       && m_framing.kind != UpstreamFraming::Kind::UntilClose;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        if (head.has("content-type"))
-            headers.append({"Content-Type", head.header("content-type")});
-        std::optional<qint64> length;
-        if (m_framing.kind == UpstreamFraming::Kind::Length) {
-            length = m_framing.length;
-        } else if (m_framing.kind == UpstreamFraming::Kind::None && head.has("content-length")) {
-            // A HEAD answer's length is that of the body a GET would get.
-            bool ok = false;
-            const qint64 n = head.header("content-length").toLongLong(&ok);
-            if (ok && n >= 0)
-                length = n;
-        }
-        if (head.status == 206) {
-            if (head.has("content-range"))
-                headers.append({"Content-Range", head.header("content-range")});
-            headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
-        }
+        const auto field = [&head](QByteArrayView name) {
+            return head.has(name) ? std::optional<QByteArray>(head.header(name)) : std::nullopt;
+        };
+        // A chunked or until-close body has no length to tell; a HEAD answer's length is that
+        // of the body a GET would get.
+        const bool lengthTold = m_framing.kind == UpstreamFraming::Kind::None
+                                || m_framing.kind == UpstreamFraming::Kind::Length;
+        RelayedAnswer answer
+            = relayedAnswer(head.status, field("content-type"),
+                            lengthTold ? field("content-length") : std::nullopt, field("content-range"));
+        if (m_framing.kind == UpstreamFraming::Kind::Length)
+            answer.length = m_framing.length;
         m_phase = Phase::Body;
         m_left = m_framing.length;
         const QByteArray rest = m_in.sliced(read.consumed);
         m_in.clear();
-        m_exchange->begin(head.status, headers, length);
+        m_exchange->begin(head.status, answer.headers, answer.length);
         if (m_framing.kind == UpstreamFraming::Kind::None
             || (m_framing.kind == UpstreamFraming::Kind::Length && m_left == 0)) {
             m_keepAlive = m_keepAlive && rest.isEmpty();
