@@ -537,6 +537,10 @@ void MpvCore::handleEvent(const mpv_event *event)
         if (m_currentActive)
             emit fileLoaded();
         return;
+    case MPV_EVENT_SEEK:
+        if (m_currentActive)
+            emit seekStarted();
+        return;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_currentActive)
             emit playbackRestarted();

@@ -138,10 +138,12 @@ public:
 
 Q_SIGNALS:
     void propertyChanged(const QByteArray &name, const QVariant &value);
-    // Only for the file last loaded: its start, its load, playback (re)start after load or seek,
-    // its end (reason: MPV_END_FILE_REASON_*, error: libmpv error code when reason is error).
+    // Only for the file last loaded: its start, its load, a seek begun, playback (re)start after
+    // load or seek, its end (reason: MPV_END_FILE_REASON_*, error: libmpv error code when reason
+    // is error).
     void fileStarted();
     void fileLoaded();
+    void seekStarted();
     void playbackRestarted();
     void fileEnded(int reason, int error);
     void videoSizeChanged(QSize size);

@@ -15,14 +15,23 @@ MpvPlaybackFlags::MpvPlaybackFlags(MpvCore &core, std::function<void(bool)> play
     m_core.observe("seeking", 'f');
     QObject::connect(&m_core, &MpvCore::fileStarted, &m_context, [this] {
         m_loading = true;
+        m_seekPending = false;
         update();
+    });
+    // The "seeking" property can go up and down between two looks of the observer, so a quick
+    // seek would show no buffering at all; the seek event and the restart after it always arrive.
+    QObject::connect(&m_core, &MpvCore::seekStarted, &m_context, [this] {
+        m_seekPending = true;
+        updateBuffering();
     });
     QObject::connect(&m_core, &MpvCore::playbackRestarted, &m_context, [this] {
         m_loading = false;
+        m_seekPending = false;
         updateBuffering();
     });
     QObject::connect(&m_core, &MpvCore::fileEnded, &m_context, [this] {
         m_loading = false;
+        m_seekPending = false;
         update();
     });
 }
@@ -64,7 +73,8 @@ void MpvPlaybackFlags::updatePlaying()
 
 void MpvPlaybackFlags::updateBuffering()
 {
-    const bool buffering = m_core.currentFileActive() && (m_loading || m_pausedForCache || m_seeking);
+    const bool buffering
+        = m_core.currentFileActive() && (m_loading || m_pausedForCache || m_seeking || m_seekPending);
     if (buffering != m_buffering) {
         m_buffering = buffering;
         if (m_bufferingChanged)

@@ -1,7 +1,8 @@
 // Playing and buffering of a libmpv player as the screens see them, derived from one core's
 // properties and file events: playing = not paused while the current file runs; buffering =
-// the current file runs and is loading, waiting for its cache or seeking. Shared by every
-// player over MpvCore; the owner is told of each change. GUI thread only.
+// the current file runs and is loading, waiting for its cache or seeking (from the seek event
+// to the restart after it). Shared by every player over MpvCore; the owner is told of each
+// change. GUI thread only.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +45,7 @@ private:
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_seeking = false;
+    bool m_seekPending = false; // between a seek event and the playback restart after it
     bool m_loading = false;
     bool m_playing = false;
     bool m_buffering = false;

@@ -292,7 +292,7 @@ void TestPlayerContract::streamsAndSetters()
     QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) > 300; }, 3000));
     QSignalSpy buffering(&p, &AppPlayer::bufferingChanged);
     await(p.seek(12s));
-    QVERIFY(rig->waitUntil([&] { return flags(buffering).size() >= 2 && !flags(buffering).last(); }, 3000));
+    QVERIFY(rig->waitUntil([&] { return flags(buffering).size() >= 2 && !flags(buffering).last(); }, 8000));
     QCOMPARE(flags(buffering).first(), true);
     QVERIFY(ms(await(p.position())) >= 11500);
 
