@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scripting/js_spider_engine.h"
+#include "scripting/js_spider_worker.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -134,6 +135,19 @@ template<typename T>
 inline Outcome finish(QCoro::Task<T> task, int ms = 10'000)
 {
     return finish(discardValue(std::move(task)), ms);
+}
+
+// Ends what a test case kept for all its functions (an engine, or a service holding engines):
+// the workers stop and the network clients, which go with deleteLater, are deleted before the
+// application ends instead of leaking at exit.
+template<typename T>
+inline void release(std::unique_ptr<T> &owner)
+{
+    owner.reset();
+    QDeadlineTimer deadline(5000);
+    while (vorlu::runningJsWorkers() > 0 && !deadline.hasExpired())
+        QTest::qWait(5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace spidertest

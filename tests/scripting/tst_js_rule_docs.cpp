@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(defineListing(*m_engine));
     }
 
-    void cleanupTestCase() { m_engine.reset(); }
+    void cleanupTestCase() { release(m_engine); }
 
     // Each row: calls on the listing page in order, and the values they must give (a JavaScript
     // literal), with kept documents (rows share one engine, so later rows meet a page kept by

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QVERIFY(!finish(m_engine->evaluate(define)).failed);
     }
 
-    void cleanupTestCase() { m_engine.reset(); }
+    void cleanupTestCase() { release(m_engine); }
 
     // Each row: a JavaScript expression and the JavaScript value it must equal.
     void rules_data()

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_api.reset();
-        m_scripts.reset();
+        spidertest::release(m_scripts);
     }
 
     void categoriesAndPages()
