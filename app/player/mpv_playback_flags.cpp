@@ -18,8 +18,9 @@ MpvPlaybackFlags::MpvPlaybackFlags(MpvCore &core, std::function<void(bool)> play
         m_seekPending = false;
         update();
     });
-    // The "seeking" property can go up and down between two looks of the observer, so a quick
-    // seek would show no buffering at all; the seek event and the restart after it always arrive.
+    // libmpv coalesces property changes, so "seeking" can rise and fall with no change reported
+    // and a quick seek would show no buffering at all; the seek event and the restart after it
+    // always arrive.
     QObject::connect(&m_core, &MpvCore::seekStarted, &m_context, [this] {
         m_seekPending = true;
         updateBuffering();
