@@ -294,7 +294,9 @@ void TestPlayerContract::streamsAndSetters()
     await(p.seek(12s));
     QVERIFY(rig->waitUntil([&] { return flags(buffering).size() >= 2 && !flags(buffering).last(); }, 8000));
     QCOMPARE(flags(buffering).first(), true);
-    QVERIFY(ms(await(p.position())) >= 11500);
+    // libmpv sends the new position with its next batch of property changes, which can come
+    // just after the restart that ends the buffering.
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) >= 11500; }, 2000));
 
     await(p.pause());
     rig->pass(200);
