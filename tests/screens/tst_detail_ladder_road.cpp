@@ -179,7 +179,7 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
                  qPrintable(line));
     QVERIFY(log.contains(QStringLiteral("播放器错误: ")));
 
-    // The dialog: the real search state over both sources (A, the current one, last).
+    // The dialog: the real search state over both sources (A, the current one, searched last).
     // The dialog opens once the player's pause has completed.
     QTRY_VERIFY_WITH_TIMEOUT(p.navigator.last(QStringLiteral("open")), 5'000);
     Route *sheet = p.navigator.last(QStringLiteral("open"));
@@ -195,13 +195,19 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     search.start(c, &sheetItem);
     p.frames.runFrame();
     QTRY_VERIFY_WITH_TIMEOUT(!search.searching() && search.done() == 2, 10'000);
+    // Both sources are searched side by side, so the hits come in either order; the one of A,
+    // the source being left, is marked as the current one.
+    int fromA = -1;
     int fromB = -1;
     for (int i = 0; i < search.results()->count(); ++i) {
+        if (search.results()->at(i).vod.sourceName == QLatin1String("A"))
+            fromA = i;
         if (search.results()->at(i).vod.sourceName == QLatin1String("B"))
             fromB = i;
     }
-    QVERIFY(fromB >= 0);
-    QCOMPARE(search.results()->at(int(search.results()->count()) - 1).current, true); // A, last
+    QVERIFY(fromA >= 0 && fromB >= 0);
+    QCOMPARE(search.results()->at(fromA).current, true);
+    QCOMPARE(search.results()->at(fromB).current, false);
     QVERIFY(p.navigator.complete(sheet, QVariant::fromValue(search.results()->at(fromB).vod)));
 
     // The replacement, started as the page would.
