@@ -3,21 +3,12 @@
 // ladder and hand-off hooks record their calls in `hooks`.
 #pragma once
 
-#include "fake_account_backends.h"
-#include "fake_app_player.h"
+#include "detail_services.h"
 #include "fake_clock.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
-#include "fake_platform.h"
-#include "fake_services.h"
 #include "navigation/tv_remote.h"
-#include "player/player_manager.h"
 #include "screens/detail/detail_screen.h"
-#include "stores/favorite_service.h"
-#include "stores/history_service.h"
-#include "stores/play_history_service.h"
-#include "temp_settings.h"
-#include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zandu.h"
 
 #include <QCoreApplication>
@@ -100,57 +91,38 @@ inline QString episodeUrl(int i)
     return QStringLiteral("http://m/u%1.m3u8").arg(i);
 }
 
-// `State` is the page's state class (a RecordingDetail, or a state with the real ladder).
-template<typename State = RecordingDetail>
-struct DetailBenchOf
+// The bench's virtual clock, made before the services that run on it.
+struct BenchClock
 {
     FakeClock clock;
+};
+
+// `State` is the page's state class (a RecordingDetail, or a state with the real ladder).
+template<typename State = RecordingDetail>
+struct DetailBenchOf : BenchClock, DetailServices
+{
     FakeFrames frames;
     FakeNavigator navigator;
     TvRemoteScopeState router{nullptr};
     ScreenContext context;
-    TempSettings settings;
-    FakeFavoriteBackend favoriteBackend{clock};
-    FavoriteService favorites{*settings, favoriteBackend, clock};
-    HistoryService history{*settings, clock};
-    PlayHistoryService playHistory{*settings, clock};
-    FakeCatalogueApi catalogue;
-    FakePlaylistProxy proxy;
-    FakeWakeLock wakeLock;
     FakeLifecycle lifecycle;
     FakeBrightness keyboard;
     ZdPalette palette{nullptr};
-    // Media every new player plays: scripted per address, else `fallbackMedia`.
-    QHash<QString, FakeMedia> media;
-    FakeMedia fallbackMedia{std::chrono::seconds(120)};
-    QList<std::shared_ptr<FakeAppPlayer>> players;
-    PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
-                                    auto p = std::make_shared<FakeAppPlayer>(clock);
-                                    p->setFallback(fallbackMedia);
-                                    for (auto it = media.cbegin(); it != media.cend(); ++it)
-                                        p->script(it.key(), it.value());
-                                    players << p;
-                                    return std::static_pointer_cast<AppPlayer>(p);
-                                }};
     QQuickItem home;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
     Route *pageRoute = nullptr;
     State *state = new State; // owned by the page item
 
     explicit DetailBenchOf(bool zandu = false)
+        : DetailServices(clock)
     {
+        fallbackMedia = FakeMedia{std::chrono::seconds(120)};
         router.start(&navigator);
+        wire(context);
         context.clock = &clock;
         context.frames = &frames;
         context.navigator = &navigator;
         context.remote = &router;
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
-        context.catalogue = &catalogue;
-        context.playlistProxy = &proxy;
-        context.players = &playerManager;
-        context.wakeLock = &wakeLock;
         context.lifecycle = &lifecycle;
         context.keyboard = &keyboard;
         context.palette = &palette;

@@ -1,7 +1,8 @@
-// The services the detail page's window tests give it: the local stores over a temporary
-// settings file, the recording catalogue and proxy, and a player manager that makes scripted
-// players playing `media` (kept in `players`, newest last). A fixture derives from its window
-// fixture first and from this second, passing the window fixture's clock.
+// The services the detail page's tests give it: the local stores over a temporary settings
+// file, the recording catalogue and proxy, and a player manager that makes scripted players
+// (kept in `players`, newest last) playing `media` for the addresses it names and
+// `fallbackMedia` for the others. A fixture derives from what owns its clock first and from
+// this second, passing that clock.
 #pragma once
 
 #include "fake_account_backends.h"
@@ -15,6 +16,7 @@
 #include "temp_settings.h"
 #include "widgets/kit/screen_context.h"
 
+#include <QHash>
 #include <chrono>
 #include <memory>
 
@@ -47,12 +49,15 @@ struct DetailServices
     FakeCatalogueApi catalogue;
     FakePlaylistProxy proxy;
     FakeWakeLock wakeLock;
-    FakeMedia media{std::chrono::seconds(20)};
+    QHash<QString, FakeMedia> media;
+    FakeMedia fallbackMedia{std::chrono::seconds(20)};
     bool mpvPlayers = true; // whether new players say they are the libmpv ones
     QList<std::shared_ptr<FakeAppPlayer>> players;
     PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
                                     auto p = std::make_shared<FakeAppPlayer>(m_clock);
-                                    p->setFallback(media);
+                                    p->setFallback(fallbackMedia);
+                                    for (auto it = media.cbegin(); it != media.cend(); ++it)
+                                        p->script(it.key(), it.value());
                                     p->setMpv(mpvPlayers);
                                     players << p;
                                     return std::static_pointer_cast<AppPlayer>(p);

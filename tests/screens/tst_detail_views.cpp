@@ -244,7 +244,7 @@ void TstDetailViews::loadingAndFailedPages()
 void TstDetailViews::shownPage()
 {
     ViewFixture f;
-    f.media = FakeMedia{20s, 0, 0}; // no size until the test gives one
+    f.fallbackMedia = FakeMedia{20s, 0, 0}; // no size until the test gives one
     QVERIFY(f.open());
     f.catalogue.detailReply.always(hit(series(24)));
     QVERIFY(f.startPage(series(0)));
@@ -462,7 +462,7 @@ void TstDetailViews::countdownBanner()
 {
     for (const QString &size : {QStringLiteral("540x960"), QStringLiteral("1280x720")}) {
         ViewFixture f;
-        f.media = FakeMedia{2400s};
+        f.fallbackMedia = FakeMedia{2400s};
         QVERIFY(f.open());
         f.catalogue.detailReply.always(hit(series(6)));
         QVERIFY(f.startPage(series(0)));

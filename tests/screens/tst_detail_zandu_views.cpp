@@ -57,7 +57,7 @@ struct ZanduFixture : KitFixture, DetailServices
     ZanduFixture()
         : DetailServices(clock)
     {
-        media = FakeMedia{20min};
+        fallbackMedia = FakeMedia{20min};
         mpvPlayers = false;
         wire(context);
         context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
@@ -314,8 +314,8 @@ void TstDetailZanduViews::failureCoverAndToast()
     QTRY_VERIFY(!findItem(f.host(), QStringLiteral("detailResumeToast")));
 
     // A start that fails: the cover, no buttons (the ladder goes on by itself).
-    f.media.error = QStringLiteral("HTTP 404 Not Found");
-    f.players[0]->setFallback(f.media);
+    f.fallbackMedia.error = QStringLiteral("HTTP 404 Not Found");
+    f.players[0]->setFallback(f.fallbackMedia);
     QMetaObject::invokeMethod(f.item("detailZdEpisode4"), "activated");
     f.advance(4000);
     QTRY_VERIFY(f.state()->playFailed());
