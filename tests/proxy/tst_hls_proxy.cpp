@@ -2,6 +2,7 @@
 // the failure table, byte ranges, disconnects and redirects, the single start, and real
 // players (libmpv and ffprobe) playing ffmpeg-made streams through it with ads removed.
 #include "media_fixtures.h"
+#include "raw_http.h"
 #include "test_http_server.h"
 
 #include "fake_clock.h"
@@ -18,55 +19,13 @@
 #include <qcorotask.h>
 
 using namespace vorlu;
+using test::RawAnswer;
+using test::rawRequest;
 using test::RecordedRequest;
 using test::Reply;
+using test::requestText;
 
 namespace {
-
-struct Answer
-{
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-    QByteArray header(QByteArrayView name) const
-    {
-        for (const QByteArray &l : head.split('\n')) {
-            const qsizetype c = l.indexOf(':');
-            if (c > 0 && l.left(c).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return l.mid(c + 1).trimmed();
-        }
-        return {};
-    }
-};
-
-// Sends raw request bytes and reads until the server closes (requests say Connection: close).
-Answer rawRequest(quint16 port, const QByteArray &bytes, int timeoutMs = 10'000)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    QByteArray in;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { in += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(bytes); });
-    QElapsedTimer t;
-    t.start();
-    while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < timeoutMs)
-        QTest::qWait(5);
-    in += socket.readAll();
-    Answer a;
-    const qsizetype end = in.indexOf("\r\n\r\n");
-    a.head = end < 0 ? in : in.left(end);
-    a.body = end < 0 ? QByteArray() : in.mid(end + 4);
-    const QList<QByteArray> first = a.head.split(' ');
-    a.status = first.size() > 1 ? first[1].toInt() : 0;
-    return a;
-}
-
-QByteArray get(const QByteArray &target, quint16 port, const QByteArray &extra = {},
-               const QByteArray &method = "GET")
-{
-    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-           + "\r\nConnection: close\r\n" + extra + "\r\n";
-}
 
 QString wrapNow(HlsAdProxy &proxy, const QString &url, const HlsHeaders &headers = {})
 {
@@ -228,25 +187,27 @@ void TestHlsProxy::refusals_data()
     const QString fileToken = HlsAdProxy::encodeToken("file:///etc/passwd", {});
     const QByteArray file = "/s/seg.ts?d=" + fileToken.toLatin1() + "&k=" + p.sign(fileToken).toLatin1();
 
-    QTest::newRow("signed, plain") << get(good, port) << 200;
-    QTest::newRow("Sec-Fetch-Site none") << get(good, port, "Sec-Fetch-Site: none\r\n") << 200;
-    QTest::newRow("forged signature") << get(forged, port) << 403;
-    QTest::newRow("no signature") << get(unsigned_, port) << 403;
+    QTest::newRow("signed, plain") << requestText(good, port) << 200;
+    QTest::newRow("Sec-Fetch-Site none") << requestText(good, port, "Sec-Fetch-Site: none\r\n") << 200;
+    QTest::newRow("forged signature") << requestText(forged, port) << 403;
+    QTest::newRow("no signature") << requestText(unsigned_, port) << 403;
     QTest::newRow("signature of another token")
-        << get("/m?d=" + token.toLatin1() + "&k=" + p.sign(fileToken).toLatin1(), port) << 403;
+        << requestText("/m?d=" + token.toLatin1() + "&k=" + p.sign(fileToken).toLatin1(), port) << 403;
     QTest::newRow("wrong Host") << QByteArray("GET " + good + " HTTP/1.1\r\nHost: evil.example:"
                                               + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n")
                                 << 403;
     QTest::newRow("no Host") << QByteArray("GET " + good + " HTTP/1.1\r\nConnection: close\r\n\r\n") << 403;
-    QTest::newRow("Origin") << get(good, port, "Origin: http://127.0.0.1:8000\r\n") << 403;
-    QTest::newRow("Sec-Fetch-Site cross-site") << get(good, port, "Sec-Fetch-Site: cross-site\r\n") << 403;
-    QTest::newRow("POST") << get(good, port, "Content-Length: 3\r\n", "POST") << 405;
-    QTest::newRow("OPTIONS") << get(good, port, {}, "OPTIONS") << 405;
-    QTest::newRow("file upstream") << get(file, port) << 400;
-    QTest::newRow("folded header") << get(good, port, "X-A: 1\r\n  folded\r\n") << 400;
+    QTest::newRow("Origin") << requestText(good, port, "Origin: http://127.0.0.1:8000\r\n") << 403;
+    QTest::newRow("Sec-Fetch-Site cross-site")
+        << requestText(good, port, "Sec-Fetch-Site: cross-site\r\n") << 403;
+    QTest::newRow("POST") << requestText(good, port, "Content-Length: 3\r\n", "POST") << 405;
+    QTest::newRow("OPTIONS") << requestText(good, port, {}, "OPTIONS") << 405;
+    QTest::newRow("file upstream") << requestText(file, port) << 400;
+    QTest::newRow("folded header") << requestText(good, port, "X-A: 1\r\n  folded\r\n") << 400;
     QTest::newRow("bare LF") << QByteArray("GET " + good + " HTTP/1.1\nHost: 127.0.0.1\n\n") << 400;
-    QTest::newRow("chunked request body") << get(good, port, "Transfer-Encoding: chunked\r\n") << 400;
-    QTest::newRow("head too large") << get(good, port, "X-Big: " + QByteArray(20'000, 'a') + "\r\n") << 431;
+    QTest::newRow("chunked request body") << requestText(good, port, "Transfer-Encoding: chunked\r\n") << 400;
+    QTest::newRow("head too large") << requestText(good, port, "X-Big: " + QByteArray(20'000, 'a') + "\r\n")
+                                    << 431;
     QTest::newRow("HTTP/2 request line") << QByteArray("GET " + good + " HTTP/2.0\r\nHost: x\r\n\r\n") << 505;
 }
 
@@ -255,7 +216,7 @@ void TestHlsProxy::refusals()
     QFETCH(QByteArray, request);
     QFETCH(int, status);
     m_server.clearLog();
-    const Answer a = rawRequest(m_proxy->port(), request);
+    const RawAnswer a = rawRequest(m_proxy->port(), request);
     QCOMPARE(a.status, status);
     if (status != 200)
         QCOMPARE(m_server.requestCount(), 0); // nothing went upstream
@@ -296,7 +257,7 @@ void TestHlsProxy::failureTable()
     QFETCH(QByteArray, target);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    const Answer a = rawRequest(m_proxy->port(), get(target, m_proxy->port()));
+    const RawAnswer a = rawRequest(m_proxy->port(), requestText(target, m_proxy->port()));
     QCOMPARE(a.status, status);
     QCOMPARE(a.body, body);
 }
@@ -304,7 +265,7 @@ void TestHlsProxy::failureTable()
 void TestHlsProxy::headAnswersWithoutBody()
 {
     const QByteArray target = targetOf(wrapNow(*m_proxy, upstream("/media/ts/index.m3u8")));
-    const Answer a = rawRequest(m_proxy->port(), get(target, m_proxy->port(), {}, "HEAD"));
+    const RawAnswer a = rawRequest(m_proxy->port(), requestText(target, m_proxy->port(), {}, "HEAD"));
     QCOMPARE(a.status, 200);
     QVERIFY(a.header("content-length").toInt() > 0);
     QCOMPARE(a.header("content-type"), QByteArray("application/vnd.apple.mpegurl"));
@@ -372,12 +333,12 @@ void TestHlsProxy::byteRangeMatchesDirect()
 {
     const QString token = HlsAdProxy::encodeToken(upstream("/media/br/index.ts"), {});
     const QByteArray target = "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
-    const Answer viaProxy
-        = rawRequest(m_proxy->port(), get(target, m_proxy->port(), "Range: bytes=1000-50999\r\n"));
+    const RawAnswer viaProxy
+        = rawRequest(m_proxy->port(), requestText(target, m_proxy->port(), "Range: bytes=1000-50999\r\n"));
     // Segments are asked for uncompressed, so the relayed length is true.
     QCOMPARE(m_server.lastRequest().header("accept-encoding"), QByteArray("identity"));
-    const Answer direct = rawRequest(
-        m_server.port(), get("/media/br/index.ts", m_server.port(), "Range: bytes=1000-50999\r\n"));
+    const RawAnswer direct = rawRequest(
+        m_server.port(), requestText("/media/br/index.ts", m_server.port(), "Range: bytes=1000-50999\r\n"));
     QCOMPARE(direct.status, 206);
     QCOMPARE(viaProxy.status, 206);
     QCOMPARE(viaProxy.body.size(), 50'000);
@@ -394,7 +355,7 @@ void TestHlsProxy::playerDisconnectAbortsUpstream()
     QTcpSocket player;
     player.connectToHost(QHostAddress::LocalHost, m_proxy->port());
     QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
-    player.write(get(target, m_proxy->port()));
+    player.write(requestText(target, m_proxy->port()));
     QTRY_VERIFY_WITH_TIMEOUT(player.bytesAvailable() > 200, 5'000); // head and some body bytes
     const int during = m_server.openConnections();                  // idle keep-alive connections included
     QVERIFY(during >= 1);
@@ -408,7 +369,7 @@ void TestHlsProxy::playerDisconnectAbortsUpstream()
 void TestHlsProxy::redirectedPlaylistPlays()
 {
     const QString wrapped = wrapNow(*m_proxy, upstream("/moved/index.m3u8"));
-    const Answer list = rawRequest(m_proxy->port(), get(targetOf(wrapped), m_proxy->port()));
+    const RawAnswer list = rawRequest(m_proxy->port(), requestText(targetOf(wrapped), m_proxy->port()));
     QCOMPARE(list.status, 200);
     const QString firstSegment = QString::fromUtf8(list.body).split('\n').filter("/s/seg.ts?d=").value(0);
     QString d;
@@ -487,7 +448,7 @@ void TestHlsProxy::keepAliveServesSeveralRequests()
     const QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:"
                             + QByteArray::number(m_proxy->port()) + "\r\n\r\n";
     // Two requests pipelined on one connection, answered in order with Content-Length framing.
-    const Answer a = rawRequest(m_proxy->port(), head + head.chopped(2) + "Connection: close\r\n\r\n");
+    const RawAnswer a = rawRequest(m_proxy->port(), head + head.chopped(2) + "Connection: close\r\n\r\n");
     QCOMPARE(a.status, 200);
     const int length = a.header("content-length").toInt();
     QVERIFY(length > 0);
@@ -501,7 +462,7 @@ void TestHlsProxy::unknownLengthFraming()
     const QString token = HlsAdProxy::encodeToken(upstream("/chunked.ts"), {});
     const QByteArray target = "/s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n";
-    const Answer v11
+    const RawAnswer v11
         = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
     QCOMPARE(v11.status, 200);
     QCOMPARE(v11.header("transfer-encoding"), QByteArray("chunked"));
@@ -517,7 +478,7 @@ void TestHlsProxy::unknownLengthFraming()
     }
     QCOMPARE(decoded, QByteArray(3000, 'c'));
 
-    const Answer v10 = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.0\r\n" + host + "\r\n");
+    const RawAnswer v10 = rawRequest(m_proxy->port(), "GET " + target + " HTTP/1.0\r\n" + host + "\r\n");
     QCOMPARE(v10.status, 200);
     QVERIFY(v10.header("transfer-encoding").isEmpty());
     QCOMPARE(v10.header("connection"), QByteArray("close"));

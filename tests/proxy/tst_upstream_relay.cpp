@@ -3,6 +3,7 @@
 // redirects (an https target through the HTTP client), kept connections, the player going
 // away, the connect time-out on virtual time, and the chunked decoder against every cut of its
 // input.
+#include "raw_http.h"
 #include "test_http_server.h"
 
 #include "fake_clock.h"
@@ -23,6 +24,9 @@
 #include <qcorotask.h>
 
 using namespace vorlu;
+using test::RawAnswer;
+using test::rawRequest;
+using test::requestText;
 
 namespace {
 
@@ -112,82 +116,11 @@ private:
     QTcpServer m_server;
 };
 
-struct Answer
-{
-    int status = 0;
-    QByteArray head;
-    QByteArray body; // as sent (still chunked when the answer is)
-    QByteArray header(QByteArrayView name) const
-    {
-        for (const QByteArray &l : head.split('\n')) {
-            const qsizetype c = l.indexOf(':');
-            if (c > 0 && l.left(c).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return l.mid(c + 1).trimmed();
-        }
-        return {};
-    }
-    bool has(QByteArrayView name) const
-    {
-        for (const QByteArray &l : head.split('\n')) {
-            const qsizetype c = l.indexOf(':');
-            if (c > 0 && l.left(c).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
-    // The payload, and whether its framing reached its end (a Content-Length met, or the last
-    // chunk); an answer without either framing never counts as complete.
-    QByteArray payload(bool *complete) const
-    {
-        *complete = false;
-        if (has("content-length")) {
-            *complete = body.size() == header("content-length").toLongLong();
-            return body;
-        }
-        if (header("transfer-encoding") != "chunked")
-            return body;
-        QByteArray out, rest = body;
-        while (true) {
-            const qsizetype eol = rest.indexOf("\r\n");
-            if (eol < 0)
-                return out;
-            bool ok = false;
-            const int n = rest.left(eol).toInt(&ok, 16);
-            if (!ok || rest.size() < eol + 2 + n + 2)
-                return out + rest.mid(eol + 2, n);
-            if (n == 0) {
-                *complete = rest.mid(eol + 2) == "\r\n";
-                return out;
-            }
-            out += rest.mid(eol + 2, n);
-            rest = rest.mid(eol + 2 + n + 2);
-        }
-    }
-};
-
 // Sends one request and reads until the proxy closes (the request says Connection: close).
-Answer request(quint16 port, const QByteArray &target, const QByteArray &extra = {},
-               const QByteArray &method = "GET")
+RawAnswer request(quint16 port, const QByteArray &target, const QByteArray &extra = {},
+                  const QByteArray &method = "GET")
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    QByteArray in;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { in += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        socket.write(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-                     + "\r\nConnection: close\r\n" + extra + "\r\n");
-    });
-    QElapsedTimer t;
-    t.start();
-    while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < 10'000)
-        QTest::qWait(5);
-    in += socket.readAll();
-    Answer a;
-    const qsizetype end = in.indexOf("\r\n\r\n");
-    a.head = end < 0 ? in : in.left(end);
-    a.body = end < 0 ? QByteArray() : in.mid(end + 4);
-    a.status = a.head.split(' ').value(1).toInt();
-    return a;
+    return rawRequest(port, requestText(target, port, extra, method));
 }
 
 const HlsHeaders kHeaders{{"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}};
@@ -343,7 +276,7 @@ void TestUpstreamRelay::answerShapes()
     QFETCH(int, status);
     QFETCH(QByteArray, payload);
     QFETCH(QList<QByteArray>, headers);
-    const Answer a = request(m_proxy->port(), target(script(pieces, hold)), extra, method);
+    const RawAnswer a = request(m_proxy->port(), target(script(pieces, hold)), extra, method);
     QCOMPARE(a.status, status);
     bool complete = false;
     QCOMPARE(a.payload(&complete), payload);
@@ -395,7 +328,7 @@ void TestUpstreamRelay::malformedAnswers()
 {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(bool, hold);
-    const Answer a = request(m_proxy->port(), target(script(pieces, hold)));
+    const RawAnswer a = request(m_proxy->port(), target(script(pieces, hold)));
     QCOMPARE(a.status, 502);
     QCOMPARE(a.header("content-length"), QByteArray("0"));
 }
@@ -421,7 +354,7 @@ void TestUpstreamRelay::cutShort()
 {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(QByteArray, received);
-    const Answer a = request(m_proxy->port(), target(script(pieces)));
+    const RawAnswer a = request(m_proxy->port(), target(script(pieces)));
     QCOMPARE(a.status, 200);
     bool complete = true;
     QCOMPARE(a.payload(&complete), received);
@@ -470,7 +403,7 @@ void TestUpstreamRelay::requestAsSent()
     QFETCH(QList<QByteArray>, lines);
     m_upstream.routes.insert("/q.ts", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     m_upstream.heads.clear();
-    const Answer a
+    const RawAnswer a
         = request(m_proxy->port(), targetOf(m_upstream.url("/q.ts?x=1&y=%20"), headers), extra, method);
     QCOMPARE(a.status, 200);
     QCOMPARE(m_upstream.heads.size(), 1);
@@ -529,7 +462,7 @@ void TestUpstreamRelay::redirects()
     QFETCH(QByteArray, payload);
     QFETCH(int, upstreamRequests);
     m_upstream.heads.clear();
-    const Answer a = request(m_proxy->port(), target(path));
+    const RawAnswer a = request(m_proxy->port(), target(path));
     QCOMPARE(a.status, status);
     bool complete = false;
     QCOMPARE(a.payload(&complete), payload);
@@ -575,10 +508,10 @@ void TestUpstreamRelay::keptConnections()
     upstream.routes.insert("/second.ts", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"});
     if (dropSecond)
         upstream.dropOnce.append("/second.ts");
-    const Answer a = request(m_proxy->port(), targetOf(upstream.url("/first.ts")));
+    const RawAnswer a = request(m_proxy->port(), targetOf(upstream.url("/first.ts")));
     QCOMPARE(a.status, 200);
     QTRY_COMPARE(upstream.open, sameConnection ? 1 : 0); // the rest are closed at once
-    const Answer b = request(m_proxy->port(), targetOf(upstream.url("/second.ts")));
+    const RawAnswer b = request(m_proxy->port(), targetOf(upstream.url("/second.ts")));
     QCOMPARE(b.status, 200);
     QCOMPARE(b.body, QByteArray("second"));
     const QList<int> expected = dropSecond ? QList<int>{1, 1, 2} : QList<int>{1, sameConnection ? 1 : 2};
