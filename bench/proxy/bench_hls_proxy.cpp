@@ -79,6 +79,31 @@ bool sendAll(int fd, const char *p, size_t n)
     return true;
 }
 
+// 127.0.0.1:port (0: any free port when binding).
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// A listening socket on a free loopback port, given in `port`.
+int listenOnLoopback(int backlog, quint16 *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a = loopback(0);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(fd, backlog);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
 // The upstream: blocking sockets on a thread per connection; bodies are slices of one prepared
 // buffer. "/big.ts" 500 MB, "/mid.ts" 48 MB, "/small.ts" 1000 bytes.
 class Upstream
@@ -89,17 +114,7 @@ public:
     {
         for (qsizetype i = 0; i < m_body.size(); ++i)
             m_body[i] = char(i * 31);
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_fd, 64);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = listenOnLoopback(64, &m_port);
         m_accept = std::thread([this] { acceptLoop(); });
     }
     ~Upstream()
@@ -168,15 +183,7 @@ public:
     explicit BlockingRelay(quint16 upstreamPort)
         : m_upstreamPort(upstreamPort)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_fd, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = listenOnLoopback(8, &m_port);
         m_accept = std::thread([this] {
             for (;;) {
                 const int c = ::accept(m_fd, nullptr, nullptr);
@@ -208,10 +215,7 @@ private:
             head.append(buf.data(), size_t(n));
         }
         const int u = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(m_upstreamPort);
+        sockaddr_in a = loopback(m_upstreamPort);
         if (::connect(u, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
             && sendAll(u, head.data(), head.size())) {
             for (;;) {
@@ -254,10 +258,7 @@ Fetch fetch(quint16 port, const QByteArray &target, qint64 bytesPerSecond = 0,
         }
         int one = 1;
         ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
+        sockaddr_in a = loopback(port);
         QElapsedTimer t;
         t.start();
         if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
