@@ -19,14 +19,20 @@ const QList<SourceModel> kThree{sampleSource(QStringLiteral("a"), QStringLiteral
 struct Bench : SheetFixture
 {
     std::optional<std::optional<bool>> result; // set once the picker completed
+    // A picker left open by a failed check completes when the bench goes; its answer must not
+    // reach a later test's bench.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     bool open(const QList<SourceModel> &list) { return sources.load(list) && openPicker(); }
     bool openPicker()
     {
         if (!show())
             return false;
-        startDetached(
-            [](Bench *b) -> QCoro::Task<void> { b->result = co_await showZdSourcePicker(b->context); }(this));
+        startDetached([](Bench *b, std::weak_ptr<bool> alive) -> QCoro::Task<void> {
+            std::optional<bool> answer = co_await showZdSourcePicker(b->context);
+            if (alive.lock())
+                b->result = answer;
+        }(this, alive));
         // Open, laid out, and the focus step after the first frame has run.
         return QTest::qWaitFor([&] { return picker() && picker()->property("opened").toBool(); }, 3000)
                && QTest::qWaitFor([&] { return QTest::qWaitForWindowExposed(window.get()); }, 1000);
@@ -45,8 +51,14 @@ struct Bench : SheetFixture
     {
         return QTest::qWaitFor([&] { return result.has_value(); }, 2000);
     }
-    // Lets the first-frame focus step run.
-    void settle() { QTest::qWait(100); }
+    // Lets the first-frame focus step run: until then the panel itself has the focus. On a
+    // busy machine the first frame can come well after the picker opened. When the step leaves
+    // the focus on the panel (a selection not listed), this waits the whole bound.
+    void settle()
+    {
+        static_cast<void>(
+            QTest::qWaitFor([&] { return focusedName() != QLatin1String("sourcePickerPanel"); }, 3000));
+    }
 };
 
 } // namespace
