@@ -11,7 +11,7 @@ QString MissingDownloadChannel::missingText(const QString &method)
 QCoro::Task<DownloadCallResult> MissingDownloadChannel::invoke(QString method, QVariantMap arguments)
 {
     Q_UNUSED(arguments);
-    co_return DownloadCallResult{false, missingText(method)};
+    co_return DownloadCallResult{false, missingText(method), true};
 }
 
 } // namespace vorlu

@@ -14,11 +14,13 @@ namespace vorlu {
 inline constexpr char downloadChannelName[] = "com.vorlutv.vorlutv/download";
 inline constexpr char downloadMethod[] = "downloadWith1DM";
 
-// The outcome of one call: only success or failure counts; `error` is the failure's text.
+// The outcome of one call: only success or failure counts; `error` is the failure's text (for
+// the log, never for the user); `unavailable` when nothing on this platform takes the call.
 struct DownloadCallResult
 {
     bool ok = false;
     QString error;
+    bool unavailable = false;
 };
 
 class DownloadChannel

@@ -18,6 +18,8 @@ QList<QPair<QByteArray, QByteArray>> liveMpvOptions(const MpvLivePlayerOptions &
     const QByteArray whitelist = QByteArray("protocol_whitelist=[") + kLiveProtocols + ']';
     auto list = mpvFixedOptions(options.renderOutput);
     list.append({
+        // A stream that ends is over: its end is reported, not held on screen.
+        {"keep-open", "no"},
         {"msg-level", "all=error"},
         {"demuxer-max-bytes", QByteArray::number(kLiveDemuxerBytes)},
         {"stream-lavf-o", whitelist},

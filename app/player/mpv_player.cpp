@@ -20,6 +20,9 @@ MpvCoreOptions coreOptions(const MpvPlayerOptions &o)
     c.options = mpvFixedOptions(o.renderOutput);
     c.options.append({{"demuxer-max-bytes", demux}, {"demuxer-max-back-bytes", demux}});
     c.options.append(qMakePair(QByteArray("audio-client-name"), QByteArray("vorlutv")));
+    // A title that ends stays loaded, paused on its last frame, so that play, replay and seeks
+    // still work on it.
+    c.options.append(qMakePair(QByteArray("keep-open"), QByteArray("yes")));
     if (!o.renderOutput)
         c.options.append(qMakePair(QByteArray("ao"), QByteArray("null")));
     c.options.append(o.extraOptions);
@@ -44,7 +47,6 @@ QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
         {"ytdl", "no"},
         {"load-scripts", "no"},
         {"idle", "yes"},
-        {"keep-open", "no"},
         // The view fits the picture itself (contain, cover, fill) in its own geometry.
         {"keepaspect", "no"},
         // Without an openable sound device, play the picture silently: otherwise every file
@@ -63,6 +65,7 @@ MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
     m_core->observe("time-pos", 'd');
     m_core->observe("duration", 'd');
     m_core->observe("speed", 'd');
+    m_core->observe("eof-reached", 'f');
     // Width before height: libmpv reports changes in the order of observation.
     m_core->observe("width", 'i');
     m_core->observe("height", 'i');
@@ -120,6 +123,7 @@ QCoro::Task<void> MpvPlayer::open(QString url)
     setPosition(Micros(0));
     setDuration(Micros(0));
     m_pendingWidth.reset();
+    m_atEnd = false;
     m_flags.resetLoading();
     startDetached(m_core->setProperty("pause", false));
     const int rc = co_await m_core->loadFile(url);
@@ -134,6 +138,14 @@ QCoro::Task<void> MpvPlayer::open(QString url)
 QCoro::Task<void> MpvPlayer::play()
 {
     refuseWhenDisposed("play");
+    // Unpaused at its end, libmpv would stop there again at once: play starts over.
+    if (m_atEnd) {
+        QList<QByteArray> args{QByteArrayLiteral("seek"), QByteArrayLiteral("0"),
+                               QByteArrayLiteral("absolute")};
+        co_await m_core->command(std::move(args));
+        if (m_disposed)
+            co_return;
+    }
     co_await m_core->setProperty("pause", false);
 }
 
@@ -213,6 +225,11 @@ void MpvPlayer::onProperty(const QByteArray &name, const QVariant &value)
     } else if (name == "duration") {
         if (current && value.isValid())
             setDuration(toMicros(value));
+    } else if (name == "eof-reached") {
+        m_atEnd = current && value.toBool();
+        // The last frame's time is short of the duration by up to a frame: the end shows as the end.
+        if (m_atEnd && m_duration > Micros(0))
+            setPosition(m_duration);
     } else if (name == "pause" || name == "paused-for-cache" || name == "seeking") {
         m_flags.onProperty(name, value);
     } else if (name == "speed") {

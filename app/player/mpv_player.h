@@ -1,5 +1,6 @@
 // AppPlayer over libmpv: demuxer buffer by memory tier, accurate seeking, cheaper decoding on
 // the low tier and the decoder mode, each applied by a background group of property writes.
+// A file that ends stays open, paused at its end; play there starts it again from 0.
 // After dispose every command is refused (std::logic_error) without touching libmpv.
 // GUI thread only.
 #pragma once
@@ -27,6 +28,7 @@ struct MpvPlayerOptions
 
 // The options every libmpv player of the application sets first: output, no on-screen
 // controls, bindings, terminal, scripts or ytdl, idle between files, the view keeps the aspect.
+// Whether a file that ends stays open is each player's own choice.
 QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput);
 
 class MpvPlayer : public AppPlayer
@@ -74,6 +76,7 @@ private:
     MemoryTier m_tier;
     MpvPlaybackFlags m_flags;
     bool m_disposed = false;
+    bool m_atEnd = false; // paused at the end of the current file (libmpv's "eof-reached")
     int m_groupsRunning = 0;
 
     Micros m_position{0};

@@ -101,6 +101,7 @@ QCoro::Task<void> UserProvider::initialize()
                 consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
         }
 
+        m_loginStored = m_isLoggedIn;
         if (m_isLoggedIn && !m_token.isEmpty())
             startDetached(m_favorites.syncFromServer(m_token));
     } catch (const std::exception &e) {
@@ -158,6 +159,7 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
     m_avatar = avatar;
     m_token = token;
     m_fen = fen;
+    m_loginStored = false;
 
     try {
         m_settings.setBool(kIsLoggedIn, true);
@@ -174,6 +176,7 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
             // Logged out (or in again) meanwhile: that change owns the stored state now.
             co_return;
         }
+        m_loginStored = saved.ok;
         if (saved.ok) {
             if (m_settings.contains(kLegacyToken))
                 m_settings.remove(kLegacyToken);
@@ -187,6 +190,13 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
         }
     } catch (const std::exception &e) {
         consoleLine(lcAccount(), QStringLiteral("保存登录状态失败: ") + QString::fromUtf8(e.what()));
+        if (!self)
+            co_return;
+        if (session == m_session) {
+            m_loginStored = false;
+            for (const QString &key : {kIsLoggedIn, kUserId, kUsername, kAvatar})
+                m_settings.remove(key);
+        }
     }
 
     startDetached(m_favorites.syncFromServer(token));
@@ -199,6 +209,7 @@ QCoro::Task<void> UserProvider::logout()
     QPointer<UserProvider> self(this);
     ++m_session;
     m_isLoggedIn = false;
+    m_loginStored = false;
     m_username.clear();
     m_avatar.clear();
     m_token.clear();

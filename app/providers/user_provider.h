@@ -53,6 +53,9 @@ public:
     QString token() const { return m_token; }
     int fen() const { return m_fen; }
     bool isBanned() const { return m_isBanned; }
+    // Whether the current login reached the credential store (false while logged out, and
+    // for a login whose saving failed or timed out: it then lasts for this run only).
+    bool loginStored() const { return m_loginStored; }
     QString banReason() const { return m_banReason; }
     bool isRecheckRunning() const;
 
@@ -91,6 +94,7 @@ private:
     QString m_token;
     int m_fen = 0;
     bool m_isBanned = false;
+    bool m_loginStored = false;
     QString m_banReason;
     // Rises at every login and logout; an answer is acted on only in the session it was asked in.
     quint64 m_session = 0;

@@ -17,18 +17,22 @@ FileReveal::FileReveal(Clock &clock, QDBusConnection bus, QObject *parent)
 
 FileReveal::~FileReveal() = default;
 
-void FileReveal::openFolder(const QUrl &folder)
+bool FileReveal::openFolder(const QUrl &folder)
 {
-    QDesktopServices::openUrl(folder);
+    return QDesktopServices::openUrl(folder);
 }
 
-void FileReveal::reveal(const QString &path)
+void FileReveal::reveal(const QString &path, std::function<void(bool shown)> done)
 {
     const QFileInfo info(path);
     const QUrl file = QUrl::fromLocalFile(info.absoluteFilePath());
     const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
+    const auto report = [done](bool shown) {
+        if (done)
+            done(shown);
+    };
     if (!m_bus.isConnected()) {
-        openFolder(folder);
+        report(openFolderNow(folder));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -38,22 +42,22 @@ void FileReveal::reveal(const QString &path)
     // Our own time-out on the project clock; the bus's own is longer.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(kAnswerMs) * 4), this);
     auto settled = std::make_shared<bool>(false);
-    const quint64 timer = m_clock.callAfter(kAnswerMs, watcher, [watcher, settled, folder] {
+    const quint64 timer = m_clock.callAfter(kAnswerMs, watcher, [this, watcher, settled, folder, report] {
         if (*settled)
             return;
         *settled = true;
-        openFolder(folder);
+        report(openFolderNow(folder));
         watcher->deleteLater();
     });
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, settled, folder, timer] {
-        watcher->deleteLater();
-        if (*settled)
-            return;
-        *settled = true;
-        m_clock.cancel(timer);
-        if (watcher->isError())
-            openFolder(folder);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, settled, folder, timer, report] {
+                watcher->deleteLater();
+                if (*settled)
+                    return;
+                *settled = true;
+                m_clock.cancel(timer);
+                report(watcher->isError() ? openFolderNow(folder) : true);
+            });
 }
 
 } // namespace vorlu

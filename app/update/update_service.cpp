@@ -249,12 +249,15 @@ UpdateService::downloadUpdate(AppUpdateInfo offer, QPointer<DownloadCancel> canc
     co_return result;
 }
 
-void UpdateService::openDownloadedFile(const QString &path)
+void UpdateService::openDownloadedFile(const QString &path, std::function<void(bool shown)> done)
 {
-    if (m_reveal)
-        m_reveal->reveal(path);
-    else
-        FileReveal::openFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (m_reveal) {
+        m_reveal->reveal(path, std::move(done));
+        return;
+    }
+    const bool shown = FileReveal::openFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (done)
+        done(shown);
 }
 
 } // namespace vorlu

@@ -113,8 +113,9 @@ public:
     // Downloads the offer's file; `onProgress(received, total or -1, speed)` on every event.
     QCoro::Task<DownloadResult> downloadUpdate(AppUpdateInfo offer, QPointer<DownloadCancel> cancel,
                                                std::function<void(qint64, qint64, double)> onProgress);
-    // Reveals the file in the file manager; never fails.
-    void openDownloadedFile(const QString &path);
+    // Reveals the file in the file manager; never fails. `done` (optional) hears whether
+    // anything was shown.
+    void openDownloadedFile(const QString &path, std::function<void(bool shown)> done = {});
 
     // The installed version: version, or version "+" build when the build is 1 or more.
     QString currentVersion() const;

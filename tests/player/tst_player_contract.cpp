@@ -199,6 +199,8 @@ private Q_SLOTS:
     void openWhilePending();
     void disposeRules_data() { players(); }
     void disposeRules();
+    void seekAndPlayAfterTheEnd_data() { players(); }
+    void seekAndPlayAfterTheEnd();
 
 private:
     void players()
@@ -370,6 +372,38 @@ void TestPlayerContract::disposeRules()
     rig->pass(200);
     QVERIFY(positions.isEmpty());
     QVERIFY(rig->waitUntil([&] { return stalled->done; }, 3000));
+}
+
+// A file that ends stays open, paused at its end: a seek there moves in it (still paused), play
+// goes on from the new place, and play at the end starts again from 0.
+void TestPlayerContract::seekAndPlayAfterTheEnd()
+{
+    QFETCH(QString, kind);
+    auto rig = makeRig(kind);
+    AppPlayer &p = rig->player();
+    QSignalSpy errors(&p, &AppPlayer::errorOccurred);
+    await(p.open(rig->url("clip8.mp4")));
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.duration())) > 7000 && ms(await(p.position())) > 100; },
+                           3000));
+    await(p.seek(6500ms));
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) >= 7900 && !await(p.isPlaying()); }, 3000));
+    QCOMPARE(ms(await(p.position())), ms(await(p.duration())));
+
+    await(p.seek(3s));
+    QVERIFY(rig->waitUntil([&] { return qAbs(ms(await(p.position())) - 3000) < 300; }, 2000));
+    rig->pass(300);
+    QCOMPARE(await(p.isPlaying()), false);
+    await(p.play());
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) > 3500; }, 2000));
+    QCOMPARE(await(p.isPlaying()), true);
+
+    await(p.seek(7s));
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) >= 7900 && !await(p.isPlaying()); }, 3000));
+    await(p.play());
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) < 1500 && await(p.isPlaying()); }, 2000));
+    QVERIFY(rig->waitUntil([&] { return ms(await(p.position())) > 300; }, 2000));
+    QVERIFY2(ms(await(p.position())) < 2500, "play at the end starts from 0");
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? "" : errors.first().at(0).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerContract)

@@ -550,48 +550,74 @@ void TstDetailHandoffs::cast()
 }
 
 // Download: the resolved address (the plain one when the resolution fails) must be http(s)
-// with a host; the channel's failure reads in red.
+// with a host; the channel's failure reads in red, in Uyghur, with the channel's own text only
+// in the log.
 void TstDetailHandoffs::download_data()
 {
     QTest::addColumn<QString>("resolved"); // "!" fails the resolution
-    QTest::addColumn<bool>("channelOk");
+    QTest::addColumn<QString>("channel");  // "desktop": none set; "answers"; "refuses"
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("barColour");
+    QTest::addColumn<QString>("logged");
 
     const QString orange = QStringLiteral("بۇ مەنبەدە چۈشۈرۈش ئادرېسى يوق، باشقا مەنبەنى تاللاڭ");
     QTest::newRow("valid address, the desktop channel")
-        << "http://cdn/e2.mp4" << false << ""
-        << "چۈشۈرۈش مەغلۇپ بولدى: No implementation found for method downloadWith1DM on channel "
-           "com.vorlutv.vorlutv/download"
-        << "#fff44336";
-    QTest::newRow("valid address, a channel that answers")
-        << "HTTPS://cdn/e2.mp4" << true << "downloadWith1DM HTTPS://cdn/e2.mp4|Test E2"
+        << "http://cdn/e2.mp4"
+        << "desktop"
         << ""
-        << "";
-    QTest::newRow("another scheme") << "ftp://cdn/e2.mp4" << true << "" << orange << "#ffff9800";
-    QTest::newRow("relative path") << "/media/e2.mp4" << true << "" << orange << "#ffff9800";
-    QTest::newRow("no host") << "http:///e2.mp4" << true << "" << orange << "#ffff9800";
-    QTest::newRow("failed resolution keeps the plain address")
-        << "!" << true << "downloadWith1DM http://m/u1.m3u8|Test E2"
-        << ""
-        << "";
+        << "چۈشۈرۈش مەغلۇپ بولدى: بۇ كومپيۇتېردا چۈشۈرۈش ئىقتىدارى يوق"
+        << "#fff44336"
+        << "下载失败: No implementation found for method downloadWith1DM on channel "
+           "com.vorlutv.vorlutv/download";
+    QTest::newRow("valid address, a channel that refuses")
+        << "http://cdn/e2.mp4"
+        << "refuses"
+        << "downloadWith1DM http://cdn/e2.mp4|Test E2"
+        << "چۈشۈرۈش مەغلۇپ بولدى: چۈشۈرۈش باشقۇرغۇچ قوبۇل قىلمىدى"
+        << "#fff44336"
+        << "下载失败: busy";
+    QTest::newRow("valid address, a channel that answers") << "HTTPS://cdn/e2.mp4"
+                                                           << "answers"
+                                                           << "downloadWith1DM HTTPS://cdn/e2.mp4|Test E2"
+                                                           << ""
+                                                           << ""
+                                                           << "";
+    QTest::newRow("another scheme") << "ftp://cdn/e2.mp4"
+                                    << "answers"
+                                    << "" << orange << "#ffff9800"
+                                    << "";
+    QTest::newRow("relative path") << "/media/e2.mp4"
+                                   << "answers"
+                                   << "" << orange << "#ffff9800"
+                                   << "";
+    QTest::newRow("no host") << "http:///e2.mp4"
+                             << "answers"
+                             << "" << orange << "#ffff9800"
+                             << "";
+    QTest::newRow("failed resolution keeps the plain address") << "!"
+                                                               << "answers"
+                                                               << "downloadWith1DM http://m/u1.m3u8|Test E2"
+                                                               << ""
+                                                               << ""
+                                                               << "";
 }
 
 void TstDetailHandoffs::download()
 {
     QFETCH(QString, resolved);
-    QFETCH(bool, channelOk);
+    QFETCH(QString, channel);
     QFETCH(QString, call);
     QFETCH(QString, bar);
     QFETCH(QString, barColour);
+    QFETCH(QString, logged);
 
     Bench b;
     SnackBarHost bars(b.clock);
     b.context.snackBars = &bars;
     RecordingDownloads downloads;
-    downloads.ok = channelOk;
-    if (channelOk)
+    downloads.ok = channel == u"answers";
+    if (channel != u"desktop")
         b.context.downloads = &downloads;
     b.start(title(QStringLiteral("Test"), 3));
     b.advance(500);
@@ -607,6 +633,8 @@ void TstDetailHandoffs::download()
     if (!bar.isEmpty())
         QCOMPARE(bars.background().name(QColor::HexArgb), barColour);
     QCOMPARE(log.lines().filter(QStringLiteral("下载地址解析失败: ")).size(), resolved == "!" ? 1 : 0);
+    QCOMPARE(log.lines().filter(QStringLiteral("下载失败: ")),
+             logged.isEmpty() ? QStringList{} : QStringList{logged});
     // An index outside the line does nothing.
     bars.clearAll();
     wait(b.state->downloadEpisode(3));

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void switchPlaySource_data();
     void switchPlaySource();
     void playPauseAndSeek();
+    void playAfterTheEndStartsAgain();
     void tileStartsItsEpisode();
     void episodeSheet();
     void descriptionDialog();
@@ -220,6 +221,34 @@ void TstDetailPortrait::playPauseAndSeek()
     b.state->seekTo(5432.9);
     b.deliver();
     QCOMPARE(b.commands().last(), QStringLiteral("seek 5432"));
+}
+
+// A title played to its end stays on its last frame, paused: the play control then plays it
+// again from 0 (its icon follows the player), and the slider still seeks in it.
+void TstDetailPortrait::playAfterTheEndStartsAgain()
+{
+    DetailBench b;
+    b.fallbackMedia = FakeMedia{std::chrono::seconds(20)};
+    b.start(title(QStringLiteral("Film"), 1));
+    b.advance(500);
+    QVERIFY(b.state->isPlaying());
+    b.advance(20'500);
+    QVERIFY(!b.state->isPlaying());
+    QCOMPARE(b.state->positionMs(), 20'000);
+    QVERIFY(b.state->showControls());
+    b.state->togglePlayPause();
+    b.advance(1000);
+    QVERIFY(b.state->isPlaying());
+    QVERIFY2(b.state->positionMs() < 1500, qPrintable(QString::number(b.state->positionMs())));
+    b.advance(20'000);
+    QVERIFY(!b.state->isPlaying());
+    b.state->seekTo(12'000);
+    b.advance(300);
+    QCOMPARE(b.state->positionMs(), 12'000);
+    b.state->togglePlayPause();
+    b.advance(1000);
+    QVERIFY(b.state->isPlaying());
+    QVERIFY(b.state->positionMs() > 12'500);
 }
 
 void TstDetailPortrait::tileStartsItsEpisode()

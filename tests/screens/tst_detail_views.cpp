@@ -209,6 +209,8 @@ private Q_SLOTS:
     void fullscreenRoundTrip();
     void fullscreenBackTwiceInOneTurn_data();
     void fullscreenBackTwiceInOneTurn();
+    void descriptionDialogHeight_data();
+    void descriptionDialogHeight();
 };
 
 void TstDetailViews::initTestCase()
@@ -553,6 +555,56 @@ void TstDetailViews::fullscreenBackTwiceInOneTurn()
     QVERIFY(!player->isDisposed());
     QVERIFY(!f.item(QStringLiteral("fullscreenVideo")));
     QVERIFY(f.shows("detailVideoHost"));
+}
+
+// The description dialog takes the height of its text: a short one shows whole in a small
+// dialog, a long one stops at 70 % of the window and scrolls inside.
+void TstDetailViews::descriptionDialogHeight_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("windowHeight");
+    QTest::addColumn<bool>("capped");
+    QTest::newRow("short text") << 6 << 960 << false;
+    QTest::newRow("long text") << 900 << 960 << true;
+    QTest::newRow("long text, low window") << 900 << 640 << true;
+}
+
+void TstDetailViews::descriptionDialogHeight()
+{
+    QFETCH(int, words);
+    QFETCH(int, windowHeight);
+    QFETCH(bool, capped);
+    ViewFixture f;
+    QVERIFY(f.open(540, windowHeight));
+    f.navigator.push(kitQml("PlainPage.qml"));
+    QStringList text;
+    for (int i = 0; i < words; ++i)
+        text << QStringLiteral("ھېكايە");
+    QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
+                        {QStringLiteral("name"), QStringLiteral("description")},
+                        {QStringLiteral("context"), QVariant::fromValue<QObject *>(&f.context)}};
+    f.navigator.open(QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailDescDialog.qml")),
+                     {{QStringLiteral("text"), text.join(QLatin1Char(' '))}}, options);
+    QTRY_VERIFY(f.shows("descBody"));
+    QTest::qWait(300);
+    QQuickItem *body = f.item(QStringLiteral("descBody"));
+    QQuickItem *scroll = f.item(QStringLiteral("descScroll"));
+    QObject *dialog = f.navigator.topRoute()->view();
+    const qreal height = dialog->property("height").toReal();
+    const qreal textHeight = body->property("implicitHeight").toReal();
+    QVERIFY2(textHeight > 15, qPrintable(QString::number(textHeight)));
+    if (capped) {
+        QCOMPARE(height, windowHeight * 0.7);
+        QVERIFY(scroll->height() < textHeight);
+        QVERIFY(scroll->height() > height / 2);
+        QCOMPARE(scroll->property("contentHeight").toReal(), textHeight);
+    } else {
+        // Header 36, gap 12, padding 20 on each side, and the whole text.
+        QCOMPARE(height, 36 + 12 + 40 + textHeight);
+        QCOMPARE(scroll->height(), textHeight);
+    }
+    f.save(QStringLiteral("detail_merav_description_")
+           + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(','));
 }
 
 QTEST_MAIN(TstDetailViews)

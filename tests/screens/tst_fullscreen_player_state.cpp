@@ -155,6 +155,7 @@ private Q_SLOTS:
     void errorView();
     void errorViewButtons();
     void controlsHiding();
+    void afterTheEnd();
     void introMark();
     void autoNext_data();
     void autoNext();
@@ -614,6 +615,63 @@ void TestFullscreenPlayerState::controlsHiding()
     QVERIFY(!s.controlsVisible());
     b.player->emitPlaying(false);
     QVERIFY(s.controlsVisible());
+}
+
+// The last episode played to its end: the page keeps its controls over the ended file, whose
+// end the time and slider show; −30 s, play and replay work on it, and play starts from 0.
+void TestFullscreenPlayerState::afterTheEnd()
+{
+    Bench b;
+    const QString url = QStringLiteral("http://m/last.mp4");
+    b.player->script(url, FakeMedia{20s, 320, 240, {}, false, 100});
+    QCoro::waitFor(b.player->open(url));
+    auto &s = b.open();
+    const auto run = [&b](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 50) {
+            b.clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    };
+    run(5000);
+    QVERIFY(s.playing());
+    QVERIFY(!s.controlsVisible());
+    run(16000);
+    QVERIFY(!s.playing());
+    QVERIFY(s.controlsVisible());
+    QCOMPARE(b.autoNextCalls, 1); // asked once, 1 s before the end
+    QCOMPARE(s.positionText(), QStringLiteral("00:20"));
+    QCOMPARE(s.durationText(), QStringLiteral("00:20"));
+    QCOMPARE(s.sliderValue(), s.sliderMaximum());
+    run(10'000);
+    QVERIFY2(s.controlsVisible(), "the controls stay over the ended file");
+
+    // −30 s from the end: at 0, still paused, shown.
+    s.remoteSeek(-30);
+    run(FullscreenPlayerPageState::kSeekCommitMs + 100);
+    QCOMPARE(s.positionText(), QStringLiteral("00:00"));
+    QVERIFY(s.controlsVisible());
+    s.togglePlayPause();
+    run(2000);
+    QVERIFY(s.playing());
+    QVERIFY(s.position() > sec(1.5) && s.position() < sec(2.5));
+
+    // To the end again; play there starts from 0.
+    s.sliderMoved(19'500);
+    run(1000);
+    QVERIFY(!s.playing());
+    s.togglePlayPause();
+    run(1000);
+    QVERIFY(s.playing());
+    QVERIFY2(s.position() < sec(1.5), qPrintable(s.positionText()));
+
+    // And replay from the sheet's action, after another end.
+    s.sliderMoved(19'500);
+    run(1000);
+    QVERIFY(!s.playing());
+    QCoro::waitFor(s.replayNow());
+    run(1500);
+    QVERIFY(s.playing());
+    QVERIFY(s.position() < sec(2));
 }
 
 // ---------------------------------------------------------------------------------------------

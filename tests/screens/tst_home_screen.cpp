@@ -188,6 +188,8 @@ private Q_SLOTS:
     void sourcePicker_data();
     void sourcePicker();
     void focusPaging();
+    void fillViewRule_data();
+    void fillViewRule();
     void zdColumnsTable_data();
     void zdColumnsTable();
     void heroSizesTable_data();
@@ -995,6 +997,39 @@ void TstHomeScreen::zanduLabels()
     QVERIFY(!shouldFocusPage(30, 40, 8, true, false, 1, 3));
     QVERIFY(!shouldFocusPage(30, 40, 8, false, true, 1, 3));
     QVERIFY(!shouldFocusPage(30, 40, 8, false, false, 3, 3));
+}
+
+// The next page at once only while the paged list cannot scroll.
+void TstHomeScreen::fillViewRule_data()
+{
+    QTest::addColumn<double>("content");
+    QTest::addColumn<double>("view");
+    QTest::addColumn<bool>("paged");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("asks");
+    // pageCount is 8 in every row.
+    QTest::newRow("fits, more to come") << 900.0 << 1900.0 << true << 4 << false << 1 << true;
+    QTest::newRow("exactly the view") << 1900.0 << 1900.0 << true << 4 << false << 1 << true;
+    QTest::newRow("half a pixel over") << 1900.5 << 1900.0 << true << 4 << false << 1 << true;
+    QTest::newRow("scrolls") << 1902.0 << 1900.0 << true << 12 << false << 3 << false;
+    QTest::newRow("loading") << 900.0 << 1900.0 << true << 4 << true << 1 << false;
+    QTest::newRow("last page") << 900.0 << 1900.0 << true << 32 << false << 8 << false;
+    QTest::newRow("no titles") << 100.0 << 1900.0 << true << 0 << false << 1 << false;
+    QTest::newRow("not laid out") << 0.0 << 0.0 << true << 4 << false << 1 << false;
+    QTest::newRow("the Zandu home view") << 900.0 << 1900.0 << false << 4 << false << 1 << false;
+}
+
+void TstHomeScreen::fillViewRule()
+{
+    QFETCH(double, content);
+    QFETCH(double, view);
+    QFETCH(bool, paged);
+    QFETCH(int, count);
+    QFETCH(bool, loading);
+    QFETCH(int, page);
+    QTEST(shouldFillView(content, view, paged, count, loading, page, 8), "asks");
 }
 
 QTEST_MAIN(TstHomeScreen)

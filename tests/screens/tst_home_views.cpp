@@ -144,6 +144,8 @@ private Q_SLOTS:
     void lightThemeStaysDark();
     void noticeMotion();
     void pagingAndPull();
+    void firstPageThatFitsAsksForMore_data();
+    void firstPageThatFitsAsksForMore();
     void mineTabIsTheAccountPage();
 };
 
@@ -339,6 +341,59 @@ void TstHomeViews::pagingAndPull()
     pending->resolve(Categories::success(categories()));
     QTRY_VERIFY(!s->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+// A first page that fits its window leaves nothing to scroll: the next pages are asked for at
+// once, one after the other, until the list fills its view, with no scroll or wheel at all;
+// then nothing more is asked. The same in both layouts, for a catalogue and a script source.
+void TstHomeViews::firstPageThatFitsAsksForMore_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("sourceType");
+    QTest::newRow("portrait, catalogue source") << 1080 << 1900 << 1;
+    QTest::newRow("portrait, script source") << 720 << 1280 << SourceModel::kScriptType;
+    QTest::newRow("landscape, catalogue source") << 1920 << 1080 << 1;
+    QTest::newRow("landscape, script source") << 1920 << 1080 << SourceModel::kScriptType;
+}
+
+void TstHomeViews::firstPageThatFitsAsksForMore()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, sourceType);
+    const bool landscape = width > height;
+    HomeRig r;
+    r.sources = std::make_unique<SourceProviderKit>(*r.settings, r.f.clock);
+    SourceModel source;
+    source.key = QStringLiteral("only");
+    source.name = QStringLiteral("Demo مەنبە");
+    source.api = QStringLiteral("http://127.0.0.1:9/api.php");
+    source.type = sourceType;
+    QVERIFY(r.sources->load({source}));
+    r.f.context.sources = &r.sources->provider();
+    r.catalogue.reportedPageCounts = {8};
+    r.catalogue.listReply.always(Titles::success(titles(4)));
+    QVERIFY(r.show(width, height));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(!s->loading());
+    if (landscape) {
+        QTRY_VERIFY(r.item("zdMore"));
+        s->onCategoryTap(0); // the first category's full grid
+    }
+    QQuickItem *list = r.item(landscape ? "zdGrid" : "homeContent");
+    QVERIFY(list);
+    const auto scrollable = [list] { return list->property("contentHeight").toReal() > list->height() + 1; };
+    QTRY_VERIFY_WITH_TIMEOUT(s->page() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s->loading() && (scrollable() || s->page() == s->pageCount()), 10000);
+    r.settleFrames(500);
+    const qsizetype asked = r.catalogue.calls.filter(QStringLiteral("getList")).size();
+    r.settleFrames(500);
+    QCOMPARE(r.catalogue.calls.filter(QStringLiteral("getList")).size(), asked);
+    QVERIFY2(scrollable(), "eight pages of four titles fill the view");
+    QVERIFY(s->page() < s->pageCount());
+    QCOMPARE(s->videos()->count(), s->page() * 4);
+    r.shot(QStringLiteral("fills_%1x%2_%3").arg(width).arg(height).arg(sourceType));
 }
 
 // The Mine tab is the account page inline, on the home's own route: its sign-in dialog opens

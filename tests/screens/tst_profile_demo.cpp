@@ -245,6 +245,13 @@ void TstProfileDemo::zanduQrLogin()
     QCOMPARE(page.text("zanduIdText"), QStringLiteral("ID: 1"));
     QVERIFY(!page.settingsText().contains("demo-token"));
     page.shot(QStringLiteral("profile_zandu_demo_logged_in"));
+
+    // The QR login brings the account's own points; the check-in adds what its message says.
+    QCOMPARE(page.user->fen(), 10);
+    page.snackBars.clearAll();
+    state->doCheckIn();
+    QTRY_COMPARE_WITH_TIMEOUT(page.snackBars.text(), QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك +10"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.user->fen(), 20, 10000);
 }
 
 QTEST_MAIN(TstProfileDemo)

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void aboutDialog_data();
     void aboutDialog();
     void layoutSwitchKeepsTheState();
+    void backByTouchAfterLayoutSwitch();
+    void loginDialogKeys_data();
+    void loginDialogKeys();
     void zanduStates_data();
     void zanduStates();
     void zanduKeyWalk();
@@ -266,6 +269,62 @@ void TstProfileViews::layoutSwitchKeepsTheState()
     page.shot(QStringLiteral("profile_zandu_1280"));
     page.window->resize(540, 960);
     QTRY_VERIFY(page.find(QStringLiteral("profileMerav")));
+}
+
+// Opened in a landscape window and turned portrait, the page has a back control to tap; as the
+// home's Mine tab (its own route is the home's) it has none.
+void TstProfileViews::backByTouchAfterLayoutSwitch()
+{
+    Page page;
+    QVERIFY(page.show(1280, 720));
+    ProfileScreenState *state = page.openProfile("profileZandu");
+    QVERIFY(state);
+    page.window->resize(540, 960);
+    QTRY_VERIFY(page.find(QStringLiteral("profileMerav")));
+    QQuickItem *back = page.find(QStringLiteral("profileBack"));
+    QVERIFY(back);
+    QTRY_VERIFY(back->isVisible());
+    page.shot(QStringLiteral("profile_merav_turned_from_landscape"));
+    const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+    QTest::mouseClick(page.window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_VERIFY(page.top() != u"profile");
+    QVERIFY(!page.find(QStringLiteral("profileMerav")));
+}
+
+// From the keyboard: Enter in the account field goes to the password, Enter there signs in;
+// Down from the password reaches "كىرىش" (not "بىكار قىلىش"), whose Enter signs in.
+void TstProfileViews::loginDialogKeys_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("enter, enter") << "enter";
+    QTest::newRow("enter, down, enter") << "down";
+}
+
+void TstProfileViews::loginDialogKeys()
+{
+    QFETCH(QString, path);
+    Page page;
+    page.backend.loginReply.always(map({{"success", false}}));
+    QVERIFY(page.show(540, 960));
+    ProfileScreenState *state = page.openProfile("profileMerav");
+    QVERIFY(state);
+    state->showLoginDialog();
+    QTRY_VERIFY(page.focusIn("accountField"));
+    page.type(QStringLiteral("ali"));
+    page.click(Qt::Key_Return);
+    QTRY_VERIFY(page.focusIn("passwordField"));
+    QCOMPARE(page.top(), QStringLiteral("login"));
+    page.type(QStringLiteral("pw"));
+    if (path == u"down") {
+        page.click(Qt::Key_Down);
+        QTRY_VERIFY(page.focusIn("loginButton"));
+        QCOMPARE(page.backend.calls.filter(QStringLiteral("login(")), QStringList{});
+    }
+    page.click(Qt::Key_Return);
+    QTRY_COMPARE(page.backend.calls.filter(QStringLiteral("login(")),
+                 QStringList{QStringLiteral("login(ali,pw)")});
+    // A refused login keeps the dialog open with its input.
+    QCOMPARE(page.top(), QStringLiteral("login"));
 }
 
 // The Zandu header, stats, action row and sidebar card per login state.

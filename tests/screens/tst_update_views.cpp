@@ -12,6 +12,7 @@
 #include "update/update_service.h"
 #include "utils/logging.h"
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QTemporaryDir>
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void doneRevealsOnceThenOnPrimary();
     void failedLook_data() { layouts_data(); }
     void failedLook();
+    void revealFailingShowsThePath_data() { layouts_data(); }
+    void revealFailingShowsThePath();
 };
 
 void TstUpdateViews::layouts_data()
@@ -303,10 +306,55 @@ void TstUpdateViews::failedLook()
     UpdateDialogState *state = w.state();
     QTRY_COMPARE(state->phase(), UpdateDialogState::Phase::Failed);
     QVERIFY(w.find(QStringLiteral("updateFailed"))->isVisible());
-    QVERIFY(w.text("updateFailed").startsWith(QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ")));
+    // In Uyghur: the transport's own words ("... server replied: Not Found") are not shown.
+    QCOMPARE(w.text("updateFailed"), QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: مۇلازىمېتىر ھۆججەتنى بەرمىدى"));
     QCOMPARE(state->primaryLabel(), QStringLiteral("قايتا سىناڭ"));
     QCOMPARE(w.filesLeft(), QStringList{});
     w.look(QStringLiteral("failed"));
+}
+
+// No file manager and no folder launcher ("Unable to detect a launcher"): the dialog shows the
+// file's name, folder and full path (selectable), whose copy button puts it on the clipboard
+// under a bar that replaces the one before.
+void TstUpdateViews::revealFailingShowsThePath()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    Window w;
+    QList<QUrl> tried;
+    w.reveal.setFolderOpener([&tried](const QUrl &folder) {
+        tried.append(folder);
+        return false;
+    });
+    QVERIFY(w.open(width, height, "/quick.zip"));
+    w.click(Qt::Key_Return);
+    UpdateDialogState *state = w.state();
+    QTRY_COMPARE(state->phase(), UpdateDialogState::Phase::Done);
+    QTRY_COMPARE(tried.size(), 1);
+    QTRY_VERIFY(state->revealFailed());
+    const QString folder = w.dir.filePath(QStringLiteral("support"));
+    const QString path = folder + QStringLiteral("/update_quick.zip");
+    QVERIFY(w.find(QStringLiteral("updateRevealFailed"))->isVisible());
+    QCOMPARE(w.text("updateFileName"), QStringLiteral("ھۆججەت: \u2068update_quick.zip\u2069"));
+    QCOMPARE(w.text("updateFolder"), QStringLiteral("قىسقۇچ: \u2068") + folder + QStringLiteral("\u2069"));
+    QQuickItem *shown = w.find(QStringLiteral("updatePath"));
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->property("text").toString(), path);
+    QVERIFY(shown->property("selectByMouse").toBool());
+    w.look(QStringLiteral("reveal_failed"));
+
+    w.snackBars.show(QStringLiteral("earlier"));
+    QQuickItem *copy = w.find(QStringLiteral("updateCopyPath"));
+    QVERIFY(copy && copy->isVisible());
+    const QPointF centre = copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2));
+    QTest::mouseClick(w.window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), path);
+    QCOMPARE(w.snackBars.text(), QStringLiteral("كۆچۈرۈلدى"));
+    QCOMPARE(w.snackBars.queued(), 0);
+    // Reveal again from the primary: tried once more, still shown as failed.
+    w.click(Qt::Key_Return);
+    QTRY_COMPARE(tried.size(), 2);
+    QVERIFY(state->revealFailed());
 }
 
 QTEST_MAIN(TstUpdateViews)

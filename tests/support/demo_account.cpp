@@ -70,6 +70,19 @@ void installAccount(FakeBackend &backend, TestHttpServer &server)
         user->fen += 10;
         return ActReply::ok("قىسقۇرۇش مۇۋەپپەقىيەتلىك +10");
     });
+    // The QR login confirms this same account (at the third status request), with its points.
+    auto polls = std::make_shared<int>(0);
+    backend.setQrHandler([polls, info](const BackendCall &call) {
+        if (call.act == QLatin1String("create")) {
+            *polls = 0;
+            return ActReply::envelopeOf(
+                Json{{"code", 200}, {"token", "demo-qr"}, {"url", "https://example.invalid/qr/demo-qr"}});
+        }
+        if (++*polls < 3)
+            return ActReply::envelopeOf(Json{{"code", 200}, {"status", 0}});
+        return ActReply::envelopeOf(
+            Json{{"code", 200}, {"status", 1}, {"msg", Json{{"token", "demo-token"}, {"info", info()}}}});
+    });
     server.routePrefix(kAvatarPath, [user](const RecordedRequest &) {
         Reply reply;
         if (user->picture.isEmpty()) {

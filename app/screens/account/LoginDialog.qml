@@ -3,7 +3,8 @@ import Vorlu.Widgets
 import Vorlu.Screens
 
 // The password login dialog: account and password, cancel and login. The account field has
-// the focus at open on every device.
+// the focus at open on every device; Enter in a field goes to the next one and signs in from
+// the last, and Down from the last field reaches the login button.
 AccountDialog {
     id: root
     objectName: "loginDialog"
@@ -23,6 +24,9 @@ AccountDialog {
         autofocus: true
         onTextChanged: root.form.account = text
         onDown: password.forceActiveFocus()
+        // From a keyboard (on a TV the field takes these keys itself): Enter and Down go on.
+        Keys.onReturnPressed: password.forceActiveFocus()
+        Keys.onDownPressed: password.forceActiveFocus()
     }
     TvDialogField {
         id: password
@@ -34,6 +38,8 @@ AccountDialog {
         onTextChanged: root.form.password = text
         onUp: account.forceActiveFocus()
         onDown: loginButton.forceActiveFocus()
+        Keys.onReturnPressed: root.profile.doLogin(root.form)
+        Keys.onDownPressed: loginButton.forceActiveFocus()
     }
 
     actions: [

@@ -31,17 +31,29 @@ FocusScope {
                 width: flick.width - 32
                 spacing: 14
 
-                // Top bar: accent bar, title, settings button.
+                // Top bar: back (a page of its own only), accent bar, title, settings button.
                 Item {
                     width: parent.width
                     height: 44
+                    VorluIconButton {
+                        id: backButton
+                        objectName: "profileBack"
+                        visible: root.profile.ownPage
+                        icon: "arrow_forward"
+                        tappable: true
+                        size: 38
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        onTapped: root.profile.goBack()
+                    }
                     Rectangle {
                         id: accentBar
                         width: 4
                         height: 20
                         radius: 2
                         color: VorluColors.accent
-                        anchors.left: parent.left
+                        anchors.left: backButton.visible ? backButton.right : parent.left
+                        anchors.leftMargin: backButton.visible ? 8 : 0
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     VorluText {

@@ -215,6 +215,15 @@ QString ProfileScreenState::sidebarAvatar() const
 
 // ---- helpers -------------------------------------------------------------------------------
 
+void showUnsavedLogin(ScreenContext &context)
+{
+    if (!context.snackBars)
+        return;
+    SnackBarStyle style;
+    style.textColor = QColor::fromRgba(SnackColor::redText);
+    context.snackBars->show(QString::fromUtf8(kUnsavedLoginText), style);
+}
+
 void ProfileScreenState::showSnack(const QString &text)
 {
     if (context() && context()->snackBars)
@@ -354,11 +363,19 @@ QCoro::Task<void> ProfileScreenState::runLogin(QPointer<LoginForm> form)
     closeDialog(form);
     const QVariantMap user = result.value(QStringLiteral("user")).toMap();
     const QString name = textOf(user.value(QStringLiteral("name")));
-    startDetached(ctx->user->login(
-        name.isEmpty() ? account : name, textOf(result.value(QStringLiteral("token"))),
-        textOf(user.value(QStringLiteral("pic"))), parseFen(user.value(QStringLiteral("fen"))),
-        textOf(user.value(QStringLiteral("id")))));
-    showSnack(QStringLiteral("كىرىش مۇۋەپپەقىيەتلىك"));
+    UserProvider *provider = ctx->user;
+    const LifetimeGuard alive = guard();
+    // Stored also when the page closes meanwhile; only the message needs the page.
+    co_await provider->login(name.isEmpty() ? account : name, textOf(result.value(QStringLiteral("token"))),
+                             textOf(user.value(QStringLiteral("pic"))),
+                             parseFen(user.value(QStringLiteral("fen"))),
+                             textOf(user.value(QStringLiteral("id"))));
+    if (!alive || !isShown())
+        co_return;
+    if (provider->loginStored() || !provider->isLoggedIn())
+        showSnack(QStringLiteral("كىرىش مۇۋەپپەقىيەتلىك"));
+    else
+        showUnsavedLogin(*ctx);
 }
 
 void ProfileScreenState::doRegister(RegisterForm *form)
@@ -659,6 +676,17 @@ void ProfileScreenState::openLive()
 {
     // The layout when the route is built: the landscape page in the Zandu layout.
     push(m_zanduMode ? QStringLiteral("landscapeLive") : QStringLiteral("live"));
+}
+
+bool ProfileScreenState::ownPage() const
+{
+    return route() && item() && route()->rootItem() == item();
+}
+
+void ProfileScreenState::goBack()
+{
+    if (isShown() && ownPage() && context()->navigator)
+        context()->navigator->close(route());
 }
 
 void ProfileScreenState::navigate(int target)

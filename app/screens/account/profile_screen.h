@@ -17,6 +17,14 @@
 
 namespace vorlu {
 
+class ScreenContext;
+
+// A login that holds for this run only (its credential could not be saved), told in the
+// account page's red.
+inline constexpr char kUnsavedLoginText[]
+    = "كىرىش مۇۋەپپەقىيەتلىك، ئەمما ساقلانمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە، كېيىنكى قېتىم قايتا كىرىڭ";
+void showUnsavedLogin(ScreenContext &context);
+
 class Route;
 
 // What every dialog form of the page has: its route, and whether its request runs.
@@ -143,6 +151,8 @@ class ProfileScreenState : public ScreenState
     // The Zandu sidebar card: the stored name and avatar when logged in, else empty.
     Q_PROPERTY(QString sidebarName READ sidebarName NOTIFY changed FINAL)
     Q_PROPERTY(QString sidebarAvatar READ sidebarAvatar NOTIFY changed FINAL)
+    // Pushed as a page of its own (not the home's Mine tab): the portrait top bar shows back.
+    Q_PROPERTY(bool ownPage READ ownPage NOTIFY changed FINAL)
 public:
     explicit ProfileScreenState(QObject *parent = nullptr);
     ~ProfileScreenState() override;
@@ -196,6 +206,9 @@ public:
     Q_INVOKABLE void openLive();
     // A target of the Zandu sidebar (ZDNavTarget): home returns to the first page.
     Q_INVOKABLE void navigate(int target);
+    bool ownPage() const;
+    // The portrait back control: closes this page (never the home it may be part of).
+    Q_INVOKABLE void goBack();
     // The Zandu avatar and user card: the picker when logged in with a token, else sign-in.
     Q_INVOKABLE void userCardTapped();
     Q_INVOKABLE void showAbout();

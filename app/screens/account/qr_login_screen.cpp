@@ -3,6 +3,7 @@
 #include "backend/backend_api.h"
 #include "navigation/navigator.h"
 #include "providers/user_provider.h"
+#include "screens/account/profile_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -168,7 +169,9 @@ QCoro::Task<void> QrLoginScreenState::applyLogin(QVariantMap record)
     co_await user->login(username, token, avatar, fen, userId);
     if (!alive)
         co_return;
-    if (ctx->snackBars)
+    if (!user->loginStored() && user->isLoggedIn())
+        showUnsavedLogin(*ctx);
+    else if (ctx->snackBars)
         ctx->snackBars->show(QStringLiteral("مۇۋەپپەقىيەتلىك كىردىڭىز / 登录成功"));
     if (ctx->navigator && route())
         ctx->navigator->close(route(), true);

@@ -11,8 +11,12 @@ Dialog {
 
     property string text
 
+    // Sized from the text (not from its own content, which follows this height): header, gap
+    // and text, at most 70 % of the window; a longer text scrolls inside.
+    readonly property real headerHeight: 36 + 12
     width: Math.min(parent ? parent.width - 40 : 480, 480)
-    height: Math.min(column.implicitHeight + 40, (parent ? parent.height : 960) * 0.7)
+    height: Math.min(headerHeight + body.implicitHeight + topPadding + bottomPadding,
+                     (parent ? parent.height : 960) * 0.7)
     x: ((parent ? parent.width : 0) - width) / 2
     y: ((parent ? parent.height : 0) - height) / 2
     padding: 20
@@ -52,8 +56,9 @@ Dialog {
                 }
             }
             Flickable {
+                objectName: "descScroll"
                 width: parent.width
-                height: Math.min(body.implicitHeight, root.height - 40 - 48)
+                height: Math.max(0, Math.min(body.implicitHeight, root.availableHeight - root.headerHeight))
                 contentHeight: body.implicitHeight
                 clip: true
                 VorluText {

@@ -386,10 +386,15 @@ QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
     MissingDownloadChannel missing;
     DownloadChannel &channel = ctx.downloads ? *ctx.downloads : static_cast<DownloadChannel &>(missing);
     const DownloadCallResult result = co_await channel.invoke(QString::fromLatin1(downloadMethod), arguments);
-    if (!alive || !isShown() || result.ok)
+    if (result.ok)
+        co_return;
+    // The channel's own text is for the log; the user reads why in Uyghur.
+    consoleLine(lcDetail(), QStringLiteral("下载失败: ") + cutAddresses(result.error));
+    if (!alive || !isShown())
         co_return;
     if (ctx.snackBars)
-        ctx.snackBars->show(QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ") + result.error,
+        ctx.snackBars->show(QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ")
+                                + detail::downloadFailureText(result.unavailable),
                             coloured(SnackColor::red));
 }
 

@@ -70,4 +70,10 @@ QString resumePromptText(const PlayHistoryItem &item)
            + QStringLiteral(" ۋاقتىدا توختىتىلغان\nداۋاملاشتۇرامسىز؟");
 }
 
+QString downloadFailureText(bool unavailable)
+{
+    return unavailable ? QStringLiteral("بۇ كومپيۇتېردا چۈشۈرۈش ئىقتىدارى يوق")
+                       : QStringLiteral("چۈشۈرۈش باشقۇرغۇچ قوبۇل قىلمىدى");
+}
+
 } // namespace vorlu::detail

@@ -38,4 +38,8 @@ QString autoNextLabelOf(const QStringList &names, int currentEpisode);
 // second line.
 QString resumePromptText(const PlayHistoryItem &item);
 
+// Why a download did not start, after "چۈشۈرۈش مەغلۇپ بولدى: ": nothing takes downloads on this
+// computer, or the download manager refused it.
+QString downloadFailureText(bool unavailable);
+
 } // namespace vorlu::detail

@@ -271,6 +271,9 @@ Item {
             property bool pulled: false
             readonly property real below: contentHeight - (contentY - originY) - height
 
+            // The state asks for the next page at once while nothing can be scrolled.
+            onContentHeightChanged: root.home.reportGridExtent(contentHeight, height)
+            onHeightChanged: root.home.reportGridExtent(contentHeight, height)
             onVerticalOvershootChanged: if (dragging && verticalOvershoot < -root.pullThreshold) pulled = true
             onMovementEnded: {
                 if (content.pulled) {

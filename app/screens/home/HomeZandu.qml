@@ -419,6 +419,10 @@ FocusScope {
                     keyNavigationEnabled: false
                     model: root.home.videos
                     onContentYChanged: root.home.gridOffset = contentY - originY
+                    // The state asks for the next page at once while nothing can be scrolled.
+                    onContentHeightChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
+                    onHeightChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
+                    onVisibleChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
                     onMovementEnded: {
                         const remaining = Math.max(0, contentHeight - height - (contentY - originY))
                         if (remaining < 300 && !root.home.loading)

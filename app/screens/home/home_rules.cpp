@@ -143,6 +143,14 @@ int zdColumns(double width, double scale)
     return int(std::clamp(columns, 1.0, 20.0));
 }
 
+bool shouldFillView(double contentHeight, double viewHeight, bool paged, int count, bool loading, int page,
+                    int pageCount)
+{
+    // Less than a pixel beyond the view cannot be scrolled either.
+    return paged && count > 0 && !loading && page < pageCount && viewHeight > 0 && contentHeight > 0
+           && contentHeight < viewHeight + 1;
+}
+
 bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount)
 {
     return !homeView && index >= count - 2 * columns && !loading && page < pageCount;

@@ -61,6 +61,12 @@ struct BackInput
 enum class BackAction { ScrollTopFocusHome, FocusHome, ExitRequest, HomeTab };
 BackAction backAction(const BackInput &in);
 
+// Whether the next page is asked for at once because the list shown does not fill its view
+// (nothing to scroll, so no scroll can end near the bottom): a paged list with titles, its
+// view's heights known, not loading and more pages to come.
+bool shouldFillView(double contentHeight, double viewHeight, bool paged, int count, bool loading, int page,
+                    int pageCount);
+
 // ---- The Zandu layout ------------------------------------------------------------------------
 
 // Grid columns for the grid's width W at scale s: 214-unit cells 10 apart between 60-unit

@@ -359,12 +359,16 @@ QCoro::Task<void> HomeScreenState::loadMoreTask()
     if (!alive || generation != m_gridGeneration)
         co_return;
     m_loading = false;
+    const bool added = !thrown && list.ok() && !list.value.isEmpty();
     if (!thrown && list.ok()) {
         readPageCount();
         m_page = next;
         appendVideos(list.value);
     }
     Q_EMIT changed();
+    // A page that added nothing changes no layout, so no new heights come: look again now.
+    if (!thrown && list.ok() && !added)
+        fillViewIfShort();
 }
 
 QCoro::Task<void> HomeScreenState::reloadWithFiltersTask()
@@ -953,6 +957,23 @@ void HomeScreenState::cardFocused(int index)
 {
     setFocusedCard(index);
     if (shouldFocusPage(index, int(m_videos.size()), columns(), m_homeView, m_loading, m_page, m_pageCount))
+        loadMore();
+}
+
+void HomeScreenState::reportGridExtent(double contentHeight, double viewHeight)
+{
+    m_gridContentHeight = contentHeight;
+    m_gridViewHeight = viewHeight;
+    fillViewIfShort();
+}
+
+void HomeScreenState::fillViewIfShort()
+{
+    // The Zandu home view holds one row and is not paged.
+    const bool paged = !(m_zandu && m_homeView);
+    if (isShown()
+        && shouldFillView(m_gridContentHeight, m_gridViewHeight, paged, int(m_videos.size()), m_loading,
+                          m_page, m_pageCount))
         loadMore();
 }
 

@@ -174,6 +174,9 @@ public:
     // The Zandu layout: a focused grid card (focus paging), a sidebar target, the source
     // picker, the hero's height, a continue card's line, the filter panel's choice.
     Q_INVOKABLE void cardFocused(int index);
+    // The paged list's view after each layout: its content and view heights (a content of
+    // 0 or less: no paged list shown). A list that does not fill its view asks for the next page.
+    Q_INVOKABLE void reportGridExtent(double contentHeight, double viewHeight);
     Q_INVOKABLE void openZanduTarget(int target);
     Q_INVOKABLE void pickSource();
     Q_INVOKABLE double heroHeightFor(double scale, double windowHeight) const;
@@ -237,6 +240,7 @@ private:
     void setFilterGroups(QList<FilterGroup> groups);
     void setContinue(QList<HistoryItem> items);
     void readPageCount();
+    void fillViewIfShort();
 
     int m_tabIndex = 0;
     int m_selectedCategory = 0;
@@ -247,6 +251,8 @@ private:
     bool m_refreshing = false;
     int m_page = 1;
     int m_pageCount = 1;
+    double m_gridContentHeight = 0;
+    double m_gridViewHeight = 0;
     std::optional<QString> m_errorText;
     QString m_sortOrder;
     QList<FilterGroup> m_filterGroups;

@@ -326,14 +326,27 @@ void ContactsForm::choose(int index, QObject *dialog)
     const QString value = m_contacts.at(index).toMap().value(QStringLiteral("value")).toString();
     if (opensAsAddress(value)) {
         const QUrl url(value, QUrl::StrictMode);
-        if (!url.isValid() || !QDesktopServices::openUrl(url))
-            qCWarning(lcInfoDialogs) << "打开链接失败";
+        if (url.isValid() && QDesktopServices::openUrl(url))
+            return;
+        // No browser took it: the address is shown and copied, so it can be opened elsewhere.
+        qCWarning(lcInfoDialogs) << "打开链接失败";
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(value);
+        if (m_context && m_context->snackBars) {
+            m_context->snackBars->clearAll();
+            m_context->snackBars->show(QStringLiteral("ئۇلانمىنى ئاچقىلى بولمىدى، ئادرېسى كۆچۈرۈلدى: ")
+                                           + value,
+                                       SnackBarStyle(), SnackBarHost::kDefaultMs);
+        }
         return;
     }
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(value);
-    if (m_context && m_context->snackBars)
+    if (m_context && m_context->snackBars) {
+        // A copy replaces the bar before it.
+        m_context->snackBars->clearAll();
         m_context->snackBars->show(QStringLiteral("كۆچۈرۈلدى"), SnackBarStyle(), kCopiedMs);
+    }
 }
 
 } // namespace vorlu

@@ -306,6 +306,72 @@ Popup {
                             VText { content: "چۈشۈرۈش تامام"; size: 18; color: ZD.white; anchors.verticalCenter: parent.verticalCenter }
                         }
 
+                        // The downloaded file: name and folder; when no file manager showed it,
+                        // its full path to select and copy.
+                        Column {
+                            objectName: "updateFileInfo"
+                            visible: dialogState.phase === UpdateDialogState.Done
+                            width: content.inner
+                            spacing: 6 * root.s
+                            VText {
+                                objectName: "updateFileName"
+                                width: parent.width
+                                content: "ھۆججەت: " + "\u2068" + dialogState.fileName + "\u2069"
+                                size: 16
+                                color: ZD.textSecondary
+                                elide: Text.ElideMiddle
+                            }
+                            VText {
+                                objectName: "updateFolder"
+                                width: parent.width
+                                content: "قىسقۇچ: " + "\u2068" + dialogState.folderPath + "\u2069"
+                                size: 16
+                                color: ZD.textSecondary
+                                elide: Text.ElideMiddle
+                            }
+                            VText {
+                                objectName: "updateRevealFailed"
+                                visible: dialogState.revealFailed
+                                width: parent.width
+                                content: "ھۆججەت باشقۇرغۇچنى ئاچقىلى بولمىدى. ھۆججەتنىڭ ئورنى:"
+                                size: 16
+                                color: "#E5484D"
+                                wrapMode: Text.Wrap
+                            }
+                            RowLayout {
+                                visible: dialogState.revealFailed
+                                width: parent.width
+                                spacing: 10 * root.s
+                                Rectangle {
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: pathText.implicitHeight + 16 * root.s
+                                    radius: 8 * root.s
+                                    color: Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.06)
+                                    TextEdit {
+                                        id: pathText
+                                        objectName: "updatePath"
+                                        LayoutMirroring.enabled: false
+                                        anchors.fill: parent
+                                        anchors.margins: 8 * root.s
+                                        text: dialogState.filePath
+                                        readOnly: true
+                                        selectByMouse: true
+                                        wrapMode: TextEdit.WrapAnywhere
+                                        textFormat: TextEdit.PlainText
+                                        font.family: ZD.fontFamily
+                                        font.pixelSize: 15 * root.s
+                                        color: ZD.white
+                                        selectionColor: ZD.accent
+                                    }
+                                }
+                                Pill {
+                                    objectName: "updateCopyPath"
+                                    label: "كۆچۈرۈش"
+                                    onTapped: dialogState.copyPath()
+                                }
+                            }
+                        }
+
                         // Failed.
                         VText {
                             objectName: "updateFailed"

@@ -6,9 +6,16 @@
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcUpdateDialog, "vorlu.screens.update")
 
 namespace vorlu {
 
@@ -263,8 +270,63 @@ void UpdateDialogState::cancelDownload()
 
 void UpdateDialogState::install()
 {
-    if (!m_filePath.isEmpty() && context()->update)
-        context()->update->openDownloadedFile(m_filePath);
+    if (m_filePath.isEmpty() || !context()->update)
+        return;
+    const QPointer<UpdateDialogState> self(this);
+    const QString path = m_filePath;
+    context()->update->openDownloadedFile(path, [self, path](bool shown) {
+        if (!self || !self->isShown() || self->m_filePath != path)
+            return;
+        if (!shown)
+            consoleLine(lcUpdateDialog(), QStringLiteral("无法打开文件管理器: ") + path);
+        if (self->m_revealFailed != !shown) {
+            self->m_revealFailed = !shown;
+            Q_EMIT self->changed();
+        }
+    });
+}
+
+QString UpdateDialogState::failureReason(HttpError kind)
+{
+    switch (kind) {
+    case HttpError::ConnectTimeout:
+    case HttpError::ReceiveTimeout:
+        return QStringLiteral("تور جاۋاب قايتۇرمىدى");
+    case HttpError::Status:
+        return QStringLiteral("مۇلازىمېتىر ھۆججەتنى بەرمىدى");
+    case HttpError::Tls:
+        return QStringLiteral("بىخەتەر ئۇلىنىش قۇرۇلمىدى");
+    case HttpError::TooLarge:
+        return QStringLiteral("ھۆججەت بەك چوڭ");
+    case HttpError::Connection:
+        return QStringLiteral("تورغا ئۇلانمىدى ياكى ھۆججەتنى ساقلىغىلى بولمىدى");
+    case HttpError::None:
+    case HttpError::Cancelled:
+        break;
+    }
+    return QStringLiteral("قايتا سىناڭ");
+}
+
+QString UpdateDialogState::fileName() const
+{
+    return m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).fileName();
+}
+
+QString UpdateDialogState::folderPath() const
+{
+    return m_filePath.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(m_filePath).absolutePath());
+}
+
+void UpdateDialogState::copyPath()
+{
+    if (m_filePath.isEmpty() || !isShown())
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QDir::toNativeSeparators(QFileInfo(m_filePath).absoluteFilePath()));
+    if (SnackBarHost *bars = context()->snackBars) {
+        bars->clearAll();
+        bars->show(QStringLiteral("كۆچۈرۈلدى"), SnackBarStyle::floatingBar(), ScreenUpdatePage::kTipMs);
+    }
 }
 
 QCoro::Task<void> UpdateDialogState::runDownload()
@@ -308,6 +370,8 @@ QCoro::Task<void> UpdateDialogState::runDownload()
     } else {
         m_phase = Phase::Failed;
         m_error = result.errorText.isEmpty() ? QStringLiteral("error") : result.errorText;
+        m_errorKind = result.error;
+        consoleLine(lcUpdateDialog(), QStringLiteral("更新下载失败: ") + m_error);
         Q_EMIT changed();
     }
 }

@@ -66,6 +66,11 @@ class UpdateDialogState : public ScreenState
     Q_PROPERTY(double speed READ speed NOTIFY changed FINAL)
     Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
     Q_PROPERTY(QString filePath READ filePath NOTIFY changed FINAL)
+    // The downloaded file's name and folder, and whether showing it in a file manager failed
+    // (the dialog then offers its full path to select and copy).
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed FINAL)
+    Q_PROPERTY(QString folderPath READ folderPath NOTIFY changed FINAL)
+    Q_PROPERTY(bool revealFailed READ revealFailed NOTIFY changed FINAL)
     Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed FINAL)
     // 0..1, or -1 while the size is unknown (a moving bar).
     Q_PROPERTY(double progress READ progress NOTIFY changed FINAL)
@@ -100,11 +105,19 @@ public:
     double speed() const { return m_speed; }
     QString error() const { return m_error; }
     QString filePath() const { return m_filePath; }
+    QString fileName() const;
+    QString folderPath() const;
+    bool revealFailed() const { return m_revealFailed; }
     QString primaryLabel() const;
     double progress() const;
     QString amountText() const;
     QString speedText() const { return fmtBytes(qint64(std::llround(m_speed))) + QStringLiteral("/s"); }
-    QString failedText() const { return QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ") + m_error; }
+    // The failure in Uyghur by its kind; the transport's own text goes to the log only.
+    QString failedText() const
+    {
+        return QStringLiteral("چۈشۈرۈش مەغلۇپ بولدى: ") + failureReason(m_errorKind);
+    }
+    static QString failureReason(HttpError kind);
     bool laterFocused() const { return m_laterFocused; }
     QQuickItem *scope() const { return m_scope; }
     void setScope(QQuickItem *scope);
@@ -113,6 +126,8 @@ public:
     Q_INVOKABLE void primary();
     // Later: cancels a running download, then closes the dialog.
     Q_INVOKABLE void later();
+    // The file's full path to the clipboard, told by a bar that replaces any other.
+    Q_INVOKABLE void copyPath();
     // The dialog's keys: arrows and Enter/Select act (repeats are consumed and do nothing);
     // answers whether the key was taken. Releases are not passed here.
     Q_INVOKABLE bool handleKey(int key, bool repeat);
@@ -148,7 +163,9 @@ private:
     qint64 m_total = 0;
     double m_speed = 0;
     QString m_error;
+    HttpError m_errorKind = HttpError::None;
     QString m_filePath;
+    bool m_revealFailed = false;
     QPointer<DownloadCancel> m_cancel;
     bool m_laterFocused = false;
     QPointer<QQuickItem> m_scope;

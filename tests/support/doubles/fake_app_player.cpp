@@ -55,6 +55,7 @@ QCoro::Task<void> FakeAppPlayer::open(QString url)
     ++m_file;
     m_url = url;
     m_loaded = false;
+    m_atEnd = false;
     m_paused = false;
     if (m_tickId)
         m_clock.cancel(std::exchange(m_tickId, 0));
@@ -100,6 +101,12 @@ void FakeAppPlayer::startFile(const FakeMedia &media)
     m_tickId = m_clock.callAfter(kTickMs, this, [this] { tick(); });
 }
 
+void FakeAppPlayer::restartTicks()
+{
+    if (!m_tickId)
+        m_tickId = m_clock.callAfter(kTickMs, this, [this] { tick(); });
+}
+
 void FakeAppPlayer::tick()
 {
     m_tickId = 0;
@@ -108,8 +115,10 @@ void FakeAppPlayer::tick()
     if (m_playing && !m_buffering) {
         Micros next = m_position + Micros(qint64(kTickMs * 1000 * m_rate));
         if (m_duration.count() > 0 && next >= m_duration) {
+            // As libmpv with keep-open: the file stays loaded, paused on its end.
             emitPosition(m_duration);
-            m_loaded = false;
+            m_atEnd = true;
+            m_paused = true;
             setPlaying(false);
             return;
         }
@@ -123,8 +132,13 @@ QCoro::Task<void> FakeAppPlayer::play()
     refuseWhenDisposed("play");
     m_commands.append(QStringLiteral("play"));
     m_paused = false;
-    if (m_loaded)
-        setPlaying(true);
+    if (!m_loaded)
+        co_return;
+    if (std::exchange(m_atEnd, false)) {
+        emitPosition(Micros(0));
+        restartTicks();
+    }
+    setPlaying(true);
     co_return;
 }
 
@@ -146,6 +160,10 @@ QCoro::Task<void> FakeAppPlayer::seek(Micros position)
     setBuffering(true);
     after(kSeekMs, [this, position] {
         emitPosition(m_duration.count() > 0 ? std::min(position, m_duration) : position);
+        if (m_atEnd && (m_duration.count() <= 0 || position < m_duration)) {
+            m_atEnd = false;
+            restartTicks();
+        }
         setBuffering(false);
     });
     co_return;

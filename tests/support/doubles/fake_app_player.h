@@ -1,6 +1,7 @@
 // A player for screen tests: media scripted per address (duration, resolution, an error, or an
 // open left pending), played on a FakeClock the way libmpv plays it (buffering around the open
-// and each seek, positions every 250 ms times the rate, the end of the file), plus manual
+// and each seek, positions every 250 ms times the rate, the end of the file kept open and
+// paused there, play at the end starting from 0), plus manual
 // emits. It records every command and, like MpvPlayer, refuses every command after dispose
 // (std::logic_error). GUI thread only.
 #pragma once
@@ -81,6 +82,7 @@ private:
     void after(qint64 ms, std::function<void()> fn);
     void startFile(const FakeMedia &media);
     void tick();
+    void restartTicks();
     void setPlaying(bool playing);
     void setBuffering(bool buffering);
 
@@ -94,6 +96,7 @@ private:
     quint64 m_file = 0; // events of an older file are dropped by this serial
     QString m_url;
     bool m_loaded = false;
+    bool m_atEnd = false;
     bool m_pendingOpen = false;
     Micros m_position{0};
     Micros m_duration{0};
