@@ -648,7 +648,8 @@ void TestFullscreenPlayerState::afterTheEnd()
     // −30 s from the end: at 0, still paused, shown.
     s.remoteSeek(-30);
     run(FullscreenPlayerPageState::kSeekCommitMs + 100);
-    QCOMPARE(s.positionText(), QStringLiteral("00:00"));
+    QCOMPARE(s.position(), sec(0));
+    QCOMPARE(s.sliderValue(), 0.0);
     QVERIFY(s.controlsVisible());
     s.togglePlayPause();
     run(2000);

@@ -385,7 +385,13 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
     QVERIFY(list);
     const auto scrollable = [list] { return list->property("contentHeight").toReal() > list->height() + 1; };
     QTRY_VERIFY_WITH_TIMEOUT(s->page() >= 2, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!s->loading() && (scrollable() || s->page() == s->pageCount()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!s->loading() && (scrollable() || s->page() == s->pageCount()),
+                              qPrintable(QStringLiteral("page %1 of %2, content %3 in %4")
+                                             .arg(s->page())
+                                             .arg(s->pageCount())
+                                             .arg(list->property("contentHeight").toReal())
+                                             .arg(list->height())),
+                              10000);
     r.settleFrames(500);
     const qsizetype asked = r.catalogue.calls.filter(QStringLiteral("getList")).size();
     r.settleFrames(500);

@@ -276,7 +276,10 @@ void TstProfileViews::layoutSwitchKeepsTheState()
 void TstProfileViews::backByTouchAfterLayoutSwitch()
 {
     Page page;
-    QVERIFY(page.show(1280, 720));
+    QVERIFY(page.show(540, 960));
+    page.window->resize(1280, 720);
+    QTRY_COMPARE(page.window->width(), 1280);
+    page.navigator.push(kitQml("PlainPage.qml"), {}, {{QStringLiteral("name"), QStringLiteral("below")}});
     ProfileScreenState *state = page.openProfile("profileZandu");
     QVERIFY(state);
     page.window->resize(540, 960);
@@ -287,8 +290,8 @@ void TstProfileViews::backByTouchAfterLayoutSwitch()
     page.shot(QStringLiteral("profile_merav_turned_from_landscape"));
     const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
     QTest::mouseClick(page.window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTRY_VERIFY(page.top() != u"profile");
-    QVERIFY(!page.find(QStringLiteral("profileMerav")));
+    QTRY_COMPARE(page.top(), QStringLiteral("below"));
+    QTRY_VERIFY(!page.find(QStringLiteral("profileMerav")));
 }
 
 // From the keyboard: Enter in the account field goes to the password, Enter there signs in;

@@ -359,16 +359,14 @@ QCoro::Task<void> HomeScreenState::loadMoreTask()
     if (!alive || generation != m_gridGeneration)
         co_return;
     m_loading = false;
-    const bool added = !thrown && list.ok() && !list.value.isEmpty();
     if (!thrown && list.ok()) {
         readPageCount();
         m_page = next;
         appendVideos(list.value);
     }
     Q_EMIT changed();
-    // A page that added nothing changes no layout, so no new heights come: look again now.
-    if (!thrown && list.ok() && !added)
-        fillViewIfShort();
+    if (!thrown && list.ok())
+        fillViewAfterNextFrame();
 }
 
 QCoro::Task<void> HomeScreenState::reloadWithFiltersTask()
@@ -965,6 +963,22 @@ void HomeScreenState::reportGridExtent(double contentHeight, double viewHeight)
     m_gridContentHeight = contentHeight;
     m_gridViewHeight = viewHeight;
     fillViewIfShort();
+}
+
+void HomeScreenState::fillViewAfterNextFrame()
+{
+    // A page that adds no row changes no height, so no report comes: look again once the new
+    // titles are laid out.
+    Frames *frames = context()->frames;
+    if (!frames || !item()) {
+        fillViewIfShort();
+        return;
+    }
+    const QPointer<HomeScreenState> self(this);
+    frames->afterNextFrame(item(), [self] {
+        if (self)
+            self->fillViewIfShort();
+    });
 }
 
 void HomeScreenState::fillViewIfShort()

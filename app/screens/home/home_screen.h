@@ -241,6 +241,7 @@ private:
     void setContinue(QList<HistoryItem> items);
     void readPageCount();
     void fillViewIfShort();
+    void fillViewAfterNextFrame();
 
     int m_tabIndex = 0;
     int m_selectedCategory = 0;
