@@ -573,6 +573,7 @@ private Q_SLOTS:
         kit.context.catalogue = &catalogue;
         kit.context.guide = &guide;
         kit.context.makeLivePlayer = players.factory();
+        kit.navigator.setTransitionsEnabled(false); // the grabs read the items where they rest
         QVERIFY(kit.show());
         const qreal s = kit.palette.scale();
         kit.navigator.push(kitQml("PlainPage.qml"));
@@ -596,7 +597,13 @@ private Q_SLOTS:
                 for (int x = r.left(); x <= r.right(); ++x)
                     light += qGray(image.pixel(x, y)) >= 200 ? 1 : 0;
             return light >= 20 ? QString()
-                               : QStringLiteral("%1: %2 light pixels").arg(QLatin1String(name)).arg(light);
+                               : QStringLiteral("%1: %2 light pixels in %3,%4 %5x%6")
+                                     .arg(QLatin1String(name))
+                                     .arg(light)
+                                     .arg(r.x())
+                                     .arg(r.y())
+                                     .arg(r.width())
+                                     .arg(r.height());
         };
         QTRY_VERIFY(state->loading());
         QString fault
@@ -611,6 +618,8 @@ private Q_SLOTS:
         b.url = QStringLiteral("http://tv.test/b.m3u8");
         list->resolve(QList<vorlu::LiveChannel>{a, b});
         QTRY_VERIFY(!state->loading() && state->currentIndex() == 0);
+        QVERIFY(!players.made.isEmpty());
+        players.made.first()->setBuffering(true); // the stream is still filling
         QTRY_VERIFY(state->buffering());
         fault = ringIsLight("landscapeBufferingRing", QStringLiteral("landscape_live_buffering_") + theme);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
