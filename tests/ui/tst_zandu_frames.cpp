@@ -213,6 +213,10 @@ void TstZanduFrames::focusedFilledDiffersFromResting()
     QVERIFY(frame->property("focused").toBool());
     const QImage focused = grabOf(frame);
     const QColor focusedEdge = ringPixel(ring);
+    const QString shot
+        = QStringLiteral(SCREENSHOT_DIR "/focus_ring_%1_%2").arg(control, dark ? "dark" : "light");
+    QVERIFY(resting.save(shot + QStringLiteral("_resting.png"))
+            && focused.save(shot + QStringLiteral("_focused.png")));
 
     QVERIFY2(distance(focusedEdge, ink) <= 40,
              qPrintable(focusedEdge.name() + QStringLiteral(" is not the ink ") + ink.name()));
