@@ -15,6 +15,8 @@
 #include "utils/settings_keys.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace vorlu;
 using namespace vorlu::test;
@@ -99,6 +101,10 @@ private Q_SLOTS:
     void zandu_data();
     void zandu();
     void zanduKeyWalk();
+    void zanduFocusedRow_data();
+    void zanduFocusedRow();
+    void zanduRailInk_data();
+    void zanduRailInk();
 
 private:
     QTemporaryDir m_xdg;
@@ -384,6 +390,133 @@ void TstSettingsViews::zanduKeyWalk()
     QTest::qWait(200);
     w.key(Qt::Key_Back);
     QTRY_VERIFY(!w.find("settingsZandu"));
+}
+
+namespace {
+
+int distance(QColor a, QColor b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Pixels of `image` inside `rect` (scene coordinates) nearer to `ink` than to the colour just
+// beside the rectangle's start (the ground the text lies on): the drawn strokes of a text.
+int inkPixels(const QImage &image, const QRectF &rect, QColor ink)
+{
+    const qreal dpr = image.devicePixelRatio();
+    const QRect r = QRectF(rect.topLeft() * dpr, rect.size() * dpr).toAlignedRect().intersected(image.rect());
+    const QColor ground = image.pixelColor(std::min(image.width() - 1, r.right() + 4), r.center().y());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += distance(image.pixelColor(x, y), ink) + 40 < distance(image.pixelColor(x, y), ground) ? 1
+                                                                                                       : 0;
+    return n;
+}
+
+} // namespace
+
+// A focused row grows about its centre inside the panel, clear of the rail, and still shows its
+// title (the short "پىكىر" as much as the long ones), in both palettes.
+void TstSettingsViews::zanduFocusedRow_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("language, dark") << 0 << "row_language"
+                                    << "تىل" << true;
+    QTest::newRow("reload, light") << 0 << "row_reload"
+                                   << "JS مەنبەنى قايتا يۈكلەش" << false;
+    QTest::newRow("decoder, dark") << 1 << "row_decoder"
+                                   << "كود يېشىش ئۇسۇلى" << true;
+    QTest::newRow("feedback, dark") << 2 << "row_feedback"
+                                    << "پىكىر" << true;
+    QTest::newRow("feedback, light") << 2 << "row_feedback"
+                                     << "پىكىر" << false;
+    QTest::newRow("privacy, light") << 2 << "row_privacy"
+                                    << "شەخسىيەت" << false;
+}
+
+void TstSettingsViews::zanduFocusedRow()
+{
+    QFETCH(int, section);
+    QFETCH(QString, row);
+    QFETCH(QString, title);
+    QFETCH(bool, dark);
+    SettingsWindow w;
+    w.palette.setDark(dark);
+    QVERIFY(w.open(1280, 720, "settingsZandu"));
+    QTRY_VERIFY(w.focusIn("sectionTab0"));
+    w.state->setSection(section);
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = w.find(row)));
+    tile->forceActiveFocus(); // a look, not a walk
+    QTest::qWait(300);        // the 150 ms growth
+    QVERIFY(tile->property("focused").toBool());
+
+    const QRectF panel = sceneRect(w.find(QStringLiteral("settingsPanel")));
+    const QRectF rail = sceneRect(w.find(QStringLiteral("settingsRail")));
+    QQuickItem *fill = findItem(tile, QStringLiteral("fill"));
+    QTRY_VERIFY2(sceneRect(fill).width() > tile->width() * 1.05, "the focused row does not grow");
+    QTest::qWait(100);
+    const QRectF grown = sceneRect(fill);
+    QVERIFY2(panel.contains(grown), qPrintable(QStringLiteral("row %1,%2 %3x%4 leaves the panel")
+                                                   .arg(grown.x())
+                                                   .arg(grown.y())
+                                                   .arg(grown.width())
+                                                   .arg(grown.height())));
+    QVERIFY(!grown.intersects(rail));
+
+    QQuickItem *label = findItem(tile, QStringLiteral("rowTitle"));
+    QCOMPARE(label->property("content").toString(), title);
+    const QRectF titleRect = sceneRect(label);
+    QVERIFY(panel.contains(titleRect));
+    const QImage image
+        = w.shot(QStringLiteral("settings_zandu_focused_%1_%2").arg(row, dark ? "dark" : "light"));
+    const int strokes = inkPixels(image, titleRect, w.palette.white());
+    QVERIFY2(strokes >= 6, qPrintable(QStringLiteral("the title shows %1 ink pixels").arg(strokes)));
+}
+
+// The rail's section tabs are drawn in the palette's ink, readable on the rail in both themes.
+void TstSettingsViews::zanduRailInk_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+void TstSettingsViews::zanduRailInk()
+{
+    QFETCH(bool, dark);
+    SettingsWindow w;
+    w.palette.setDark(dark);
+    QVERIFY(w.open(1280, 720, "settingsZandu"));
+    QTRY_VERIFY(w.focusIn("sectionTab0"));
+    w.find(QStringLiteral("railBack"))->forceActiveFocus(); // every tab at rest
+    QTest::qWait(200);
+    const QImage image = w.shot(QStringLiteral("settings_zandu_rail_%1").arg(dark ? "dark" : "light"));
+    const QRectF rail = sceneRect(w.find(QStringLiteral("settingsRail")));
+    const qreal dpr = image.devicePixelRatio();
+    const QColor railColour
+        = image.pixelColor((QPointF(rail.center().x(), rail.bottom() - 20) * dpr).toPoint());
+    for (int tab = 0; tab < 3; ++tab) {
+        QQuickItem *label
+            = findItem(w.find(QStringLiteral("sectionTab%1").arg(tab)), QStringLiteral("tabLabel"));
+        QVERIFY(label);
+        const QColor ink = label->property("color").value<QColor>();
+        QVERIFY2(distance(ink, railColour) >= 120,
+                 qPrintable(QStringLiteral("tab %1: %2 on %3").arg(tab).arg(ink.name(), railColour.name())));
+        const int strokes = inkPixels(image, sceneRect(label), ink);
+        QVERIFY2(strokes >= 6,
+                 qPrintable(QStringLiteral("tab %1 shows %2 ink pixels").arg(tab).arg(strokes)));
+    }
 }
 
 QTEST_MAIN(TstSettingsViews)

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void looks_data();
     void looks();
     void keyWalk();
+    void firstDownReachesOtherSource_data();
+    void firstDownReachesOtherSource();
     void replaceOfAGivenPage();
 
 private:
@@ -315,6 +317,62 @@ void TstSourceFallbackLook::keyWalk()
     // Its run is void: answers after the close change nothing.
     advance(f, 3000);
     QCOMPARE(b.state ? b.state->results()->count() : 0, 0);
+}
+
+// The first Down from the close button enters the grid at the first card of another source,
+// wherever the failed source's own card lies (first by its episodes, or nearest the button).
+void TstSourceFallbackLook::firstDownReachesOtherSource_data()
+{
+    using Answers = QList<std::pair<QString, int>>; // source, episodes of its same-titled hit
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QString>("focusedSource");
+    QTest::newRow("the failed source's card first by its episodes")
+        << Answers{{QStringLiteral("مەنبە A"), 24},
+                   {QStringLiteral("تېز كىنو"), 3},
+                   {QStringLiteral("ئاسمان"), 2}}
+        << QStringLiteral("تېز كىنو");
+    QTest::newRow("two cards, the failed source's beside the button")
+        << Answers{{QStringLiteral("مەنبە A"), 1}, {QStringLiteral("Demo زاپاس"), 1}}
+        << QStringLiteral("Demo زاپاس");
+    QTest::newRow("only the failed source found it")
+        << Answers{{QStringLiteral("مەنبە A"), 6}} << QStringLiteral("مەنبە A");
+}
+
+void TstSourceFallbackLook::firstDownReachesOtherSource()
+{
+    using Answers = QList<std::pair<QString, int>>;
+    QFETCH(Answers, answers);
+    QFETCH(QString, focusedSource);
+    KitFixture f;
+    f.engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
+    QVERIFY(f.show());
+    FakeSearchPort port(f.clock);
+    f.context.searchPort = &port;
+    f.navigator.push(kitQml("PlainPage.qml"));
+    for (int i = 0; i < answers.size(); ++i) {
+        const SourceModel s = source(answers.at(i).first);
+        port.list.append(s);
+        port.answers[s.api] = {{title(kKeyword, QString::number(i + 1), m_server.url("/p0.png"), QString(),
+                                      answers.at(i).second)},
+                               500};
+    }
+
+    Open o;
+    QVERIFY(open(f, o));
+    auto *dialog = qobject_cast<QQuickItem *>(o.dialog->property("contentItem").value<QObject *>());
+    QTRY_VERIFY(findItem(dialog, QStringLiteral("fallbackClose"))->hasActiveFocus());
+    advance(f, 2000);
+    QTRY_VERIFY(!o.state->searching());
+    QTRY_COMPARE(o.state->results()->count(), int(answers.size()));
+    QTRY_VERIFY(findItem(dialog, QStringLiteral("fallbackCard%1").arg(answers.size() - 1)));
+
+    f.click(Qt::Key_Down);
+    QQuickItem *focused = f.window->activeFocusItem();
+    QVERIFY(focused && focused->objectName().startsWith(QStringLiteral("fallbackCard")));
+    const int index = focused->objectName().mid(QStringLiteral("fallbackCard").size()).toInt();
+    QCOMPARE(o.state->results()->at(index).vod.sourceName, focusedSource);
+    f.click(Qt::Key_Back);
+    QTRY_VERIFY(o.answer.has_value());
 }
 
 // The navigator's replace of a given page: what lies above it (a full-screen page, a dialog)

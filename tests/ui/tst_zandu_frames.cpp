@@ -1,4 +1,5 @@
-// The Zandu focus frames: their activation rules and their looks in both palettes.
+// The Zandu focus frames: their activation rules, their looks in both palettes, and the focus
+// ring that tells a focused selected or filled control from the same control at rest.
 #include "find_item.h"
 #include "navigation/navigator.h"
 #include "widgets/kit/app_fonts.h"
@@ -14,6 +15,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <algorithm>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
@@ -21,7 +24,15 @@ Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 using namespace vorlu;
 using namespace vorlu::test;
 
-namespace {} // namespace
+namespace {
+
+int distance(QColor a, QColor b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+} // namespace
 
 class TstZanduFrames : public QObject
 {
@@ -31,6 +42,8 @@ private Q_SLOTS:
     void activation();
     void statesAndScreenshots_data();
     void statesAndScreenshots();
+    void focusedFilledDiffersFromResting_data();
+    void focusedFilledDiffersFromResting();
 
 private:
     QQuickWindow *open();
@@ -45,6 +58,22 @@ private:
         QQuickItem *p = findItem(item(frame), QStringLiteral("border"));
         QObject *group = p ? p->property("border").value<QObject *>() : nullptr;
         return group ? group->property("color").value<QColor>() : QColor();
+    }
+    // The control's own rectangle as drawn (the device pixels of its scene rectangle).
+    QImage grabOf(QQuickItem *control)
+    {
+        const QImage window = m_window->grabWindow();
+        const qreal dpr = window.devicePixelRatio();
+        const QRectF r = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        return window.copy(QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect());
+    }
+    // The colour drawn at the middle of the top edge of the control's focus ring, on its line.
+    QColor ringPixel(QQuickItem *ring)
+    {
+        const QImage window = m_window->grabWindow();
+        const qreal dpr = window.devicePixelRatio();
+        const QPointF p = ring->mapToScene(QPointF(ring->width() / 2, 1));
+        return window.pixelColor((p * dpr).toPoint());
     }
     QColor color(const char *frame, const char *part, const char *property)
     {
@@ -141,6 +170,58 @@ void TstZanduFrames::statesAndScreenshots()
     QDir().mkpath(dir);
     QVERIFY(
         sheet.save(dir + (dark ? QStringLiteral("/frames_dark.png") : QStringLiteral("/frames_light.png"))));
+}
+
+// Every frame in its selected or filled state: focused it wears the ring in the palette's ink
+// along its edge, at rest it does not, and a grab of its own rectangle tells the two apart.
+void TstZanduFrames::focusedFilledDiffersFromResting_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("dark");
+    const QList<std::pair<const char *, const char *>> controls{
+        {"sideHome", "sidebar row, selected"},      {"tabSelected", "category tab, selected"},
+        {"chipSelected", "filter chip, chosen"},    {"filledButton", "button frame on a background"},
+        {"filledCard", "card frame on the accent"},
+    };
+    for (const auto &[name, label] : controls) {
+        QTest::addRow("%s, dark", label) << QString::fromLatin1(name) << true;
+        QTest::addRow("%s, light", label) << QString::fromLatin1(name) << false;
+    }
+}
+
+void TstZanduFrames::focusedFilledDiffersFromResting()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, dark);
+    m_palette.setDark(dark);
+    QQuickItem *frame = findItem(m_window->contentItem(), control);
+    QVERIFY(frame);
+    QQuickItem *ring = findItem(frame, QStringLiteral("focusRing"));
+    QVERIFY2(ring, "the frame has no focus ring");
+    const QColor ink = m_palette.white();
+
+    item("card2")->forceActiveFocus(); // the focus elsewhere
+    QTRY_COMPARE(ring->opacity(), 0.0);
+    QTest::qWait(220); // the other looks settle too
+    QVERIFY(!frame->property("focused").toBool());
+    const QImage resting = grabOf(frame);
+    const QColor restingEdge = ringPixel(ring);
+
+    frame->forceActiveFocus();
+    QTRY_COMPARE(ring->opacity(), 1.0);
+    QTest::qWait(220);
+    QVERIFY(frame->property("focused").toBool());
+    const QImage focused = grabOf(frame);
+    const QColor focusedEdge = ringPixel(ring);
+    const QString shot
+        = QStringLiteral(SCREENSHOT_DIR "/focus_ring_%1_%2").arg(control, dark ? "dark" : "light");
+    QVERIFY(resting.save(shot + QStringLiteral("_resting.png"))
+            && focused.save(shot + QStringLiteral("_focused.png")));
+
+    QVERIFY2(distance(focusedEdge, ink) <= 40,
+             qPrintable(focusedEdge.name() + QStringLiteral(" is not the ink ") + ink.name()));
+    QVERIFY2(distance(restingEdge, ink) > 80, qPrintable(restingEdge.name() + QStringLiteral(" at rest")));
+    QVERIFY(resting != focused);
 }
 
 QTEST_MAIN(TstZanduFrames)

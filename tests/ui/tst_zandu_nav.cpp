@@ -121,6 +121,8 @@ private Q_SLOTS:
     void givenTextNeverFetches();
     void defaultActivationShowsDialog_data();
     void defaultActivationShowsDialog();
+    void noticeListScrollsByKeys_data();
+    void noticeListScrollsByKeys();
     void noDialogAfterBarIsGone();
     void ownTapReplacesDefault();
     void marqueeThreshold_data();
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void marqueeRestartAndNoBox();
     void marqueeInPage();
     void clockReadsContextClock();
+    void clockMovesWithTheMinute_data();
+    void clockMovesWithTheMinute();
     void sidebar();
     void topBarFocusesBack();
     void keyWalk();
@@ -279,6 +283,64 @@ void TstZanduNav::defaultActivationShowsDialog()
                  rows.at(i));
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
     }
+    f.key(Qt::Key_Return);
+    QTRY_COMPARE(f.navigator.depth(), 1);
+}
+
+// A remote reads the whole notice list: Up and Down scroll it while the focus stays on
+// "تامام", down to the last notice and back; a list that fits does not move.
+void TstZanduNav::noticeListScrollsByKeys_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("30 notices, taller than 60 % of the window") << 30 << true;
+    QTest::newRow("one notice") << 1 << false;
+}
+
+void TstZanduNav::noticeListScrollsByKeys()
+{
+    QFETCH(int, count);
+    QFETCH(bool, scrolls);
+    Fixture f;
+    for (int i = 0; i < count; ++i)
+        f.notices.answer.append(notice(QStringLiteral("ئۇقتۇرۇش %1").arg(i + 1),
+                                       QStringLiteral("مەزمۇن: يېڭى قىسىملار قوشۇلدى، كۆرۈپ بېقىڭ")));
+    QVERIFY(f.open("NoticePage.qml", {{QStringLiteral("barText"), QStringLiteral("x")}}));
+    f.item("bar")->forceActiveFocus();
+    f.key(Qt::Key_Return);
+    QTRY_VERIFY(f.navigator.topRoute() && f.navigator.topRoute()->name() == QLatin1String("notices"));
+    QQuickItem *dialog = f.navigator.topRoute()->rootItem();
+    QTRY_COMPARE(f.focusedName(), QStringLiteral("noticeDone"));
+    QQuickItem *list = findItem(dialog, QStringLiteral("noticeList"));
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 0);
+    const qreal last = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    QCOMPARE(last > 0, scrolls);
+
+    f.key(Qt::Key_Down);
+    QCOMPARE(list->property("contentY").toReal() > 0, scrolls);
+    QCOMPARE(f.focusedName(), QStringLiteral("noticeDone"));
+    // Down until it moves no more (the list measures rows as they come into view).
+    const auto pressUntilStill = [&](int key) {
+        for (int i = 0; i < 100; ++i) {
+            const qreal before = list->property("contentY").toReal();
+            f.key(key);
+            if (list->property("contentY").toReal() == before)
+                return;
+        }
+    };
+    pressUntilStill(Qt::Key_Down);
+    QCOMPARE(list->property("contentY").toReal(),
+             std::max<qreal>(0, list->property("contentHeight").toReal() - list->height()));
+    if (scrolls) {
+        // The last notice lies wholly inside the list.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = findItem(dialog, QStringLiteral("notice%1").arg(count - 1))));
+        const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        QVERIFY2(r.top() >= 0 && r.bottom() <= list->height() + 0.5, qPrintable(QString::number(r.bottom())));
+    }
+    pressUntilStill(Qt::Key_Up);
+    QCOMPARE(list->property("contentY").toReal(), 0.0);
+    QCOMPARE(f.focusedName(), QStringLiteral("noticeDone"));
     f.key(Qt::Key_Return);
     QTRY_COMPARE(f.navigator.depth(), 1);
 }
@@ -441,6 +503,41 @@ void TstZanduNav::clockReadsContextClock()
     const QString shown = clock->property("text").toString();
     QCOMPARE(shown.at(0), QChar(0x200E)); // a left-to-right paragraph inside the RTL bar
     QCOMPARE(shown.mid(1), QStringLiteral("2026-03-05 09:07"));
+}
+
+// The top bar's clock moves on at each turn of the minute on the context's clock, also while
+// the page is merely shown (no redraw asked for).
+void TstZanduNav::clockMovesWithTheMinute_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<qint64>("advanceMs");
+    QTest::addColumn<QString>("shown");
+    const QDate day(2026, 3, 5);
+    QTest::newRow("1 ms before the turn")
+        << QDateTime(day, QTime(16, 4, 58)) << qint64(1999) << "2026-03-05 16:04";
+    QTest::newRow("at the turn") << QDateTime(day, QTime(16, 4, 58)) << qint64(2000) << "2026-03-05 16:05";
+    QTest::newRow("opened on the turn, a minute less 1 ms")
+        << QDateTime(day, QTime(9, 7)) << qint64(59'999) << "2026-03-05 09:07";
+    QTest::newRow("opened on the turn, a minute")
+        << QDateTime(day, QTime(9, 7)) << qint64(60'000) << "2026-03-05 09:08";
+    QTest::newRow("five minutes on") << QDateTime(day, QTime(9, 7, 31)) << qint64(300'000)
+                                     << "2026-03-05 09:12";
+    QTest::newRow("past midnight") << QDateTime(day, QTime(23, 59, 30)) << qint64(30'000)
+                                   << "2026-03-06 00:00";
+}
+
+void TstZanduNav::clockMovesWithTheMinute()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(qint64, advanceMs);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.clock.setEpochMs(start.toMSecsSinceEpoch());
+    QVERIFY(f.open("ZanduNavPage.qml"));
+    QQuickItem *clock = findItem(f.item("topBar"), QStringLiteral("clock"));
+    QCOMPARE(clock->property("content").toString(), start.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    f.clock.advance(advanceMs);
+    QCOMPARE(clock->property("content").toString(), shown);
 }
 
 void TstZanduNav::sidebar()

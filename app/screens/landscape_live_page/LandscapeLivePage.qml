@@ -40,7 +40,15 @@ FocusScope {
         anchors.centerIn: parent
         spacing: 14 * root.s
         visible: live.loading
-        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+        Spinner {
+            objectName: "landscapeLoadingRing"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 48 * root.s
+            height: 48 * root.s
+            stroke: 4 * root.s
+            color: "white" // over the black picture area in either theme
+            running: parent.visible
+        }
         VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قاناللار يۈكلىنىۋاتىدۇ…"; size: 18 * root.s }
     }
 
@@ -81,8 +89,13 @@ FocusScope {
         }
     }
 
-    BusyIndicator {
+    Spinner {
+        objectName: "landscapeBufferingRing"
         anchors.centerIn: parent
+        width: 56 * root.s
+        height: 56 * root.s
+        stroke: 4 * root.s
+        color: "white" // over the black picture area in either theme
         visible: live.buffering && !live.playFailure && !live.hasLoadFailure && !live.loading
         running: visible
     }
@@ -144,8 +157,8 @@ FocusScope {
     Rectangle {
         objectName: "landscapeOsd"
         visible: live.osdVisible && !live.panelVisible && live.currentIndex >= 0 && !live.hasLoadFailure
-        anchors.right: parent.right
-        anchors.rightMargin: 28 * root.s
+        // 28 from the right edge in either reading direction: x, not a mirrored anchor.
+        x: parent.width - width - 28 * root.s
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 56 * root.s
         width: osdRow.implicitWidth + 40 * root.s
@@ -237,8 +250,12 @@ FocusScope {
                     }
                 }
                 Rectangle { id: channelDivider; anchors.top: channelHeader.bottom; width: parent.width; height: 1; color: "#1FFFFFFF" }
-                BusyIndicator {
+                Spinner {
+                    objectName: "landscapePanelRing"
                     anchors.centerIn: parent
+                    width: 40 * root.s
+                    height: 40 * root.s
+                    stroke: 3 * root.s
                     visible: live.loading
                     running: visible
                 }

@@ -63,8 +63,13 @@ FocusScope {
             }
         }
 
-        BusyIndicator {
+        Spinner {
+            objectName: "liveFullscreenBufferingRing"
             anchors.centerIn: parent
+            width: 56
+            height: 56
+            stroke: 4
+            color: "white" // over the black picture in either theme
             visible: page.buffering && !page.error
             running: visible
         }

@@ -82,7 +82,9 @@ FocusScope {
                             width: parent.width
                             height: 48 * root.s
                             radius: 12 * root.s
-                            background: tab.selected ? Qt.rgba(1, 1, 1, 20 / 255) : "transparent"
+                            // The faint fill and the ink follow the palette (white on the dark
+                            // one, dark on the light one).
+                            background: tab.selected ? Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 20 / 255) : "transparent"
                             autofocus: tab.selected
                             onTap: root.settings.section = tab.index
                             Row {
@@ -93,14 +95,15 @@ FocusScope {
                                 VIcon {
                                     name: tab.modelData.icon
                                     size: 20 * root.s
-                                    color: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.8)
+                                    color: tab.selected ? ZD.white : Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.8)
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
                                 VText {
                                     content: tab.modelData.label
                                     size: 16
                                     font.bold: tab.selected
-                                    color: tab.selected ? "white" : Qt.rgba(1, 1, 1, 0.8)
+                                    objectName: "tabLabel"
+                                    color: tab.selected ? ZD.white : Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.8)
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
                             }
@@ -121,9 +124,12 @@ FocusScope {
 
                 Column {
                     id: panel
-                    x: 40 * root.s
+                    // Narrower than the space by the rows' focus scale, centred, so a focused
+                    // row grows about its centre and stays inside the panel.
+                    readonly property real rowScale: 1.06
+                    x: (flick.width - width) / 2
                     y: 32 * root.s
-                    width: flick.width - 80 * root.s
+                    width: (flick.width - 80 * root.s) / panel.rowScale
                     spacing: 14 * root.s
 
                     // Application card.
@@ -223,7 +229,9 @@ FocusScope {
                             width: panel.width
                             height: 64 * root.s
                             radius: 12
-                            focusScale: 1.06
+                            focusScale: panel.rowScale
+                            scaleOriginX: width / 2
+                            scaleOriginY: height / 2
                             onTap: root.settings.activate(tile.modelData.id)
                             VText {
                                 objectName: "rowTitle"

@@ -25,6 +25,20 @@ Dialog {
     readonly property int columns: root.landscape ? 5 : 3
     readonly property bool hasResults: search.results.count > 0
 
+    // Down from the header enters the grid at the first other source's card, not at the card
+    // nearest the close button (which may be the failed source's own).
+    function enterGrid() {
+        const index = search.results.firstOtherIndex()
+        if (index < 0)
+            return false
+        grid.positionViewAtIndex(index, GridView.Contain)
+        const cell = grid.itemAtIndex(index)
+        if (!cell)
+            return false
+        cell.focusCard.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
     function pick(index) {
         const vod = search.results.vodAt(index)
         if (root.visible && vod)
@@ -128,6 +142,7 @@ Dialog {
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
                     onActivated: Navigator.close(root)
+                    Keys.onDownPressed: (event) => { event.accepted = root.enterGrid() }
                     Rectangle {
                         anchors.fill: parent
                         radius: 20
@@ -186,6 +201,7 @@ Dialog {
                     required property string sourceName
                     required property bool exact
                     required property bool current
+                    readonly property Item focusCard: card
                     width: grid.cellWidth
                     height: grid.cellHeight
 

@@ -1,5 +1,7 @@
 #include "widgets/sheets/vod_list_model.h"
 
+#include <algorithm>
+
 namespace vorlu {
 
 int VodListModel::rowCount(const QModelIndex &parent) const
@@ -60,6 +62,15 @@ QVariant VodListModel::vodAt(int i) const
     if (i < 0 || i >= m_rows.size())
         return {};
     return QVariant::fromValue(m_rows.at(i).vod);
+}
+
+int VodListModel::firstOtherIndex() const
+{
+    const auto other
+        = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return !row.current; });
+    if (other != m_rows.cend())
+        return int(other - m_rows.cbegin());
+    return m_rows.isEmpty() ? -1 : 0;
 }
 
 void VodListModel::append(const QList<Row> &rows)

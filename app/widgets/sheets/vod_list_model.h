@@ -51,6 +51,9 @@ public:
     const Row &at(int i) const { return m_rows.at(i); }
     // The title of row `i` (a VodModel), or null outside the list.
     Q_INVOKABLE QVariant vodAt(int i) const;
+    // Where the way down into the list leads: the first row that is not the current source's
+    // (the title that failed there is the one to leave), else the first row; -1 when empty.
+    Q_INVOKABLE int firstOtherIndex() const;
 
     // Appends in one insertion.
     void append(const QList<Row> &rows);

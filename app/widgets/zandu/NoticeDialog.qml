@@ -4,8 +4,9 @@ import QtQuick.Controls.Basic
 import Vorlu.Nav
 import Vorlu.Widgets
 
-// The backend's notices, in their order, as plain text; "تامام" (focused) closes it. Opened by
-// the notice bar and by the home screen through showNoticeDialog.
+// The backend's notices, in their order, as plain text; "تامام" (focused) closes it, Up and
+// Down scroll a list taller than the dialog allows. Opened by the notice bar and by the home
+// screen through showNoticeDialog.
 Dialog {
     id: root
     objectName: "noticeDialog"
@@ -99,6 +100,8 @@ Dialog {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         implicitHeight: done.implicitHeight + 20
+        // The focus stays on "تامام"; the arrows it leaves read the list.
+        Keys.onPressed: (event) => { event.accepted = KeyScroll.step(list, event.key) }
         VButton {
             id: done
             objectName: "noticeDone"

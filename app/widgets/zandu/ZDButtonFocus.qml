@@ -1,7 +1,8 @@
 import QtQuick
 import Vorlu.Widgets
 
-// Zandu button frame: focused it shows the accent gradient, border and glow (120 ms, linear).
+// Zandu button frame: focused it shows the accent gradient, border and glow (120 ms, linear)
+// and the focus ring, which a resting background never has.
 // Without an action it still takes the focus and swallows Enter and Select. `padding` lies
 // inside the decoration (separately per axis), `margin` and `leftMargin` outside it; leftMargin
 // is on the left side only, in either reading direction.
@@ -65,6 +66,12 @@ FocusFrame {
             border.width: 2
             border.color: root.focused ? ZD.accent : "transparent"
             Behavior on border.color { ColorAnimation { duration: 120 } }
+        }
+        FocusRing {
+            shown: root.focused
+            radius: root.radius
+            lineWidth: 2 * ZD.scale
+            duration: 120
         }
         Item {
             id: inner

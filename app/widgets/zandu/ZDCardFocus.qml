@@ -2,7 +2,7 @@ import QtQuick
 import Vorlu.Widgets
 
 // Zandu card frame: focused it grows by focusScale from its top-left corner, fills with the
-// accent at 20 %, shows a 3·s accent border and a glow (150 ms, ease-out-cubic).
+// accent at 20 %, shows a 3·s accent border, a glow and the focus ring (150 ms, ease-out-cubic).
 FocusFrame {
     id: root
 
@@ -11,6 +11,10 @@ FocusFrame {
     property color background: "transparent"
     property bool hasBackground: false
     property real focusScale: 1.05
+    // The point the focused frame grows from, in the frame's own coordinates (top-left unless
+    // the caller's layout has room only on both sides, e.g. a row as wide as its panel).
+    property real scaleOriginX: 0
+    property real scaleOriginY: 0
     property real margin: 0
     readonly property bool focused: root.activeFocus
     readonly property real s: ZD.scale
@@ -26,8 +30,8 @@ FocusFrame {
         anchors.fill: parent
         anchors.margins: root.margin
         transform: Scale {
-            origin.x: 0
-            origin.y: 0
+            origin.x: root.scaleOriginX
+            origin.y: root.scaleOriginY
             xScale: root.focused ? root.focusScale : 1
             yScale: root.focused ? root.focusScale : 1
             Behavior on xScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
@@ -51,6 +55,11 @@ FocusFrame {
             border.color: root.focused ? ZD.accent : "transparent"
             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+        FocusRing {
+            shown: root.focused
+            radius: root.radius + 2
+            lineWidth: 2 * root.s
         }
         Item {
             id: inner

@@ -1,7 +1,8 @@
 import QtQuick
 import Vorlu.Widgets
 
-// Zandu category tab: active when focused or selected (focused wins), 150 ms ease-out-cubic.
+// Zandu category tab: active when focused or selected (focused wins), 150 ms ease-out-cubic;
+// only the focused tab wears the focus ring, so the focus never hides behind the selection.
 FocusFrame {
     id: root
 
@@ -49,6 +50,11 @@ FocusFrame {
             border.width: root.active ? 1.5 : 0
             border.color: root.focused ? ZD.accentAt(0.9) : ZD.accentAt(0.5)
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+        FocusRing {
+            shown: root.focused
+            radius: 20 * root.s
+            lineWidth: 2 * root.s
         }
         Row {
             id: row

@@ -2,7 +2,8 @@ import QtQuick
 import Vorlu.Widgets
 
 // A row of the Zandu sidebar: selected rows take the accent gradient and dark ink; a focused
-// row that is not selected shows an accent border and glow (150 ms, ease-out-cubic).
+// row that is not selected shows an accent border and glow (150 ms, ease-out-cubic). Every
+// focused row wears the focus ring, so the focused selected row differs from its resting look.
 FocusFrame {
     id: root
 
@@ -41,6 +42,11 @@ FocusFrame {
         border.width: 1.5
         border.color: root.focused && !root.selected ? ZD.accentAt(0.8) : "transparent"
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    }
+    FocusRing {
+        shown: root.focused
+        radius: 14 * root.s
+        lineWidth: 2 * root.s
     }
     Row {
         anchors.fill: parent

@@ -2,8 +2,9 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Vorlu.Widgets
 
-// The end of the Zandu top bar: the local time (read from the page context's clock once, when
-// built; a left-to-right island), a thin divider and the page title in the accent gradient.
+// The end of the Zandu top bar: the local time (from the page context's clock, moving on at
+// every turn of the minute; a left-to-right island), a thin divider and the page title in the
+// accent gradient.
 Row {
     id: root
 
@@ -12,11 +13,16 @@ Row {
 
     spacing: 10 * root.s
 
+    ZDClockText {
+        id: clockText
+        item: root
+    }
+
     VText {
         objectName: "clock"
         LayoutMirroring.enabled: false
         ltr: true
-        content: ZDClock.textFor(root)
+        content: clockText.text
         size: 24
         color: Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.65)
         anchors.verticalCenter: parent.verticalCenter

@@ -32,6 +32,55 @@ QString ZdClock::textFor(QObject *item)
     return context && context->clock ? clockText(*context->clock) : QString();
 }
 
+qint64 ZdClockText::msToNextMinute(qint64 epochMs)
+{
+    constexpr qint64 minute = 60'000;
+    const qint64 into = ((epochMs % minute) + minute) % minute; // dates before 1970 too
+    return minute - into;
+}
+
+void ZdClockText::setItem(QQuickItem *item)
+{
+    if (m_item == item)
+        return;
+    QObject::disconnect(m_parentWatch);
+    m_item = item;
+    if (item)
+        m_parentWatch = connect(item, &QQuickItem::parentChanged, this, &ZdClockText::refresh);
+    Q_EMIT itemChanged();
+    refresh();
+}
+
+void ZdClockText::componentComplete()
+{
+    m_complete = true;
+    refresh();
+}
+
+void ZdClockText::refresh()
+{
+    if (!m_complete)
+        return;
+    ScreenContext *context = m_item ? ScreenContext::of(m_item) : nullptr;
+    Clock *clock = context ? context->clock : nullptr;
+    // One pending turn at a time, on the clock it was armed on.
+    if (m_tick && m_clock && m_context)
+        m_clock->cancel(m_tick);
+    m_tick = 0;
+    m_context = context;
+    m_clock = clock;
+    const QString text = clock ? clockText(*clock) : QString();
+    if (text != m_text) {
+        m_text = text;
+        Q_EMIT textChanged();
+    }
+    if (clock)
+        m_tick = clock->callAfter(msToNextMinute(clock->epochMs()), this, [this] {
+            m_tick = 0;
+            refresh();
+        });
+}
+
 QString noticeTextOf(const QVariantList &notices)
 {
     if (notices.isEmpty())

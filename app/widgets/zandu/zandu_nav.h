@@ -37,7 +37,7 @@ public:
 // The top bar's clock: local time as "yyyy-MM-dd HH:mm" (24-hour clock).
 QString clockText(const Clock &clock);
 
-// Reads the clock of an item's screen context (once per call: the bar draws it when built).
+// Reads the clock of an item's screen context (once per call).
 class ZdClock : public QObject
 {
     Q_OBJECT
@@ -46,6 +46,46 @@ class ZdClock : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE static QString textFor(QObject *item);
+};
+
+// The top bar's clock text as it moves: clockText of the screen context above `item`, read
+// again at every turn of the minute on that context's clock (a virtual one in tests). Empty
+// while no context with a clock is found; looked up again when `item` moves to a new parent.
+class ZdClockText : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_NAMED_ELEMENT(ZDClockText)
+    Q_PROPERTY(QQuickItem *item READ item WRITE setItem NOTIFY itemChanged FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged FINAL)
+public:
+    using QObject::QObject;
+
+    QQuickItem *item() const { return m_item; }
+    void setItem(QQuickItem *item);
+    QString text() const { return m_text; }
+
+    // Milliseconds from `epochMs` to the next turn of the minute (1 .. 60000).
+    static qint64 msToNextMinute(qint64 epochMs);
+
+Q_SIGNALS:
+    void itemChanged();
+    void textChanged();
+
+protected:
+    void classBegin() override {}
+    void componentComplete() override;
+
+private:
+    void refresh();
+
+    QPointer<QQuickItem> m_item;
+    QMetaObject::Connection m_parentWatch;
+    QPointer<ScreenContext> m_context;
+    Clock *m_clock = nullptr;
+    quint64 m_tick = 0;
+    QString m_text;
+    bool m_complete = false;
 };
 
 // The text a notice list gives: the first notice's "title" when it is not blank after

@@ -6,6 +6,7 @@
 
 #include "demo_live.h"
 #include "demo_media.h"
+#include "fake_live_player.h"
 #include "fake_platform.h"
 #include "fake_services.h"
 #include "media_fixtures.h"
@@ -533,6 +534,114 @@ private Q_SLOTS:
         kit.nowUs += 1'000'000;
         kit.click(Qt::Key_Escape);
         QTRY_VERIFY(kit.navigator.depth() == 1);
+    }
+
+    // The rings over the black picture are light in both themes (the loading ring while the
+    // list loads, the buffering ring while a channel starts, the live full-screen page's), and
+    // the channel display sits 28 from the right edge and 56 from the bottom.
+    void landscapeRingsAndChannelDisplay_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void landscapeRingsAndChannelDisplay()
+    {
+        QFETCH(bool, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        KitFixture kit;
+        kit.palette.setDark(dark);
+        TempSettings settings;
+        SourceModel source;
+        source.key = source.name = QStringLiteral("One");
+        source.api = QStringLiteral("http://h.test/1.php");
+        source.type = 1;
+        SourceProviderKit sources(*settings, kit.clock);
+        vorlu::LiveChannel listChannel;
+        listChannel.name = QStringLiteral("list");
+        listChannel.url = QStringLiteral("http://c.test/l.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {listChannel};
+        QVERIFY(sources.load({source}, QList<LiveGroup>{group}));
+        FakeCatalogueApi catalogue;
+        auto list = catalogue.liveReply.nextDeferred();
+        FakeGuideApi guide;
+        guide.matchReply.always(std::nullopt);
+        FakeLivePlayers players;
+        kit.context.sources = &sources.provider();
+        kit.context.catalogue = &catalogue;
+        kit.context.guide = &guide;
+        kit.context.makeLivePlayer = players.factory();
+        kit.navigator.setTransitionsEnabled(false); // the grabs read the items where they rest
+        QVERIFY(kit.show());
+        const qreal s = kit.palette.scale();
+        kit.navigator.push(kitQml("PlainPage.qml"));
+        kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
+        QTRY_VERIFY(kit.navigator.depth() == 2);
+        QQuickItem *page = topItem(kit.navigator);
+        auto *state = page->property("state").value<LandscapeLivePageState *>();
+        QVERIFY(state);
+
+        // A ring shows when some of its pixels are light on the black page.
+        const auto ringIsLight = [&](const char *name, const QString &shot) {
+            QQuickItem *ring = findItem(page, QLatin1String(name));
+            if (!ring || !ring->isVisible())
+                return QStringLiteral("%1 not shown").arg(QLatin1String(name));
+            QTest::qWait(300);
+            const QImage image = kit.window->grabWindow();
+            save(image, shot);
+            const QRect r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())).toAlignedRect();
+            int light = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    light += qGray(image.pixel(x, y)) >= 200 ? 1 : 0;
+            return light >= 20 ? QString()
+                               : QStringLiteral("%1: %2 light pixels in %3,%4 %5x%6")
+                                     .arg(QLatin1String(name))
+                                     .arg(light)
+                                     .arg(r.x())
+                                     .arg(r.y())
+                                     .arg(r.width())
+                                     .arg(r.height());
+        };
+        QTRY_VERIFY(state->loading());
+        QString fault
+            = ringIsLight("landscapeLoadingRing", QStringLiteral("landscape_live_loading_") + theme);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        vorlu::LiveChannel a;
+        a.name = QStringLiteral("CCTV-5 体育");
+        a.url = QStringLiteral("http://tv.test/a.m3u8");
+        vorlu::LiveChannel b;
+        b.name = QStringLiteral("قانال 2");
+        b.url = QStringLiteral("http://tv.test/b.m3u8");
+        list->resolve(QList<vorlu::LiveChannel>{a, b});
+        QTRY_VERIFY(!state->loading() && state->currentIndex() == 0);
+        QVERIFY(!players.made.isEmpty());
+        players.made.first()->setBuffering(true); // the stream is still filling
+        QTRY_VERIFY(state->buffering());
+        fault = ringIsLight("landscapeBufferingRing", QStringLiteral("landscape_live_buffering_") + theme);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        QQuickItem *osd = findItem(page, QStringLiteral("landscapeOsd"));
+        QVERIFY(osd && osd->isVisible());
+        const QRectF box = osd->mapRectToScene(QRectF(0, 0, osd->width(), osd->height()));
+        QVERIFY2(qAbs(box.right() - (1280 - 28 * s)) <= 1, qPrintable(QString::number(box.right())));
+        QVERIFY2(qAbs(box.bottom() - (720 - 56 * s)) <= 1, qPrintable(QString::number(box.bottom())));
+
+        // The live full-screen page on a player of its own that is still buffering.
+        kit.navigator.push(
+            QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveFullscreenPage.qml")),
+            {{"url", QStringLiteral("http://tv.test/a.m3u8")}, {"channelName", "CCTV-5 体育"}});
+        QTRY_VERIFY(kit.navigator.depth() == 3);
+        page = topItem(kit.navigator);
+        QVERIFY(!players.made.isEmpty());
+        players.made.last()->setBuffering(true);
+        QTRY_VERIFY(page->property("state").value<LiveFullscreenPageState *>()->buffering());
+        fault = ringIsLight("liveFullscreenBufferingRing",
+                            QStringLiteral("live_fullscreen_buffering_") + theme);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void landscapeLoadFailure()

@@ -62,6 +62,27 @@ Window {
                 ZDCategoryTab { objectName: "tab3"; label: "تىياتىر"; onTap: {} }
             }
 
+            // Controls drawn filled at rest: chosen, selected or on a background.
+            Row {
+                spacing: 24
+                ZDChip { objectName: "chipSelected"; label: "تاقاش"; icon: "close"; selected: true }
+                ZDChip { objectName: "chip"; label: "تازىلاش"; icon: "refresh" }
+                ZDButtonFocus {
+                    objectName: "filledButton"
+                    radius: 14
+                    padding: 14
+                    background: ZD.cardNormal
+                    VText { content: "ئادەتتىكى"; size: 22; color: ZD.white }
+                }
+                ZDCardFocus {
+                    objectName: "filledCard"
+                    width: 220; height: 50; radius: 10
+                    background: ZD.accent
+                    hasBackground: true
+                    VText { anchors.centerIn: parent; content: "ئىزدەش"; size: 22; color: "black" }
+                }
+            }
+
             Rectangle {
                 width: 280 * ZD.scale
                 height: side.implicitHeight + 24
