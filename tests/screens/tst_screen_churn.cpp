@@ -28,6 +28,20 @@ int threads()
     return entriesOf("/proc/self/task");
 }
 
+// The threads by name, for the message of a failed comparison.
+QString threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    names.sort();
+    return names.join(u',');
+}
+
 int descriptors()
 {
     return entriesOf("/proc/self/fd");
@@ -93,6 +107,7 @@ void TstScreenChurn::roundsKeepNothing()
     QVERIFY2(round(1), qPrintable(rig.problem));
     settle();
     const int warmThreads = threads();
+    const QString warmNames = threadNames();
     const int warmDescriptors = descriptors();
     for (int i = 2; i < 5; ++i)
         QVERIFY2(round(i), qPrintable(QStringLiteral("round %1: %2").arg(i).arg(rig.problem)));
@@ -100,9 +115,10 @@ void TstScreenChurn::roundsKeepNothing()
     QCOMPARE(MpvCore::liveHandles(), 0);
     if (page != QLatin1String("search"))
         QVERIFY(rig.coresMade - madeBefore >= 5); // one player a round at least
-    // Idle pool threads may end meanwhile; none may be added.
-    QVERIFY2(threads() <= warmThreads, qPrintable(QStringLiteral("%1 → %2").arg(warmThreads).arg(threads())));
-    QCOMPARE(descriptors(), warmDescriptors);
+    // Idle pool threads and kept connections may end meanwhile; none may be added.
+    QVERIFY2(threads() <= warmThreads, qPrintable(QStringLiteral("%1 → %2").arg(warmNames, threadNames())));
+    QVERIFY2(descriptors() <= warmDescriptors,
+             qPrintable(QStringLiteral("%1 → %2").arg(warmDescriptors).arg(descriptors())));
 }
 
 void TstScreenChurn::cleanupTestCase()
