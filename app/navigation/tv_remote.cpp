@@ -316,6 +316,7 @@ bool TvRemoteScopeState::requestExitApp()
     const qint64 now = nowUs();
     if (m_lastExitPress && now - *m_lastExitPress <= kExitWindowUs) {
         m_lastExitPress.reset();
+        qCDebug(lcRemote) << "exit confirmed";
         if (m_quit)
             m_quit();
         else
@@ -323,6 +324,8 @@ bool TvRemoteScopeState::requestExitApp()
         return true;
     }
     m_lastExitPress = now;
+    // Start-up runs wait for this line before they press Back again.
+    qCDebug(lcRemote) << "exit hint shown";
     if (m_showHint)
         m_showHint();
     return true;

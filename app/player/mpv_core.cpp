@@ -1,5 +1,6 @@
 #include "player/mpv_core.h"
 
+#include "player/player_heap.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -289,6 +290,7 @@ MpvCore::MpvCore(MpvCoreOptions options, QObject *parent)
 {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+    tunePlayerHeap();
     m_handle = mpv_create();
     if (!m_handle) {
         m_share = std::shared_ptr<MpvRenderShare>(new MpvRenderShare(nullptr), &deleteShare);
@@ -600,6 +602,7 @@ void MpvCore::dispose()
         std::thread([handle, self] {
             mpv_terminate_destroy(handle);
             quietFfmpegPrinter();
+            releasePlayerHeap();
             g_liveHandles.fetch_sub(1);
             if (QCoreApplication *app = QCoreApplication::instance()) {
                 QMetaObject::invokeMethod(

@@ -22,6 +22,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PORT = 18080
 HOME_LINE = "page shown: home"
+HINT_LINE = "exit hint shown"
+EXIT_LINE = "exit confirmed"
 STORE_UNAVAILABLE = "凭据存储不可用"
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|runtime error:|corrupted|malloc\(\)|double free")
 
@@ -158,7 +160,7 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         "XDG_RUNTIME_DIR": os.path.join(tmp, "run"),
         "XDG_CURRENT_DESKTOP": "GNOME",
         "DISPLAY": display.name,
-        "QT_LOGGING_RULES": "vorlu.nav.debug=true",
+        "QT_LOGGING_RULES": "vorlu.nav.debug=true\nvorlu.remote.debug=true",
         "QT_QPA_PLATFORM": "xcb",
         "QT_MESSAGE_PATTERN": "[%{time process}] %{category}: %{message}",
     })
@@ -195,29 +197,8 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         time.sleep(0.1)
     home_at = time.monotonic() - started
     if problem is None:
-        # Let the home page settle, then two Backs inside the exit window (after the debounce).
         time.sleep(args.settle)
-        xenv = dict(env, DISPLAY=display.name)
-        # Two Backs leave from the home tab. With the backend down the empty state's retry button
-        # holds the focus and the first Back moves it to the home tab; and on a busy machine the
-        # client may handle two presses further apart than its exit window. So a second pair
-        # follows while the client still runs.
-        for attempt in range(2):
-            for _ in range(2):
-                subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape"], env=xenv,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
-                time.sleep(0.7)
-            try:
-                proc.wait(3)
-                break
-            except subprocess.TimeoutExpired:
-                pass
-        try:
-            proc.wait(args.exit_timeout)
-            if proc.returncode != 0:
-                problem = f"exit code {proc.returncode}"
-        except subprocess.TimeoutExpired:
-            problem = "still running after two Backs"
+        problem = leave_home(proc, text, dict(env, DISPLAY=display.name), args)
     if proc.poll() is None:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
@@ -226,6 +207,42 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     if problem is None and SANITIZER.search(output):
         problem = "memory error reported"
     return problem, home_at, output
+
+
+def press_back(xenv):
+    subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape"], env=xenv,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
+def leave_home(proc, text, xenv, args):
+    """Backs until the client exits, each one after the client answered the one before.
+
+    Two Backs inside the exit window leave from the home tab. A press is answered by the exit
+    hint (the first of a pair, or one that came after the window closed), by the exit, or not at
+    all (it moved the focus, as from the retry button of the empty state, or came before the
+    home took keys): then the next press follows. So a busy machine that reads the keys late
+    only makes the run longer."""
+    deadline = time.monotonic() + args.exit_timeout
+    hints = text().count(HINT_LINE)
+    while time.monotonic() < deadline:
+        press_back(xenv)
+        answer_by = min(deadline, time.monotonic() + args.press_timeout)
+        while time.monotonic() < answer_by:
+            if proc.poll() is not None:
+                return None if proc.returncode == 0 else f"exit code {proc.returncode}"
+            output = text()
+            if EXIT_LINE in output:
+                # Confirmed: only the shutdown is left.
+                try:
+                    proc.wait(max(1.0, deadline - time.monotonic()))
+                except subprocess.TimeoutExpired:
+                    return "still running after the exit was confirmed"
+                return None if proc.returncode == 0 else f"exit code {proc.returncode}"
+            if output.count(HINT_LINE) > hints:
+                hints = output.count(HINT_LINE)
+                break
+            time.sleep(0.05)
+    return "still running after the Backs"
 
 
 def run_config(args, name):
@@ -274,10 +291,13 @@ def main():
     parser.add_argument("--backend", required=True)
     parser.add_argument("--media", help="made demo media to reuse (else each run makes its own)")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--jobs", type=int, default=min(len(CONFIGS), os.cpu_count() or 4))
-    parser.add_argument("--home-timeout", type=int, default=40)
-    parser.add_argument("--exit-timeout", type=int, default=15)
-    parser.add_argument("--settle", type=float, default=1.0)
+    # One configuration per core the run may use (taskset narrows it).
+    parser.add_argument("--jobs", type=int, default=min(len(CONFIGS), len(os.sched_getaffinity(0))))
+    parser.add_argument("--home-timeout", type=int, default=90)
+    # The whole leaving (every Back and the shutdown), and the wait for the answer to one Back.
+    parser.add_argument("--exit-timeout", type=int, default=60)
+    parser.add_argument("--press-timeout", type=float, default=5.0)
+    parser.add_argument("--settle", type=float, default=0.5)
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     names = args.only or list(CONFIGS)
