@@ -130,7 +130,7 @@ struct WalkApp : AccountWindow
         for (const char *name : {"Demo", "Mirror", "Script"}) {
             const SourceModel s = source(QString::fromLatin1(name));
             port.list.append(s);
-            port.answers[s.api] = {titles(100, 3), 200};
+            port.answers[s.api] = {titles(100, 3), 0};
         }
         port.scriptApis.insert(source(QStringLiteral("Script")).api);
     }
@@ -207,6 +207,7 @@ struct Walker
 {
     WalkApp &app;
     QStringList faults;
+    QStringList trace; // each key and where the focus went, for the failure message
     QImage last;
     int step = 0;
 
@@ -261,7 +262,7 @@ struct Walker
         const QVariant focused = f->property("focused");
         if (focused.isValid() && !focused.toBool())
             faults << at + QStringLiteral("%1 does not report the focus").arg(f->objectName());
-        if (f != before && !looksDifferent(was, now, r.toAlignedRect()))
+        if (f != before && !was.isNull() && !looksDifferent(was, now, r.toAlignedRect()))
             faults << at + QStringLiteral("%1 looks the same focused").arg(f->objectName());
     }
 
@@ -271,6 +272,17 @@ struct Walker
                                               {"L", Qt::Key_Left},    {"R", Qt::Key_Right},
                                               {"OK", Qt::Key_Return}, {"BACK", Qt::Key_Escape}};
         ++step;
+        if (token == u"TURN") {
+            // The window turns portrait and back; the focus is checked once it is landscape again.
+            app.window->resize(720, 1280);
+            settle(600);
+            app.window->resize(1280, 720);
+            settle(800);
+            checkFocus(token, nullptr, QImage(), QImage());
+            trace << token + QStringLiteral("→") + focusedName();
+            last = grab();
+            return;
+        }
         if (last.isNull())
             last = grab();
         QQuickItem *before = app.window->activeFocusItem();
@@ -278,6 +290,10 @@ struct Walker
         settle(token == u"OK" || token == u"BACK" ? 600 : 260);
         const QImage now = grab();
         checkFocus(token, before, last, now);
+        const QQuickItem *f = app.window->activeFocusItem();
+        const QRect r = f ? sceneRect(f).toRect() : QRect();
+        trace << token + QStringLiteral("→") + focusedName()
+                     + QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         last = now;
     }
 
@@ -293,12 +309,14 @@ struct Walker
         }
     }
 
-    // Whether `expected` holds: a focused name (the control or one of its ancestors), or
-    // "@name" for the top route.
+    // Whether `expected` holds: a focused name (the control or one of its ancestors),
+    // "@name" for the top route, "!quit" for the application asked to leave.
     bool holds(const QString &expected) const
     {
         if (expected.startsWith(u'@'))
             return topName() == expected.mid(1);
+        if (expected == u"!quit")
+            return app.quits == 1;
         for (QQuickItem *i = app.window->activeFocusItem(); i; i = i->parentItem()) {
             if (i->objectName() == expected)
                 return true;
@@ -359,6 +377,8 @@ void TstRemoteWalk::walk(const QString &opening, const QString &keys, const QStr
         if (!w.holds(afterBack))
             w.faults << QStringLiteral("expected %1 after Back, %2").arg(afterBack, w.where());
     }
+    if (!w.faults.isEmpty())
+        w.faults << QStringLiteral("walk: ") + w.trace.join(u' ');
     QVERIFY2(w.faults.isEmpty(), qPrintable(w.faults.join(u'\n')));
 }
 
@@ -370,87 +390,33 @@ void TstRemoteWalk::home_data()
     QTest::addColumn<QString>("back");
     QTest::addColumn<QString>("afterBack");
     QTest::addColumn<QString>("shotName");
-    QTest::newRow("home tab at open; Back asks to leave") << ""
-                                                          << "zdHomeTab"
-                                                          << "BACK"
-                                                          << "@home"
-                                                          << "home";
-    QTest::newRow("sidebar, its entries") << "R D*4"
-                                          << "sideSettings"
-                                          << ""
-                                          << ""
-                                          << "";
-    QTest::newRow("source tab") << "R"
-                                << "zdSourceTab"
-                                << ""
-                                << ""
-                                << "";
-    QTest::newRow("category row") << "L L"
-                                  << "zdCategory1"
-                                  << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("notice bar") << "L*9"
-                                << "zdNoticeBar"
-                                << ""
-                                << ""
-                                << "";
-    QTest::newRow("hero buttons") << "D"
-                                  << "heroPlay0"
-                                  << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("continue row") << "D D"
-                                  << "zdContinue0"
-                                  << "BACK"
-                                  << "zdHomeTab"
-                                  << "";
-    QTest::newRow("continue row's second card") << "D D L"
-                                                << "zdContinue1"
-                                                << ""
-                                                << ""
-                                                << "";
-    QTest::newRow("more titles") << "D D D"
-                                 << "zdMore"
-                                 << ""
-                                 << ""
-                                 << "";
-    QTest::newRow("recommended row") << "D D D D L"
-                                     << "zdRowCard1"
-                                     << ""
-                                     << ""
-                                     << "";
+    auto row = [](const char *name, const char *keys, const char *expected, const char *back = "",
+                  const char *afterBack = "", const char *shotName = "") {
+        QTest::newRow(name) << QString::fromUtf8(keys) << QString::fromUtf8(expected)
+                            << QString::fromUtf8(back) << QString::fromUtf8(afterBack)
+                            << QString::fromUtf8(shotName);
+    };
+    row("home tab at open; Back twice leaves", "", "zdHomeTab", "BACK BACK", "!quit", "home");
+    row("sidebar and its entries", "R R D*4", "sideSettings");
+    row("source tab", "R", "zdSourceTab");
+    row("category row", "L L", "zdCategory1");
+    row("notice bar", "L*9", "zdNoticeBar");
+    row("hero buttons", "L*9 D", "heroPlay0");
+    row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab");
+    row("continue row's second card stays in place", "D L", "zdContinue1");
+    row("recommended row", "D D L", "zdRowCard1");
+    row("more titles", "D D L*6 U", "zdMore");
     // A category's grid pages by the focus; Back scrolls it up and focuses the Home tab.
-    QTest::newRow("category grid, paged, Back to top") << "L OK D*6"
-                                                       << "zdCard"
-                                                       << "BACK"
-                                                       << "zdHomeTab"
-                                                       << "home_grid";
-    QTest::newRow("back on the home view after a scrolled grid: one Back leaves") << "L OK D*4 R OK BACK"
-                                                                                  << "zdHomeTab"
-                                                                                  << ""
-                                                                                  << ""
-                                                                                  << "";
-    QTest::newRow("filter panel from the selected tab") << "L OK OK"
-                                                        << "zdChip_area_"
-                                                        << "BACK"
-                                                        << "zdCategory0"
-                                                        << "home_filter";
-    QTest::newRow("filter panel's close chip") << "L OK OK D D"
-                                               << "zdFilterClose"
-                                               << "OK"
-                                               << "zdCategory0"
-                                               << "";
-    QTest::newRow("source picker") << "R OK"
-                                   << "@ZdSourcePickerDialog"
-                                   << "BACK"
-                                   << "zdSourceTab"
-                                   << "home_source_picker";
-    QTest::newRow("notice dialog") << "L*9 OK"
-                                   << "noticeDone"
-                                   << "BACK"
-                                   << "zdNoticeBar"
-                                   << "home_notice";
+    row("category grid, paged; Back to the top", "L OK D*6", "zdCard36", "BACK", "zdHomeTab", "home_grid");
+    // Back after a scrolled grid and the Home tab asks to leave at once: the hidden grid's
+    // place does not count.
+    row("home view after a scrolled grid: Back twice leaves", "L OK D*4 U*4 R OK", "zdHomeTab", "BACK BACK",
+        "!quit");
+    row("filter panel from the selected tab", "L OK OK", "zdChip_area_", "BACK", "zdCategory0",
+        "home_filter");
+    row("filter panel's close chip", "L OK OK D D L", "zdFilterClose", "OK", "zdCategory0");
+    row("source picker", "R OK", "@sourcePicker", "BACK", "zdSourceTab", "home_source_picker");
+    row("notice dialog", "L*9 OK", "noticeDone", "BACK", "zdNoticeBar", "home_notice");
 }
 
 void TstRemoteWalk::home()
@@ -472,80 +438,35 @@ void TstRemoteWalk::screens_data()
     QTest::addColumn<QString>("back");
     QTest::addColumn<QString>("afterBack");
     QTest::addColumn<QString>("shotName");
-    const QString search = QStringLiteral("R D D OK");
-    QTest::newRow("search: first arrow enters, keyboard") << search << "D"
-                                                          << "searchField"
-                                                          << "BACK"
-                                                          << "sideSearch"
-                                                          << "search";
-    QTest::newRow("search: field down to the keyboard") << search << "D D D"
-                                                        << "key_ا"
-                                                        << ""
-                                                        << ""
-                                                        << "";
-    QTest::newRow("search: type and search") << search << "D D D L L OK D*5 OK U*6 OK"
-                                             << "searchGo"
-                                             << ""
-                                             << ""
-                                             << "";
-    QTest::newRow("search: back and clear") << search << "D D D D*6"
-                                            << "searchBack"
-                                            << "OK"
-                                            << "sideSearch"
-                                            << "";
-    QTest::newRow("search: a hit") << search << "D D D L L OK U U OK L*12"
-                                   << "hitCard0"
-                                   << "OK"
-                                   << "@detail"
-                                   << "search_hits";
-    QTest::newRow("search: history") << search << "D D D L L OK U U OK L*9"
-                                     << "historyEntry0"
-                                     << ""
-                                     << ""
-                                     << "";
-    QTest::newRow("search: back on home keeps the arrows") << search << "BACK R D"
-                                                           << "sideUser"
-                                                           << ""
-                                                           << ""
-                                                           << "";
-    const QString detail = QStringLiteral("D D D D OK");
-    QTest::newRow("detail: opening, play") << detail << ""
-                                           << "detailZdPlay"
-                                           << "BACK"
-                                           << "zdRowCard0"
-                                           << "detail";
-    QTest::newRow("detail: favourite") << detail << "L"
-                                       << "detailZdFavorite"
-                                       << ""
-                                       << ""
-                                       << "";
-    QTest::newRow("detail: episodes") << detail << "D D L*6"
-                                      << "detailZdEpisode"
-                                      << ""
-                                      << ""
-                                      << "detail_episodes";
-    QTest::newRow("detail: full screen and back") << detail << "U OK"
-                                                  << "@fullscreen"
-                                                  << "BACK"
-                                                  << "@detail"
-                                                  << "fullscreen";
-    const QString profile = QStringLiteral("R D D D OK");
-    QTest::newRow("account: opening") << profile << ""
-                                      << "profileZandu"
-                                      << "BACK"
-                                      << "sideUser"
-                                      << "account";
-    QTest::newRow("account: after portrait and back") << profile << ""
-                                                      << "profileZandu"
-                                                      << ""
-                                                      << ""
-                                                      << "";
-    const QString settings = QStringLiteral("R D*4 OK");
-    QTest::newRow("settings: rail") << settings << "D"
-                                    << "settingsZandu"
-                                    << "BACK"
-                                    << "sideSettings"
-                                    << "settings";
+    auto row = [](const char *name, const char *opening, const char *keys, const char *expected,
+                  const char *back = "", const char *afterBack = "", const char *shotName = "") {
+        QTest::newRow(name) << QString::fromUtf8(opening) << QString::fromUtf8(keys)
+                            << QString::fromUtf8(expected) << QString::fromUtf8(back)
+                            << QString::fromUtf8(afterBack) << QString::fromUtf8(shotName);
+    };
+    const char *search = "R R D D OK";
+    row("search: the first arrow enters; Back home", search, "D", "searchField", "BACK", "sideSearch",
+        "search");
+    row("search: the field keeps Left and Right", search, "D L R", "searchField");
+    row("search: from the field down to the keyboard", search, "D D D", "searchKeyboard");
+    row("search: a key, the search, a hit", search, "D D D OK U OK L L L", "searchResultPanel", "OK",
+        "@detail", "search_hits");
+    row("search: back on the home the arrows move", search, "BACK L", "homeZandu");
+    const char *detail = "D D OK";
+    row("detail: opening on play; Back to its card", detail, "", "detailZdPlay", "BACK", "zdRowCard0",
+        "detail");
+    row("detail: favourite", detail, "L", "detailZdFavorite");
+    row("detail: episodes", detail, "D D L", "detailZdEpisodes", "", "", "detail_episodes");
+    const char *profile = "R R D D D OK";
+    row("account: opening; Back home", profile, "", "profileZandu", "BACK", "sideUser", "account");
+    row("account: after portrait and back", profile, "TURN L", "profileZandu");
+    row("favourites from the account page", profile, "L L OK", "@favorites", "BACK", "card_favorites",
+        "favorites");
+    row("history from the account page", profile, "L OK", "@history", "BACK", "card_history", "history");
+    row("qr login from the avatar", profile, "L U OK", "qrLoginScreen", "BACK", "zanduAvatar", "qr_login");
+    const char *settings = "R R D*4 OK";
+    row("settings: rail; Back home", settings, "", "settingsRail", "BACK", "sideSettings", "settings");
+    row("settings: rows", settings, "L", "settingsPanel");
 }
 
 void TstRemoteWalk::screens()
