@@ -644,7 +644,7 @@ void TstHomeScreen::continueRowAndDetail()
 }
 
 // Back in the state: Merav Mine → home tab, home tab → leave prompt; Zandu scrolled > 50 →
-// top and Home tab; the pop guard refuses and runs Back.
+// top and Home tab (the category grid only); the pop guard refuses and runs Back.
 void TstHomeScreen::backInTheState()
 {
     Bench b;
@@ -660,6 +660,7 @@ void TstHomeScreen::backInTheState()
 
     b.state->setZandu(true);
     b.state->setHomeTabAttached(true);
+    b.state->onCategoryTap(0); // the category's grid is the one shown
     b.state->setGridOffset(50);
     b.state->onRemoteBack();
     QCOMPARE(tops, 0);
@@ -668,6 +669,12 @@ void TstHomeScreen::backInTheState()
     b.state->onRemoteBack();
     QCOMPARE(tops, 1);
     QCOMPARE(homes, 2);
+    // Back in the home view: its one row does not scroll, the hidden grid's place is not read.
+    b.state->goHome();
+    homes = 0;
+    b.state->onRemoteBack();
+    QCOMPARE(tops, 1);
+    QCOMPARE(homes, 1);
 }
 
 // Zandu navigation: goHome, a category tap in and out of the home view, the filter panel.

@@ -234,12 +234,16 @@ struct Walker
     }
 
     // The state after a key: a control of the top route, shown whole, drawn focused.
-    void checkFocus(const QString &key, QQuickItem *before, const QImage &was, const QImage &now)
+    void checkFocus(const QString &key, QQuickItem *before, const QImage &was, const QImage &now,
+                    bool opened = false)
     {
         QQuickItem *f = app.window->activeFocusItem();
         const QString at = QStringLiteral("step %1 (%2) on %3: ").arg(step).arg(key, topName());
         Route *top = app.navigator.topRoute();
         QQuickItem *root = top ? top->rootItem() : nullptr;
+        // The search page opens with nothing focused (its first arrow enters it).
+        if ((!f || !isControl(f)) && opened && topName() == u"search")
+            return;
         if (!f || !isControl(f)) {
             faults << at
                           + QStringLiteral("no control has the focus (%1)")
@@ -286,10 +290,11 @@ struct Walker
         if (last.isNull())
             last = grab();
         QQuickItem *before = app.window->activeFocusItem();
+        const QString topBefore = topName();
         app.click(keys.value(token));
         settle(token == u"OK" || token == u"BACK" ? 600 : 260);
         const QImage now = grab();
-        checkFocus(token, before, last, now);
+        checkFocus(token, before, last, now, topName() != topBefore);
         const QQuickItem *f = app.window->activeFocusItem();
         const QRect r = f ? sceneRect(f).toRect() : QRect();
         trace << token + QStringLiteral("→") + focusedName()
