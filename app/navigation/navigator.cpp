@@ -337,6 +337,7 @@ Route *Navigator::replacePage(Route *page, const QVariant &component, const QVar
             continue;
         }
         m_modalStack.didPop(top);
+        m_focusOnCoveredPage.remove(top);
         m_routeObserver.didPop(top, topRoute());
         callHost("popItem", nullptr, true);
         top->markClosed({});
@@ -396,8 +397,35 @@ Route *Navigator::pushItem(QQuickItem *item, const QString &name, bool animated)
     return pushRoute(route, item);
 }
 
+void Navigator::rememberPageFocus()
+{
+    Route *top = topRoute();
+    auto *page = top && top->isFullPage() ? qobject_cast<QQuickItem *>(top->view()) : nullptr;
+    QQuickWindow *window = page ? page->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused && focused != page && isAncestorOrSelf(page, focused))
+        m_focusOnCoveredPage.insert(top, focused);
+    else if (top)
+        m_focusOnCoveredPage.remove(top);
+}
+
+void Navigator::focusUncoveredPage(Route *page)
+{
+    auto *item = page ? qobject_cast<QQuickItem *>(page->view()) : nullptr;
+    if (!item)
+        return;
+    const QPointer<QQuickItem> kept = m_focusOnCoveredPage.take(page);
+    // The page may still be hidden by its transition: a control that is enabled and inside
+    // the page takes the focus back, the page shows it once visible.
+    if (kept && kept->isEnabled() && kept->activeFocusOnTab() && isAncestorOrSelf(item, kept))
+        kept->forceActiveFocus(Qt::OtherFocusReason);
+    else
+        item->forceActiveFocus(Qt::OtherFocusReason);
+}
+
 Route *Navigator::pushRoute(Route *route, QQuickItem *item)
 {
+    rememberPageFocus();
     Route *previous = topRoute();
     route->setView(item);
     SpatialNavigator::attach(item);
@@ -432,6 +460,7 @@ Route *Navigator::replaceRoute(Route *route, QQuickItem *item)
     route->setView(item);
     SpatialNavigator::attach(item);
     m_modalStack.didReplace(route, old);
+    m_focusOnCoveredPage.remove(old);
     callHost("replaceItem", item, !m_transitionsEnabled || !route->animated());
     qCDebug(lcNav).noquote() << "page shown:" << route->name();
     old->markClosed({});
@@ -610,10 +639,9 @@ void Navigator::closeRoute(Route *route, const QVariant &result)
     route->markClosed(result);
     destroyLater(route->view(), route);
     Q_EMIT pageClosed(route->name());
-    if (previous && previous->isFullPage()) {
-        if (auto *item = qobject_cast<QQuickItem *>(previous->view()))
-            item->forceActiveFocus(Qt::OtherFocusReason);
-    }
+    m_focusOnCoveredPage.remove(route);
+    if (previous && previous->isFullPage())
+        focusUncoveredPage(previous);
 }
 
 void Navigator::destroyLater(QObject *view, Route *route)
@@ -633,6 +661,7 @@ void Navigator::reset()
         Route *route = *it;
         m_modalStack.didRemove(route);
         m_focusBeforeModal.remove(route);
+        m_focusOnCoveredPage.remove(route);
         route->markClosed({});
         if (QObject *view = route->view()) {
             if (!route->isFullPage())

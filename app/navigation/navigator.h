@@ -328,6 +328,10 @@ private:
     void closeRoute(Route *route, const QVariant &result);
     void finishPopup(Route *route);
     void restoreFocus();
+    // Remembers the focus of the top page before another page covers it; gives it back (or
+    // the page itself) when the page is on top again.
+    void rememberPageFocus();
+    void focusUncoveredPage(Route *page);
     void destroyLater(QObject *view, Route *route);
 
     ModalStackObserver m_modalStack;
@@ -336,6 +340,8 @@ private:
     bool m_transitionsEnabled = true;
     QList<QPointer<QObject>> m_dying; // closed pages waiting for their exit transition
     QHash<Route *, QPointer<QQuickItem>> m_focusBeforeModal;
+    // The item that had the focus on a page when another page covered it.
+    QHash<Route *, QPointer<QQuickItem>> m_focusOnCoveredPage;
     QHash<QString, QQmlComponent *> m_components;
     QList<Route *> m_building; // routes whose root is being created
     QPointer<QObject> m_rootContext;

@@ -1,5 +1,6 @@
 #include "navigation/tv_remote.h"
 
+#include "navigation/focus_keeper.h"
 #include "navigation/navigator.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,8 @@ TvRemoteScopeState *TvRemoteScopeState::create(QQmlEngine *, QJSEngine *)
 void TvRemoteScopeState::start(NavigatorApi *navigator)
 {
     m_navigator = navigator;
+    if (m_keeper)
+        m_keeper->setNavigator(navigator);
     g_active = this;
 }
 
@@ -175,9 +178,12 @@ void TvRemoteScopeState::attachWindow(QQuickWindow *window)
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    delete m_keeper;
     m_window = window;
-    if (window)
+    if (window) {
         window->installEventFilter(this);
+        m_keeper = new FocusKeeper(window, m_navigator, this);
+    }
 }
 
 bool TvRemoteScopeState::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,7 @@ class QQuickWindow;
 
 namespace vorlu {
 
+class FocusKeeper;
 class NavigatorApi;
 class Route;
 
@@ -55,7 +56,8 @@ public:
     void start(NavigatorApi *navigator);
     void stop();
     bool isActive() const;
-    // Installs the event filter on the window (removed when the window or the router goes).
+    // Installs the event filter on the window (removed when the window or the router goes)
+    // and the focus keeper that keeps the focus on a control of the top route.
     void attachWindow(QQuickWindow *window);
 
     // Hooks (defaults: quit the application, no hint, the window's focus item).
@@ -107,6 +109,7 @@ private:
 
     NavigatorApi *m_navigator = nullptr;
     QPointer<QQuickWindow> m_window;
+    QPointer<FocusKeeper> m_keeper;
     QVector<Entry> m_entries; // oldest first
     Handle m_nextHandle = 1;
     std::function<void()> m_quit;

@@ -69,6 +69,59 @@ bool scrollStep(QQuickItem *flickable, SpatialNavigator::Direction direction, qr
     return true;
 }
 
+// Whether some part of `item` is in sight: inside every clipping ancestor up to `root` and
+// inside the window.
+bool isShown(const QQuickItem *item, const QQuickItem *root)
+{
+    QRectF r = sceneRect(item);
+    if (const QQuickWindow *window = item->window())
+        r = r.intersected(QRectF(0, 0, window->width(), window->height()));
+    for (const QQuickItem *p = item->parentItem(); p && !r.isEmpty(); p = p->parentItem()) {
+        if (p->clip())
+            r = r.intersected(sceneRect(p));
+        if (p == root)
+            break;
+    }
+    return !r.isEmpty();
+}
+
+// Scrolls `flickable` by the least movement that shows `item` whole, within its content.
+void revealIn(QQuickItem *flickable, QQuickItem *item)
+{
+    const QRectF r = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
+    const qreal margin = 8;
+    if (flickable->property("contentHeight").toReal() > flickable->height()) {
+        const qreal y = flickable->property("contentY").toReal();
+        if (r.top() < 0)
+            flickable->setProperty("contentY", y + r.top() - margin);
+        else if (r.bottom() > flickable->height())
+            flickable->setProperty("contentY", y + r.bottom() - flickable->height() + margin);
+    }
+    if (flickable->property("contentWidth").toReal() > flickable->width()) {
+        const qreal x = flickable->property("contentX").toReal();
+        if (r.left() < 0)
+            flickable->setProperty("contentX", x + r.left() - margin);
+        else if (r.right() > flickable->width())
+            flickable->setProperty("contentX", x + r.right() - flickable->width() + margin);
+    }
+    // Keep the position within the content; content shorter than the view is left where its
+    // list put it (a right-to-left row rests at the right).
+    const qreal contentH = flickable->property("contentHeight").toReal();
+    if (contentH > flickable->height()) {
+        const qreal originY = flickable->property("originY").toReal();
+        const qreal maxY = originY + contentH - flickable->height();
+        flickable->setProperty("contentY",
+                               std::clamp(flickable->property("contentY").toReal(), originY, maxY));
+    }
+    const qreal contentW = flickable->property("contentWidth").toReal();
+    if (contentW > flickable->width()) {
+        const qreal originX = flickable->property("originX").toReal();
+        const qreal maxX = originX + contentW - flickable->width();
+        flickable->setProperty("contentX",
+                               std::clamp(flickable->property("contentX").toReal(), originX, maxX));
+    }
+}
+
 } // namespace
 
 SpatialNavigator::SpatialNavigator(QQuickItem *root)
@@ -115,7 +168,11 @@ bool SpatialNavigator::eventFilter(QObject *watched, QEvent *event)
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
     if (focused && focused != m_root && !isAncestor(m_root, focused))
         focused = nullptr;
-    if (move(m_root, focused == m_root ? nullptr : focused, direction)) {
+    // The focus resting on the root or on a container (a scope, a list) is no control: the
+    // arrow enters the route from its edge.
+    if (focused && (focused == m_root || !isControl(focused)))
+        focused = nullptr;
+    if (move(m_root, focused, direction)) {
         key->accept();
         return true;
     }
@@ -197,22 +254,9 @@ bool SpatialNavigator::move(QQuickItem *root, QQuickItem *from, Direction direct
     if (!root)
         return false;
     if (!from) {
-        // Nothing focused in this route yet: take the first item in reading order.
-        QList<QQuickItem *> items;
-        collect(root, items);
-        items.removeOne(root);
-        if (items.isEmpty())
+        QQuickItem *first = entryControl(root, direction);
+        if (!first)
             return false;
-        QQuickItem *first = items.first();
-        const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-        for (QQuickItem *item : std::as_const(items)) {
-            const QRectF r = sceneRect(item);
-            const QRectF f = sceneRect(first);
-            if (r.top() < f.top() - 0.5
-                || (std::abs(r.top() - f.top()) <= 0.5
-                    && (rtl ? r.right() > f.right() : r.left() < f.left())))
-                first = item;
-        }
         first->forceActiveFocus(Qt::TabFocusReason);
         reveal(first);
         return true;
@@ -239,34 +283,91 @@ bool SpatialNavigator::move(QQuickItem *root, QQuickItem *from, Direction direct
 
 void SpatialNavigator::reveal(QQuickItem *item)
 {
-    QQuickItem *flickable = flickableOf(item);
-    if (!flickable)
-        return;
-    const QRectF r = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
-    const qreal margin = 8;
-    if (flickable->property("contentHeight").toReal() > flickable->height()) {
-        const qreal y = flickable->property("contentY").toReal();
-        if (r.top() < 0)
-            flickable->setProperty("contentY", y + r.top() - margin);
-        else if (r.bottom() > flickable->height())
-            flickable->setProperty("contentY", y + r.bottom() - flickable->height() + margin);
+    for (QQuickItem *flickable = flickableOf(item); flickable; flickable = flickableOf(flickable))
+        revealIn(flickable, item);
+}
+
+bool SpatialNavigator::isControl(const QQuickItem *item)
+{
+    return item && isCandidate(item);
+}
+
+QList<QQuickItem *> SpatialNavigator::shownControls(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    if (root)
+        collect(root, items);
+    items.removeIf([root](QQuickItem *item) { return !isShown(item, root); });
+    return items;
+}
+
+QQuickItem *SpatialNavigator::firstControl(QQuickItem *root)
+{
+    return entryControl(root, Direction::Down);
+}
+
+QQuickItem *SpatialNavigator::entryControl(QQuickItem *root, Direction direction)
+{
+    QList<QQuickItem *> items = shownControls(root);
+    items.removeOne(root);
+    if (items.isEmpty())
+        return nullptr;
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    // The edge the arrow comes from: the nearest control to it opens the row (or column).
+    auto edgeDistance = [direction](const QRectF &r) {
+        switch (direction) {
+        case Direction::Down:
+            return r.top();
+        case Direction::Up:
+            return -r.bottom();
+        case Direction::Right:
+            return r.left();
+        case Direction::Left:
+            return -r.right();
+        }
+        return 0.0;
+    };
+    QQuickItem *edge = items.first();
+    for (QQuickItem *item : std::as_const(items)) {
+        if (edgeDistance(sceneRect(item)) < edgeDistance(sceneRect(edge)) - 0.5)
+            edge = item;
     }
-    if (flickable->property("contentWidth").toReal() > flickable->width()) {
-        const qreal x = flickable->property("contentX").toReal();
-        if (r.left() < 0)
-            flickable->setProperty("contentX", x + r.left() - margin);
-        else if (r.right() > flickable->width())
-            flickable->setProperty("contentX", x + r.right() - flickable->width() + margin);
+    // Within the row (or column) of that control: the reading start, or the top.
+    const QRectF e = sceneRect(edge);
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    QQuickItem *best = edge;
+    for (QQuickItem *item : std::as_const(items)) {
+        const QRectF r = sceneRect(item);
+        const qreal overlap = vertical ? std::min(r.bottom(), e.bottom()) - std::max(r.top(), e.top())
+                                       : std::min(r.right(), e.right()) - std::max(r.left(), e.left());
+        const qreal smaller = vertical ? std::min(r.height(), e.height()) : std::min(r.width(), e.width());
+        if (overlap < 0.5 * smaller)
+            continue;
+        const QRectF b = sceneRect(best);
+        const bool before = vertical ? (rtl ? r.right() > b.right() + 0.5 : r.left() < b.left() - 0.5)
+                                     : r.top() < b.top() - 0.5;
+        if (before)
+            best = item;
     }
-    // Keep the position within the content.
-    const qreal originY = flickable->property("originY").toReal();
-    const qreal maxY
-        = originY + std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", std::clamp(flickable->property("contentY").toReal(), originY, maxY));
-    const qreal originX = flickable->property("originX").toReal();
-    const qreal maxX
-        = originX + std::max<qreal>(0, flickable->property("contentWidth").toReal() - flickable->width());
-    flickable->setProperty("contentX", std::clamp(flickable->property("contentX").toReal(), originX, maxX));
+    return best;
+}
+
+QQuickItem *SpatialNavigator::nearestControl(QQuickItem *scope, const QRectF &rect)
+{
+    const QList<QQuickItem *> items = shownControls(scope);
+    QQuickItem *best = nullptr;
+    qreal bestDistance = std::numeric_limits<qreal>::max();
+    for (QQuickItem *item : items) {
+        if (item == scope)
+            continue;
+        const QPointF d = sceneRect(item).center() - rect.center();
+        const qreal distance = d.x() * d.x() + d.y() * d.y();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = item;
+        }
+    }
+    return best;
 }
 
 } // namespace vorlu

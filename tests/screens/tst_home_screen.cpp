@@ -175,6 +175,7 @@ private Q_SLOTS:
     void sidebarTargets_data();
     void sidebarTargets();
     void modelsAreSound();
+    void sameLengthListRedrawsItsRows();
 
     void backTable_data();
     void backTable();
@@ -645,7 +646,7 @@ void TstHomeScreen::continueRowAndDetail()
 }
 
 // Back in the state: Merav Mine → home tab, home tab → leave prompt; Zandu scrolled > 50 →
-// top and Home tab; the pop guard refuses and runs Back.
+// top and Home tab (the category grid only); the pop guard refuses and runs Back.
 void TstHomeScreen::backInTheState()
 {
     Bench b;
@@ -661,6 +662,7 @@ void TstHomeScreen::backInTheState()
 
     b.state->setZandu(true);
     b.state->setHomeTabAttached(true);
+    b.state->onCategoryTap(0); // the category's grid is the one shown
     b.state->setGridOffset(50);
     b.state->onRemoteBack();
     QCOMPARE(tops, 0);
@@ -669,6 +671,12 @@ void TstHomeScreen::backInTheState()
     b.state->onRemoteBack();
     QCOMPARE(tops, 1);
     QCOMPARE(homes, 2);
+    // Back in the home view: its one row does not scroll, the hidden grid's place is not read.
+    b.state->goHome();
+    homes = 0;
+    b.state->onRemoteBack();
+    QCOMPARE(tops, 1);
+    QCOMPARE(homes, 1);
 }
 
 // Zandu navigation: goHome, a category tap in and out of the home view, the filter panel.
@@ -740,6 +748,37 @@ void TstHomeScreen::modelsAreSound()
     QCOMPARE(reset.size(), 0);
     QCOMPARE(b.state->videos()->count(), 8);
     QCOMPARE(b.state->videos()->get(5, QStringLiteral("vodName")).toString(), QStringLiteral("v1"));
+}
+
+// A reload that brings other titles of the same number (a source change, a script reload)
+// reports the rows that changed, so cards bound to the rows redraw and keep their place; the
+// landscape home row follows the list within its columns.
+void TstHomeScreen::sameLengthListRedrawsItsRows()
+{
+    Bench b;
+    b.start();
+    b.state->setGridScale(1);
+    b.state->setGridWidth(800); // three columns
+    QAbstractItemModelTester row(b.state->homeRow(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(b.state->homeRow()->count(), 3);
+    QCOMPARE(b.state->homeRow()->get(2, QStringLiteral("vodName")).toString(), QStringLiteral("v2"));
+    QSignalSpy changed(b.state->videos(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(b.state->videos(), &QAbstractItemModel::modelReset);
+    QList<VodModel> next = titles(QStringLiteral("v"), 4);
+    next[1].vodName = QStringLiteral("B1");
+    next[3].vodName = QStringLiteral("B3");
+    b.catalogue.listReply.always(Titles::success(next));
+    b.scripts.raiseReloadTick();
+    b.deliver();
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 2); // rows 1 and 3, each alone
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(1).at(1).value<QModelIndex>().row(), 3);
+    QCOMPARE(b.state->homeRow()->get(1, QStringLiteral("vodName")).toString(), QStringLiteral("B1"));
+    // A wider grid shows more of the list in the row.
+    b.state->setGridWidth(1200);
+    QCOMPARE(b.state->homeRow()->count(), 4);
+    QCOMPARE(b.state->homeRow()->get(3, QStringLiteral("vodName")).toString(), QStringLiteral("B3"));
 }
 
 // ---- Pure rules ---------------------------------------------------------------------------

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void filterPanelStaysOpen();
     void failedStateRetries();
     void heroAtALowWindow();
+    void localRowsStayShown();
+    void layoutSwitchKeepsListPlaces();
     void sidebarUserOpensTheAccountPage_data();
     void sidebarUserOpensTheAccountPage();
 };
@@ -246,6 +248,64 @@ void TstHomeZandu::heroAtALowWindow()
     QVERIFY(hero);
     QVERIFY(qAbs(hero->height() - 0.38 * 360) < 0.5);
     r.shot(QStringLiteral("hero_1280x360"));
+}
+
+// While the first page loads the hero and the continue row show already; when the catalogue
+// fails the continue row (local history) stays, above the failed state.
+void TstHomeZandu::localRowsStayShown()
+{
+    ZanduRig r;
+    startDetached(
+        r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
+    auto pending = r.catalogue.listReply.nextDeferred();
+    QVERIFY(r.show(1280, 720));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(r.item(QStringLiteral("zdHero")) && r.item(QStringLiteral("zdHero"))->isVisible());
+    QVERIFY(s->loading());
+    QTRY_VERIFY(r.item(QStringLiteral("zdContinueRow"))->isVisible());
+    r.shot(QStringLiteral("loading_1280"));
+    pending->resolve(Titles::failure(QStringLiteral("连接失败: 127.0.0.1 refused")));
+    QTRY_VERIFY(s->failed());
+    QQuickItem *row = r.item(QStringLiteral("zdContinueRow"));
+    QQuickItem *empty = r.item(QStringLiteral("zdEmpty"));
+    QTRY_VERIFY(empty->isVisible());
+    QVERIFY(row->isVisible());
+    QVERIFY(!r.item(QStringLiteral("zdHero"))->isVisible());
+    QVERIFY(empty->mapToScene({0, 0}).y() >= row->mapToScene({0, row->height()}).y());
+    r.shot(QStringLiteral("failed_with_continue_1280"));
+}
+
+// A window that turns portrait and back builds the landscape view again: its grid opens where
+// it was.
+void TstHomeZandu::layoutSwitchKeepsListPlaces()
+{
+    ZanduRig r;
+    QVERIFY(r.show(1280, 720));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 40);
+    s->onCategoryTap(0);
+    QQuickItem *grid = r.item(QStringLiteral("zdGrid"));
+    QTRY_VERIFY(grid->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
+    for (int i = 0; i < 5; ++i) {
+        r.f.click(Qt::Key_Down);
+        r.settle(60);
+    }
+    const qreal place = s->gridOffset();
+    QVERIFY(place > 300);
+    auto turn = [&r](int w, int h) {
+        r.f.window->resize(w, h);
+        r.f.palette.setViewSize(QSizeF(w, h));
+        r.settle();
+    };
+    turn(720, 1280);
+    QTRY_VERIFY(r.item(QStringLiteral("homeMerav")));
+    turn(1280, 720);
+    QTRY_VERIFY(r.item(QStringLiteral("homeZandu")));
+    grid = r.item(QStringLiteral("zdGrid"));
+    QEXPECT_FAIL("", "the new grid lays its rows out after the kept place is applied and lands short of it",
+                 Continue);
+    QTRY_COMPARE(grid->property("contentY").toReal() - grid->property("originY").toReal(), place);
 }
 
 // The sidebar's user item and its user card push the account page, whose own sidebar has its

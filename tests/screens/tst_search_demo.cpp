@@ -260,6 +260,7 @@ private Q_SLOTS:
     void initTestCase();
     void keywordOverBothSources_data();
     void keywordOverBothSources();
+    void uyghurTitleFromTheOnScreenKeys();
 };
 
 void TstSearchDemo::initTestCase()
@@ -411,6 +412,75 @@ void TstSearchDemo::keywordOverBothSources()
         QTRY_VERIFY(!detailPage);
         QCOMPARE(state->results()->count(), 2);
     }
+}
+
+// The landscape search with the remote alone: nothing is focused at open, the arrows walk to
+// the on-screen keys of "تارىم" (each chosen by where it is drawn, as a user looks for it), OK
+// types each, then "ئىزدەش" runs the search, which finds the Uyghur title on the demo
+// catalogue and on the demo script source.
+void TstSearchDemo::uyghurTitleFromTheOnScreenKeys()
+{
+    const QString keyword = QStringLiteral("تارىم");
+    const QString title = QStringLiteral("تارىم دەرياسى بويىدا");
+    DemoBackend demo;
+    DemoApp app(demo);
+    QVERIFY(app.loadSources());
+    QVERIFY(app.show(QSize(1280, 720)));
+    app.navigator.push(kitQml("PlainPage.qml"));
+    Route *route = app.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml")), {},
+                                      {{QStringLiteral("name"), QStringLiteral("search")}});
+    QVERIFY(route);
+    QPointer<QQuickItem> page = route->rootItem();
+    QTRY_VERIFY(findItem(page, QStringLiteral("searchZandu")));
+    QPointer<SearchScreenState> state = page->findChild<SearchScreenState *>(QStringLiteral("searchState"));
+    QVERIFY(state);
+    QTest::qWait(200);
+
+    auto centre = [](const QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    };
+    // Arrows towards the control named `name` until it has the focus.
+    auto walkTo = [&](const QString &name) {
+        QQuickItem *target = findItem(page, name);
+        if (!target)
+            return false;
+        for (int i = 0; i < 40; ++i) {
+            QQuickItem *focused = app.window->activeFocusItem();
+            if (focused == target)
+                return true;
+            if (!focused || !focused->activeFocusOnTab()) {
+                app.click(Qt::Key_Down);
+                continue;
+            }
+            const QPointF d = centre(target) - centre(focused);
+            if (std::abs(d.y()) > target->height() / 2)
+                app.click(d.y() < 0 ? Qt::Key_Up : Qt::Key_Down);
+            else
+                app.click(d.x() < 0 ? Qt::Key_Left : Qt::Key_Right);
+        }
+        return false;
+    };
+    for (const QChar letter : keyword) {
+        QVERIFY2(walkTo(QStringLiteral("key_") + letter), qPrintable(letter));
+        app.click(Qt::Key_Return);
+    }
+    QCOMPARE(state->text(), keyword);
+    QVERIFY(walkTo(QStringLiteral("searchGo")));
+    app.click(Qt::Key_Return);
+    QTRY_VERIFY(state->searched());
+    QTRY_VERIFY_WITH_TIMEOUT(!state->searching(), 20000);
+    VodListModel *results = state->results();
+    QStringList found;
+    for (int i = 0; i < results->count(); ++i) {
+        QCOMPARE(results->at(i).vod.vodName, title);
+        found << results->at(i).vod.sourceApiUrl;
+    }
+    found.sort();
+    QStringList expected{demo.server.url(QString::fromLatin1(demo::kCatalogueApiPath)),
+                         demo.server.url(QString::fromLatin1(demo::kScriptApiPath))};
+    expected.sort();
+    QCOMPARE(found, expected);
+    app.shot(QStringLiteral("search_demo_zandu_uyghur_keys"));
 }
 
 QTEST_MAIN(TstSearchDemo)

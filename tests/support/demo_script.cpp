@@ -31,6 +31,8 @@ constexpr DemoTitle kTitles[] = {
     {202, 2, "Turpan Grapes", "Ep 8"},
     // The demo catalogue has this title too: a search for "Qeshqer" finds it on both sources.
     {105, 2, "Qeshqer Hikayisi", "Ep 3"},
+    // And this one in Uyghur script, so the on-screen keyboard's "تارىم" finds it on both.
+    {301, 2, "تارىم دەرياسى بويىدا", "Ep 24"},
 };
 constexpr int kPageSize = 3;
 

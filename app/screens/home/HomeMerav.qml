@@ -27,6 +27,9 @@ Item {
         color: root.pageColor
     }
 
+    // The scrolling content opens where it was before a layout switch.
+    HomeListPlace { home: root.home; list: content; name: "meravContent" }
+
     // ---- Home tab ------------------------------------------------------------------------
     Item {
         id: homeTab

@@ -69,6 +69,11 @@ FocusScope {
         color: ZD.bg
     }
 
+    // The lists open where they were before a layout switch.
+    HomeListPlace { home: root.home; list: fullGrid; name: "zdGrid" }
+    HomeListPlace { home: root.home; list: continueCards; name: "zdContinue"; vertical: false }
+    HomeListPlace { home: root.home; list: categoryTabs; name: "zdCategories"; vertical: false }
+
     ZDScaled {
         anchors.fill: parent
 
@@ -146,7 +151,6 @@ FocusScope {
                         selected: !root.home.homeView && root.home.selectedCategory === tab.index
                         autofocus: !root.home.homeView && tab.index === 0
                         onTap: root.home.onCategoryTap(tab.index)
-                        onActiveFocusChanged: if (activeFocus) categoryTabs.positionViewAtIndex(tab.index, ListView.Contain)
                     }
                 }
 
@@ -186,8 +190,10 @@ FocusScope {
                 // Empty or failed.
                 Column {
                     objectName: "zdEmpty"
-                    visible: !root.home.loading && root.home.videos.count === 0
+                    visible: root.emptyShown
                     anchors.centerIn: parent
+                    // Below the continue row when that stays in the home view.
+                    anchors.verticalCenterOffset: homeColumn.visible ? (continueRow.height + 22 * root.s) / 2 : 0
                     spacing: 14 * root.s
                     width: Math.min(parent.width - 80 * root.s, 700 * root.s)
                     VIcon {
@@ -235,10 +241,12 @@ FocusScope {
                 }
 
                 // Home view: hero, continue row, heading and one grid row.
+                // While the first page loads the hero and the continue row show already; with
+                // no titles (none, or a failed load) the continue row stays above the empty state.
                 Flickable {
                     id: homeColumn
                     objectName: "zdHomeView"
-                    visible: root.home.homeView && root.home.videos.count > 0
+                    visible: root.home.homeView && (!root.emptyShown || root.home.continueItems.count > 0)
                     anchors.fill: parent
                     contentHeight: homeBody.height
                     interactive: false
@@ -252,7 +260,7 @@ FocusScope {
 
                         HomeHero {
                             objectName: "zdHero"
-                            visible: root.home.banners.count > 0
+                            visible: root.home.banners.count > 0 && !root.emptyShown
                             x: 60 * root.s
                             width: Math.max(0, parent.width - 120 * root.s)
                             height: visible ? root.home.heroHeightFor(root.s, root.height) : 0
@@ -262,6 +270,7 @@ FocusScope {
 
                         // Continue watching.
                         Column {
+                            id: continueRow
                             objectName: "zdContinueRow"
                             visible: root.home.continueItems.count > 0
                             x: 60 * root.s
@@ -293,7 +302,6 @@ FocusScope {
                                     height: 190 * root.s
                                     focusScale: 1.06
                                     onTap: root.home.openHistoryItem(card.index)
-                                    onActiveFocusChanged: if (activeFocus) continueCards.positionViewAtIndex(card.index, ListView.Contain)
                                     Column {
                                         anchors.fill: parent
                                         anchors.margins: 3 * root.s
@@ -350,6 +358,7 @@ FocusScope {
                         // Recommended heading.
                         Item {
                             objectName: "zdRecommend"
+                            visible: root.home.videos.count > 0
                             x: 60 * root.s
                             width: parent.width - 120 * root.s
                             height: 44 * root.s
@@ -384,17 +393,21 @@ FocusScope {
                             anchors.leftMargin: 60 * root.s
                             spacing: 10 * root.s
                             Repeater {
-                                model: Math.min(root.home.columns, root.home.videos.count)
+                                model: root.home.homeRow
                                 delegate: ZDVideoCard {
                                     id: rowCard
                                     required property int index
+                                    required property string vodName
+                                    required property string vodPic
+                                    required property string startTag
+                                    required property string endTag
                                     objectName: "zdRowCard" + rowCard.index
                                     width: 214 * root.s
                                     height: 280 * root.s
-                                    posterUrl: root.home.videos.get(rowCard.index, "vodPic") || ""
-                                    title: root.home.videos.get(rowCard.index, "vodName") || ""
-                                    startTag: root.home.videos.get(rowCard.index, "startTag") || ""
-                                    endTag: root.home.videos.get(rowCard.index, "endTag") || ""
+                                    posterUrl: rowCard.vodPic
+                                    title: rowCard.vodName
+                                    startTag: rowCard.startTag
+                                    endTag: rowCard.endTag
                                     onTap: root.home.openVideo(rowCard.index)
                                     onActiveFocusChanged: if (activeFocus) root.home.cardFocused(rowCard.index)
                                 }

@@ -90,7 +90,6 @@ Popup {
                             autofocus: group.index === 0 && chip.index === 0
                             focus: autofocus
                             onTap: root.home.chooseFilter(group.key, chip.modelData.v)
-                            onActiveFocusChanged: if (activeFocus) chips.positionViewAtIndex(chip.index, ListView.Contain)
                         }
                     }
                 }

@@ -55,6 +55,7 @@ HomeScreenState::HomeScreenState(QObject *parent)
     , m_filterModel({"key", "name", "values"})
     , m_bannerModel({"image", "tappable", "name"})
     , m_continueModel({"vodName", "vodPic", "progress", "episodeIndex", "positionMs"})
+    , m_homeRowModel({"vodId", "vodName", "vodPic", "startTag", "endTag"})
 {}
 
 HomeScreenState::~HomeScreenState() = default;
@@ -423,12 +424,19 @@ void HomeScreenState::setVideos(QList<VodModel> videos)
 {
     m_videos = std::move(videos);
     m_videoModel.replace(videoRows(m_videos));
+    updateHomeRow();
+}
+
+void HomeScreenState::updateHomeRow()
+{
+    m_homeRowModel.replace(m_videoModel.rows().mid(0, std::min<qsizetype>(columns(), m_videoModel.count())));
 }
 
 void HomeScreenState::appendVideos(const QList<VodModel> &videos)
 {
     m_videos.append(videos);
     m_videoModel.append(videoRows(videos));
+    updateHomeRow();
 }
 
 void HomeScreenState::setCategories(QList<CategoryModel> categories)
@@ -898,7 +906,9 @@ void HomeScreenState::onRemoteBack()
 {
     if (!isShown())
         return;
-    const BackInput in{m_zandu, m_gridOffset, m_topRowHasFocus, m_homeTabAttached, m_tabIndex};
+    // The home view's grid is one row that does not scroll: only the category grid's place counts.
+    const BackInput in{m_zandu, m_homeView ? 0.0 : m_gridOffset, m_topRowHasFocus, m_homeTabAttached,
+                       m_tabIndex};
     switch (backAction(in)) {
     case BackAction::ScrollTopFocusHome:
         Q_EMIT gridToTop(true);
@@ -926,6 +936,7 @@ void HomeScreenState::setGridWidth(qreal width)
     if (qFuzzyCompare(width + 1, m_gridWidth + 1))
         return;
     m_gridWidth = width;
+    updateHomeRow();
     Q_EMIT viewChanged();
 }
 
@@ -934,6 +945,7 @@ void HomeScreenState::setGridScale(qreal scale)
     if (scale <= 0 || qFuzzyCompare(scale, m_gridScale))
         return;
     m_gridScale = scale;
+    updateHomeRow();
     Q_EMIT viewChanged();
 }
 
@@ -1018,6 +1030,16 @@ QCoro::Task<void> HomeScreenState::pickSourceTask()
 double HomeScreenState::heroHeightFor(double scale, double windowHeight) const
 {
     return heroHeight(scale, windowHeight);
+}
+
+void HomeScreenState::keepListPlace(const QString &list, double offset)
+{
+    m_listPlaces.insert(list, offset);
+}
+
+double HomeScreenState::listPlace(const QString &list) const
+{
+    return m_listPlaces.value(list, 0.0);
 }
 
 QString HomeScreenState::continueLine(int row) const

@@ -55,6 +55,8 @@ class HomeScreenState : public ScreenState
     Q_PROPERTY(vorlu::RowListModel *filterGroups READ filterGroups CONSTANT FINAL)
     Q_PROPERTY(vorlu::RowListModel *banners READ banners CONSTANT FINAL)
     Q_PROPERTY(vorlu::RowListModel *continueItems READ continueItems CONSTANT FINAL)
+    // The Zandu home view's one grid row: the first min(columns, titles) rows of `videos`.
+    Q_PROPERTY(vorlu::RowListModel *homeRow READ homeRow CONSTANT FINAL)
     // Written by the page: the layout now drawn, the Zandu grid's place and focus.
     Q_PROPERTY(bool zandu READ zandu WRITE setZandu NOTIFY zanduChanged FINAL)
     Q_PROPERTY(qreal gridOffset READ gridOffset WRITE setGridOffset NOTIFY viewChanged FINAL)
@@ -110,6 +112,7 @@ public:
     RowListModel *filterGroups() { return &m_filterModel; }
     RowListModel *banners() { return &m_bannerModel; }
     RowListModel *continueItems() { return &m_continueModel; }
+    RowListModel *homeRow() { return &m_homeRowModel; }
     const QList<VodModel> &videoList() const { return m_videos; }
     const QList<CategoryModel> &categoryList() const { return m_categories; }
     const QList<HistoryItem> &continueList() const { return m_continueItems; }
@@ -181,6 +184,10 @@ public:
     Q_INVOKABLE void pickSource();
     Q_INVOKABLE double heroHeightFor(double scale, double windowHeight) const;
     Q_INVOKABLE QString continueLine(int row) const;
+    // The scroll place of one of the views' lists (by a name the view gives it), kept across
+    // a layout switch; 0 for a list not seen yet.
+    Q_INVOKABLE void keepListPlace(const QString &list, double offset);
+    Q_INVOKABLE double listPlace(const QString &list) const;
     Q_INVOKABLE bool zanduFilterChosen(const QString &key, const QString &value) const;
     // Pure rules the views bind to.
     Q_INVOKABLE double marqueeAlignment(double t) const;
@@ -239,6 +246,7 @@ private:
     void setCategories(QList<CategoryModel> categories);
     void setFilterGroups(QList<FilterGroup> groups);
     void setContinue(QList<HistoryItem> items);
+    void updateHomeRow();
     void readPageCount();
     void fillViewIfShort();
     void fillViewAfterNextFrame();
@@ -273,6 +281,7 @@ private:
     bool m_homeTabAttached = false;
     qreal m_gridWidth = 0;
     qreal m_gridScale = 1;
+    QHash<QString, double> m_listPlaces;
 
     ClockTimer *m_bannerTimer = nullptr;
     ClockTimer *m_clockTimer = nullptr;
@@ -287,6 +296,7 @@ private:
     RowListModel m_filterModel;
     RowListModel m_bannerModel;
     RowListModel m_continueModel;
+    RowListModel m_homeRowModel;
 };
 
 } // namespace vorlu

@@ -1,5 +1,7 @@
 #include "screens/home/row_list_model.h"
 
+#include <utility>
+
 namespace vorlu {
 
 RowListModel::RowListModel(QByteArrayList roles, QObject *parent)
@@ -16,12 +18,25 @@ QVariant RowListModel::get(int index, const QString &role) const
 
 void RowListModel::replace(QList<QVariantMap> rows)
 {
-    const bool sizeChanged = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (sizeChanged)
+    if (rows.size() != m_rows.size()) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
         Q_EMIT countChanged();
+        return;
+    }
+    // Same length: each run of rows that differ is reported as changed.
+    const QList<QVariantMap> old = std::exchange(m_rows, std::move(rows));
+    for (int i = 0; i < m_rows.size();) {
+        if (m_rows[i] == old[i]) {
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < m_rows.size() && m_rows[i] != old[i])
+            ++i;
+        Q_EMIT dataChanged(index(first), index(i - 1));
+    }
 }
 
 void RowListModel::append(const QList<QVariantMap> &rows)

@@ -1,6 +1,7 @@
 // A list model of rows (maps of role name to value) with fixed role names, for screen states:
-// a list replaced whole, or rows appended at the end (a further page), never edited in place.
-// GUI-thread only; owned by its state.
+// a list replaced whole, or rows appended at the end (a further page). A replacement of the
+// same length reports the rows that differ (the views keep their delegates and the focus);
+// one of another length resets the model. GUI-thread only; owned by its state.
 #pragma once
 
 #include <QAbstractListModel>

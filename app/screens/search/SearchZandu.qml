@@ -72,6 +72,12 @@ ZDScaled {
                         verticalAlignment: TextInput.AlignVCenter
                         background: Item {}
                         onAccepted: root.search.search()
+                        // Left and Right move the caret and stay in the field, also at its ends;
+                        // the keys typed next go where the caret is.
+                        Keys.priority: Keys.AfterItem
+                        Keys.onLeftPressed: (event) => event.accepted = true
+                        Keys.onRightPressed: (event) => event.accepted = true
+                        onCursorPositionChanged: if (activeFocus) root.search.setEditorText(text, cursorPosition, cursorPosition)
 
                         // The caret of the on-screen keyboard's field, shown steadily: the field is
                         // read-only and never takes the focus for typing.

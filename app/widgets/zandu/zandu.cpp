@@ -1,6 +1,7 @@
 #include "widgets/zandu/zandu.h"
 
 #include "device/device_info.h"
+#include "navigation/focus_keeper.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -102,8 +103,13 @@ void ZdPalette::setViewSize(const QSizeF &size)
 {
     if (m_view == size)
         return;
+    const bool wasZandu = zanduMode();
+    const bool hadSize = !m_view.isEmpty();
     m_view = size;
     Q_EMIT viewChanged();
+    // A remote needs a focused control in the layout it switched to.
+    if (hadSize && !wasZandu && zanduMode())
+        FocusKeeper::layoutSwitched();
 }
 
 bool ZdPalette::isZanduModeFor(qreal width, qreal height) const

@@ -1,0 +1,189 @@
+#include "navigation/focus_keeper.h"
+
+#include "navigation/navigator.h"
+#include "navigation/tv_remote_spatial.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace vorlu {
+
+namespace {
+
+QList<QPointer<FocusKeeper>> &keepers()
+{
+    static QList<QPointer<FocusKeeper>> all; // GUI thread only
+    return all;
+}
+
+QRectF sceneRectOf(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool isInside(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FocusKeeper::FocusKeeper(QQuickWindow *window, NavigatorApi *navigator, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_navigator(navigator)
+{
+    keepers().append(this);
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeper::onFocusChanged);
+}
+
+FocusKeeper::~FocusKeeper()
+{
+    untrack();
+    keepers().removeAll(this);
+}
+
+void FocusKeeper::layoutSwitched()
+{
+    for (const auto &keeper : std::as_const(keepers())) {
+        if (keeper)
+            QMetaObject::invokeMethod(keeper, &FocusKeeper::focusFirstIfNone, Qt::QueuedConnection);
+    }
+}
+
+QQuickItem *FocusKeeper::groupOf(QQuickItem *control, QQuickItem *routeRoot)
+{
+    if (!control || !routeRoot)
+        return nullptr;
+    const QSizeF whole = routeRoot->size();
+    for (QQuickItem *p = control->parentItem(); p && p != routeRoot; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") && !p->isFocusScope())
+            continue;
+        if (p->width() >= whole.width() - 0.5 && p->height() >= whole.height() - 0.5)
+            continue; // a layout's own scope
+        // A list's content item holds its delegates: the list is the group.
+        return p;
+    }
+    return nullptr;
+}
+
+QQuickItem *FocusKeeper::topRoot() const
+{
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    return top ? top->rootItem() : nullptr;
+}
+
+void FocusKeeper::onFocusChanged()
+{
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    if (focused && focused == m_control)
+        return;
+    QQuickItem *root = topRoot();
+    if (focused && root && isInside(root, focused) && SpatialNavigator::isControl(focused)) {
+        track(focused);
+        SpatialNavigator::reveal(focused);
+        return;
+    }
+    // The focus left the tracked control for something that is none: the control went (or
+    // was hidden) under it, or the focus moved on purpose (a page opened above). Decide once
+    // the current change has settled.
+    scheduleCheck();
+}
+
+void FocusKeeper::track(QQuickItem *control)
+{
+    untrack();
+    m_control = control;
+    m_rect = sceneRectOf(control);
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    m_route = top;
+    m_group = groupOf(control, top ? top->rootItem() : nullptr);
+    m_links << connect(control, &QQuickItem::visibleChanged, this, &FocusKeeper::scheduleCheck);
+    m_links << connect(control, &QQuickItem::enabledChanged, this, &FocusKeeper::scheduleCheck);
+    m_links << connect(control, &QObject::destroyed, this, &FocusKeeper::scheduleCheck);
+    // Remember where it sits while it is shown: a deleted control has no place to ask.
+    auto keepRect = [this] {
+        if (m_control && m_control->isVisible())
+            m_rect = sceneRectOf(m_control);
+    };
+    m_links << connect(control, &QQuickItem::xChanged, this, keepRect);
+    m_links << connect(control, &QQuickItem::yChanged, this, keepRect);
+}
+
+void FocusKeeper::untrack()
+{
+    for (const auto &link : std::as_const(m_links))
+        disconnect(link);
+    m_links.clear();
+    m_control = nullptr;
+}
+
+void FocusKeeper::scheduleCheck()
+{
+    if (m_checkPending)
+        return;
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, &FocusKeeper::check, Qt::QueuedConnection);
+}
+
+void FocusKeeper::check()
+{
+    m_checkPending = false;
+    if (!m_window || !m_route)
+        return;
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    // Only a loss inside the route that is still on top is mended: a covered page keeps its
+    // focus for when it shows again, and a closed route's controls go with it.
+    if (top != m_route || m_route->isClosed())
+        return;
+    QQuickItem *root = top->rootItem();
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (focused && root && isInside(root, focused) && SpatialNavigator::isControl(focused)) {
+        if (focused != m_control)
+            track(focused);
+        return;
+    }
+    const bool lost = !m_control || !SpatialNavigator::isControl(m_control) || !isInside(root, m_control);
+    if (!lost) {
+        // The control is still there and shown but no longer focused: the focus moved on
+        // purpose (to the route's root, to nothing). Leave it.
+        untrack();
+        m_route = nullptr;
+        return;
+    }
+    QQuickItem *next = nullptr;
+    if (m_group && isInside(root, m_group) && m_group->isVisible())
+        next = SpatialNavigator::nearestControl(m_group, m_rect);
+    if (!next)
+        next = SpatialNavigator::firstControl(root);
+    untrack();
+    if (!next) {
+        m_route = nullptr;
+        return;
+    }
+    next->forceActiveFocus(Qt::OtherFocusReason);
+    SpatialNavigator::reveal(next);
+}
+
+void FocusKeeper::focusFirstIfNone()
+{
+    if (!m_window || !m_navigator || m_navigator->isModalOnTop())
+        return;
+    QQuickItem *root = topRoot();
+    if (!root)
+        return;
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (focused && isInside(root, focused) && SpatialNavigator::isControl(focused))
+        return;
+    if (QQuickItem *first = SpatialNavigator::firstControl(root)) {
+        first->forceActiveFocus(Qt::OtherFocusReason);
+        SpatialNavigator::reveal(first);
+    }
+}
+
+} // namespace vorlu
