@@ -150,6 +150,9 @@ MpvFrameItem::MpvFrameItem(QQuickItem *parent)
 {
     // The renderer picks the texture size (targetTextureSize); the scene graph scales it.
     setTextureFollowsItemSize(false);
+    // Made inside an item already in a window: the base class saw that scene change.
+    if (QQuickWindow *w = window())
+        itemChange(ItemSceneChange, ItemChangeData(w));
 }
 
 MpvFrameItem::~MpvFrameItem()
@@ -215,6 +218,12 @@ void MpvFrameItem::onFrameReady()
 
 void MpvFrameItem::updateDrawing()
 {
+    // Shown before its window was exposed (visibility changes come first): look again after
+    // the window's first frame.
+    if (m_share && isVisible() && window() && !window()->isExposed()) {
+        connect(window(), &QQuickWindow::frameSwapped, this, &MpvFrameItem::updateDrawing,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     const bool drawing = m_share && isDrawing();
     if (drawing == m_drawing)
         return;

@@ -105,7 +105,10 @@ int runBare(bool withVideo, const QString &clip)
     std::shared_ptr<MpvPlayer> player;
     if (withVideo) {
         player = makePlayer();
-        auto *video = new MpvVideoItem(view.contentItem());
+        // Made outside the window and then put in, as QML does.
+        auto *video = new MpvVideoItem;
+        video->setParentItem(view.contentItem());
+        video->setParent(view.contentItem());
         video->setZ(-1);
         video->setSize(QSizeF(kWidth, kHeight));
         video->setSource(player.get());
