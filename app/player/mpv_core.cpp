@@ -217,7 +217,7 @@ void MpvRenderShare::skipFrame(QOpenGLContext *gl)
             return;
         ctx = m_context;
     }
-    if (!(mpv_render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME))
+    if (!hasNewFrame(ctx))
         return;
     mpv_opengl_fbo target{0, 1, 1, 0};
     int skip = 1;
@@ -227,6 +227,12 @@ void MpvRenderShare::skipFrame(QOpenGLContext *gl)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(ctx, params);
+    frameTaken();
+}
+
+bool MpvRenderShare::hasNewFrame(mpv_render_context *ctx)
+{
+    return mpv_render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME;
 }
 
 bool MpvRenderShare::hasContext() const
@@ -297,6 +303,10 @@ MpvCore::MpvCore(MpvCoreOptions options, QObject *parent)
         return;
     }
     g_liveHandles.fetch_add(1);
+    // The screens draw their own controls; libmpv's on-screen messages would also ask for
+    // redraws of a frame that did not change, which the views do not make.
+    if (m_renderOutput)
+        mpv_set_option_string(m_handle, "osd-level", "0");
     for (const auto &[name, value] : std::as_const(options.options)) {
         if (mpv_set_option_string(m_handle, name.constData(), value.constData()) < 0)
             qCDebug(lcMpv) << "option refused:" << name;

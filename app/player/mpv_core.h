@@ -67,6 +67,14 @@ public:
     // Render thread, `gl` current: takes the pending frame without drawing it.
     void skipFrame(QOpenGLContext *gl);
 
+    // Render thread: whether libmpv has queued a new frame since the last one taken (only an
+    // update callback with this answer calls for drawing; the others change nothing in the
+    // picture). A frame taken, drawn or skipped, advances the serial that views compare.
+    static bool hasNewFrame(mpv_render_context *ctx);
+    void frameTaken() { m_frameSerial.fetch_add(1); }
+    // Frames taken from libmpv so far (any thread).
+    quint64 frameSerial() const { return m_frameSerial.load(); }
+
 Q_SIGNALS:
     void frameReady();     // a new frame should be drawn (GUI thread)
     void contextCreated(); // the first context exists (GUI thread)
@@ -88,6 +96,7 @@ private:
     QMetaObject::Connection m_invalidated;
     std::function<void(bool)> m_done;
     QSet<const void *> m_drawing; // GUI thread
+    std::atomic<quint64> m_frameSerial{0};
 };
 
 struct MpvCoreOptions

@@ -10,6 +10,7 @@
 #include <QRunnable>
 #include <QSGRectangleNode>
 #include <clocale>
+#include <optional>
 
 #include <mpv/render_gl.h>
 
@@ -23,30 +24,75 @@ void prepareVideoOutput()
 
 namespace {
 
+quint64 packSize(QSize s)
+{
+    return (quint64(quint32(s.width())) << 32) | quint32(s.height());
+}
+
+QSize unpackSize(quint64 v)
+{
+    return QSize(int(v >> 32), int(v & 0xffffffffu));
+}
+
 class FrameRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         auto *frame = static_cast<MpvFrameItem *>(item);
+        if (frame->share() != m_share)
+            m_drawnSerial.reset();
         m_share = frame->share();
         m_window = frame->window();
         m_frames = frame->frameCounter();
+        m_textureSizeCell = frame->textureSizeCell();
         m_drawing = frame->isDrawing();
+        const QSize target = frame->targetTextureSize();
+        if (target != m_target) {
+            m_target = target;
+            invalidateFramebufferObject();
+        }
+    }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &itemSize) override
+    {
+        const QSize size = m_target.isEmpty() ? itemSize : m_target;
+        m_textureFresh = true;
+        if (m_textureSizeCell)
+            m_textureSizeCell->store(packSize(size));
+        return new QOpenGLFramebufferObject(size);
     }
 
     void render() override
     {
         QOpenGLContext *gl = QOpenGLContext::currentContext();
         mpv_render_context *ctx = m_share ? m_share->acquire(gl, m_window) : nullptr;
-        QOpenGLFramebufferObject *fbo = framebufferObject();
-        // A hidden view draws nothing (the scene graph may still ask it for its first frame).
-        if (!ctx || !m_drawing) {
-            gl->functions()->glClearColor(0, 0, 0, 1);
-            gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+        if (!ctx) {
+            // No player (yet, or any more): black, once.
+            if (m_textureFresh || m_drawnSerial) {
+                gl->functions()->glClearColor(0, 0, 0, 1);
+                gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+            }
+            m_textureFresh = false;
+            m_drawnSerial.reset();
             return;
         }
-        mpv_render_context_update(ctx);
+        // A hidden view draws nothing (the scene graph may still ask it for its first frame);
+        // the frames go to the views that are shown, or are taken without drawing.
+        if (!m_drawing) {
+            if (m_textureFresh) {
+                gl->functions()->glClearColor(0, 0, 0, 1);
+                gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+                m_textureFresh = false;
+                m_drawnSerial.reset();
+            }
+            return;
+        }
+        const bool newFrame = MpvRenderShare::hasNewFrame(ctx);
+        // Only the interface changed: the texture already holds this frame.
+        if (!newFrame && !m_textureFresh && m_drawnSerial == m_share->frameSerial())
+            return;
+        QOpenGLFramebufferObject *fbo = framebufferObject();
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
         int block = 0;
@@ -58,6 +104,10 @@ public:
         };
         mpv_render_context_render(ctx, params);
         QQuickOpenGLUtils::resetOpenGLState();
+        if (newFrame)
+            m_share->frameTaken();
+        m_drawnSerial = m_share->frameSerial();
+        m_textureFresh = false;
         // The GUI thread runs on while a frame renders (threaded render loop), so the item may
         // already be gone: count through the counter the two share.
         if (m_frames)
@@ -68,7 +118,13 @@ private:
     std::shared_ptr<MpvRenderShare> m_share;
     QQuickWindow *m_window = nullptr;
     std::shared_ptr<std::atomic<int>> m_frames;
+    std::shared_ptr<std::atomic<quint64>> m_textureSizeCell;
     bool m_drawing = false;
+    QSize m_target;
+    // The texture was just made: its content is undefined until drawn.
+    bool m_textureFresh = true;
+    // The frame serial the texture shows (none before the first frame).
+    std::optional<quint64> m_drawnSerial;
 };
 
 // Makes the render context without drawing (render thread, the window's context current).
@@ -91,7 +147,13 @@ private:
 // ---------------------------------------------------------------------------------------------
 MpvFrameItem::MpvFrameItem(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
-{}
+{
+    // The renderer picks the texture size (targetTextureSize); the scene graph scales it.
+    setTextureFollowsItemSize(false);
+    // Made inside an item already in a window: the base class saw that scene change.
+    if (QQuickWindow *w = window())
+        itemChange(ItemSceneChange, ItemChangeData(w));
+}
 
 MpvFrameItem::~MpvFrameItem()
 {
@@ -126,6 +188,28 @@ bool MpvFrameItem::isDrawing() const
     return isVisible() && window() && window()->isExposed();
 }
 
+void MpvFrameItem::setVideoSize(QSize size)
+{
+    if (size == m_videoSize)
+        return;
+    m_videoSize = size;
+    update();
+}
+
+QSize MpvFrameItem::targetTextureSize() const
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize shown(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
+    if (m_videoSize.width() <= 0 || m_videoSize.height() <= 0)
+        return shown;
+    return QSize(qMin(m_videoSize.width(), shown.width()), qMin(m_videoSize.height(), shown.height()));
+}
+
+QSize MpvFrameItem::textureSize() const
+{
+    return unpackSize(m_textureSize->load());
+}
+
 void MpvFrameItem::onFrameReady()
 {
     if (m_drawing)
@@ -134,6 +218,12 @@ void MpvFrameItem::onFrameReady()
 
 void MpvFrameItem::updateDrawing()
 {
+    // Shown before its window was exposed (visibility changes come first): look again after
+    // the window's first frame.
+    if (m_share && isVisible() && window() && !window()->isExposed()) {
+        connect(window(), &QQuickWindow::frameSwapped, this, &MpvFrameItem::updateDrawing,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     const bool drawing = m_share && isDrawing();
     if (drawing == m_drawing)
         return;
@@ -224,6 +314,11 @@ int MpvVideoItem::framesDrawn() const
     return m_frame->framesDrawn();
 }
 
+QSize MpvVideoItem::textureSize() const
+{
+    return m_frame->textureSize();
+}
+
 QRectF MpvVideoItem::pictureRect() const
 {
     const QSizeF box = size();
@@ -243,6 +338,7 @@ void MpvVideoItem::relayout()
     const QRectF r = pictureRect();
     m_frame->setPosition(r.topLeft());
     m_frame->setSize(r.size());
+    m_frame->setVideoSize(m_core ? m_core->videoSize() : QSize());
 }
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

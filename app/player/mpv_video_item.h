@@ -1,8 +1,11 @@
 // The video view: a Qt Quick item that draws a libmpv player through the OpenGL render API
 // (render context made and freed on the render thread, shared by every view of the player),
 // on black, with the picture fitted (contain, cover, fill) in the item's own geometry.
-// One player may be shown by several views in turn. Needs the OpenGL scene graph
-// (prepareVideoOutput before the first window). GUI thread, except the renderer.
+// The picture is rendered into a texture of the video's own size (or the picture's on
+// screen, when smaller), only when libmpv has a new frame, and the scene graph scales it;
+// frames in which only the interface changed reuse that texture. The render thread never
+// waits for the player. One player may be shown by several views in turn. Needs the OpenGL
+// scene graph (prepareVideoOutput before the first window). GUI thread, except the renderer.
 #pragma once
 
 #include "player/mpv_core.h"
@@ -46,6 +49,8 @@ public:
     QRectF pictureRect() const;
     // Frames this view has drawn so far (diagnostics, tests and benchmarks).
     int framesDrawn() const;
+    // The size of the texture the picture is rendered into (empty before the first frame).
+    QSize textureSize() const;
 
 Q_SIGNALS:
     void sourceChanged();
@@ -84,6 +89,15 @@ public:
     std::shared_ptr<std::atomic<int>> frameCounter() const { return m_framesDrawn; }
     int framesDrawn() const { return m_framesDrawn->load(); }
 
+    // The video's display size (empty while unknown): the texture is no larger.
+    void setVideoSize(QSize size);
+    // The texture size for the picture now: the video's size, limited on each side to the
+    // picture's size on screen in device pixels (that size alone while the video's is unknown).
+    QSize targetTextureSize() const;
+    // Render thread writes, GUI thread reads (tests): the size of the current texture.
+    std::shared_ptr<std::atomic<quint64>> textureSizeCell() const { return m_textureSize; }
+    QSize textureSize() const;
+
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -97,7 +111,9 @@ private:
     QMetaObject::Connection m_windowConnection;
     QPointer<QQuickWindow> m_window;
     bool m_drawing = false;
+    QSize m_videoSize;
     std::shared_ptr<std::atomic<int>> m_framesDrawn = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<quint64>> m_textureSize = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace vorlu

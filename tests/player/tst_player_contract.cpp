@@ -7,8 +7,12 @@
 #include "fake_app_player.h"
 #include "fake_clock.h"
 #include "player/mpv_player.h"
+#include "player/mpv_video_item.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -201,6 +205,8 @@ private Q_SLOTS:
     void disposeRules();
     void seekAndPlayAfterTheEnd_data() { players(); }
     void seekAndPlayAfterTheEnd();
+    void viewDrawsNewFramesOnly_data();
+    void viewDrawsNewFramesOnly();
 
 private:
     void players()
@@ -406,5 +412,90 @@ void TestPlayerContract::seekAndPlayAfterTheEnd()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? "" : errors.first().at(0).toString()));
 }
 
-QTEST_GUILESS_MAIN(TestPlayerContract)
+// A shown view draws every new frame of the player, once; frames in which only the interface
+// changed (an animation beside the view, the view moved, hidden and shown again, the player
+// paused) draw nothing. Counted in the view against libmpv's own frame count. Only the libmpv
+// player has a picture (the scripted one's view is empty).
+void TestPlayerContract::viewDrawsNewFramesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("MpvPlayer") << QStringLiteral("mpv");
+}
+
+void TestPlayerContract::viewDrawsNewFramesOnly()
+{
+    prepareVideoOutput();
+    MpvPlayerOptions o;
+    o.extraOptions = {{"ao", "null"}, {"loop-file", "inf"}};
+    MpvPlayer player(o);
+    auto frameCount = [&player](const char *name) {
+        return player.core()->propertyString(name).value_or(QStringLiteral("0")).toLongLong();
+    };
+    // Frames libmpv showed: its frame number, less the frames it dropped on the way.
+    auto shownByPlayer = [&] {
+        return frameCount("estimated-frame-number") - frameCount("frame-drop-count")
+               - frameCount("decoder-frame-drop-count");
+    };
+
+    QQuickWindow window;
+    window.resize(640, 480);
+    MpvVideoItem view(window.contentItem());
+    view.setSize(QSizeF(640, 480));
+    view.setSource(&player);
+    QQmlEngine engine;
+    QQmlComponent spinner(&engine);
+    spinner.setData("import QtQuick\nRectangle { width: 20; height: 20; color: 'red'\n"
+                    "RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: -1 } }",
+                    QUrl());
+    std::unique_ptr<QQuickItem> animation(qobject_cast<QQuickItem *>(spinner.create()));
+    QVERIFY2(animation, qPrintable(spinner.errorString()));
+    animation->setParentItem(window.contentItem());
+    int swaps = 0;
+    connect(&window, &QQuickWindow::frameSwapped, this, [&swaps] { ++swaps; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    await(player.open(test::mediaFixture("clip8.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > 5, 10'000);
+    // The 320 × 240 picture is rendered at its own size, not the view's.
+    QCOMPARE(view.textureSize(), QSize(320, 240));
+
+    // Playing: one drawing per frame that libmpv showed.
+    const int drawnBefore = view.framesDrawn();
+    const qint64 shownBefore = shownByPlayer();
+    QTest::qWait(1500);
+    const int drawn = view.framesDrawn() - drawnBefore;
+    const qint64 shown = shownByPlayer() - shownBefore;
+    QVERIFY2(shown > 10, qPrintable(QString::number(shown)));
+    QVERIFY2(qAbs(drawn - shown) <= 2,
+             qPrintable(QStringLiteral("%1 drawn, %2 shown").arg(drawn).arg(shown)));
+
+    // Paused: the interface goes on drawing, the view does not.
+    await(player.pause());
+    QTest::qWait(500);
+    const int pausedDrawn = view.framesDrawn();
+    swaps = 0;
+    view.setX(1);
+    QTest::qWait(100);
+    view.setVisible(false);
+    QTest::qWait(100);
+    view.setVisible(true);
+    view.update();
+    QTest::qWait(600);
+    QVERIFY2(swaps > 10, qPrintable(QString::number(swaps)));
+    QCOMPARE(view.framesDrawn(), pausedDrawn);
+
+    // A seek while paused brings the new picture, and then the view is still again.
+    await(player.seek(std::chrono::seconds(4)));
+    QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > pausedDrawn, 5000);
+    QTest::qWait(500);
+    const int afterSeek = view.framesDrawn();
+    QVERIFY2(afterSeek - pausedDrawn <= 2, qPrintable(QString::number(afterSeek - pausedDrawn)));
+    view.setX(0);
+    QTest::qWait(500);
+    QCOMPARE(view.framesDrawn(), afterSeek);
+    await(player.dispose());
+}
+
+QTEST_MAIN(TestPlayerContract)
 #include "tst_player_contract.moc"

@@ -13,6 +13,7 @@
 #include "providers/user_provider.h"
 #include "screens/home/home_rules.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_stepper.h"
 #include "screens/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
@@ -183,6 +184,9 @@ private Q_SLOTS:
     void bannerRules();
     void labels();
     void pageEffectAndMarquee();
+    void steppers_data();
+    void steppers();
+    void stepperRunsOnlyWhenAsked();
     void footLines_data();
     void footLines();
 
@@ -880,6 +884,72 @@ void TstHomeScreen::pageEffectAndMarquee()
     QCOMPARE(marqueeAlignment(0), 1.0);
     QCOMPARE(marqueeAlignment(0.5), 0.0);
     QCOMPARE(marqueeAlignment(1), -1.0);
+}
+
+// The notice strip's slide (16 s, 0 to 1) and the skeleton's pulse (0.35 to 0.75 and back,
+// 1200 ms each way) move in whole 60 ms steps.
+void TstHomeScreen::steppers_data()
+{
+    QTest::addColumn<int>("durationMs");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("bounce");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<double>("value");
+    QTest::newRow("strip at rest") << 16000 << 0.0 << 1.0 << false << 0 << 0.0;
+    QTest::newRow("strip before its first step") << 16000 << 0.0 << 1.0 << false << 59 << 0.0;
+    QTest::newRow("strip after one step") << 16000 << 0.0 << 1.0 << false << 60 << 0.00375;
+    QTest::newRow("strip half way") << 16000 << 0.0 << 1.0 << false << 8040 << 0.5025;
+    QTest::newRow("strip starts again") << 16000 << 0.0 << 1.0 << false << 16020 << 0.00125;
+    QTest::newRow("pulse at its start") << 2400 << 0.35 << 0.75 << true << 0 << 0.35;
+    QTest::newRow("pulse rising") << 2400 << 0.35 << 0.75 << true << 600 << 0.55;
+    QTest::newRow("pulse at its top") << 2400 << 0.35 << 0.75 << true << 1200 << 0.75;
+    QTest::newRow("pulse falling") << 2400 << 0.35 << 0.75 << true << 1800 << 0.55;
+    QTest::newRow("pulse back down") << 2400 << 0.35 << 0.75 << true << 2400 << 0.35;
+}
+
+void TstHomeScreen::steppers()
+{
+    QFETCH(int, durationMs);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, bounce);
+    QFETCH(int, elapsedMs);
+    QFETCH(double, value);
+    FakeClock clock;
+    HomeStepper stepper;
+    stepper.setClock(&clock);
+    stepper.setDurationMs(durationMs);
+    stepper.setFrom(from);
+    stepper.setTo(to);
+    stepper.setBounce(bounce);
+    stepper.setRunning(true);
+    QSignalSpy changes(&stepper, &HomeStepper::valueChanged);
+    clock.advance(elapsedMs);
+    QVERIFY2(qAbs(stepper.value() - value) < 1e-9, qPrintable(QString::number(stepper.value())));
+    QCOMPARE(changes.size(), elapsedMs / 60); // one redraw per step, none in between
+}
+
+// Not running (hidden): no timer, no steps; running again goes on from where it stood.
+void TstHomeScreen::stepperRunsOnlyWhenAsked()
+{
+    FakeClock clock;
+    HomeStepper stepper;
+    stepper.setClock(&clock);
+    stepper.setDurationMs(16000);
+    QCOMPARE(clock.pendingCount(), 0);
+    clock.advance(600);
+    QCOMPARE(stepper.value(), 0.0);
+    stepper.setRunning(true);
+    clock.advance(120);
+    QCOMPARE(stepper.value(), 0.0075);
+    stepper.setRunning(false);
+    QCOMPARE(clock.pendingCount(), 0);
+    clock.advance(6000);
+    QCOMPARE(stepper.value(), 0.0075);
+    stepper.setRunning(true);
+    clock.advance(60);
+    QCOMPARE(stepper.value(), 0.01125);
 }
 
 void TstHomeScreen::footLines_data()

@@ -285,7 +285,8 @@ void TstHomeViews::noticeMotion()
     QVERIFY(l.item("noticeStrip")->property("moving").toBool());
     const QImage first = l.shot(QStringLiteral("notice_a"));
     const qreal x0 = moving->x();
-    QTest::qWait(1500);
+    // The strip steps on the page's clock.
+    l.f.clock.advance(1500);
     const QImage second = l.shot(QStringLiteral("notice_b"));
     QVERIFY(moving->x() != x0);
     const QRect band = l.item("noticeStrip")->mapRectToScene(QRectF(0, 0, 720, 30)).toRect();

@@ -13,6 +13,8 @@ Item {
 
     property HomeScreenState home
     readonly property int pageCount: home && home.banners.count > 0 ? home.banners.count : 1
+    // The picture of the current page once it has loaded.
+    property url shownImage
 
     implicitHeight: 180
     LayoutMirroring.enabled: false
@@ -58,14 +60,19 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
+                id: panel
                 radius: 14
                 color: "#0E141C"
                 clip: true
 
+                // Until this page's picture has loaded, the picture shown last stays (from the
+                // image cache); the fallback only where there is none, or no picture to load.
+                readonly property bool loading: page.image !== "" && picture.status !== Image.Ready
+                                                && picture.status !== Image.Error
                 Image {
                     id: fallback
                     anchors.fill: parent
-                    visible: picture.status !== Image.Ready
+                    visible: picture.status !== Image.Ready && held.status !== Image.Ready
                     source: "qrc:/assets/images/merav/app_banner.png"
                     fillMode: Image.PreserveAspectCrop
                 }
@@ -78,6 +85,15 @@ Item {
                     color: "#FFFFFF"
                 }
                 Image {
+                    id: held
+                    objectName: "bannerHeld" + page.index
+                    anchors.fill: parent
+                    source: panel.loading ? root.shownImage : ""
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: status === Image.Ready
+                }
+                Image {
                     id: picture
                     objectName: "bannerImage" + page.index
                     anchors.fill: parent
@@ -86,6 +102,8 @@ Item {
                     asynchronous: true
                     visible: status === Image.Ready
                 }
+                readonly property bool shown: picture.status === Image.Ready && page.index === pager.currentIndex
+                onShownChanged: if (shown) root.shownImage = picture.source
             }
             InkArea {
                 anchors.fill: parent

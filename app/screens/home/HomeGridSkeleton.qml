@@ -1,22 +1,28 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Vorlu.Screens
 
 // Nine pulsing placeholder cells in the grid's own arrangement, shown while the first list
-// loads with nothing to show.
+// loads with nothing to show. The pulse (0.35 to 0.75 and back, 1200 ms each way) moves in
+// 60 ms steps, and only while the skeleton is shown.
 Grid {
     id: root
     objectName: "gridSkeleton"
 
     property real cellWidth: 100
-    property real value: 0.35
+    readonly property real value: pulse.value
 
     columns: 3
     spacing: 8
 
-    SequentialAnimation on value {
-        loops: Animation.Infinite
-        NumberAnimation { from: 0.35; to: 0.75; duration: 1200 }
-        NumberAnimation { from: 0.75; to: 0.35; duration: 1200 }
+    HomeStepper {
+        id: pulse
+        durationMs: 2400
+        stepMs: 60
+        from: 0.35
+        to: 0.75
+        bounce: true
+        running: root.visible
     }
 
     Repeater {

@@ -1,9 +1,11 @@
 import QtQuick
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // The Merav notice strip: a megaphone and the notice on one line. A text wider than the strip
 // less 8 slides from its start at the right edge to its end at the left edge every 16 s; a
-// text that fits stands still, centred. The whole strip is tappable.
+// text that fits stands still, centred. The whole strip is tappable. The slide moves in 60 ms
+// steps (about 17 redraws a second), and only while the strip is shown.
 Item {
     id: root
     objectName: "noticeStrip"
@@ -13,15 +15,14 @@ Item {
     signal tapped()
 
     readonly property bool moving: measure.advanceWidth > lane.width - 8
-    property real t: 0
+    readonly property real t: stepper.value
 
     implicitHeight: 30
 
-    NumberAnimation on t {
-        from: 0
-        to: 1
-        duration: 16000
-        loops: Animation.Infinite
+    HomeStepper {
+        id: stepper
+        durationMs: 16000
+        stepMs: 60
         running: root.moving && root.visible
     }
 

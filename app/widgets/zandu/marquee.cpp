@@ -121,6 +121,10 @@ void MarqueeController::measure(qreal textWidth, qreal boxWidth)
 
 void MarqueeController::tick()
 {
+    // Hidden (a page above, another tab) or in a window not shown: no step, so no redraw; it
+    // goes on from where it stood when shown again.
+    if (m_box && (!m_box->isVisible() || !m_box->window() || !m_box->window()->isExposed()))
+        return;
     const qreal next = m_offset + stepPx();
     setOffset(next >= m_textWidth + kGapPx ? 0 : next);
 }
