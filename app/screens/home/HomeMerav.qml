@@ -65,6 +65,7 @@ Item {
                             width: Math.min(implicitWidth, 160)
                             anchors.verticalCenter: parent.verticalCenter
                             content: root.home.sourceName
+                            isolate: true
                             size: 14
                             font.bold: true
                             color: root.inkColor
@@ -134,6 +135,7 @@ Item {
                             id: chipLabel
                             anchors.centerIn: parent
                             content: chip.typeName
+                            isolate: true
                             size: chip.selected ? 16 : 14
                             font.bold: chip.selected
                             color: chip.selected ? ZD.accent : root.greyColor
@@ -370,6 +372,7 @@ Item {
                             VText {
                                 width: 160
                                 content: card.vodName
+                                isolate: true
                                 size: 12
                                 color: root.inkColor
                                 elide: Text.ElideRight
@@ -501,7 +504,7 @@ Item {
                                     height: 18
                                     radius: 5
                                     color: ZD.accent
-                                    VText { id: startText; anchors.centerIn: parent; content: cell.startTag; size: 10; color: "#0B0F14"; font.bold: true }
+                                    VText { id: startText; anchors.centerIn: parent; content: cell.startTag; isolate: true; size: 10; color: "#0B0F14"; font.bold: true }
                                 }
                                 Rectangle {
                                     visible: cell.endTag !== ""
@@ -518,6 +521,7 @@ Item {
                                         anchors.centerIn: parent
                                         width: Math.min(implicitWidth, parent.width - 8)
                                         content: cell.endTag
+                                        isolate: true
                                         size: 10
                                         color: "#FFFFFF"
                                         elide: Text.ElideRight
@@ -529,6 +533,7 @@ Item {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 content: cell.vodName
+                                isolate: true
                                 size: 12
                                 color: root.inkColor
                                 elide: Text.ElideRight

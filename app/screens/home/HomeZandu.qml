@@ -330,6 +330,7 @@ FocusScope {
                                         VText {
                                             width: parent.width
                                             content: card.vodName
+                                            isolate: true
                                             size: 15
                                             color: ZD.white
                                             elide: Text.ElideRight

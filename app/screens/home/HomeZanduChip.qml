@@ -36,6 +36,7 @@ FocusFrame {
         VText {
             anchors.verticalCenter: parent.verticalCenter
             content: root.label
+            isolate: true
             size: 15
             color: root.selected ? "#000000" : ZD.white
             wrapMode: Text.NoWrap
