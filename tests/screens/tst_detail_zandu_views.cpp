@@ -309,6 +309,14 @@ void TstDetailZanduViews::failureCoverAndToast()
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailResumeToast")));
     QCOMPARE(f.text("detailResumeToastText"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 10:00"));
     QCOMPARE(f.state()->currentEpisode(), 1);
+    // Clear of the episode cards, the focused one among them.
+    const auto sceneRect = [&](const char *name) {
+        QQuickItem *item = findItem(f.host(), QLatin1String(name));
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const QRectF toast = sceneRect("detailResumeToastBox");
+    QVERIFY(!toast.isEmpty());
+    QVERIFY(!toast.intersects(sceneRect("detailZdEpisodes")));
     f.save(QStringLiteral("detail_zandu_resume_toast"));
     f.advance(3200);
     QTRY_VERIFY(!findItem(f.host(), QStringLiteral("detailResumeToast")));
