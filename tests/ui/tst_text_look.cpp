@@ -20,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 
 using namespace vorlu;
+using vorlu::test::LaidOutText;
+using vorlu::test::layOutLine;
 
 class TstTextLook : public QObject
 {
