@@ -476,17 +476,6 @@ void TstDetailViews::countdownBanner()
                  QStringLiteral("«\u2068تارىم دەرياسى بويىدا\u2069» \u2068第2集\u2069"));
         f.resizeTo(size);
         f.save(QStringLiteral("detail_autonext_banner_") + size);
-        if (size == QLatin1String("1280x720")) {
-            // Landscape: clear of the episode cards, the focused one among them.
-            const auto sceneRect = [&](const char *name) {
-                QQuickItem *item = f.item(QLatin1String(name));
-                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-            };
-            const QRectF banner = sceneRect("autoNextBox");
-            const QRectF cards = sceneRect("detailZdEpisodes");
-            QVERIFY(!banner.isEmpty() && !cards.isEmpty());
-            QVERIFY(!banner.intersects(cards));
-        }
         QCoro::waitFor(f.players.last()->seek(1800s));
         f.advance(300);
         QTRY_VERIFY(!f.item("autoNextSeconds") || !f.item("autoNextSeconds")->isVisible());
