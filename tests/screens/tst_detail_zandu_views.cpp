@@ -176,7 +176,8 @@ void TstDetailZanduViews::probes()
     QCOMPARE(f.text("detailZdBack", "label"), QStringLiteral("قايتىش"));
     QCOMPARE(f.text("detailZdTrailing", "title"), QStringLiteral("VorluTV"));
     QCOMPARE(f.text("detailZdTitle"), QStringLiteral("قەشقەر ھېكايىسى"));
-    QCOMPARE(f.text("detailZdMeta"), QStringLiteral("\u20682024\u2069 · \u2068شىنجاڭ\u2069 · \u2068تىياتىر\u2069"));
+    QCOMPARE(f.text("detailZdMeta"),
+             QStringLiteral("\u20682024\u2069 · \u2068شىنجاڭ\u2069 · \u2068تىياتىر\u2069"));
     QCOMPARE(f.text("detailZdDescription"),
              QStringLiteral("قەدىمىي شەھەرنىڭ يېڭى ھېكايىسى، بىر ئائىلىنىڭ ئۈچ ئەۋلاد ھاياتى."));
     QCOMPARE(f.text("detailZdEpisodeHeader"), QStringLiteral("قىسىملار (24)："));
