@@ -341,6 +341,7 @@ FocusScope {
                                             content: root.home.continueLine(card.index)
                                             size: 12
                                             color: ZD.textSecondary
+                                            elide: Text.ElideRight
                                             maximumLineCount: 1
                                         }
                                     }
