@@ -7,7 +7,9 @@
 #include "log_capture.h"
 #include "screens/detail/detail_rules.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
+#include "text_layout_probe.h"
 #include "widgets/dialogs/action_row_selection.h"
+#include "widgets/kit/text_support.h"
 #include "widgets/shell/snack_bar_host.h"
 
 #include <QtTest>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void countdownRules();
     void bannerEntryAndLabel_data();
     void bannerEntryAndLabel();
+    void bannerCaptionOrder_data();
+    void bannerCaptionOrder();
     void noOverlayStillHandsOver();
     void fullscreenRequestsStartOneEpisode();
     void fullscreenCallbacks();
@@ -339,6 +343,49 @@ void TstDetailHandoffs::bannerEntryAndLabel()
     QFETCH(int, current);
     QFETCH(QString, label);
     QCOMPARE(detail::autoNextLabelOf(names, current), label);
+}
+
+// The banner's line as laid out, read right to left: the opening guillemet at the right end,
+// the whole title, the closing guillemet, then the label at the left end, in every script.
+void TstDetailHandoffs::bannerCaptionOrder_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QChar>("leftEnd");
+    QTest::newRow("chinese title and label") << "城市之光 第二季"
+                                             << "第2集" << QChar(u'第');
+    QTest::newRow("latin title with a full stop") << "Night shifts."
+                                                  << "E2" << QChar(u'E');
+    QTest::newRow("uyghur title, numbered label") << "قەشقەر ھېكايىسى"
+                                                  << "3-قىسىم" << QChar(u'م');
+    QTest::newRow("latin title, uyghur label") << "Qeshqer Hikayisi"
+                                               << "3-قىسىم" << QChar(u'م');
+}
+
+void TstDetailHandoffs::bannerCaptionOrder()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, label);
+    QFETCH(QChar, leftEnd);
+    // As the banner's text shows it: the caption in a right-to-left paragraph.
+    const QString line = Bidi::rtl(detail::autoNextCaption(title, label));
+    QFont font;
+    font.setPixelSize(14);
+    const LaidOutText laid = layOutLine(line, font);
+    QCOMPARE(laid.rightChar(), QChar(u'«'));
+    QCOMPARE(laid.leftChar(), leftEnd);
+    const qreal open = laid.centreOf(u'«');
+    const qreal close = laid.centreOf(u'»');
+    const qsizetype titleAt = line.indexOf(title);
+    const qsizetype labelAt = line.indexOf(label, titleAt + title.size());
+    for (qsizetype i = titleAt; i < titleAt + title.size(); ++i) {
+        if (!std::isnan(laid.centres[i]))
+            QVERIFY2(laid.centres[i] < open && laid.centres[i] > close, qPrintable(QString(line[i])));
+    }
+    for (qsizetype i = labelAt; i < labelAt + label.size(); ++i) {
+        if (!std::isnan(laid.centres[i]))
+            QVERIFY2(laid.centres[i] < close, qPrintable(QString(line[i])));
+    }
 }
 
 // No overlay (the navigator makes no entry): the count runs and still hands over.

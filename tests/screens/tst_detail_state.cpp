@@ -882,7 +882,7 @@ void TstDetailState::entryPointPushesTheDetailRoute()
 }
 
 // Full screen: refused before the player is ready and while one is open; in full screen from
-// the push until that route completes.
+// the push until that route completes; the page fades in.
 void TstDetailState::fullscreenHandOff()
 {
     DetailBench b;
@@ -901,6 +901,8 @@ void TstDetailState::fullscreenHandOff()
              QStringList{"push FullscreenPlayerPage.qml"});
     QCOMPARE(b.navigator.calls.last().options.value(QStringLiteral("name")).toString(),
              QStringLiteral("fullscreen_player"));
+    // It fades in over 300 ms, as the live full-screen page does (no slide).
+    QCOMPARE(b.navigator.calls.last().options.value(QStringLiteral("fade")).toInt(), 300);
     QVERIFY(b.state->inFullscreen());
     b.state->enterFullscreenNow(); // a second request while it is open
     b.deliver();

@@ -474,7 +474,8 @@ void TstDetailViews::countdownBanner()
         QCOMPARE(f.text("autoNextSeconds"), QStringLiteral("5 سېكۇنتتىن كېيىن قويۇلىدۇ"));
         f.advance(2000);
         QCOMPARE(f.text("autoNextSeconds"), QStringLiteral("3 سېكۇنتتىن كېيىن قويۇلىدۇ"));
-        QCOMPARE(f.text("autoNextEpisode"), QStringLiteral("«تارىم دەرياسى بويىدا» 第2集"));
+        QCOMPARE(f.text("autoNextEpisode"),
+                 QStringLiteral("«\u2068تارىم دەرياسى بويىدا\u2069» \u2068第2集\u2069"));
         f.resizeTo(size);
         f.save(QStringLiteral("detail_autonext_banner_") + size);
         QCoro::waitFor(f.players.last()->seek(1800s));

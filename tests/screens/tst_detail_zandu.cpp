@@ -351,13 +351,13 @@ void TstDetailZandu::layoutTexts_data()
                          << "中国"
                          << "剧情"
                          << "<p>بىر <b>ھېكايە</b></p> "
-                         << "2024 · 中国 · 剧情"
+                         << "\u20682024\u2069 · \u2068中国\u2069 · \u2068剧情\u2069"
                          << "بىر ھېكايە";
     QTest::newRow("area missing") << "2024"
                                   << ""
                                   << "剧情"
                                   << "  plain  "
-                                  << "2024 · 剧情"
+                                  << "\u20682024\u2069 · \u2068剧情\u2069"
                                   << "plain";
     QTest::newRow("nothing") << ""
                              << ""

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void withoutEpisodes();
     void loadingAndFailed();
     void failureCoverAndToast();
+    void bannerClearOfTheCards();
     void keyWalk();
     void sourceTitle();
 };
@@ -175,7 +176,8 @@ void TstDetailZanduViews::probes()
     QCOMPARE(f.text("detailZdBack", "label"), QStringLiteral("قايتىش"));
     QCOMPARE(f.text("detailZdTrailing", "title"), QStringLiteral("VorluTV"));
     QCOMPARE(f.text("detailZdTitle"), QStringLiteral("قەشقەر ھېكايىسى"));
-    QCOMPARE(f.text("detailZdMeta"), QStringLiteral("2024 · شىنجاڭ · تىياتىر"));
+    QCOMPARE(f.text("detailZdMeta"),
+             QStringLiteral("\u20682024\u2069 · \u2068شىنجاڭ\u2069 · \u2068تىياتىر\u2069"));
     QCOMPARE(f.text("detailZdDescription"),
              QStringLiteral("قەدىمىي شەھەرنىڭ يېڭى ھېكايىسى، بىر ئائىلىنىڭ ئۈچ ئەۋلاد ھاياتى."));
     QCOMPARE(f.text("detailZdEpisodeHeader"), QStringLiteral("قىسىملار (24)："));
@@ -297,6 +299,29 @@ void TstDetailZanduViews::loadingAndFailed()
     f.save(QStringLiteral("detail_zandu_two_lines"));
 }
 
+// The next-episode banner lies clear of the episode cards, the focused one among them.
+void TstDetailZanduViews::bannerClearOfTheCards()
+{
+    ZanduFixture f;
+    f.fallbackMedia = FakeMedia{2400s};
+    QVERIFY(f.show());
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 6)));
+    QVERIFY(f.open(f.title(1, 0), 1500));
+    QCoro::waitFor(f.players.last()->seek(2394s));
+    f.advance(1100);
+    QTRY_VERIFY(findItem(f.host(), QStringLiteral("autoNextBox")));
+    const auto sceneRect = [&](const char *name) {
+        QQuickItem *item = findItem(f.host(), QLatin1String(name));
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const QRectF banner = sceneRect("autoNextBox");
+    const QRectF cards = sceneRect("detailZdEpisodes");
+    QVERIFY(!banner.isEmpty() && !cards.isEmpty());
+    QVERIFY(!banner.intersects(cards));
+    f.save(QStringLiteral("detail_zandu_autonext_banner"));
+}
+
 void TstDetailZanduViews::failureCoverAndToast()
 {
     ZanduFixture f;
@@ -309,6 +334,14 @@ void TstDetailZanduViews::failureCoverAndToast()
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailResumeToast")));
     QCOMPARE(f.text("detailResumeToastText"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 10:00"));
     QCOMPARE(f.state()->currentEpisode(), 1);
+    // Clear of the episode cards, the focused one among them.
+    const auto sceneRect = [&](const char *name) {
+        QQuickItem *item = findItem(f.host(), QLatin1String(name));
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const QRectF toast = sceneRect("detailResumeToastBox");
+    QVERIFY(!toast.isEmpty());
+    QVERIFY(!toast.intersects(sceneRect("detailZdEpisodes")));
     f.save(QStringLiteral("detail_zandu_resume_toast"));
     f.advance(3200);
     QTRY_VERIFY(!findItem(f.host(), QStringLiteral("detailResumeToast")));

@@ -315,6 +315,15 @@ void TestFullscreenPlayerPage::settingsSheetWalk()
     // The sheet reads right to left: 1.5x lies on the left of 1.0x.
     const bool fastOnLeft = fast->mapToScene(QPointF()).x() < normal->mapToScene(QPointF()).x();
     QVERIFY(fastOnLeft);
+    // Every row starts at the reading start: the first chip of each ends at the same right edge.
+    const auto rightEdge = [&](const char *name) {
+        QQuickItem *chip = findItem(scene, QLatin1String(name));
+        return chip ? chip->mapToScene(QPointF(chip->width(), 0)).x() : -1.0;
+    };
+    const qreal start = rightEdge("rate_0.5x");
+    QVERIFY(start > size.width() / 2);
+    for (const char *first : {"fitChip", "introChip", "engine_0", "replayChip"})
+        QVERIFY2(qAbs(rightEdge(first) - start) < 1, first);
     m_f->click(Qt::Key_Left);
     QTRY_VERIFY(fast->hasActiveFocus());
     m_f->click(Qt::Key_Return);

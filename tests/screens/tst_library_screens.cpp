@@ -169,7 +169,7 @@ void TstLibraryScreens::clearAfterConfirmation()
     state->confirmDelete(0);
     b.deliver();
     QCOMPARE(b.navigator.calls.last().properties.value("body").toString(),
-             QStringLiteral("«星际» نى ئۆچۈرەمسىز؟"));
+             QStringLiteral("«\u2068星际\u2069» نى ئۆچۈرەمسىز؟"));
     b.navigator.complete(b.navigator.calls.last().route, true);
     b.deliver();
     QVERIFY(!state->hasItems());
@@ -224,7 +224,7 @@ void TstLibraryScreens::columns()
     QCOMPARE(libraryColumns(1920, 1), 8);
     QCOMPARE(libraryColumns(100, 1), 1);
     QCOMPARE(libraryColumns(10000, 1), 44); // no upper limit
-    QCOMPARE(deleteQuestion(QStringLiteral("a b")), QStringLiteral("«a b» نى ئۆچۈرەمسىز؟"));
+    QCOMPARE(deleteQuestion(QStringLiteral("a b")), QStringLiteral("«\u2068a b\u2069» نى ئۆچۈرەمسىز؟"));
 }
 
 QTEST_MAIN(TstLibraryScreens)

@@ -285,6 +285,9 @@ void TstSettingsViews::dialogs()
     QTRY_COMPARE(w.snackBars.text(), QStringLiteral("كۆچۈرۈلدى"));
     QVERIFY(w.topIs("customerServiceDialog"));
     QTest::qWait(300);
+    // "تاقاش" sits at the right edge, where the contacts end.
+    const auto rightEdge = [&](QQuickItem *item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+    QCOMPARE(rightEdge(w.find("contactsClose")), rightEdge(w.find("contact0")));
     w.shot(QStringLiteral("settings_dialog_customer_service"));
     w.closeTop();
 
@@ -293,6 +296,7 @@ void TstSettingsViews::dialogs()
     QTRY_VERIFY(w.topIs("customerServiceDialog"));
     QTRY_VERIFY(w.focusIn("contactsClose"));
     QVERIFY(w.find("noContacts")->isVisible());
+    QCOMPARE(rightEdge(w.find("contactsClose")), rightEdge(w.find("noContacts")));
     w.shot(QStringLiteral("settings_dialog_customer_service_empty"));
     w.closeTop();
 }

@@ -311,7 +311,7 @@ void TstSourceFallback::texts()
     QCOMPARE(f.state->statusText(), status);
     QCOMPARE(f.state->emptyText(), empty);
     QCOMPARE(f.state->emptyActionText(), action);
-    QCOMPARE(f.state->titleText(), QStringLiteral("«Dark Water» باشقا مەنبەدىن ئىزدەش"));
+    QCOMPARE(f.state->titleText(), QStringLiteral("«\u2068Dark Water\u2069» باشقا مەنبەدىن ئىزدەش"));
 }
 
 // No searchable source: the empty state at once; the restart reads the sources again.

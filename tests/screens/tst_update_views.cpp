@@ -20,6 +20,16 @@
 using namespace vorlu;
 using namespace vorlu::test;
 
+namespace {
+
+// An item's right edge in the window.
+qreal rightEdge(QQuickItem *item)
+{
+    return item ? item->mapToScene(QPointF(item->width(), 0)).x() : -1;
+}
+
+} // namespace
+
 // Receives the folders the reveal opens (no file manager on a disconnected bus).
 class Opened : public QObject
 {
@@ -171,6 +181,9 @@ void TstUpdateViews::idleAndMandatoryLooks()
         QCOMPARE(w.find(QStringLiteral("updateLater"))->isVisible(), !force);
         QCOMPARE(w.find(QStringLiteral("updateForceChip"))->isVisible(), force);
         QCOMPARE(w.state()->noteItems().size(), 3);
+        // The notes' title starts at the right, as its notes do.
+        QCOMPARE(rightEdge(w.find(QStringLiteral("updateNotesBar"))),
+                 rightEdge(w.find(QStringLiteral("updateNotes"))));
         w.look(force ? QStringLiteral("mandatory") : QStringLiteral("idle"));
     }
 }
@@ -291,6 +304,9 @@ void TstUpdateViews::doneRevealsOnceThenOnPrimary()
     QTRY_COMPARE(w.opened.urls, QList<QUrl>{folder});
     QCOMPARE(state->primaryLabel(), QStringLiteral("قاچىلاش"));
     QVERIFY(w.find(QStringLiteral("updateDone"))->isVisible());
+    // "چۈشۈرۈش تامام" starts at the right, under the notes.
+    QCOMPARE(rightEdge(w.find(QStringLiteral("updateDoneIcon"))),
+             rightEdge(w.find(QStringLiteral("updateNotes"))));
     w.look(QStringLiteral("done"));
     w.click(Qt::Key_Return);
     QTRY_COMPARE(w.opened.urls.size(), 2);

@@ -3,6 +3,8 @@
 #include "widgets/kit/text_support.h"
 #include "widgets/zandu/zandu.h"
 
+#include "text_layout_probe.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -18,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 
 using namespace vorlu;
+using vorlu::test::LaidOutText;
+using vorlu::test::layOutLine;
 
 class TstTextLook : public QObject
 {
@@ -25,6 +29,10 @@ class TstTextLook : public QObject
 private Q_SLOTS:
     void bidiMarks_data();
     void bidiMarks();
+    void isolateMarks_data();
+    void isolateMarks();
+    void outsideTextKeepsItsEnds_data();
+    void outsideTextKeepsItsEnds();
     void fontFamilyResolves();
     void mixedStringsScreenshot();
 };
@@ -48,6 +56,79 @@ void TstTextLook::bidiMarks()
     QCOMPARE(Bidi::pixelSize(15, 0.6666), 10);
     QCOMPARE(Bidi::pixelSize(24, 1.0), 24);
     QCOMPARE(Bidi::pixelSize(0.2, 1.0), 1);
+}
+
+// Outside text becomes one first-strong isolate per paragraph; marks inside it are balanced so
+// it cannot close the isolate early or leave one open.
+void TstTextLook::isolateMarks_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("isolated");
+    QTest::addColumn<QString>("rtlIsolated");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("\u200F");
+    QTest::newRow("latin") << QStringLiteral("Night.") << QStringLiteral("\u2068Night.\u2069")
+                           << QStringLiteral("\u200F\u2068Night.\u2069");
+    QTest::newRow("two paragraphs, one empty")
+        << QStringLiteral("a.\n\nب") << QStringLiteral("\u2068a.\u2069\n\n\u2068ب\u2069")
+        << QStringLiteral("\u200F\u2068a.\u2069\n\u200F\n\u200F\u2068ب\u2069");
+    QTest::newRow("a stray close is dropped")
+        << QStringLiteral("a\u2069b") << QStringLiteral("\u2068ab\u2069")
+        << QStringLiteral("\u200F\u2068ab\u2069");
+    QTest::newRow("an open isolate is closed at the paragraph end")
+        << QStringLiteral("a\u2067b\nc") << QStringLiteral("\u2068a\u2067b\u2069\u2069\n\u2068c\u2069")
+        << QStringLiteral("\u200F\u2068a\u2067b\u2069\u2069\n\u200F\u2068c\u2069");
+    QTest::newRow("a balanced inner isolate stays")
+        << QStringLiteral("x \u20661.2\u2069 y") << QStringLiteral("\u2068x \u20661.2\u2069 y\u2069")
+        << QStringLiteral("\u200F\u2068x \u20661.2\u2069 y\u2069");
+}
+
+void TstTextLook::isolateMarks()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, isolated);
+    QFETCH(QString, rtlIsolated);
+    QCOMPARE(Bidi::isolate(in), isolated);
+    QCOMPARE(Bidi::rtlIsolated(in), rtlIsolated);
+}
+
+// Titles, names and descriptions from outside, shown by the project's text as outside text and
+// laid out as Qt lays out that item's text and font: the characters at the two ends of the
+// right-to-left line are the ones the text's own direction puts there (a Latin title's full
+// stop at its right end, not at the left end of the line).
+void TstTextLook::outsideTextKeepsItsEnds_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QChar>("leftEnd");
+    QTest::addColumn<QChar>("rightEnd");
+    QTest::newRow("latin, trailing full stop")
+        << "Night shifts in a harbour city." << QChar(u'N') << QChar(u'.');
+    QTest::newRow("chinese") << "城市之光 第二季" << QChar(u'城') << QChar(u'季');
+    QTest::newRow("chinese, trailing full stop") << "小小探险家。" << QChar(u'小') << QChar(u'。');
+    QTest::newRow("latin with guillemets") << "«Bahar» Kéchisi!" << QChar(u'«') << QChar(u'!');
+    QTest::newRow("chinese in guillemets") << "«城市之光»" << QChar(u'«') << QChar(u'»');
+    QTest::newRow("mixed, english first")
+        << "The film قەشقەر was shot in 2022." << QChar(u'T') << QChar(u'.');
+    QTest::newRow("mixed, uyghur first") << "قەشقەر ھېكايىسى, season one." << QChar(u'.') << QChar(u'ق');
+    QTest::newRow("uyghur in guillemets") << "«قەشقەر»" << QChar(u'»') << QChar(u'«');
+}
+
+void TstTextLook::outsideTextKeepsItsEnds()
+{
+    QFETCH(QString, content);
+    QFETCH(QChar, leftEnd);
+    QFETCH(QChar, rightEnd);
+    ZdPalette palette(nullptr);
+    loadApplicationFonts(bundledFontDir());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { width: 900; size: 20; isolate: true }", QUrl());
+    std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
+    QVERIFY2(text, qPrintable(c.errorString()));
+    const LaidOutText laid
+        = layOutLine(text->property("text").toString(), text->property("font").value<QFont>());
+    QCOMPARE(laid.leftChar(), leftEnd);
+    QCOMPARE(laid.rightChar(), rightEnd);
 }
 
 void TstTextLook::fontFamilyResolves()

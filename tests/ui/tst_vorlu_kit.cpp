@@ -106,6 +106,8 @@ private Q_SLOTS:
     void skeletonWidth();
     void sheetCloseAsksTheNavigator();
     void sheetBodyShrinksToTheSpaceLeft();
+    void sheetPaddingsAreAbsolute_data();
+    void sheetPaddingsAreAbsolute();
     void keysNeverReachKitControls();
     void animationsRunOnlyWhileShown();
 };
@@ -326,6 +328,42 @@ void TstVorluKit::sheetBodyShrinksToTheSpaceLeft()
     QCOMPARE(free->height(), head + 400 + 16);
     QCOMPARE(part(shortShell, "body")->height(), 200 - head - 16);
     QCOMPARE(part(shortShell, "list")->height(), 200 - head - 16);
+}
+
+// The header's paddings are left 16 and right 8 and the body's 16 on both sides, in absolute
+// terms: a right-to-left window puts the icon 8 from the right edge and the close button 16
+// from the left one.
+void TstVorluKit::sheetPaddingsAreAbsolute_data()
+{
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<QString>("leftItem");
+    QTest::addColumn<QString>("rightItem");
+    QTest::newRow("right to left") << true << "close"
+                                   << "icon";
+    QTest::newRow("left to right") << false << "icon"
+                                   << "close";
+}
+
+void TstVorluKit::sheetPaddingsAreAbsolute()
+{
+    QFETCH(bool, mirrored);
+    QFETCH(QString, leftItem);
+    QFETCH(QString, rightItem);
+    Bench b(mirrored);
+    QQuickItem *shell
+        = b.make("VorluSheetShell { width: 540; title: \"a\"\n"
+                 "  Rectangle { objectName: \"child\"; Layout.fillWidth: true; implicitHeight: 40 } }");
+    QVERIFY(shell && b.exposed());
+    const auto left
+        = [&](const char *name) { return part(shell, name)->mapToItem(shell, QPointF(0, 0)).x(); };
+    const auto right = [&](const char *name) {
+        QQuickItem *item = part(shell, name);
+        return item->mapToItem(shell, QPointF(item->width(), 0)).x();
+    };
+    QCOMPARE(left(qPrintable(leftItem)), 16.0);
+    QCOMPARE(right(qPrintable(rightItem)), 540.0 - 8);
+    QCOMPARE(left("child"), 16.0);
+    QCOMPARE(right("child"), 540.0 - 16);
 }
 
 // Arrows, Tab and taps never give a kit control the focus.

@@ -211,6 +211,7 @@ FocusScope {
                                     objectName: "userName"
                                     width: Math.min(implicitWidth + 2, parent.width - 32)
                                     content: root.profile.displayName
+                                    isolate: true
                                     size: 18
                                     font.weight: Font.Bold
                                     maximumLineCount: 1

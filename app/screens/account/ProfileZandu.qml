@@ -128,6 +128,7 @@ FocusScope {
                                         objectName: "zanduName"
                                         width: Math.min(implicitWidth, column.width - 200 * root.s)
                                         content: root.profile.zanduName
+                                        isolate: true
                                         size: 28
                                         font.bold: true
                                         color: ZD.white

@@ -2,26 +2,30 @@ import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
 
-// The next-episode banner in the overlay above every page: 24 from the sides and 120 above
-// the bottom, centred, letting every touch pass. It draws the detail state's title, label and
-// seconds, so the text follows the countdown.
+// The next-episode banner in the overlay above every page, centred, letting every touch pass:
+// in portrait 24 from the sides and 120 above the bottom; in landscape at most 640 wide just
+// below the top bar, clear of the episode cards (they fill the lower part of the page). It
+// draws the detail state's caption and seconds, so the text follows the countdown.
 Item {
     id: root
     objectName: "autoNextBanner"
 
     required property DetailScreenState detail
 
+    readonly property bool landscape: root.detail.isZandu
+
     anchors.fill: parent
     enabled: false
 
     Rectangle {
         id: box
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        objectName: "autoNextBox"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: root.landscape ? undefined : parent.bottom
         anchors.bottomMargin: 120
+        anchors.top: root.landscape ? parent.top : undefined
+        anchors.topMargin: (86 + 12) * ZD.scale
+        width: root.landscape ? Math.min(parent.width - 48, 640 * ZD.scale) : parent.width - 48
         height: column.implicitHeight + 24
         radius: 14
         color: Qt.rgba(0, 0, 0, 0.72)
@@ -45,7 +49,7 @@ Item {
                 VText {
                     objectName: "autoNextEpisode"
                     width: Math.min(implicitWidth, column.width - 28)
-                    content: "«" + root.detail.autoNextTitle + "» " + root.detail.autoNextLabel
+                    content: root.detail.autoNextCaption
                     size: 14
                     color: "white"
                     elide: Text.ElideRight

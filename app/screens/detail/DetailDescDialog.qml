@@ -66,6 +66,7 @@ Dialog {
                     objectName: "descBody"
                     width: parent.width
                     content: root.text
+                    isolate: true
                     size: 14
                     color: "#C8D0DA"
                     wrapMode: Text.Wrap

@@ -93,6 +93,7 @@ Drawer {
                         anchors.right: icon.left
                         anchors.verticalCenter: parent.verticalCenter
                         content: row.name
+                        isolate: true
                         size: 15
                         elide: Text.ElideRight
                         color: row.current ? ZD.accent : "#C8D0DA"

@@ -45,6 +45,7 @@ TvFocusable {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         content: root.label
+        isolate: true
         size: 12.5
         font.bold: root.current
         color: root.current ? VorluColors.onAccent : VorluColors.textSecondary

@@ -234,6 +234,7 @@ FocusScope {
                         objectName: "detailPlayerTitle"
                         width: parent.width
                         content: root.detail.titleSource.text
+                        isolate: true
                         size: 13
                         font.bold: true
                         color: "white"
@@ -504,6 +505,7 @@ FocusScope {
                                     objectName: "detailTitle"
                                     width: parent.width
                                     content: root.vod.vodName
+                                    isolate: true
                                     size: 17
                                     font.weight: Font.Bold
                                     wrapMode: Text.Wrap
@@ -564,6 +566,7 @@ FocusScope {
                                             anchors.verticalCenter: parent.verticalCenter
                                             width: info.width - 18 - metaLabel.width - 8
                                             content: meta.modelData.text
+                                            isolate: true
                                             size: 12
                                             color: "#C8D0DA"
                                             elide: Text.ElideRight
@@ -690,6 +693,7 @@ FocusScope {
                                 objectName: "detailDescText"
                                 width: parent.width
                                 content: root.detail.descText
+                                isolate: true
                                 size: 13
                                 color: "#AEB6C2"
                                 wrapMode: Text.Wrap

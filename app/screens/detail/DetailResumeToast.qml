@@ -2,7 +2,8 @@ import QtQuick
 import Vorlu.Widgets
 
 // The landscape detail page's resume toast, an entry of the root overlay: a dark rounded box
-// at the bottom right with a play-circle icon and the text. It takes no pointer input.
+// at the top right below the top bar, clear of the episode cards in the lower part of the
+// page, with a play-circle icon and the text. It takes no pointer input.
 ZDScaled {
     id: root
     objectName: "detailResumeToast"
@@ -14,11 +15,12 @@ ZDScaled {
     enabled: false
 
     Rectangle {
+        objectName: "detailResumeToastBox"
         LayoutMirroring.enabled: false
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.top: parent.top
         anchors.rightMargin: 40 * root.s
-        anchors.bottomMargin: 96 * root.s
+        anchors.topMargin: (86 + 12) * root.s
         width: row.implicitWidth + 36 * root.s
         height: row.implicitHeight + 24 * root.s
         radius: 14 * root.s

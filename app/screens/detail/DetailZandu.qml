@@ -221,6 +221,7 @@ FocusScope {
                                         id: previewRemarks
                                         anchors.centerIn: parent
                                         content: root.detail.vod.remarks
+                                        isolate: true
                                         size: 20
                                         font.bold: true
                                         color: "#06222B"
@@ -361,6 +362,7 @@ FocusScope {
                                                 objectName: "detailZdTitle"
                                                 width: parent.width
                                                 content: root.detail.vod.vodName
+                                                isolate: true
                                                 size: 34
                                                 font.bold: true
                                                 color: ZD.white
@@ -392,6 +394,7 @@ FocusScope {
                                                     id: infoRemarks
                                                     anchors.centerIn: parent
                                                     content: root.detail.vod.remarks
+                                                    isolate: true
                                                     size: 20
                                                     color: ZD.accent
                                                 }
@@ -488,6 +491,7 @@ FocusScope {
                                         width: parent.width
                                         visible: root.zd.description !== ""
                                         content: root.zd.description
+                                        isolate: true
                                         size: 22
                                         color: ZD.textSecondary
                                         wrapMode: Text.Wrap
@@ -588,6 +592,7 @@ FocusScope {
                                         anchors.centerIn: parent
                                         width: Math.min(implicitWidth, parent.width - 16 * root.s)
                                         content: root.zd.episodeLabel(cell.index, cell.name)
+                                        isolate: true
                                         size: 24
                                         font.bold: cell.current
                                         color: cell.current ? "#06222B" : ZD.white

@@ -11,6 +11,7 @@
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
+#include "screens/replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/sheets/cast_sheet.h"
@@ -293,6 +294,11 @@ void DetailScreenState::holdBackWhileClosing(QObject *closingView)
     });
 }
 
+QString DetailScreenState::autoNextCaption() const
+{
+    return m_autoNextCounting ? detail::autoNextCaption(m_vod.vodName, m_autoNextLabel) : QString();
+}
+
 bool DetailScreenState::fullscreenClosing() const
 {
     return !m_closingFullscreen.isNull();
@@ -302,7 +308,9 @@ bool DetailScreenState::fullscreenClosing() const
 
 Route *DetailScreenState::pushFullscreenPage(FullscreenPlayerPage page)
 {
-    return openFullscreenPlayerPage(*context(), std::move(page));
+    // The same fade as the live full-screen page; the navigator drops it where transitions are
+    // off (a TV, the low memory tier).
+    return openFullscreenPlayerPage(*context(), std::move(page), kLiveFullscreenFadeMs);
 }
 
 QCoro::Task<void> DetailScreenState::castToTv()

@@ -1,6 +1,7 @@
 #include "screens/detail/detail_rules.h"
 
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
+#include "widgets/kit/text_support.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -61,6 +62,11 @@ QString autoNextLabelOf(const QStringList &names, int currentEpisode)
     if (next >= 0 && next < names.size())
         return names.at(next);
     return QString::number(currentEpisode + 2) + QStringLiteral("-قىسىم");
+}
+
+QString autoNextCaption(const QString &title, const QString &label)
+{
+    return QStringLiteral("«") + Bidi::isolate(title) + QStringLiteral("» ") + Bidi::isolate(label);
 }
 
 QString resumePromptText(const PlayHistoryItem &item)

@@ -1,6 +1,6 @@
 // Pure rules of the detail page's views and prompts: the time texts and the slider, the
 // description cleaning, the episode grid's 20-tile limit and its bar, tile labels, the
-// next-episode label and the resume prompt's text. Free functions, any thread.
+// next-episode label and caption, and the resume prompt's text. Free functions, any thread.
 #pragma once
 
 #include "player/app_player.h"
@@ -33,6 +33,10 @@ QString tileLabel(const QStringList &names, int index);
 // The next episode's label in the banner: its name when the list has an entry for it,
 // otherwise its number from 1 followed by "-قىسىم".
 QString autoNextLabelOf(const QStringList &names, int currentEpisode);
+// The banner's line, read right to left: the title in guillemets, a space, the label. Title and
+// label are isolated runs, so a Latin or Chinese title keeps its guillemets around it and its
+// own punctuation inside the right-to-left line.
+QString autoNextCaption(const QString &title, const QString &label);
 
 // The resume prompt's body: the episode from 1 and the stored position, the question on a
 // second line.

@@ -74,6 +74,8 @@ class DetailScreenState : public ScreenState
     // The banner's title and the next episode's label while counting.
     Q_PROPERTY(QString autoNextTitle READ autoNextTitle NOTIFY changed FINAL)
     Q_PROPERTY(QString autoNextLabel READ autoNextLabel NOTIFY changed FINAL)
+    // The banner's line made of both (detail::autoNextCaption).
+    Q_PROPERTY(QString autoNextCaption READ autoNextCaption NOTIFY changed FINAL)
     // The portrait layout's texts and grid (pure rules in detail_rules.h).
     Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged FINAL)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed FINAL)
@@ -151,6 +153,7 @@ public:
     TitleSource *titleSource() const { return m_titleSource; }
     QString autoNextTitle() const { return m_autoNextCounting ? m_vod.vodName : QString(); }
     QString autoNextLabel() const { return m_autoNextLabel; }
+    QString autoNextCaption() const;
     QString positionText() const;
     QString durationText() const;
     double sliderValue() const;

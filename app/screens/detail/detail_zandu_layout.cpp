@@ -9,6 +9,7 @@
 #include "providers/source_provider.h"
 #include "utils/clock.h"
 #include "widgets/images/net_image_provider.h"
+#include "widgets/kit/text_support.h"
 #include "widgets/zandu/zandu.h"
 
 #include <QQuickWindow>
@@ -44,7 +45,7 @@ QString metaLineOf(const VodModel &vod)
     QStringList parts;
     for (const QString &part : {vod.year, vod.area, vod.typeName}) {
         if (!part.isEmpty())
-            parts << part;
+            parts << Bidi::isolate(part); // each from outside, in its own direction
     }
     return parts.join(QStringLiteral(" · "));
 }

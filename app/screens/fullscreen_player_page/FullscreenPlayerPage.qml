@@ -262,6 +262,7 @@ FocusScope {
                 anchors.rightMargin: 120
                 anchors.verticalCenter: parent.verticalCenter
                 content: root.st.title
+                isolate: true
                 size: 17
                 color: "white"
                 font.bold: true

@@ -91,6 +91,7 @@ Popup {
         contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
 
+        // Every row is as wide as the column and lays its chips out from the reading start.
         Column {
             id: column
             x: 22
@@ -99,13 +100,15 @@ Popup {
 
             SectionTitle { content: "سۈرئەت (倍数)" }
             Flickable {
+                id: rateFlick
                 width: parent.width
                 height: 40
-                contentWidth: rateRow.implicitWidth
+                contentWidth: rateRow.width
                 flickableDirection: Flickable.HorizontalFlick
                 clip: true
                 Row {
                     id: rateRow
+                    width: Math.max(implicitWidth, rateFlick.width)
                     spacing: 10
                     Repeater {
                         id: rateRepeater
@@ -123,11 +126,14 @@ Popup {
             }
 
             SectionTitle { content: "كېڭەيتىش (比例)" }
-            Chip {
-                objectName: "fitChip"
-                label: root.st.fitLabel
-                icon: "swap_horiz"
-                onActivated: root.st.cycleFit()
+            Flow {
+                width: parent.width
+                Chip {
+                    objectName: "fitChip"
+                    label: root.st.fitLabel
+                    icon: "swap_horiz"
+                    onActivated: root.st.cycleFit()
+                }
             }
 
             SectionTitle { content: "بەشى / ئاخىرىنى ئاتلاش (片头片尾)" }
@@ -152,7 +158,8 @@ Popup {
             }
 
             SectionTitle { content: "قويغۇچ (播放器)" }
-            Row {
+            Flow {
+                width: parent.width
                 spacing: 10
                 Repeater {
                     model: root.st.engineLabels

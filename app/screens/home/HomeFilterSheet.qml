@@ -51,6 +51,7 @@ Popup {
                         id: label
                         anchors.centerIn: parent
                         content: chip.modelData.n
+                        isolate: true
                         size: 13
                         color: chip.chosen ? ZD.accent : "#C8D0DA"
                     }

@@ -128,6 +128,7 @@ Item {
                         VText {
                             width: parent.width
                             content: page.name
+                            isolate: true
                             size: 34
                             font.bold: true
                             color: ZD.white

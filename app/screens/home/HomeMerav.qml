@@ -68,6 +68,7 @@ Item {
                             width: Math.min(implicitWidth, 160)
                             anchors.verticalCenter: parent.verticalCenter
                             content: root.home.sourceName
+                            isolate: true
                             size: 14
                             font.bold: true
                             color: root.inkColor
@@ -137,6 +138,7 @@ Item {
                             id: chipLabel
                             anchors.centerIn: parent
                             content: chip.typeName
+                            isolate: true
                             size: chip.selected ? 16 : 14
                             font.bold: chip.selected
                             color: chip.selected ? ZD.accent : root.greyColor
@@ -376,6 +378,7 @@ Item {
                             VText {
                                 width: 160
                                 content: card.vodName
+                                isolate: true
                                 size: 12
                                 color: root.inkColor
                                 elide: Text.ElideRight
@@ -507,7 +510,7 @@ Item {
                                     height: 18
                                     radius: 5
                                     color: ZD.accent
-                                    VText { id: startText; anchors.centerIn: parent; content: cell.startTag; size: 10; color: "#0B0F14"; font.bold: true }
+                                    VText { id: startText; anchors.centerIn: parent; content: cell.startTag; isolate: true; size: 10; color: "#0B0F14"; font.bold: true }
                                 }
                                 Rectangle {
                                     visible: cell.endTag !== ""
@@ -524,6 +527,7 @@ Item {
                                         anchors.centerIn: parent
                                         width: Math.min(implicitWidth, parent.width - 8)
                                         content: cell.endTag
+                                        isolate: true
                                         size: 10
                                         color: "#FFFFFF"
                                         elide: Text.ElideRight
@@ -535,6 +539,7 @@ Item {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 content: cell.vodName
+                                isolate: true
                                 size: 12
                                 color: root.inkColor
                                 elide: Text.ElideRight

@@ -67,6 +67,7 @@ Item {
             size: 12
             color: "#C8D0DA"
             content: root.text
+            isolate: true
             maximumLineCount: 1
             width: root.moving ? measure.advanceWidth + 2 : lane.width
             elide: root.moving ? Text.ElideNone : Text.ElideRight

@@ -54,6 +54,7 @@ Item {
         VText {
             width: parent.width
             content: root.name
+            isolate: true
             size: 13
             font.weight: root.selected ? Font.Bold : Font.Medium
             color: root.dark ? "#E8EDF2" : "#141A22"

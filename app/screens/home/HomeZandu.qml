@@ -338,6 +338,7 @@ FocusScope {
                                         VText {
                                             width: parent.width
                                             content: card.vodName
+                                            isolate: true
                                             size: 15
                                             color: ZD.white
                                             elide: Text.ElideRight
@@ -348,6 +349,7 @@ FocusScope {
                                             content: root.home.continueLine(card.index)
                                             size: 12
                                             color: ZD.textSecondary
+                                            elide: Text.ElideRight
                                             maximumLineCount: 1
                                         }
                                     }

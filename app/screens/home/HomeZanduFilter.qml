@@ -59,6 +59,7 @@ Popup {
                         width: 120 * root.s
                         anchors.verticalCenter: parent.verticalCenter
                         content: group.name
+                        isolate: true
                         size: 17
                         font.bold: true
                         color: ZD.white

@@ -6,6 +6,7 @@ import Vorlu.Screens
 
 // The landscape live page: the picture over the whole window, the channel display, the top
 // bar and the side panel with the channels and today's programmes. Layout and bindings only.
+// Texts over the picture are white in both themes; the panel's follow the palette.
 FocusScope {
     id: root
     objectName: "landscapeLivePage"
@@ -49,7 +50,7 @@ FocusScope {
             color: "white" // over the black picture area in either theme
             running: parent.visible
         }
-        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قاناللار يۈكلىنىۋاتىدۇ…"; size: 18 * root.s }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قاناللار يۈكلىنىۋاتىدۇ…"; size: 18 * root.s; color: "white" }
     }
 
     // Load failure.
@@ -59,14 +60,14 @@ FocusScope {
         spacing: 14 * root.s
         visible: live.hasLoadFailure
         VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error_outline"; size: 56 * root.s; color: "#F44336" }
-        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.loadFailure; size: 18 * root.s }
+        VText { objectName: "landscapeLoadFailureText"; anchors.horizontalCenter: parent.horizontalCenter; content: live.loadFailure; size: 18 * root.s; color: "white" }
         ZDButtonFocus {
             objectName: "landscapeLoadRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             focus: visible
             padding: 12 * root.s
             onTap: live.loadChannels()
-            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true }
+            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true; color: "white" }
         }
     }
 
@@ -76,16 +77,16 @@ FocusScope {
         anchors.centerIn: parent
         spacing: 12 * root.s
         visible: live.playFailure && !live.hasLoadFailure
-        VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi_off"; size: 56 * root.s; color: ZD.textSecondary }
-        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قويۇش مەغلۇپ بولدى"; size: 20 * root.s; font.bold: true }
-        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.currentName; size: 16 * root.s; color: ZD.textSecondary }
+        VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi_off"; size: 56 * root.s; color: Qt.rgba(1, 1, 1, 0.7) }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قويۇش مەغلۇپ بولدى"; size: 20 * root.s; font.bold: true; color: "white" }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.currentName; isolate: true; size: 16 * root.s; color: Qt.rgba(1, 1, 1, 0.7) }
         ZDButtonFocus {
             objectName: "landscapePlayRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             focus: visible
             padding: 12 * root.s
             onTap: live.retry()
-            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true }
+            VText { content: "قايتا سىناش"; size: 16 * root.s; font.bold: true; color: "white" }
         }
     }
 
@@ -126,13 +127,16 @@ FocusScope {
                 objectName: "landscapeBack"
                 padding: 8 * root.s
                 onTap: live.leave()
-                VIcon { name: "arrow_forward"; size: 26 * root.s }
+                VIcon { name: "arrow_forward"; size: 26 * root.s; color: "white" }
             }
             VText {
+                objectName: "landscapeTopName"
                 anchors.verticalCenter: parent.verticalCenter
                 content: live.currentName
+                isolate: true
                 size: 22 * root.s
                 font.bold: true
+                color: "white"
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }
@@ -180,7 +184,7 @@ FocusScope {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4 * root.s
-                VText { content: live.currentName; size: 20 * root.s; font.bold: true }
+                VText { objectName: "landscapeOsdName"; content: live.currentName; isolate: true; size: 20 * root.s; font.bold: true; color: "white" }
                 VText {
                     visible: live.osdProgramme !== ""
                     content: live.osdProgramme
@@ -307,6 +311,7 @@ FocusScope {
                             VText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 content: channelRow.name
+                                isolate: true
                                 size: 17 * root.s
                                 font.bold: channelRow.current
                                 color: channelRow.current ? ZD.white : "#C8CDD3"
@@ -350,7 +355,7 @@ FocusScope {
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             VText { content: "پروگرامما"; size: 22 * root.s; font.bold: true }
-                            VText { content: live.currentName; size: 13 * root.s; color: ZD.textSecondary }
+                            VText { content: live.currentName; isolate: true; size: 13 * root.s; color: ZD.textSecondary }
                         }
                     }
                     Row {

@@ -55,6 +55,7 @@ Dialog {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     content: dialog.page ? dialog.page.currentName : ""
+                    isolate: true
                     size: 16
                     color: ZD.textSecondary
                 }

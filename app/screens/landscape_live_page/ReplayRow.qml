@@ -45,6 +45,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 480
             content: row.program ? row.program.title : ""
+            isolate: true
             size: 16
             font.bold: row.activeFocus
             elide: Text.ElideRight

@@ -132,6 +132,7 @@ Item {
                         x: 6
                         width: parent.width - 12
                         content: fav.vodName
+                        isolate: true
                         size: 12
                         color: root.inkColor
                         wrapMode: Text.Wrap
@@ -211,8 +212,8 @@ Item {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    VText { width: parent.width; content: row.vodName; size: 14; font.bold: true; color: root.inkColor; elide: Text.ElideRight; maximumLineCount: 1 }
-                    VText { width: parent.width; content: row.episodeTitle; size: 12; color: root.greyColor; elide: Text.ElideRight; maximumLineCount: 1 }
+                    VText { width: parent.width; content: row.vodName; isolate: true; size: 14; font.bold: true; color: root.inkColor; elide: Text.ElideRight; maximumLineCount: 1 }
+                    VText { width: parent.width; content: row.episodeTitle; isolate: true; size: 12; color: root.greyColor; elide: Text.ElideRight; maximumLineCount: 1 }
                     // The watch time as a left-to-right island inside the right-to-left row.
                     VText { objectName: "watchTime"; ltr: true; content: row.watchTime; size: 11; color: root.greyColor }
                 }

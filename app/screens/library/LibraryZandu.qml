@@ -122,6 +122,7 @@ FocusScope {
                                 anchors.centerIn: parent
                                 width: Math.min(implicitWidth, parent.width - 12 * root.s)
                                 content: cell.episodeTitle
+                                isolate: true
                                 size: 20
                                 color: ZD.white
                                 elide: Text.ElideRight

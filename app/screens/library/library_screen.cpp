@@ -5,6 +5,7 @@
 #include "screens/screen_pages.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/text_support.h"
 
 #include <QPointer>
 #include <cmath>
@@ -27,7 +28,7 @@ int libraryColumns(double width, double scale)
 
 QString deleteQuestion(const QString &vodName)
 {
-    return QStringLiteral("«") + vodName + QStringLiteral("» نى ئۆچۈرەمسىز؟");
+    return QStringLiteral("«") + Bidi::isolate(vodName) + QStringLiteral("» نى ئۆچۈرەمسىز؟");
 }
 
 QByteArrayList LibraryScreenState::commonRoles()

@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic
 import Vorlu.Widgets
 import Vorlu.Screens
 
-// One live channel over the whole window, on black, left to right.
+// One live channel over the whole window, on black, left to right. Its texts lie over the
+// picture, so they are white in both themes.
 FocusScope {
     id: root
     objectName: "liveFullscreenPage"
@@ -55,10 +56,12 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 content: page.errorText
                 size: 16
+                color: "white"
             }
             VButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 label: "قايتا سىناش"
+                textColor: "white"
                 onActivated: page.togglePlayPause()
             }
         }
@@ -91,6 +94,7 @@ FocusScope {
                 ltr: true
                 size: 11
                 font.bold: true
+                color: "white"
             }
         }
 
@@ -131,10 +135,13 @@ FocusScope {
                     onActivated: page.back()
                 }
                 VText {
+                    objectName: "liveFullscreenName"
                     anchors.verticalCenter: parent.verticalCenter
                     content: page.channelName
+                    isolate: true
                     size: 18
                     font.bold: true
+                    color: "white"
                 }
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -147,7 +154,7 @@ FocusScope {
                         anchors.centerIn: parent
                         spacing: 5
                         Rectangle { width: 6; height: 6; radius: 3; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        VText { content: "بىۋاسىتە"; size: 12; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        VText { content: "بىۋاسىتە"; size: 12; font.bold: true; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }

@@ -60,6 +60,7 @@ Drawer {
                     VorluText {
                         visible: epg.channelName !== ""
                         content: epg.channelName
+                        isolate: true
                         size: 11
                         color: ZD.textSecondary
                     }

@@ -48,6 +48,7 @@ Rectangle {
         VorluText {
             width: parent.width
             content: row.name
+            isolate: true
             size: 14
             font.bold: row.current
             elide: Text.ElideRight
@@ -58,6 +59,7 @@ Rectangle {
             visible: row.group !== "" && !row.current
             width: parent.width
             content: row.group
+            isolate: true
             size: 11
             elide: Text.ElideRight
             color: VorluColors.muted

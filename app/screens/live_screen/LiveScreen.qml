@@ -178,6 +178,7 @@ FocusScope {
                     Rectangle { width: 1; height: 12; color: "#55FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
                     VorluText {
                         content: live.currentName
+                        isolate: true
                         size: 11
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, card.width * 0.5)

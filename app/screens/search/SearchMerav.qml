@@ -234,6 +234,7 @@ FocusScope {
                                 VText {
                                     width: Math.min(implicitWidth, 120)
                                     content: chip.modelData
+                                    isolate: true
                                     size: 13
                                     color: ZD.white
                                     elide: Text.ElideRight
@@ -353,6 +354,7 @@ FocusScope {
                             width: parent.width
                             height: Math.ceil(nameMetrics.height * 2) + 2
                             content: cell.vodName
+                            isolate: true
                             size: 13
                             color: ZD.white
                             wrapMode: Text.Wrap

@@ -64,6 +64,7 @@ Item {
             width: parent.width - 10 * root.s
             anchors.verticalCenter: parent.verticalCenter
             content: root.startTag
+            isolate: true
             size: 10
             color: ZD.accent
             elide: Text.ElideRight
@@ -86,6 +87,7 @@ Item {
             width: parent.width - 8 * root.s
             anchors.verticalCenter: parent.verticalCenter
             content: root.endTag
+            isolate: true
             size: 10
             color: Qt.rgba(1, 1, 1, 0.8)
             elide: Text.ElideRight

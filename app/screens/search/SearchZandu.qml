@@ -312,6 +312,7 @@ ZDScaled {
                         width: parent.width - 12 * root.s
                         horizontalAlignment: Text.AlignHCenter
                         content: entry.modelData
+                        isolate: true
                         size: 14
                         color: ZD.white
                         elide: Text.ElideRight
@@ -414,6 +415,7 @@ ZDScaled {
                                     VText {
                                         width: parent.width
                                         content: cell.vodName
+                                        isolate: true
                                         size: 17
                                         font.bold: true
                                         color: ZD.white
@@ -444,6 +446,7 @@ ZDScaled {
                                             width: parent.width - 12 * root.s
                                             anchors.verticalCenter: parent.verticalCenter
                                             content: cell.sourceName
+                                            isolate: true
                                             size: 12
                                             color: "black"
                                             elide: Text.ElideRight

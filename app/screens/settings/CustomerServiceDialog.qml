@@ -5,7 +5,8 @@ import Vorlu.Widgets
 import Vorlu.Screens
 
 // The customer-service contacts, one option each (open-in-new for an address, copy
-// otherwise; the first focused at open), or the empty text; "تاقاش" closes the dialog.
+// otherwise; the first focused at open), or the empty text; "تاقاش" at the right edge closes
+// the dialog.
 // Choosing an option leaves the dialog open.
 AccountDialog {
     id: root
@@ -77,6 +78,7 @@ AccountDialog {
                         objectName: "contactValue"
                         width: parent.width
                         content: option.modelData.value
+                        isolate: true
                         size: 15
                         color: "#E8EDF2"
                         elide: Text.ElideRight
@@ -86,13 +88,18 @@ AccountDialog {
         }
     }
 
-    actions: [
+    // Last, at the right edge (not the end side the other dialogs use for their actions).
+    Item {
+        width: parent.width
+        height: closeButton.implicitHeight + 4
         VButton {
             id: closeButton
             objectName: "contactsClose"
+            x: parent.width - width
+            anchors.bottom: parent.bottom
             label: "تاقاش"
             textColor: ZD.accent
             onActivated: root.dismiss()
         }
-    ]
+    }
 }

@@ -62,6 +62,7 @@ AccountDialog {
                     objectName: "entryContent"
                     width: parent.width
                     content: entry.modelData.content
+                    isolate: true
                     size: 13
                     lineHeight: 1.5
                     color: "#E8EDF2"
@@ -82,7 +83,7 @@ AccountDialog {
                         x: 10
                         y: 8
                         width: parent.width - 20
-                        content: "جاۋاب: " + entry.modelData.reply
+                        content: "جاۋاب: " + Bidi.isolate(entry.modelData.reply)
                         size: 13
                         color: ZD.accent
                         wrapMode: Text.Wrap

@@ -210,9 +210,12 @@ Popup {
                             visible: dialogState.noteItems.length > 0 && dialogState.phase !== UpdateDialogState.Downloading
                             width: content.inner
                             spacing: 10 * root.s
+                            // Rows as wide as the column, so they start at the right like the notes.
                             Row {
+                                objectName: "updateNotesTitle"
+                                width: parent.width
                                 spacing: 10 * root.s
-                                Rectangle { width: 4 * root.s; height: 20 * root.s; radius: 2; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                                Rectangle { objectName: "updateNotesBar"; width: 4 * root.s; height: 20 * root.s; radius: 2; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
                                 VText { content: "يېڭىلانغان مەزمۇن"; size: 18; font.bold: true; color: ZD.white }
                             }
                             Repeater {
@@ -233,6 +236,7 @@ Popup {
                                     VText {
                                         Layout.fillWidth: true
                                         content: note.modelData
+                                        isolate: true
                                         size: 18
                                         color: ZD.textSecondary
                                         wrapMode: Text.Wrap
@@ -301,8 +305,9 @@ Popup {
                         Row {
                             objectName: "updateDone"
                             visible: dialogState.phase === UpdateDialogState.Done
+                            width: content.inner
                             spacing: 10 * root.s
-                            VIcon { name: "check_circle"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                            VIcon { objectName: "updateDoneIcon"; name: "check_circle"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
                             VText { content: "چۈشۈرۈش تامام"; size: 18; color: ZD.white; anchors.verticalCenter: parent.verticalCenter }
                         }
 

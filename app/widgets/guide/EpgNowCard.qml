@@ -102,6 +102,7 @@ Item {
                         objectName: "epgNowTitle"
                         Layout.fillWidth: true
                         content: root.hasProgram ? root.info.title : ""
+                        isolate: true
                         size: 13
                         font.weight: 600
                         maximumLineCount: 1

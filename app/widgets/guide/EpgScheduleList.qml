@@ -140,6 +140,7 @@ Item {
                                 objectName: "epgTitle"
                                 Layout.fillWidth: true
                                 content: line.title
+                                isolate: true
                                 size: root.large ? 20 : 12.5
                                 font.weight: line.live ? 700 : 400
                                 maximumLineCount: 1

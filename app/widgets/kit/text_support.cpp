@@ -21,6 +21,62 @@ QString markLines(const QString &text, QChar mark)
     return out;
 }
 
+constexpr QChar kRlm(0x200F);
+constexpr QChar kFsi(0x2068);
+constexpr QChar kPdi(0x2069);
+
+bool isParagraphEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool isIsolateStart(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
+}
+
+// Each paragraph as `lead` FSI content PDI (nothing around an empty one), the content's own
+// isolates balanced: an isolate cannot span a paragraph end, and a stray PDI would close ours.
+QString isolateLines(const QString &text, QStringView lead)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    int depth = 0;
+    qsizetype lineStart = 0;
+    auto closeLine = [&] {
+        for (; depth > 0; --depth)
+            out.append(kPdi);
+        if (out.size() > lineStart)
+            out.append(kPdi);
+        else
+            out.truncate(lineStart - 1); // an empty paragraph: drop its FSI again
+    };
+    auto openLine = [&] {
+        out.append(lead);
+        out.append(kFsi);
+        lineStart = out.size();
+    };
+    openLine();
+    for (const QChar c : text) {
+        if (isParagraphEnd(c)) {
+            closeLine();
+            out.append(c);
+            openLine();
+            continue;
+        }
+        if (c == kPdi) {
+            if (depth == 0)
+                continue;
+            --depth;
+        } else if (isIsolateStart(c)) {
+            ++depth;
+        }
+        out.append(c);
+    }
+    closeLine();
+    return out;
+}
+
 } // namespace
 
 QString Bidi::rtl(const QString &text)
@@ -36,6 +92,17 @@ QString Bidi::ltr(const QString &text)
 QString Bidi::ltrIsolate(const QString &text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QString Bidi::isolate(const QString &text)
+{
+    return isolateLines(text, {});
+}
+
+QString Bidi::rtlIsolated(const QString &text)
+{
+    const QChar rlm = kRlm;
+    return isolateLines(text, QStringView(&rlm, 1));
 }
 
 int Bidi::pixelSize(qreal size, qreal scale)

@@ -1,6 +1,7 @@
 // The text rules of the project's text component: the paragraph direction is forced (Qt takes
-// it from the first strong letter), left-to-right islands are isolated (U+2066 … U+2069) and
-// sizes are scaled and rounded once. `TextScale` is an attached factor that items inherit from
+// it from the first strong letter), left-to-right islands are isolated (U+2066 … U+2069), outside
+// text is a first-strong isolate (U+2068 … U+2069) inside the line, and sizes are scaled and
+// rounded once. `TextScale` is an attached factor that items inherit from
 // their nearest ancestor that sets it (ZDScaled sets zdScale). GUI-thread only.
 #pragma once
 
@@ -26,6 +27,14 @@ public:
     Q_INVOKABLE static QString ltr(const QString &text);
     // A left-to-right island inside right-to-left text (U+2066 … U+2069).
     Q_INVOKABLE static QString ltrIsolate(const QString &text);
+    // Outside text (a title, name, description or keyword) as a run of its own direction: every
+    // paragraph between U+2068 (first-strong isolate) and U+2069, so its punctuation stays with
+    // it and it neither reorders nor is reordered by the text around it. Isolate marks inside
+    // the text are balanced (an unmatched U+2069 is dropped, an unclosed isolate is closed), so
+    // the text cannot leak out of its run. Empty paragraphs stay empty.
+    Q_INVOKABLE static QString isolate(const QString &text);
+    // Outside text as the whole line: every paragraph right to left, its content isolated.
+    Q_INVOKABLE static QString rtlIsolated(const QString &text);
     // Logical size × scale, rounded once to whole pixels (at least 1).
     Q_INVOKABLE static int pixelSize(qreal size, qreal scale);
 };

@@ -75,6 +75,7 @@ Popup {
                     objectName: "castRemoteName"
                     Layout.fillWidth: true
                     content: remote.deviceName
+                    isolate: true
                     size: 15
                     font.bold: true
                     color: "#E8EDF2"

@@ -242,6 +242,7 @@ Drawer {
                                     VText {
                                         Layout.fillWidth: true
                                         content: line.name
+                                        isolate: true
                                         size: 14
                                         color: "#E8EDF2"
                                         maximumLineCount: 1

@@ -268,6 +268,7 @@ Dialog {
                                         width: parent.width - 10
                                         anchors.verticalCenter: parent.verticalCenter
                                         content: cell.current ? "نۆۋەتتىكى مەنبە" : cell.sourceName
+                                        isolate: true
                                         size: 9
                                         color: cell.current ? "#FFAB40" : ZD.accent
                                         elide: Text.ElideRight
@@ -290,6 +291,7 @@ Dialog {
                                         width: parent.width - 8
                                         anchors.verticalCenter: parent.verticalCenter
                                         content: cell.remarks
+                                        isolate: true
                                         size: 9
                                         color: Qt.rgba(1, 1, 1, 0.7)
                                         elide: Text.ElideRight
@@ -321,6 +323,7 @@ Dialog {
                                 width: parent.width
                                 height: Math.ceil(nameMetrics.height * 2)
                                 content: cell.vodName
+                                isolate: true
                                 size: 12
                                 color: "white"
                                 wrapMode: Text.Wrap

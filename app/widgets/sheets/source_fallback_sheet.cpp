@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/text_support.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -68,7 +69,7 @@ void SourceFallbackSearch::setCurrentSourceName(const QString &name)
 
 QString SourceFallbackSearch::titleText() const
 {
-    return QStringLiteral("«") + m_keyword + QStringLiteral("» باشقا مەنبەدىن ئىزدەش");
+    return QStringLiteral("«") + Bidi::isolate(m_keyword) + QStringLiteral("» باشقا مەنبەدىن ئىزدەش");
 }
 
 QString SourceFallbackSearch::statusText() const

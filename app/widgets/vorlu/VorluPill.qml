@@ -54,6 +54,7 @@ Item {
         objectName: "label"
         anchors.centerIn: parent
         content: root.label
+        isolate: true
         size: root.fontSize
         font.weight: root.selected ? Font.Bold : Font.Medium
         color: root.selected ? "#DE000000" : VorluColors.textSecondary

@@ -57,15 +57,18 @@ Item {
         Item {
             width: parent.width
             height: header.implicitHeight + 12 + 6
+            // Padding left 16, top 12, right 8, bottom 6 in absolute terms: x and width, since
+            // anchor margins change sides in a mirrored layout.
             RowLayout {
                 id: header
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 8
-                anchors.topMargin: 12
-                anchors.bottomMargin: 6
+                objectName: "header"
+                x: 16
+                y: 12
+                width: parent.width - 16 - 8
+                height: parent.height - 12 - 6
                 spacing: 0
                 VIcon {
+                    objectName: "icon"
                     name: root.icon
                     size: 18
                     color: VorluColors.accent
@@ -103,11 +106,9 @@ Item {
     ColumnLayout {
         id: body
         objectName: "body"
-        anchors.left: parent.left
-        anchors.right: parent.right
+        x: root.paddingLeft
+        width: parent.width - root.paddingLeft - root.paddingRight
         anchors.top: head.bottom
-        anchors.leftMargin: root.paddingLeft
-        anchors.rightMargin: root.paddingRight
         anchors.topMargin: root.paddingTop
         height: Math.max(0, Math.min(root.bodyImplicitHeight,
                                      root.height - head.height - root.paddingTop - root.paddingBottom))

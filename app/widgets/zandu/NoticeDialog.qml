@@ -80,6 +80,7 @@ Dialog {
                     objectName: "noticeTitle"
                     width: parent.width
                     content: row.modelData.title
+                    isolate: true
                     size: 16
                     color: "white"
                     wrapMode: Text.Wrap
@@ -88,6 +89,7 @@ Dialog {
                     objectName: "noticeContent"
                     width: parent.width
                     content: row.modelData.content
+                    isolate: true
                     size: 14
                     color: Qt.rgba(1, 1, 1, 0.7)
                     wrapMode: Text.Wrap

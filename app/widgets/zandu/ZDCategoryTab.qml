@@ -71,6 +71,7 @@ FocusFrame {
             VText {
                 objectName: "label"
                 content: root.label
+                isolate: true
                 size: 26
                 font.weight: root.active ? Font.Bold : Font.Normal
                 color: root.active ? ZD.white : ZD.textSecondary

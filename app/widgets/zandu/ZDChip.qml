@@ -48,6 +48,7 @@ FocusFrame {
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
             content: root.label
+            isolate: true
             size: 15
             color: root.selected ? "#000000" : ZD.white
             wrapMode: Text.NoWrap

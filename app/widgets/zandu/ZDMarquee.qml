@@ -37,6 +37,7 @@ Item {
         objectName: "marqueeText"
         LayoutMirroring.enabled: false // x and alignment below are absolute
         content: root.text
+        isolate: true
         ltr: root.ltr
         size: root.size
         color: root.color

@@ -160,6 +160,7 @@ Rectangle {
                     objectName: "userName"
                     width: cardRow.width - avatar.width - cardRow.spacing
                     content: root.userName !== "" ? root.userName : "تىزىمغا كىرمىگەن"
+                    isolate: true
                     size: 22
                     color: ZD.white
                     elide: Text.ElideRight

@@ -141,6 +141,7 @@ ZDCardFocus {
                 anchors.rightMargin: 8 * root.s
                 anchors.bottomMargin: 7 * root.s
                 content: root.title
+                isolate: true
                 size: 24
                 font.weight: Font.DemiBold
                 lineHeightMode: Text.FixedHeight
@@ -204,6 +205,7 @@ ZDCardFocus {
             objectName: "tagText"
             anchors.centerIn: parent
             content: tag.label
+            isolate: true
             size: 20
             lineHeightMode: Text.FixedHeight
             lineHeight: text.font.pixelSize * 1.2

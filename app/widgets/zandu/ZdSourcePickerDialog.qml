@@ -122,6 +122,7 @@ Popup {
                             VText {
                                 Layout.fillWidth: true
                                 content: picker.selectedName
+                                isolate: true
                                 size: 15
                                 font.bold: true
                                 color: ZD.accent
@@ -242,6 +243,7 @@ Popup {
                                     VText {
                                         Layout.fillWidth: true
                                         content: cell.name
+                                        isolate: true
                                         size: 18
                                         font.bold: true
                                         color: ZD.white

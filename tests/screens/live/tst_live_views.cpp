@@ -80,6 +80,12 @@ void save(const QImage &image, const QString &name)
     image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
 }
 
+QColor textColour(QQuickItem *page, const char *name)
+{
+    QQuickItem *item = findItem(page, QLatin1String(name));
+    return item ? item->property("color").value<QColor>() : QColor();
+}
+
 QQuickItem *topItem(Navigator &navigator)
 {
     Route *top = navigator.topRoute();
@@ -200,6 +206,13 @@ private Q_SLOTS:
             QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
         }
         QVERIFY2(near(image.pixelColor(6, 330), bars[0]), qPrintable(describe(image.pixelColor(6, 330))));
+
+        // Over the picture the texts stay white in the light theme.
+        kit.palette.setDark(false);
+        QTest::qWait(200);
+        save(kit.window->grabWindow(), QStringLiteral("live_fullscreen_light_1280x720"));
+        QCOMPARE(textColour(page, "liveFullscreenName"), QColor(Qt::white));
+        kit.palette.setDark(true);
 
         // A tap hides the controls; the error view is not shown.
         QVERIFY(state->controlsVisible());
@@ -468,6 +481,13 @@ private Q_SLOTS:
         QTest::qWait(600);
         QImage image = kit.window->grabWindow();
         save(image, QStringLiteral("landscape_osd_1280x720"));
+        // The display's and the top bar's texts over the picture stay white in the light theme.
+        kit.palette.setDark(false);
+        QTest::qWait(200);
+        save(kit.window->grabWindow(), QStringLiteral("landscape_osd_light_1280x720"));
+        QCOMPARE(textColour(page, "landscapeOsdName"), QColor(Qt::white));
+        QCOMPARE(textColour(page, "landscapeTopName"), QColor(Qt::white));
+        kit.palette.setDark(true);
         // Contain: 960 × 720 in the middle; SMPTE bars across it.
         const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
                                  QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
@@ -644,9 +664,18 @@ private Q_SLOTS:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    void landscapeLoadFailure_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    // The failure over the black picture area: its text white in either theme.
     void landscapeLoadFailure()
     {
+        QFETCH(bool, dark);
         KitFixture kit;
+        kit.palette.setDark(dark);
         QVERIFY(kit.show());
         kit.navigator.push(kitQml("PlainPage.qml"));
         kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
@@ -655,7 +684,9 @@ private Q_SLOTS:
         QTRY_VERIFY(state->hasLoadFailure());
         QCOMPARE(state->loadFailure(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
         QTest::qWait(300);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_load_failure_1280x720"));
+        save(kit.window->grabWindow(), dark ? QStringLiteral("landscape_load_failure_1280x720")
+                                            : QStringLiteral("landscape_load_failure_light_1280x720"));
+        QCOMPARE(textColour(page, "landscapeLoadFailureText"), QColor(Qt::white));
     }
 
 private:
