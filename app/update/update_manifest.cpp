@@ -91,7 +91,7 @@ std::optional<AppUpdateInfo> readUpdateManifest(const QByteArray &body)
     const QByteArray text = body.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    std::optional<OJson> parsed = json::parse(text);
+    std::optional<OJson> parsed = json::parse(text, json::Outside::UpdateManifest);
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     OJson object = *parsed;
