@@ -157,9 +157,9 @@ void TstApiService::noRequestWithoutApi()
 {
     LogCapture logs;
     const auto list = runTask(m_api->getList(1));
-    QVERIFY(list.ok() && list.value.isEmpty());
+    QVERIFY(list.failed && list.value.isEmpty());
     const auto categories = runTask(m_api->getCategories());
-    QVERIFY(categories.ok() && categories.value.isEmpty());
+    QVERIFY(categories.failed && categories.value.isEmpty());
     QVERIFY(!runTask(m_api->getDetail(QStringLiteral("1"))).value);
     QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(!logs.contains(QStringLiteral("TV请求失败")));
@@ -261,7 +261,8 @@ void TstApiService::pageCount()
         runTask(m_api->getList(1));
     }
     m_api->setCurrentSource(source(QStringLiteral("S"), m_catalogue->shape(shape)));
-    QVERIFY(runTask(m_api->getList(page)).ok());
+    // A request without an answer is a failure; the page count stays.
+    QCOMPARE(runTask(m_api->getList(page)).ok(), shape != QLatin1String("status-500"));
     QCOMPARE(m_api->pageCount(), expected);
 }
 

@@ -379,7 +379,8 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.favBackend.mergeDelayMs = 2000;
-        rig.favBackend.mergeAnswer = OJson::array({OJson{{"vod_id", "m"}}});
+        rig.favBackend.mergeAnswer
+            = OJson::array({OJson{{"vod_id", "m"}, {"vod_name", "M"}, {"source_api_url", "http://a/api"}}});
         rig.loginAs(QStringLiteral("tok"));
         QCoro::waitFor(rig.user.logout());
         rig.clock.advance(2000);
@@ -422,7 +423,8 @@ private Q_SLOTS:
             [](QString, QString, QString, QString, QString, QString) -> QCoro::Task<void> { co_return; },
             [](QString, QString) -> QCoro::Task<void> { co_return; },
             [](QString, OJson) -> QCoro::Task<std::optional<QVariantList>> {
-                co_return QVariantList{QVariantMap{{"vod_id", 5}, {"add_time", "9"}}};
+                co_return QVariantList{QVariantMap{
+                    {"vod_id", 5}, {"vod_name", "n"}, {"source_api_url", "http://a/api"}, {"add_time", "9"}}};
             });
         FavoriteService favorites(*settings, favBackend, clock);
         UserProvider user(*settings, credentials, backend, favorites, clock);
