@@ -1,6 +1,7 @@
 #include "backend/auth_service.h"
 
 #include "backend/crypto_service.h"
+#include "models/account_fields.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
@@ -28,6 +29,9 @@ bool isLongHex(const QString &text)
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
     return text.size() >= 16 && hex.match(text).hasMatch();
 }
+
+// The banner pager shows at most this many.
+constexpr qsizetype kMaxBanners = 20;
 
 QString errorText(const std::exception &e)
 {
@@ -93,7 +97,7 @@ std::optional<OJson> AuthService::parseResponse(QByteArrayView body)
 {
     if (!body.startsWith('{'))
         return OJson::object();
-    auto parsed = json::parse(body);
+    auto parsed = json::parse(body, json::Outside::Backend);
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     return parsed;
@@ -126,15 +130,17 @@ std::optional<OJson> AuthService::readIni(QByteArrayView body, const QString &ke
     const QString text = QString::fromUtf8(body).trimmed();
     std::optional<OJson> envelope;
     if (text.startsWith(QLatin1Char('{'))) {
-        auto parsed = json::parse(text.toUtf8());
+        auto parsed = json::parse(text.toUtf8(), json::Outside::Backend);
         if (parsed && parsed->is_object())
             envelope = std::move(parsed);
     }
     if (!envelope && isLongHex(text)) {
         try {
-            auto parsed = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8());
+            QString error;
+            auto parsed = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8(),
+                                      json::Outside::Backend, &error);
             if (!parsed)
-                throw std::invalid_argument("invalid JSON");
+                throw std::invalid_argument(error.toStdString());
             if (parsed->is_object())
                 envelope = std::move(parsed);
         } catch (const std::exception &e) {
@@ -149,10 +155,12 @@ std::optional<OJson> AuthService::readIni(QByteArrayView body, const QString &ke
         return msg;
     if (msg.is_string()) {
         try {
+            QString error;
             const auto inner = json::parse(
-                CryptoService::rc4DecryptHex(key, QString::fromStdString(msg.get<std::string>())).toUtf8());
+                CryptoService::rc4DecryptHex(key, QString::fromStdString(msg.get<std::string>())).toUtf8(),
+                json::Outside::Backend, &error);
             if (!inner)
-                throw std::invalid_argument("invalid JSON");
+                throw std::invalid_argument(error.toStdString());
             const OJson &innerMsg = json::member(*inner, "msg");
             if (inner->is_object() && innerMsg.is_object())
                 return innerMsg;
@@ -205,12 +213,14 @@ QVariantList AuthService::readHomeAd(QByteArrayView body, const QString &key)
 
     std::optional<OJson> result;
     if (text.startsWith(QLatin1Char('{')))
-        result = json::parse(text.toUtf8());
+        result = json::parse(text.toUtf8(), json::Outside::Backend);
     if (!result && isLongHex(text)) {
         try {
-            result = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8());
+            QString error;
+            result = json::parse(CryptoService::rc4DecryptHex(key, text).toUtf8(), json::Outside::Backend,
+                                 &error);
             if (!result)
-                throw std::invalid_argument("invalid JSON");
+                throw std::invalid_argument(error.toStdString());
         } catch (const std::exception &e) {
             consoleLine(lcBackend(), QStringLiteral("轮播图 RC4 解密失败: ") + errorText(e));
         }
@@ -221,6 +231,8 @@ QVariantList AuthService::readHomeAd(QByteArrayView body, const QString &key)
         return QVariantList();
     QVariantList banners;
     for (const OJson &item : msg) {
+        if (banners.size() >= kMaxBanners)
+            break;
         if (!item.is_object()) {
             consoleLine(lcBackend(),
                         QStringLiteral("获取轮播图失败: ") + QStringLiteral("a banner is not an object"));
@@ -272,11 +284,16 @@ QVariant codeOf(const OJson &envelope)
     return json::toVariant(json::member(envelope, "code"));
 }
 
-// A list of maps; none when an element is not an object.
+// Lists the screens show (notices, messages, banners) keep their first items only.
+constexpr qsizetype kMaxShownItems = 100;
+
+// A list of maps (its first kMaxShownItems); none when an element is not an object.
 std::optional<QVariantList> mapList(const OJson &list)
 {
     QVariantList out;
     for (const OJson &item : list) {
+        if (out.size() >= kMaxShownItems)
+            break;
         if (!item.is_object())
             return std::nullopt;
         out.append(json::toVariant(item));
@@ -371,10 +388,7 @@ QVariantMap AuthService::readLogin(const OJson &envelope)
     if (isCode(envelope, 200)) {
         if (!msg.is_object())
             return failure(QStringLiteral("سانلىق بۇزۇق"));
-        const OJson &info = json::member(msg, "info");
-        QVariantMap user;
-        for (const char *key : {"id", "name", "pic", "fen"})
-            user.insert(QString::fromLatin1(key), json::textForm(json::member(info, key)));
+        const QVariantMap user = AccountFields::read(json::member(msg, "info")).toMap();
         return QVariantMap{{QStringLiteral("success"), true},
                            {QStringLiteral("token"), json::textForm(json::member(msg, "token"))},
                            {QStringLiteral("user"), user}};
@@ -629,10 +643,27 @@ QVariantMap AuthService::readQrStatus(const OJson &envelope)
     if (!ok || status != 1)
         return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("status"), 0}};
     const OJson &msg = json::member(envelope, "msg");
+    QVariant login = msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg);
+    if (msg.is_object() && json::member(msg, "info").is_object()) {
+        // The account fields only when they have their own types.
+        const AccountFields fields = AccountFields::read(json::member(msg, "info"));
+        QVariantMap record = login.toMap();
+        QVariantMap info = record.value(QStringLiteral("info")).toMap();
+        const auto keep = [&info](const char *key, const std::optional<QString> &value) {
+            if (value)
+                info.insert(QString::fromLatin1(key), *value);
+            else
+                info.remove(QString::fromLatin1(key));
+        };
+        keep("id", fields.id);
+        keep("name", fields.name);
+        keep("pic", fields.pic);
+        keep("fen", fields.fenText);
+        record.insert(QStringLiteral("info"), info);
+        login = record;
+    }
     return QVariantMap{
-        {QStringLiteral("ok"), true},
-        {QStringLiteral("status"), 1},
-        {QStringLiteral("login"), msg.is_null() ? QVariant(QVariantMap()) : json::toVariant(msg)}};
+        {QStringLiteral("ok"), true}, {QStringLiteral("status"), 1}, {QStringLiteral("login"), login}};
 }
 
 } // namespace vorlu

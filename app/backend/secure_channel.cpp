@@ -68,7 +68,7 @@ QCoro::Task<bool> SecureChannel::ensureReady()
 
 crypto::Pkey SecureChannel::readKeyProbe(QByteArrayView body)
 {
-    const auto reply = json::parse(body);
+    const auto reply = json::parse(body, json::Outside::Backend);
     if (!reply || !reply->is_object() || !numberEquals(json::member(*reply, "code"), 200))
         return {};
     const OJson &msg = json::member(*reply, "msg");
@@ -148,7 +148,7 @@ std::optional<OJson> SecureChannel::open(QByteArrayView body, const QByteArray &
     const QByteArrayView text = body.trimmed();
     if (!text.startsWith('{'))
         return std::nullopt;
-    const auto reply = json::parse(text);
+    const auto reply = json::parse(text, json::Outside::Backend);
     if (!reply || !reply->is_object() || !numberEquals(json::member(*reply, "e"), 3)
         || !json::member(*reply, "d").is_string())
         return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<OJson> SecureChannel::open(QByteArrayView body, const QByteArray &
     const auto plain = crypto::aesGcmDecrypt(responseKey, data->first(12), data->sliced(12), aad);
     if (!plain || !strictUtf8(*plain))
         return std::nullopt;
-    auto envelope = json::parse(*plain);
+    auto envelope = json::parse(*plain, json::Outside::Backend);
     if (!envelope || !envelope->is_object())
         return std::nullopt;
     return envelope;

@@ -152,7 +152,7 @@ QCoro::Task<void> SecureInterceptor::onRequest(HttpRequest &request)
             json::set(params, key, value);
     const QVariant typed = request.extras.value(QString::fromLatin1(kFormExtra));
     if (typed.isValid()) {
-        const auto fields = json::parse(typed.toByteArray());
+        const auto fields = json::parse(typed.toByteArray(), json::Outside::Internal);
         if (!fields || !fields->is_object())
             co_return;
         for (const auto &[key, value] : fields->items())

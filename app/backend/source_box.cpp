@@ -131,7 +131,7 @@ std::optional<OJson> SourceBox::open(const QByteArray &key, const OJson &envelop
     const auto plain = crypto::aesGcmDecrypt(key, *iv, *ct + *tag, aad(m_config.boxReplyAad, ts));
     if (!plain)
         return std::nullopt;
-    auto opened = json::parse(*plain);
+    auto opened = json::parse(*plain, json::Outside::SourceConfig);
     if (!opened || !opened->is_object())
         return std::nullopt;
     return opened;
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<OJson>> SourceBox::fetch(QString address, QString did,
     const QByteArrayView body = QByteArrayView(response.body).trimmed();
     if (!body.startsWith('{'))
         co_return std::nullopt;
-    const auto answer = json::parse(body);
+    const auto answer = json::parse(body, json::Outside::SourceConfig);
     if (!answer || !answer->is_object())
         co_return std::nullopt;
     if (answer->contains("e") && !answer->at("e").is_null())

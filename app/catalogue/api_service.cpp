@@ -80,6 +80,9 @@ const OJson *rowList(const OJson &answer, QString *error)
     return &list;
 }
 
+// Filter groups kept per category.
+constexpr qsizetype kMaxFilterGroups = 32;
+
 QString notAnObjectError(const OJson &value)
 {
     return QStringLiteral("expected a JSON object, got %1").arg(QString::fromUtf8(value.type_name()));
@@ -91,7 +94,10 @@ QList<VodModel> rowsToVideos(const OJson &rows, const QString &api, const std::o
                              const QString &skipLine)
 {
     QList<VodModel> videos;
+    qsizetype seen = 0;
     for (const OJson &row : rows) {
+        if (++seen > kMaxListItems)
+            break; // the rest of an oversized page is not read
         if (!row.is_object()) {
             logLine(skipLine + notAnObjectError(row));
             continue;
@@ -109,11 +115,13 @@ QList<VodModel> rowsToVideos(const OJson &rows, const QString &api, const std::o
 QHash<QString, QList<FilterGroup>> readFilterMap(const OJson &filters)
 {
     QHash<QString, QList<FilterGroup>> map;
-    for (auto it = filters.begin(); it != filters.end(); ++it) {
+    for (auto it = filters.begin(); it != filters.end() && map.size() < kMaxListItems; ++it) {
         if (!it.value().is_array())
             continue;
         QList<FilterGroup> groups;
         for (const OJson &element : it.value()) {
+            if (groups.size() >= kMaxFilterGroups)
+                break;
             if (element.is_object())
                 groups.append(FilterGroup::fromJson(element));
         }
@@ -214,31 +222,42 @@ bool ApiService::isSpider() const
 
 // ---- catalogue request ------------------------------------------------------------------
 
-QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(QString api, FormFields parameters)
+QCoro::Task<std::optional<OJson>> ApiService::tvRequestAt(QString api, FormFields parameters, QString *error)
 {
-    if (api.isEmpty())
+    QString ignored;
+    QString &reason = error ? *error : ignored;
+    if (api.isEmpty()) {
+        reason = QStringLiteral("no catalogue address");
         co_return std::nullopt;
+    }
     const QString address = api + (api.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
                             + QString::fromLatin1(formEncode(parameters));
     HttpRequest request;
     request.url = address;
     const HttpResponse response = co_await http().send(request);
     if (!response.ok()) {
+        reason = response.errorText;
         logLine(QStringLiteral("TV请求失败: ") + response.errorText);
         co_return std::nullopt;
     }
-    if (response.status != 200 || response.body.isEmpty())
+    if (response.status != 200 || response.body.isEmpty()) {
+        reason = response.status != 200 ? QStringLiteral("HTTP status %1").arg(response.status)
+                                        : QStringLiteral("empty answer");
         co_return std::nullopt;
+    }
     const bool declaredJson = response.header("Content-Type").toLower().contains("json");
-    const std::optional<OJson> parsed = json::parse(response.body);
+    QString parseError;
+    const std::optional<OJson> parsed = json::parse(response.body, json::Outside::Catalogue, &parseError);
     if (!parsed) {
-        logLine(QStringLiteral("TV请求失败: ") + QStringLiteral("invalid JSON in the answer"));
+        reason = parseError + QStringLiteral(" in the answer");
+        logLine(QStringLiteral("TV请求失败: ") + reason);
         co_return std::nullopt;
     }
     if (!parsed->is_object()) {
+        reason = notAnObjectError(*parsed);
         // A decoded JSON list is simply no answer; a text body must be an object.
         if (!declaredJson)
-            logLine(QStringLiteral("TV请求失败: ") + notAnObjectError(*parsed));
+            logLine(QStringLiteral("TV请求失败: ") + reason);
         co_return std::nullopt;
     }
     co_return parsed;
@@ -276,6 +295,8 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
             QList<CategoryModel> categories;
             if (classes.is_array()) {
                 for (const OJson &element : classes) {
+                    if (categories.size() >= kMaxListItems)
+                        break;
                     if (element.is_object())
                         categories.append(CategoryModel::fromJson(element));
                 }
@@ -300,15 +321,17 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
             m_filtersByType = filterMap;
             co_return Result::success(categories);
         } catch (...) {
-            logLine(QStringLiteral("JS源分类获取失败: ") + currentErrorText());
-            co_return Result::success({});
+            const QString failure = currentErrorText();
+            logLine(QStringLiteral("JS源分类获取失败: ") + failure);
+            co_return Result::failure(failure);
         }
     }
 
     const FormFields parameters{{QStringLiteral("ac"), QStringLiteral("list")}};
-    const std::optional<OJson> answer = co_await tvRequestAt(m_currentApi, parameters);
+    QString failure;
+    const std::optional<OJson> answer = co_await tvRequestAt(m_currentApi, parameters, &failure);
     if (!answer)
-        co_return Result::success({});
+        co_return Result::failure(failure);
     parseFilters(*answer);
     static const OJson empty = OJson::array();
     const OJson &classValue = memberOr(*answer, "class", "classes");
@@ -320,7 +343,10 @@ QCoro::Task<CatalogueResult<QList<CategoryModel>>> ApiService::getCategories()
     logLine(QStringLiteral("获取分类: ") + QString::number(classes.size()) + QStringLiteral(" 个, 筛选键: [")
             + m_filterKeys.join(QStringLiteral(", ")) + QLatin1Char(']'));
     QList<CategoryModel> categories;
+    qsizetype seen = 0;
     for (const OJson &element : classes) {
+        if (++seen > kMaxListItems)
+            break;
         if (!element.is_object()) {
             logLine(QStringLiteral("分类解析错误(已跳过): ") + notAnObjectError(element));
             continue;
@@ -357,8 +383,9 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
             m_pageCount = 1;
             co_return Result::success(videos);
         } catch (...) {
-            logLine(QStringLiteral("JS源列表获取失败: ") + currentErrorText());
-            co_return Result::success({});
+            const QString failure = currentErrorText();
+            logLine(QStringLiteral("JS源列表获取失败: ") + failure);
+            co_return Result::failure(failure);
         }
     }
 
@@ -374,9 +401,10 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
     }
     const QString api = m_currentApi;
     const QString sourceName = m_currentSource ? m_currentSource->name : QString();
-    const std::optional<OJson> answer = co_await tvRequestAt(api, parameters);
+    QString failure;
+    const std::optional<OJson> answer = co_await tvRequestAt(api, parameters, &failure);
     if (!answer)
-        co_return Result::success({});
+        co_return Result::failure(failure);
     if (models::hasValue(*answer, "pagecount"))
         m_pageCount = readPageCount(answer->at("pagecount"));
     QString error;

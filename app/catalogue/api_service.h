@@ -89,7 +89,9 @@ private:
     bool isJsSource(const SourceModel &source) const;
     bool isSpider() const;
     HttpClient &http();
-    QCoro::Task<std::optional<OJson>> tvRequestAt(QString api, FormFields parameters);
+    // The answer object, or none (the reason in `error`, logged where the client logs it).
+    QCoro::Task<std::optional<OJson>> tvRequestAt(QString api, FormFields parameters,
+                                                  QString *error = nullptr);
     void parseFilters(const OJson &answer);
     // A title's detail: from the script engine when `script` is set, else from the catalogue at
     // `api`; a failed script answers nothing.

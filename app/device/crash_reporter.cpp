@@ -111,7 +111,7 @@ QCoro::Task<bool> CrashReporter::post(QString content, QString device, QString m
     const HttpResponse response = co_await client.send(std::move(request));
     if (!response.ok())
         co_return false;
-    const std::optional<OJson> body = json::parse(response.body);
+    const std::optional<OJson> body = json::parse(response.body, json::Outside::Backend);
     if (!body || !body->is_object())
         co_return false;
     const OJson &code = json::member(*body, "code");

@@ -92,9 +92,10 @@ struct Body
 Body readItems(const QByteArray &body, bool jsonType)
 {
     if (jsonType) {
-        const std::optional<OJson> parsed = json::parse(body);
+        QString error;
+        const std::optional<OJson> parsed = json::parse(body, json::Outside::Guide, &error);
         if (!parsed)
-            return {std::nullopt, QStringLiteral("FormatException: invalid JSON")};
+            return {std::nullopt, QStringLiteral("FormatException: ") + error};
         return {EpgService::extractData(*parsed), {}};
     }
     return {EpgService::extractData(body), {}};
@@ -255,7 +256,7 @@ OJson::array_t EpgService::extractData(const OJson &body)
 
 OJson::array_t EpgService::extractData(const QByteArray &textBody)
 {
-    const std::optional<OJson> parsed = json::parse(textBody);
+    const std::optional<OJson> parsed = json::parse(textBody, json::Outside::Guide);
     if (!parsed)
         return {};
     return extractData(*parsed);

@@ -19,6 +19,19 @@ QVariantList toVariantList(const QList<T> &items)
 
 const QString kLineSeparator = QStringLiteral("$$$");
 
+// A source's text cut to `maxChars` (not inside a surrogate pair): a hostile answer's huge
+// strings cost at most this much in every list, model and stored copy.
+QString capped(QString text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype end = maxChars;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 } // namespace
 
 QVariantList PlaySource::urlsVariant() const
@@ -44,22 +57,28 @@ QList<PlaySource> splitPlayLines(const QString &playFrom, const QString &playUrl
     const QStringList texts = playUrl.split(kLineSeparator);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         PlaySource line;
-        line.name
-            = i < names.size() ? ecma::trim(names.at(i)) : QStringLiteral("مەنبە") + QString::number(i + 1);
+        line.name = i < names.size() ? capped(ecma::trim(names.at(i)), kMaxNameChars)
+                                     : QStringLiteral("مەنبە") + QString::number(i + 1);
         const QString text = ecma::trim(texts.at(i));
         if (text.isEmpty())
             continue;
         const QStringList items = text.split(QLatin1Char('#'));
         for (const QString &item : items) {
+            if (line.urls.size() >= kMaxEpisodesPerLine)
+                break;
             if (!item.contains(QLatin1Char('$')))
                 continue;
             const QStringList parts = item.split(QLatin1Char('$'));
-            PlayUrl episode{ecma::trim(parts.at(0)), ecma::trim(parts.at(1))};
+            if (parts.at(1).size() > kMaxTextChars)
+                continue; // a cut address would not play
+            PlayUrl episode{capped(ecma::trim(parts.at(0)), kMaxNameChars), ecma::trim(parts.at(1))};
             if (!episode.name.isEmpty() && !episode.url.isEmpty())
                 line.urls.append(episode);
         }
         if (!line.urls.isEmpty())
             lines.append(line);
+        if (lines.size() >= kMaxPlayLines)
+            break;
     }
     return lines;
 }
@@ -84,19 +103,22 @@ VodModel::VodModel(QString vodId, QString vodName, QString vodPic, QString desc,
 
 VodModel VodModel::fromJson(const OJson &record)
 {
-    using models::readText;
+    const auto text = [&](std::string_view key, std::string_view fallbackKey, qsizetype maxChars) {
+        return capped(models::readText(record, key, fallbackKey), maxChars);
+    };
     VodModel vod;
-    vod.vodId = readText(record, "vod_id", "id");
-    vod.vodName = readText(record, "vod_name", "name");
-    vod.vodPic = readText(record, "vod_pic", "pic");
-    vod.desc = readText(record, "vod_content");
-    vod.typeName = readText(record, "type_name");
-    vod.year = readText(record, "vod_year");
-    vod.area = readText(record, "vod_area");
-    vod.director = readText(record, "vod_director");
-    vod.actor = readText(record, "vod_actor");
-    vod.remarks = readText(record, "vod_remarks");
-    vod.playUrls = splitPlayLines(readText(record, "vod_play_from"), readText(record, "vod_play_url"));
+    vod.vodId = text("vod_id", "id", kMaxNameChars);
+    vod.vodName = text("vod_name", "name", kMaxNameChars);
+    vod.vodPic = text("vod_pic", "pic", kMaxTextChars);
+    vod.desc = text("vod_content", {}, kMaxLongTextChars);
+    vod.typeName = text("type_name", {}, kMaxNameChars);
+    vod.year = text("vod_year", {}, kMaxNameChars);
+    vod.area = text("vod_area", {}, kMaxNameChars);
+    vod.director = text("vod_director", {}, kMaxTextChars);
+    vod.actor = text("vod_actor", {}, kMaxTextChars);
+    vod.remarks = text("vod_remarks", {}, kMaxNameChars);
+    vod.playUrls
+        = splitPlayLines(models::readText(record, "vod_play_from"), models::readText(record, "vod_play_url"));
     return vod;
 }
 
@@ -111,19 +133,21 @@ VodModel VodModel::fromMinimal(const QString &vodId, const QString &vodName, con
 
 CategoryModel CategoryModel::fromJson(const OJson &record)
 {
-    return {models::readText(record, "type_id"), models::readText(record, "type_name")};
+    return {capped(models::readText(record, "type_id"), kMaxNameChars),
+            capped(models::readText(record, "type_name"), kMaxNameChars)};
 }
 
 FilterValue FilterValue::fromJson(const OJson &record)
 {
-    return {models::readText(record, "n"), models::readText(record, "v", {}, QStringLiteral("0"))};
+    return {capped(models::readText(record, "n"), kMaxNameChars),
+            capped(models::readText(record, "v", {}, QStringLiteral("0")), kMaxNameChars)};
 }
 
 FilterGroup FilterGroup::fromJson(const OJson &record)
 {
     FilterGroup group;
-    group.key = models::readText(record, "key");
-    group.name = models::readText(record, "name");
+    group.key = capped(models::readText(record, "key"), kMaxNameChars);
+    group.name = capped(models::readText(record, "name"), kMaxNameChars);
     // A non-null "value" wins over "values" even when it is not a list.
     const OJson *choices = nullptr;
     if (models::hasValue(record, "value"))
@@ -132,6 +156,8 @@ FilterGroup FilterGroup::fromJson(const OJson &record)
         choices = &record.at("values");
     if (choices && choices->is_array()) {
         for (const OJson &element : *choices) {
+            if (group.values.size() >= kMaxListItems)
+                break;
             if (element.is_object())
                 group.values.append(FilterValue::fromJson(element));
         }

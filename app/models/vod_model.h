@@ -13,6 +13,15 @@
 
 namespace vorlu {
 
+// What one source record may cost: texts are cut to these lengths and lists to these counts
+// as they are read (an address longer than kMaxTextChars is dropped, not cut).
+inline constexpr qsizetype kMaxNameChars = 512;       // ids, names, labels, years, remarks
+inline constexpr qsizetype kMaxTextChars = 4096;      // addresses, cast lists
+inline constexpr qsizetype kMaxLongTextChars = 20000; // descriptions
+inline constexpr qsizetype kMaxPlayLines = 64;
+inline constexpr qsizetype kMaxEpisodesPerLine = 5000;
+inline constexpr qsizetype kMaxListItems = 500; // categories, titles of one page, filter values
+
 // One episode: display name and media address (for a script source the play id).
 struct PlayUrl
 {
@@ -45,7 +54,7 @@ public:
 // Splits a record's "vod_play_from" / "vod_play_url" pair into play lines: lines at "$$$",
 // episodes at "#", name and address at "$". Lines without a name at their position are named
 // "مەنبە" + (position + 1); blank lines and lines without a complete episode are dropped but
-// still use up their position.
+// still use up their position. At most kMaxPlayLines lines of kMaxEpisodesPerLine episodes.
 QList<PlaySource> splitPlayLines(const QString &playFrom, const QString &playUrl);
 
 // One title at its source.

@@ -263,18 +263,28 @@ QCoro::Task<std::optional<SourceProvider::ConfigPayload>> SourceProvider::loadCo
     }
     if (response.status != 200 || response.body.isEmpty())
         co_return std::nullopt;
-    const std::optional<OJson> json = json::parse(response.body);
+    co_return readConfigAnswer(response.body, address);
+}
+
+std::optional<SourceProvider::ConfigPayload> SourceProvider::readConfigAnswer(QByteArrayView body,
+                                                                              const QString &address)
+{
+    const auto failed = [&](const QString &error) {
+        logLine(QStringLiteral("❌ 源配置加载失败(") + address + QStringLiteral("): ") + error);
+    };
+    QString parseError;
+    const std::optional<OJson> json = json::parse(body, json::Outside::SourceConfig, &parseError);
     if (!json) {
-        failed(QStringLiteral("invalid JSON"));
-        co_return std::nullopt;
+        failed(parseError);
+        return std::nullopt;
     }
     if (!json->is_object())
-        co_return std::nullopt;
+        return std::nullopt;
     QString error;
     std::optional<ConfigPayload> payload = parseSitesJson(*json, address, &error);
     if (!payload)
         failed(error);
-    co_return payload;
+    return payload;
 }
 
 // ---- parsers ----------------------------------------------------------------------------

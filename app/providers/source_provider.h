@@ -79,6 +79,8 @@ public:
 
     // Parsers of one configuration. A plain configuration with a malformed live group gives
     // none and the reason in `error`.
+    // A plain configuration's body read as the loader reads it (its failure lines included).
+    static std::optional<ConfigPayload> readConfigAnswer(QByteArrayView body, const QString &address);
     static std::optional<ConfigPayload> parseSitesJson(const OJson &json, const QString &address,
                                                        QString *error);
     static ConfigPayload parseBox(const OJson &box);

@@ -1,5 +1,6 @@
 #include "providers/user_provider.h"
 
+#include "models/account_fields.h"
 #include "providers/account_backend.h"
 #include "stores/credential_store.h"
 #include "stores/favorite_service.h"
@@ -264,23 +265,19 @@ QCoro::Task<void> UserProvider::refreshUserInfo()
         if (!data.is_object())
             throw std::runtime_error("data is not an object");
 
-        bool fenOk = false;
-        const int fen = json::textForm(json::member(data, "fen")).trimmed().toInt(&fenOk);
-        m_fen = fenOk ? fen : 0;
-        const QString id = json::textForm(json::member(data, "id"));
-        if (!id.isEmpty() && id != m_userId) {
-            m_userId = id;
-            m_settings.setString(kUserId, id);
+        const AccountFields fields = AccountFields::read(data);
+        m_fen = fields.fen.value_or(0);
+        if (fields.id && !fields.id->isEmpty() && *fields.id != m_userId) {
+            m_userId = *fields.id;
+            m_settings.setString(kUserId, m_userId);
         }
-        const QString name = json::textForm(json::member(data, "name"));
-        if (!name.isEmpty()) {
-            m_username = name;
-            m_settings.setString(kUsername, name);
+        if (fields.name) {
+            m_username = *fields.name;
+            m_settings.setString(kUsername, m_username);
         }
-        const QString pic = json::textForm(json::member(data, "pic"));
-        if (!pic.isEmpty()) {
-            m_avatar = pic;
-            m_settings.setString(kAvatar, pic);
+        if (fields.pic && !fields.pic->isEmpty()) {
+            m_avatar = *fields.pic;
+            m_settings.setString(kAvatar, m_avatar);
         }
         m_settings.setInt(kFen, m_fen);
         notify();

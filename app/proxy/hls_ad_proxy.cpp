@@ -42,7 +42,7 @@ std::optional<OJson> decodeToken(const QString &token)
     const QString text = utf8(*decoded);
     if (utf8.hasError())
         return std::nullopt;
-    auto json = json::parse(text.toUtf8());
+    auto json = json::parse(text.toUtf8(), json::Outside::Internal);
     if (!json || !json->is_object())
         return std::nullopt;
     return json;

@@ -317,19 +317,26 @@ QCoro::Task<void> JsSpiderService::collectModules(QString apiUrl, QString apiTex
 QCoro::Task<OJson> JsSpiderService::jsonCall(SourceModel source, QString method, OJson args)
 {
     std::shared_ptr<JsSpiderEngine> engine = co_await engineFor(source);
-    OJson value = co_await engine->call(method, args);
+    const OJson value = co_await engine->call(method, args);
+    co_return answerObject(value, method);
+}
+
+OJson JsSpiderService::answerObject(const OJson &value, const QString &method)
+{
     if (value.is_object())
-        co_return value;
+        return value;
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>());
         if (isBlank(text))
-            co_return OJson::object();
-        auto parsed = json::parse(text.toUtf8());
+            return OJson::object();
+        QString error;
+        std::optional<OJson> parsed = json::parse(text.toUtf8(), json::Outside::ScriptAnswer, &error);
         if (!parsed)
-            throw JsSpiderException(QStringLiteral("JSON 解析失败: ") + method);
-        co_return parsed->is_object() ? *parsed : OJson::object();
+            throw JsSpiderException(QStringLiteral("JSON 解析失败: ") + method + QStringLiteral(" (") + error
+                                    + QLatin1Char(')'));
+        return parsed->is_object() ? std::move(*parsed) : OJson::object();
     }
-    co_return OJson::object();
+    return OJson::object();
 }
 
 QList<VodModel> JsSpiderService::mapList(const OJson &value, const SourceModel &source)
@@ -338,6 +345,8 @@ QList<VodModel> JsSpiderService::mapList(const OJson &value, const SourceModel &
     if (!value.is_array())
         return out;
     for (const OJson &item : value) {
+        if (out.size() >= kMaxListItems)
+            break;
         if (!item.is_object())
             continue;
         VodModel vod = VodModel::fromJson(item);
@@ -417,7 +426,9 @@ JsPlayResult JsSpiderService::readPlay(const OJson &answer)
     result.url = json::textForm(url.is_null() ? json::member(answer, "playUrl") : url);
     OJson header = json::member(answer, "header");
     if (header.is_string() && !header.get<std::string>().empty())
-        header = json::parse(QByteArray::fromStdString(header.get<std::string>())).value_or(OJson());
+        header
+            = json::parse(QByteArray::fromStdString(header.get<std::string>()), json::Outside::ScriptAnswer)
+                  .value_or(OJson());
     if (header.is_object()) {
         for (auto it = header.begin(); it != header.end(); ++it)
             result.headers.append(qMakePair(QString::fromStdString(it.key()), json::textForm(it.value())));

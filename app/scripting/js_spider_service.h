@@ -98,6 +98,9 @@ public:
     QString cacheFileFor(const QString &url) const;
     static ResolvedModule resolveModule(const QString &importer, const QString &specifier);
     static QStringList importSpecifiers(const QString &text);
+    // A call's answer as an object: an object as itself, a text read as JSON (an object, else
+    // an empty one; blank: empty); a text that is no JSON, or past the caps, throws.
+    static OJson answerObject(const OJson &value, const QString &method);
     // Readers of a script's answers: titles ("list" of home, category and search), a
     // category page, a detail and a play answer.
     static QList<VodModel> mapList(const OJson &value, const SourceModel &source);

@@ -331,9 +331,10 @@ private:
         Freer textFree{m_ctx, text};
         if (JS_IsUndefined(text))
             return OJson();
-        auto parsed = json::parse(jsText(m_ctx, text));
+        QString why;
+        auto parsed = json::parse(jsText(m_ctx, text), json::Outside::ScriptAnswer, &why);
         if (!parsed)
-            *error = QStringLiteral("the value cannot be passed on");
+            *error = QStringLiteral("the value cannot be passed on: ") + why;
         return parsed;
     }
 

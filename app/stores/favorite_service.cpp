@@ -5,6 +5,9 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace vorlu {
 
 namespace sf = storefields;
@@ -27,14 +30,43 @@ FavoriteItem FavoriteItem::fromJson(const OJson &o)
             sf::text(o, "sourceApiUrl"), sf::text(o, "sourceName"), sf::integer(o, "addTime")};
 }
 
-FavoriteItem FavoriteItem::fromRemote(const OJson &r)
+namespace {
+// A text member within `maxChars`, or none (absent, another type, too long).
+std::optional<QString> remoteText(const OJson &record, std::string_view key, qsizetype maxChars)
 {
-    FavoriteItem item{sf::text(r, "vod_id"),         sf::text(r, "vod_name"),    sf::text(r, "vod_pic"),
-                      sf::text(r, "source_api_url"), sf::text(r, "source_name"), 0};
+    const OJson &v = json::member(record, key);
+    if (!v.is_string() || qsizetype(v.get_ref<const std::string &>().size()) > maxChars * 4)
+        return std::nullopt;
+    QString text = QString::fromStdString(v.get<std::string>());
+    if (text.size() > maxChars)
+        return std::nullopt;
+    return text;
+}
+} // namespace
+
+std::optional<FavoriteItem> FavoriteItem::fromRemote(const OJson &r)
+{
+    const OJson &id = json::member(r, "vod_id");
+    std::optional<QString> vodId;
+    if (id.is_number_integer())
+        vodId = json::textForm(id);
+    else
+        vodId = remoteText(r, "vod_id", maxIdChars);
+    const std::optional<QString> name = remoteText(r, "vod_name", maxNameChars);
+    const std::optional<QString> api = remoteText(r, "source_api_url", maxAddressChars);
+    if (!vodId || vodId->trimmed().isEmpty() || !name || name->trimmed().isEmpty() || !api
+        || api->trimmed().isEmpty())
+        return std::nullopt;
+    FavoriteItem item{*vodId,
+                      *name,
+                      remoteText(r, "vod_pic", maxAddressChars).value_or(QString()),
+                      *api,
+                      remoteText(r, "source_name", maxNameChars).value_or(QString()),
+                      0};
     const OJson &t = json::member(r, "add_time");
     if (t.is_number_integer()) {
         item.addTime = t.get<qint64>();
-    } else if (!t.is_null()) {
+    } else if (t.is_string()) {
         bool ok = false;
         const qint64 n = json::textForm(t).toLongLong(&ok);
         item.addTime = ok ? n : 0;
@@ -149,19 +181,40 @@ QCoro::Task<void> FavoriteService::syncFromServer(QString token)
     --m_mergesRunning;
 
     if (merged && merged->is_array()) {
+        const QList<FavoriteItem> local = read();
         QList<FavoriteItem> items;
+        QSet<QString> seen;
         for (const OJson &record : *merged) {
             if (items.size() >= maxItems)
                 break;
-            if (record.is_object())
-                items.append(FavoriteItem::fromRemote(record));
+            if (!record.is_object())
+                continue;
+            std::optional<FavoriteItem> item = FavoriteItem::fromRemote(record);
+            if (!item) {
+                // An unusable record of a title kept here leaves the local entry in its place.
+                const QString id = json::textForm(json::member(record, "vod_id"));
+                const auto kept = std::find_if(local.begin(), local.end(),
+                                               [&](const FavoriteItem &i) { return i.vodId == id; });
+                if (id.isEmpty() || kept == local.end())
+                    continue;
+                item = *kept;
+            }
+            if (seen.contains(item->vodId))
+                continue;
+            seen.insert(item->vodId);
+            items.append(std::move(*item));
         }
-        // What the user changed while the backend was answering stays changed.
-        for (const Change &change : m_journal) {
-            if (change.seq >= since)
-                applyChange(items, change);
+        if (items.isEmpty() && !local.isEmpty()) {
+            consoleLine(lcApp(), QStringLiteral("favourites merge: no usable favourite in the answer, "
+                                                "the local list stays"));
+        } else {
+            // What the user changed while the backend was answering stays changed.
+            for (const Change &change : m_journal) {
+                if (change.seq >= since)
+                    applyChange(items, change);
+            }
+            write(items);
         }
-        write(items);
     }
     if (m_mergesRunning == 0)
         m_journal.clear();

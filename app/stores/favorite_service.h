@@ -45,8 +45,14 @@ public:
     // The stored object: vodId, vodName, vodPic, sourceApiUrl, sourceName, addTime.
     OJson toJson() const;
     static FavoriteItem fromJson(const OJson &object);
-    // A backend record (vod_id, vod_name, vod_pic, source_api_url, source_name, add_time).
-    static FavoriteItem fromRemote(const OJson &record);
+    // A backend record (vod_id, vod_name, vod_pic, source_api_url, source_name, add_time);
+    // none when its id (text or integer), name or source address (texts) is missing, of
+    // another type or longer than the caps below. A poster or source name of another type or
+    // too long reads as "".
+    static std::optional<FavoriteItem> fromRemote(const OJson &record);
+    static constexpr qsizetype maxIdChars = 128;
+    static constexpr qsizetype maxNameChars = 256;
+    static constexpr qsizetype maxAddressChars = 2048;
     VodModel toVod() const { return VodModel::fromMinimal(vodId, vodName, vodPic, sourceApiUrl, sourceName); }
     bool operator==(const FavoriteItem &) const = default;
 };
@@ -115,7 +121,10 @@ public:
     QCoro::Task<void> addFavorite(VodModel vod);
     QCoro::Task<void> removeFavorite(QString vodId);
     QCoro::Task<void> clearFavorites();
-    // Sets the mirroring token (empty stops mirroring) and, with a token, merges.
+    // Sets the mirroring token (empty stops mirroring) and, with a token, merges: the
+    // backend's usable records, unique by id and at most maxItems, replace the local list;
+    // a local entry whose record came back unusable stays. A failed merge, or one without a
+    // usable record, leaves the local list as it is (the next sync tries again).
     QCoro::Task<void> syncFromServer(QString token);
 
     QString syncToken() const { return m_syncToken; }

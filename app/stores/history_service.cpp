@@ -60,8 +60,8 @@ QCoro::Task<QList<HistoryItem>> HistoryService::getHistory()
     co_return read();
 }
 
-QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QString episodeTitle,
-                                             double progress, qint64 positionMs)
+void HistoryService::put(const VodModel &vod, int episodeIndex, const QString &episodeTitle, double progress,
+                         qint64 positionMs)
 {
     QList<HistoryItem> items = read();
     items.removeIf(
@@ -81,6 +81,41 @@ QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QSt
     if (items.size() > maxItems)
         items.resize(maxItems);
     write(items);
+}
+
+QCoro::Task<void> HistoryService::addHistory(VodModel vod, int episodeIndex, QString episodeTitle,
+                                             double progress, qint64 positionMs)
+{
+    put(vod, episodeIndex, episodeTitle, progress, positionMs);
+    co_return;
+}
+
+std::optional<HistoryItem> HistoryService::storedEntry(const VodModel &vod) const
+{
+    const QList<HistoryItem> items = read();
+    for (const HistoryItem &item : items) {
+        if (item.sameTitle(vod.vodId, vod.sourceApiUrl, vod.sourceName))
+            return item;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> HistoryService::noteOpened(VodModel vod, int episodeIndex, QString episodeTitle)
+{
+    if (const std::optional<HistoryItem> stored = storedEntry(vod))
+        put(vod, stored->episodeIndex, stored->episodeTitle, stored->progress, stored->positionMs);
+    else
+        put(vod, episodeIndex, episodeTitle, 0.0, 0);
+    co_return;
+}
+
+QCoro::Task<void> HistoryService::noteStarted(VodModel vod, int episodeIndex, QString episodeTitle)
+{
+    const std::optional<HistoryItem> stored = storedEntry(vod);
+    if (stored && stored->episodeIndex == episodeIndex)
+        put(vod, episodeIndex, episodeTitle, stored->progress, stored->positionMs);
+    else
+        put(vod, episodeIndex, episodeTitle, 0.0, 0);
     co_return;
 }
 

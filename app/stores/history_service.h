@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include <qcorotask.h>
 
@@ -67,10 +68,20 @@ public:
     QCoro::Task<QList<HistoryItem>> getHistory();
     QCoro::Task<void> addHistory(VodModel vod, int episodeIndex, QString episodeTitle, double progress = 0.0,
                                  qint64 positionMs = 0);
+    // The title was opened on `episodeIndex`, its playback not started yet: a stored entry of
+    // the title moves to the front keeping its episode, position and progress (a start that
+    // fails must not lose them); without one, an entry at 0 is added.
+    QCoro::Task<void> noteOpened(VodModel vod, int episodeIndex, QString episodeTitle);
+    // Playback of `episodeIndex` really started: a stored entry of the title on that episode
+    // keeps its position and progress; otherwise the entry names that episode at 0.
+    QCoro::Task<void> noteStarted(VodModel vod, int episodeIndex, QString episodeTitle);
     QCoro::Task<void> deleteHistory(QString vodId, QString sourceApiUrl, QString sourceName);
     QCoro::Task<void> clearHistory();
 
 private:
+    void put(const VodModel &vod, int episodeIndex, const QString &episodeTitle, double progress,
+             qint64 positionMs);
+    std::optional<HistoryItem> storedEntry(const VodModel &vod) const;
     QList<HistoryItem> read() const;
     void write(const QList<HistoryItem> &items);
 

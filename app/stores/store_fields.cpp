@@ -60,7 +60,7 @@ std::optional<OJson> parseArray(const std::optional<QString> &stored)
 {
     if (!stored)
         return std::nullopt;
-    std::optional<OJson> parsed = json::parse(stored->toUtf8());
+    std::optional<OJson> parsed = json::parse(stored->toUtf8(), json::Outside::StoredList);
     if (!parsed || !parsed->is_array())
         return std::nullopt;
     return parsed;

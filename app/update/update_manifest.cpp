@@ -91,7 +91,7 @@ std::optional<AppUpdateInfo> readUpdateManifest(const QByteArray &body)
     const QByteArray text = body.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    std::optional<OJson> parsed = json::parse(text);
+    std::optional<OJson> parsed = json::parse(text, json::Outside::UpdateManifest);
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     OJson object = *parsed;
@@ -103,8 +103,13 @@ std::optional<AppUpdateInfo> readUpdateManifest(const QByteArray &body)
     }
     // Trimmed before the emptiness test: an address of blanks offers nothing to download.
     AppUpdateInfo info;
-    info.version = json::textForm(json::member(object, "version")).trimmed();
-    info.url = json::textForm(json::member(object, "url")).trimmed();
+    // A list or object is no version or address.
+    const auto scalar = [&object](const char *key) {
+        const OJson &v = json::member(object, key);
+        return v.is_structured() ? QString() : json::textForm(v).trimmed();
+    };
+    info.version = scalar("version");
+    info.url = scalar("url");
     if (info.version.isEmpty() || info.url.isEmpty())
         return std::nullopt;
     for (const char *key : {"notes", "content", "desc"}) {

@@ -1,17 +1,116 @@
 #include "utils/ordered_json.h"
 
+#include <QLoggingCategory>
 #include <QVariantList>
 #include <QVariantMap>
 #include <cmath>
 #include <cstdio>
 
+Q_LOGGING_CATEGORY(lcJson, "vorlu.json")
+
 namespace vorlu::json {
 
-std::optional<OJson> parse(QByteArrayView text)
+qsizetype maxBytes(Outside kind)
 {
-    OJson value = OJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
+    constexpr qsizetype MiB = 1024 * 1024;
+    switch (kind) {
+    case Outside::Backend:
+        return 4 * MiB;
+    case Outside::SourceConfig:
+    case Outside::StoredList:
+        return 8 * MiB;
+    case Outside::UpdateManifest:
+        return 1 * MiB;
+    case Outside::Catalogue:
+    case Outside::ScriptAnswer:
+    case Outside::Guide:
+    case Outside::Internal:
+        break;
+    }
+    return 16 * MiB;
+}
+
+QString kindName(Outside kind)
+{
+    switch (kind) {
+    case Outside::Backend:
+        return QStringLiteral("backend answer");
+    case Outside::Catalogue:
+        return QStringLiteral("catalogue answer");
+    case Outside::SourceConfig:
+        return QStringLiteral("source configuration");
+    case Outside::ScriptAnswer:
+        return QStringLiteral("script answer");
+    case Outside::Guide:
+        return QStringLiteral("guide answer");
+    case Outside::UpdateManifest:
+        return QStringLiteral("update manifest");
+    case Outside::StoredList:
+        return QStringLiteral("stored list");
+    case Outside::Internal:
+        break;
+    }
+    return QStringLiteral("internal text");
+}
+
+int nestingDepth(QByteArrayView text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit)
+                    return limit + 1;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
+std::optional<OJson> parse(QByteArrayView text, Outside kind, QString *error)
+{
+    QString refusal;
+    if (text.size() > maxBytes(kind))
+        refusal = QStringLiteral("larger than %1 bytes").arg(maxBytes(kind));
+    else if (nestingDepth(text, kMaxDepth) > kMaxDepth)
+        refusal = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        else
+            qCWarning(lcJson).noquote() << kindName(kind) + QStringLiteral(" refused: ") + refusal;
         return std::nullopt;
+    }
+    OJson value = OJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
+        if (error)
+            *error = QStringLiteral("invalid JSON");
+        return std::nullopt;
+    }
     return value;
 }
 

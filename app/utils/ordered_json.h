@@ -15,8 +15,35 @@ using OJson = nlohmann::ordered_json;
 
 namespace json {
 
-// Parses UTF-8 JSON text; none on any syntax error (no exception escapes).
-std::optional<OJson> parse(QByteArrayView text);
+// Where a JSON text comes from; each kind has its own size cap. Every text from outside the
+// process (and every stored list) is read through parse() with its kind.
+enum class Outside {
+    Backend,        // backend replies, opened sealed replies, the start-up configuration: 4 MiB
+    Catalogue,      // catalogue API answers: 16 MiB
+    SourceConfig,   // source configurations and the opened source box: 8 MiB
+    ScriptAnswer,   // values crossing the script engine's bridge: 16 MiB
+    Guide,          // programme-guide answers: 16 MiB
+    UpdateManifest, // the update manifest: 1 MiB
+    StoredList,     // lists kept in the settings (favourites, histories): 8 MiB
+    Internal,       // our own texts read back (signed tokens, typed forms): 16 MiB
+};
+
+// No value read from outside nests deeper than this: copies, comparisons, dumps and QVariant
+// conversions of nlohmann values recurse once per level, so a cap on the text bounds them all.
+inline constexpr int kMaxDepth = 256;
+
+qsizetype maxBytes(Outside kind);
+QString kindName(Outside kind);
+
+// Parses UTF-8 JSON text of `kind`; none on a syntax error, on a text larger than the kind's
+// cap and on nesting deeper than kMaxDepth (checked on the text before any value is built).
+// No exception escapes. With `error` the reason goes there and nothing is logged (the caller
+// logs its own line); without it a refusal by a cap is logged as one warning line.
+std::optional<OJson> parse(QByteArrayView text, Outside kind, QString *error = nullptr);
+
+// The deepest nesting of arrays and objects in a JSON text, counted on its brackets outside
+// strings; stops counting once past `limit` (and answers limit + 1).
+int nestingDepth(QByteArrayView text, int limit);
 
 // Compact UTF-8 text; strings are written as UTF-8, not \u escapes; invalid UTF-8 is replaced.
 QByteArray dump(const OJson &value);

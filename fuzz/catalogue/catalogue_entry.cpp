@@ -34,7 +34,7 @@ void readRecords(const OJson &list)
 int catalogueEntry(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView input = bytes(data, size);
-    if (const std::optional<OJson> answer = json::parse(input)) {
+    if (const std::optional<OJson> answer = json::parse(input, json::Outside::Catalogue)) {
         readRecords(*answer);
         if (answer->is_object()) {
             readRecords(json::member(*answer, "list"));

@@ -8,7 +8,7 @@ namespace vorlu::fuzz {
 
 int scriptAnswersEntry(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<OJson> answer = json::parse(bytes(data, size));
+    const std::optional<OJson> answer = json::parse(bytes(data, size), json::Outside::ScriptAnswer);
     if (!answer)
         return 0;
     SourceModel source;

@@ -44,7 +44,8 @@ void channelReply(QByteArrayView body)
     if (const auto opened = SecureChannel::open(body, kFuzzKey, kAad)) {
         require(opened->is_object(), "an opened reply is an object");
         // What the interceptor hands on in place of the sealed body.
-        require(json::parse(json::dump(*opened)).has_value(), "the opened reply reads back");
+        require(json::parse(json::dump(*opened), json::Outside::Backend).has_value(),
+                "the opened reply reads back");
     }
 }
 
@@ -90,7 +91,8 @@ int sealedReplyEntry(const std::uint8_t *data, std::size_t size)
         channelReply(rest);
         break;
     case 3:
-        if (const auto envelope = json::parse(rest); envelope && envelope->is_object())
+        if (const auto envelope = json::parse(rest, json::Outside::SourceConfig);
+            envelope && envelope->is_object())
             boxEnvelope(*envelope);
         break;
     case 4:

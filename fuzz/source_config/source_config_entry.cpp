@@ -11,7 +11,8 @@ namespace vorlu::fuzz {
 int sourceConfigEntry(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView input = bytes(data, size);
-    if (const std::optional<OJson> parsed = json::parse(input); parsed && parsed->is_object()) {
+    if (const std::optional<OJson> parsed = json::parse(input, json::Outside::SourceConfig);
+        parsed && parsed->is_object()) {
         QString error;
         const auto plain = SourceProvider::parseSitesJson(
             *parsed, QStringLiteral("http://cfg.example/sub/a.json"), &error);

@@ -186,6 +186,12 @@ private Q_SLOTS:
                                        "\"n\",\"fen\":1.5}}}"}
                             << QByteArray("{\"success\":true,\"token\":\"tk\",\"user\":{\"id\":\"7\","
                                           "\"name\":\"n\",\"pic\":\"\",\"fen\":\"1.5\"}}");
+        QTest::newRow("wrong-typed info")
+            << Variant{"{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"id\":{\"a\":1},\"name\":12345,"
+                       "\"pic\":[1],\"fen\":true}}}"}
+            << QByteArray(
+                   "{\"success\":true,\"token\":\"tk\",\"user\":{\"id\":\"\",\"name\":\"\",\"pic\":\"\","
+                   "\"fen\":\"\"}}");
         QTest::newRow("ok without info") << Variant{"{\"code\":200,\"msg\":{}}"}
                                          << QByteArray("{\"success\":true,\"token\":\"\",\"user\":{\"id\":"
                                                        "\"\",\"name\":\"\",\"pic\":\"\",\"fen\":\"\"}}");
@@ -581,6 +587,10 @@ private Q_SLOTS:
         QTest::newRow("status text 1")
             << Variant{"{\"code\":200,\"status\":\"1\",\"msg\":{\"token\":\"t\",\"info\":{}}}"}
             << QByteArray("{\"ok\":true,\"status\":1,\"login\":{\"token\":\"t\",\"info\":{}}}");
+        QTest::newRow("status 1, wrong-typed info")
+            << Variant{"{\"code\":200,\"status\":1,\"msg\":{\"token\":\"t\",\"info\":{\"id\":7,\"name\":"
+                       "12345}}}"}
+            << QByteArray("{\"ok\":true,\"status\":1,\"login\":{\"token\":\"t\",\"info\":{\"id\":\"7\"}}}");
         QTest::newRow("status 1 without msg") << Variant{"{\"code\":200,\"status\":1}"}
                                               << QByteArray("{\"ok\":true,\"status\":1,\"login\":{}}");
         QTest::newRow("status 2") << Variant{"{\"code\":200,\"status\":2}"}

@@ -26,7 +26,8 @@ void writeLocal(SettingsStore &settings, const QStringList &ids)
 QStringList localIds(SettingsStore &settings)
 {
     const std::optional<OJson> list
-        = json::parse(settings.getString(QString(FavoriteService::key)).value_or(QString()).toUtf8());
+        = json::parse(settings.getString(QString(FavoriteService::key)).value_or(QString()).toUtf8(),
+                      json::Outside::StoredList);
     QStringList ids;
     if (list && list->is_array())
         for (const OJson &item : *list)

@@ -230,7 +230,7 @@ private Q_SLOTS:
         const auto response = run(f.auth->http().get(QStringLiteral("/api.php?act=homead&app=10000")));
         QVERIFY(response && response->ok());
         QVERIFY(f.fake.calls(QStringLiteral("homead")).at(0).sealed);
-        const auto body = json::parse(response->body.trimmed());
+        const auto body = json::parse(response->body.trimmed(), json::Outside::Backend);
         QVERIFY(body);
         if (opens || fault == SealFault::Plain) {
             QCOMPARE_JSON(json::member(*body, "msg"), banners());

@@ -157,9 +157,9 @@ void TstApiService::noRequestWithoutApi()
 {
     LogCapture logs;
     const auto list = runTask(m_api->getList(1));
-    QVERIFY(list.ok() && list.value.isEmpty());
+    QVERIFY(list.failed && list.value.isEmpty());
     const auto categories = runTask(m_api->getCategories());
-    QVERIFY(categories.ok() && categories.value.isEmpty());
+    QVERIFY(categories.failed && categories.value.isEmpty());
     QVERIFY(!runTask(m_api->getDetail(QStringLiteral("1"))).value);
     QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(!logs.contains(QStringLiteral("TV请求失败")));
@@ -261,7 +261,8 @@ void TstApiService::pageCount()
         runTask(m_api->getList(1));
     }
     m_api->setCurrentSource(source(QStringLiteral("S"), m_catalogue->shape(shape)));
-    QVERIFY(runTask(m_api->getList(page)).ok());
+    // A request without an answer is a failure; the page count stays.
+    QCOMPARE(runTask(m_api->getList(page)).ok(), shape != QLatin1String("status-500"));
     QCOMPARE(m_api->pageCount(), expected);
 }
 
@@ -378,7 +379,9 @@ void TstApiService::noAnswer()
     const auto result = runTask(
         m_api->getList(1),
         {m_clock.get(), [this] { return m_server->requestCount(QByteArrayLiteral("/shape/hang")) > 0; }});
-    QVERIFY(result.ok());
+    // No answer is a failed request, told to the caller, not an empty page.
+    QCOMPARE(result.failed, rows == 0);
+    QCOMPARE(result.error.isEmpty(), rows != 0);
     QCOMPARE(result.value.size(), qsizetype(rows));
     QCOMPARE(logs.contains(QStringLiteral("TV请求失败: ")), logged);
 }
@@ -391,8 +394,9 @@ void TstApiService::unreachableSource()
     const QString api = closed->url(QStringLiteral("/api.php"));
     closed.reset();
     m_api->setCurrentSource(source(QStringLiteral("Gone"), api));
-    QVERIFY(runTask(m_api->getCategories()).value.isEmpty());
-    QVERIFY(runTask(m_api->getList(2)).ok());
+    const auto categories = runTask(m_api->getCategories());
+    QVERIFY(categories.failed && categories.value.isEmpty());
+    QVERIFY(runTask(m_api->getList(2)).failed);
     QCOMPARE(m_api->pageCount(), 1);
     QCOMPARE(logs.count(QStringLiteral("TV请求失败: ")), 2);
 }
@@ -651,12 +655,13 @@ void TstApiService::scriptCategoriesFailure()
 
     m_scripts->home = OJson::parse(R"({"class": "nope", "filters": {"1": []}})");
     const auto bad = runTask(m_api->getCategories());
-    QVERIFY(bad.ok() && bad.value.isEmpty());
+    QVERIFY(bad.failed && bad.value.isEmpty());
     QCOMPARE(m_api->filtersFor(QStringLiteral("1")).size(), 1);
     QCOMPARE(logs.count(QStringLiteral("JS源分类获取失败: ")), 1);
 
     m_scripts->failing = {QStringLiteral("homeOnce")};
-    QVERIFY(runTask(m_api->getCategories()).value.isEmpty());
+    const auto thrown = runTask(m_api->getCategories());
+    QVERIFY(thrown.failed && thrown.value.isEmpty());
     QCOMPARE(m_api->filtersFor(QStringLiteral("1")).size(), 1);
     QVERIFY(logs.contains(QStringLiteral("JS源分类获取失败: JsSpiderException: homeOnce failed")));
 
@@ -690,7 +695,8 @@ void TstApiService::scriptLists()
     m_scripts->categoryResult = {{}, 9};
     m_scripts->failing = {QStringLiteral("category")};
     const auto failed = runTask(m_api->getList(2, {}, QStringLiteral("5")));
-    QVERIFY(failed.ok() && failed.value.isEmpty());
+    QVERIFY(failed.failed && failed.value.isEmpty());
+    QCOMPARE(failed.error, QStringLiteral("JsSpiderException: category failed"));
     QCOMPARE(m_api->pageCount(), 1); // unchanged
     QCOMPARE(logs.count(QStringLiteral("JS源列表获取失败: ")), 1);
     QCOMPARE(m_server->requestCount(), 0);

@@ -40,6 +40,8 @@ CONFIGS = {
     "keyring-token-backend-down": ("keyring", "login", "down"),
     "keyring-token-backend-500": ("keyring", "login", "500"),
     "keyring-legacy-token-migration": ("keyring", "legacy", "up"),
+    # Every answer, the start-up configuration's first, a 70,000-deep JSON value.
+    "no-bus-deep-answers": ("none", "first", "deep"),
 }
 
 SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
@@ -70,6 +72,12 @@ class H(http.server.BaseHTTPRequestHandler):
         pass
 http.server.HTTPServer(("127.0.0.1", %d), H).serve_forever()
 """ % PORT
+
+# A backend whose every answer is a well-formed envelope around 70,000 nested arrays.
+ANSWER_DEEP = ANSWER_500.replace(
+    'body = b"internal error"\n        self.send_response(500)',
+    'body = b\'{"code":200,"msg":{"ui_logo":\' + b"[" * 70000 + b"]" * 70000 + b"}}"\n'
+    '        self.send_response(200)\n        self.send_header("Content-Type", "application/json")')
 
 
 def settings_path(home):
@@ -128,10 +136,10 @@ def inner_script(args, tmp, home, bus, backend):
         # No update offer: its dialog would take one of the Backs that leave the home.
         parts.append(f"'{args.backend}' --port {PORT} --media '{media}' --no-update-offer "
                      f">'{tmp}/backend.log' 2>&1 & be=$!")
-    elif backend == "500":
-        with open(os.path.join(tmp, "answer500.py"), "w") as f:
-            f.write(ANSWER_500)
-        parts.append(f"'{sys.executable}' '{tmp}/answer500.py' & be=$!")
+    elif backend in ("500", "deep"):
+        with open(os.path.join(tmp, f"answer{backend}.py"), "w") as f:
+            f.write(ANSWER_500 if backend == "500" else ANSWER_DEEP)
+        parts.append(f"'{sys.executable}' '{tmp}/answer{backend}.py' & be=$!")
     if backend != "down":
         parts.append("n=0; until (exec 3<>/dev/tcp/127.0.0.1/%d) 2>/dev/null; do n=$((n+1)); "
                      "[ $n -gt 200 ] && break; sleep 0.05; done" % PORT)

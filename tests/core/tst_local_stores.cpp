@@ -192,6 +192,74 @@ private Q_SLOTS:
         QCOMPARE(ids(QCoro::waitFor(rig.favorites.getFavorites())), (QStringList{QStringLiteral("r9")}));
     }
 
+    // A merge answer is read record by record: a record without a usable id, name or source
+    // address is dropped (a local favourite it names stays as it was), ids are collapsed, and
+    // an answer without one usable record leaves the local list as it is.
+    void mergeAnswerChecked_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("expected"); // ids, in order
+        const QByteArray ok = R"({"vod_id":"r1","vod_name":"n","source_api_url":"u"})";
+        QTest::newRow("empty list") << QByteArray("[]") << QStringList{"L3", "L2", "L1"};
+        QTest::newRow("nothing usable")
+            << QByteArray(R"([5,{"vod_id":{},"vod_name":"n","source_api_url":"u"},)"
+                          R"({"vod_id":"r2","vod_name":12345,"source_api_url":"u"},)"
+                          R"({"vod_id":"r3","vod_name":"n","source_api_url":["u"]},)"
+                          R"({"vod_id":"","vod_name":"n","source_api_url":"u"}])")
+            << QStringList{"L3", "L2", "L1"};
+        QTest::newRow("a local title answered badly stays")
+            << "[" + ok + R"(,{"vod_id":"L2","vod_name":null,"source_api_url":"u"}])"
+            << QStringList{"r1", "L2"};
+        QTest::newRow("integer id") << QByteArray(R"([{"vod_id":103,"vod_name":"n","source_api_url":"u"}])")
+                                    << QStringList{"103"};
+        QTest::newRow("duplicates collapse") << "[" + ok + "," + ok + "," + ok + "]" << QStringList{"r1"};
+        OJson longName = OJson::parse(ok.toStdString());
+        longName["vod_id"] = "r4";
+        longName["vod_name"] = std::string(300, 'n');
+        OJson longAddress = OJson::parse(ok.toStdString());
+        longAddress["vod_id"] = "r5";
+        longAddress["source_api_url"] = std::string(3000, 'u');
+        QTest::newRow("too long a name or address")
+            << "[" + ok + "," + json::dump(longName) + "," + json::dump(longAddress) + "]"
+            << QStringList{"r1"};
+    }
+    void mergeAnswerChecked()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, expected);
+        Rig rig;
+        for (const char *id : {"L1", "L2", "L3"})
+            QCoro::waitFor(rig.favorites.addFavorite(vod(QString::fromLatin1(id))));
+        rig.backend.mergeAnswer = json::parse(answer, json::Outside::Backend);
+        QVERIFY(rig.backend.mergeAnswer);
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+        const QList<FavoriteItem> items = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(ids(items), expected);
+        for (const FavoriteItem &item : items) {
+            // Nothing blanked: a kept local entry has its own name, a backend one the answer's.
+            QCOMPARE(item.vodName, item.vodId.startsWith(u'L') ? QStringLiteral("name ") + item.vodId
+                                                               : QStringLiteral("n"));
+        }
+    }
+
+    // A huge answer stores at most 50 distinct favourites with capped texts.
+    void mergeAnswerCapped()
+    {
+        Rig rig;
+        OJson answer = OJson::array();
+        for (int i = 0; i < 100'000; ++i)
+            answer.push_back(remote(i % 60));
+        answer[0]["vod_pic"] = std::string(5000, 'p');
+        rig.backend.mergeAnswer = answer;
+        QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
+        const QList<FavoriteItem> items = QCoro::waitFor(rig.favorites.getFavorites());
+        QCOMPARE(items.size(), 50);
+        QCOMPARE(items.first().vodId, QStringLiteral("r0"));
+        QCOMPARE(items.first().vodPic, QString()); // too long a poster address is none
+        QCOMPARE(items.last().vodId, QStringLiteral("r49"));
+        QVERIFY(rig.stored(FavoriteService::key).size() < 10'000);
+    }
+
     // Stored lists are read element by element: what is not an object is skipped, scalars of
     // the wrong kind are coerced; text that is not a JSON array reads as empty.
     void lenientReading_data()
@@ -269,6 +337,49 @@ private Q_SLOTS:
         QVERIFY(!rig.settings->contains(QLatin1String(HistoryService::key)));
     }
 
+    // Opening a title keeps its stored entry's episode and position until playback really
+    // starts; a start on the stored episode keeps the position, another episode starts at 0.
+    void historyKeptUntilPlaybackStarts_data()
+    {
+        QTest::addColumn<bool>("stored"); // an entry at episode 2, 47 %, 60 s
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("episode");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::newRow("opened") << true << "open 0" << 2 << 0.47 << qint64(60000);
+        QTest::newRow("opened on another episode") << true << "open 5" << 2 << 0.47 << qint64(60000);
+        QTest::newRow("started on the stored episode")
+            << true << "open 2,start 2" << 2 << 0.47 << qint64(60000);
+        QTest::newRow("started on another episode") << true << "open 3,start 3" << 3 << 0.0 << qint64(0);
+        QTest::newRow("first opening") << false << "open 1" << 1 << 0.0 << qint64(0);
+    }
+    void historyKeptUntilPlaybackStarts()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, steps);
+        Rig rig;
+        const VodModel v = vod(QStringLiteral("t"));
+        if (stored)
+            QCoro::waitFor(rig.history.addHistory(v, 2, QStringLiteral("E3"), 0.47, 60000));
+        QCoro::waitFor(rig.history.addHistory(vod(QStringLiteral("other")), 0, QString()));
+        for (const QString &step : steps.split(u',')) {
+            const int episode = step.section(u' ', 1).toInt();
+            const QString name = QStringLiteral("E") + QString::number(episode + 1);
+            if (step.startsWith(QLatin1String("open")))
+                QCoro::waitFor(rig.history.noteOpened(v, episode, name));
+            else
+                QCoro::waitFor(rig.history.noteStarted(v, episode, name));
+        }
+        const auto hist = QCoro::waitFor(rig.history.getHistory());
+        QCOMPARE(hist.size(), 2);
+        QCOMPARE(hist[0].vodId, QStringLiteral("t")); // moved to the front
+        QTEST(hist[0].episodeIndex, "episode");
+        QTEST(hist[0].progress, "progress");
+        QTEST(hist[0].positionMs, "positionMs");
+        QFETCH(int, episode);
+        QCOMPARE(hist[0].episodeTitle, QStringLiteral("E") + QString::number(episode + 1));
+    }
+
     void positionText_data()
     {
         QTest::addColumn<qint64>("ms");
@@ -324,7 +435,8 @@ private Q_SLOTS:
 
         for (int i = 0; i < 55; ++i)
             QCoro::waitFor(rig.play.save(1, 0, i, QStringLiteral("s"), QString::number(i), {}, {}));
-        const auto array = json::parse(rig.stored(PlayHistoryService::key).toUtf8());
+        const auto array
+            = json::parse(rig.stored(PlayHistoryService::key).toUtf8(), json::Outside::StoredList);
         QCOMPARE(array->size(), std::size_t(50));
         QVERIFY(!QCoro::waitFor(rig.play.get(QStringLiteral("4"), QStringLiteral("s"))));
         QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("5"), QStringLiteral("s"))));

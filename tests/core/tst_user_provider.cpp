@@ -314,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         Rig rig;
         rig.loginAs(QStringLiteral("tok"));
-        rig.backend.infoAnswers.push_back({*json::parse(answer)});
+        rig.backend.infoAnswers.push_back({*json::parse(answer, json::Outside::Backend)});
         QCoro::waitFor(rig.user.refreshUserInfo());
         QTEST(rig.user.fen(), "fen");
         QTEST(rig.user.username(), "name");
@@ -326,6 +326,32 @@ private Q_SLOTS:
             QTEST(rig.settings->getInt(QStringLiteral("fen")).value_or(-1), "fen");
             QTEST(rig.settings->getString(QStringLiteral("username")).value_or(QString()), "name");
         }
+    }
+
+    // Account fields of another type are ignored, not stored as their text form; a long name
+    // is cut.
+    void refreshIgnoresWrongTypes()
+    {
+        Rig rig;
+        rig.loginAs(QStringLiteral("tok"));
+        rig.backend.infoAnswers.push_back(
+            {*json::parse(R"({"success":true,"data":{"id":{"n":7},"name":12345,"pic":67890,"fen":[42]}})",
+                          json::Outside::Backend)});
+        QCoro::waitFor(rig.user.refreshUserInfo());
+        QCOMPARE(rig.user.username(), QStringLiteral("ali"));
+        QCOMPARE(rig.user.avatar(), QStringLiteral("http://pic"));
+        QCOMPARE(rig.user.userId(), QStringLiteral("u1"));
+        QCOMPARE(rig.user.fen(), 0);
+        QCOMPARE(rig.settings->getString(QStringLiteral("username")).value_or(QString()),
+                 QStringLiteral("ali"));
+        QCOMPARE(rig.settings->getString(QStringLiteral("avatar")).value_or(QString()),
+                 QStringLiteral("http://pic"));
+
+        rig.backend.infoAnswers.push_back(
+            {*json::parse("{\"success\":true,\"data\":{\"name\":\"" + QByteArray(100, 'n') + "\"}}",
+                          json::Outside::Backend)});
+        QCoro::waitFor(rig.user.refreshUserInfo());
+        QCOMPARE(rig.user.username(), QString(64, u'n'));
     }
 
     // setLocalProfile: a blank name and no avatar change nothing but still notify.
@@ -353,7 +379,8 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.favBackend.mergeDelayMs = 2000;
-        rig.favBackend.mergeAnswer = OJson::array({OJson{{"vod_id", "m"}}});
+        rig.favBackend.mergeAnswer
+            = OJson::array({OJson{{"vod_id", "m"}, {"vod_name", "M"}, {"source_api_url", "http://a/api"}}});
         rig.loginAs(QStringLiteral("tok"));
         QCoro::waitFor(rig.user.logout());
         rig.clock.advance(2000);
@@ -396,7 +423,8 @@ private Q_SLOTS:
             [](QString, QString, QString, QString, QString, QString) -> QCoro::Task<void> { co_return; },
             [](QString, QString) -> QCoro::Task<void> { co_return; },
             [](QString, OJson) -> QCoro::Task<std::optional<QVariantList>> {
-                co_return QVariantList{QVariantMap{{"vod_id", 5}, {"add_time", "9"}}};
+                co_return QVariantList{QVariantMap{
+                    {"vod_id", 5}, {"vod_name", "n"}, {"source_api_url", "http://a/api"}, {"add_time", "9"}}};
             });
         FavoriteService favorites(*settings, favBackend, clock);
         UserProvider user(*settings, credentials, backend, favorites, clock);

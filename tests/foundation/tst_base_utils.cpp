@@ -35,12 +35,12 @@ private Q_SLOTS:
             json::dump(o),
             QByteArray(R"({"act":"reg","app":"10000","t":1700000000,"n":3.0,"params":{"b":3,"a":3.0}})"));
 
-        const auto back = json::parse(json::dump(o));
+        const auto back = json::parse(json::dump(o), json::Outside::Internal);
         QVERIFY(back);
         QVERIFY(json::member(*back, "params")["b"].is_number_integer());
         QVERIFY(json::member(*back, "params")["a"].is_number_float());
-        QVERIFY(!json::parse("{\"a\":"));
-        QVERIFY(!json::parse(" \x01"));
+        QVERIFY(!json::parse("{\"a\":", json::Outside::Internal));
+        QVERIFY(!json::parse(" \x01", json::Outside::Internal));
     }
 
     void textForm_data()
@@ -60,7 +60,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, jsonText);
         QFETCH(QString, text);
-        const auto v = json::parse(jsonText);
+        const auto v = json::parse(jsonText, json::Outside::Internal);
         QVERIFY(v);
         QCOMPARE(json::textForm(*v), text);
     }

@@ -29,7 +29,8 @@ struct Row
 // A field is the body of a JSON string.
 QString unescaped(const QString &field)
 {
-    const std::optional<OJson> text = json::parse(QByteArray("\"") + field.trimmed().toUtf8() + '"');
+    const std::optional<OJson> text
+        = json::parse(QByteArray("\"") + field.trimmed().toUtf8() + '"', json::Outside::Internal);
     if (!text || !text->is_string())
         qFatal("bad field in a golden row: %s", qPrintable(field));
     return QString::fromStdString(text->get<std::string>());

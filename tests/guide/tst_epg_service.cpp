@@ -126,7 +126,8 @@ private Q_SLOTS:
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
         QFETCH(QString, catchUp);
-        const std::optional<EpgProgram> p = EpgService::parseProgram(*json::parse(item), QDate(2024, 5, 7));
+        const std::optional<EpgProgram> p
+            = EpgService::parseProgram(*json::parse(item, json::Outside::Guide), QDate(2024, 5, 7));
         QCOMPARE(p.has_value(), end.isValid());
         if (!p)
             return;
@@ -426,7 +427,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(int, expected);
-        QCOMPARE(EpgService::asInt(*json::parse(value)).value_or(INT_MIN), expected);
+        QCOMPARE(EpgService::asInt(*json::parse(value, json::Outside::Guide)).value_or(INT_MIN), expected);
     }
 
     // The demo backend's guide answers what the client reads, for the demo channel names.

@@ -66,8 +66,11 @@ class TstDetailState : public QObject
 private Q_SLOTS:
     void lookup_data();
     void lookup();
+    void foreignIdNeverAsked();
     void otherSourcesWalk_data();
     void otherSourcesWalk();
+    void otherSourceByTitle();
+    void historyKeepsItsPositionUntilPlaybackStarts();
     void historyEntryAndFailedPage();
     void retryOfAFailedPage();
     void episodeTitle_data();
@@ -99,7 +102,7 @@ private Q_SLOTS:
     void fullscreenHandOff();
 };
 
-// The own source, then the current one; a hit on the current source keeps the own address.
+// The own source; the current one by id only for a title that names no source of its own.
 void TstDetailState::lookup_data()
 {
     QTest::addColumn<QString>("api");
@@ -111,14 +114,6 @@ void TstDetailState::lookup_data()
     QTest::newRow("own hit") << "http://a/api" << QStringList{"hit"}
                              << QStringList{"getDetailAt(http://a/api,v1,A)"} << "http://a/api"
                              << "A";
-    QTest::newRow("current hit keeps the own address")
-        << "http://a/api" << QStringList{"miss", "hit"}
-        << QStringList{"getDetailAt(http://a/api,v1,A)", "getDetail(v1)"} << "http://a/api"
-        << "Cur";
-    QTest::newRow("own failure counts as none")
-        << "http://a/api" << QStringList{"fail", "hit"}
-        << QStringList{"getDetailAt(http://a/api,v1,A)", "getDetail(v1)"} << "http://a/api"
-        << "Cur";
     QTest::newRow("no address: the current source only")
         << "" << QStringList{"hit"} << QStringList{"getDetail(v1)"} << "http://cur/api"
         << "Cur";
@@ -158,8 +153,25 @@ void TstDetailState::lookup()
              QStringLiteral("resolvePlayUrl(%1,http://m/u0.m3u8,L1,%2)").arg(shownApi, shownSource));
 }
 
-// The walk over other sources: at most 6 asked, the own source (address and name) skipped,
-// sources without an address neither asked nor counted, an error ends the walk.
+// A title of one source is never looked up by its id on another: a miss or failure of its own
+// source goes to the search by title, not to the current source's detail of the same id.
+void TstDetailState::foreignIdNeverAsked()
+{
+    for (const char *reply : {"miss", "fail"}) {
+        DetailBench b;
+        b.catalogue.detailReply.next(QByteArrayView(reply) == "miss" ? miss() : failure());
+        b.catalogue.detailReply.always(hit(title(QStringLiteral("Wrong"), 3)));
+        b.start(title(QStringLiteral("Test"), 0));
+        b.advance(500);
+        QCOMPARE(b.catalogue.calls.filter("Detail"), QStringList{"getDetailAt(http://a/api,v1,A)"});
+        QVERIFY(b.state->loadFailed());
+        QCOMPARE(b.state->vod().vodName, QStringLiteral("Test"));
+    }
+}
+
+// The walk over other sources: at most 6 searched for the title, the own source (address and
+// name) skipped, sources without an address neither asked nor counted, an error ends the walk;
+// a source's detail is asked for its own hit's id.
 void TstDetailState::otherSourcesWalk_data()
 {
     QTest::addColumn<QStringList>("sources"); // name=api
@@ -197,21 +209,72 @@ void TstDetailState::otherSourcesWalk()
     QVERIFY(kit.load(list));
     b.context.sources = &kit.provider();
     b.catalogue.detailReply.next(miss()); // own
-    b.catalogue.detailReply.next(miss()); // current
-    VodModel other = title(QStringLiteral("Other"), 2, QStringLiteral("http://s2/api"), QStringLiteral("S2"));
-    for (const QString &r : replies)
-        b.catalogue.detailReply.next(r == "hit" ? hit(other) : r == "fail" ? failure() : miss());
+    VodModel other = title(QStringLiteral("Test"), 2, QStringLiteral("http://s2/api"), QStringLiteral("S2"));
+    other.vodId = QStringLiteral("o7");
+    VodModel unrelated = other;
+    unrelated.vodName = QStringLiteral("Unrelated");
+    using Hits = CatalogueResult<QList<VodModel>>;
+    for (const QString &r : replies) {
+        if (r == "hit") {
+            b.catalogue.searchReply.next(Hits::success({unrelated, other}));
+            b.catalogue.detailReply.next(hit(other));
+        } else {
+            b.catalogue.searchReply.next(r == "fail" ? Hits::failure(QStringLiteral("HTTP 500"))
+                                                     : Hits::success({unrelated}));
+        }
+    }
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(500);
     QStringList names;
     for (const QString &call : std::as_const(b.catalogue.calls)) {
-        if (call.startsWith("getDetailFromSource("))
-            names << call.mid(20).section(',', 0, 0);
+        if (call.startsWith("searchSource("))
+            names << call.section(',', -1).chopped(1);
     }
     QCOMPARE(names, asked);
+    QCOMPARE(b.catalogue.calls.filter("getDetailFromSource"),
+             found ? QStringList{"getDetailFromSource(" + asked.last() + ",o7)"} : QStringList{});
     QCOMPARE(b.state->loadFailed(), !found);
     if (found)
         QCOMPARE(b.state->vod().sourceApiUrl, QStringLiteral("http://s2/api"));
+}
+
+// A title found on another source by its name is shown as that source's title: its id,
+// source, favourite state, resume position and watch-history entry, not the asked one's.
+void TstDetailState::otherSourceByTitle()
+{
+    DetailBench b;
+    SourceProviderKit kit(*b.settings, b.clock);
+    QVERIFY(kit.load({source(QStringLiteral("A"), QStringLiteral("http://a/api")),
+                      source(QStringLiteral("B"), QStringLiteral("http://b/api"))}));
+    b.context.sources = &kit.provider();
+    VodModel asked = title(QStringLiteral("海边的夏天"), 0);
+    asked.vodId = QStringLiteral("103");
+    wait(b.favorites.addFavorite(asked));
+    b.playHistory.save(100'000, 0, 30'000, QStringLiteral("http://a/api"), QStringLiteral("103"), {}, {});
+    VodModel sameIdOnB
+        = title(QStringLiteral("别的片"), 3, QStringLiteral("http://b/api"), QStringLiteral("B"));
+    sameIdOnB.vodId = QStringLiteral("103");
+    VodModel found
+        = title(QStringLiteral("海边的夏天 (2019)"), 3, QStringLiteral("http://b/api"), QStringLiteral("B"));
+    found.vodId = QStringLiteral("77");
+    b.playHistory.save(100'000, 1, 47'000, QStringLiteral("http://b/api"), QStringLiteral("77"), {}, {});
+
+    b.catalogue.detailReply.next(failure()); // own
+    b.catalogue.searchReply.next(CatalogueResult<QList<VodModel>>::success({sameIdOnB, found}));
+    b.catalogue.detailReply.next(hit(found));
+    b.start(asked, 0, 60'000);
+    b.advance(500);
+
+    QCOMPARE(b.catalogue.calls.filter("Source("),
+             (QStringList{"searchSource(http://b/api,海边的夏天,B)", "getDetailFromSource(B,77)"}));
+    QCOMPARE(b.state->vod().vodId, QStringLiteral("77"));
+    QCOMPARE(b.state->vod().sourceName, QStringLiteral("B"));
+    QVERIFY(!b.state->isFavorite());
+    QCOMPARE(b.hooksMatching("resume"), QStringList{"resume dialog 1 47000"});
+    const QList<HistoryItem> items = historyItems(b);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].vodId, QStringLiteral("77"));
+    QCOMPARE(items[0].sourceApiUrl, QStringLiteral("http://b/api"));
 }
 
 // The history entry of a found title {v1, 0, first episode's name}; a title without a hit and
@@ -529,6 +592,39 @@ void TstDetailState::startErrors()
     QCOMPARE(b.hooksMatching("failure"), QStringList{"failure boom"});
     QVERIFY(log.contains(QStringLiteral("播放失败: boom")));
     QVERIFY(!b.state->startingEpisode());
+}
+
+// The watch-history entry keeps its episode and position through starts that fail; the first
+// frame of a started episode makes the entry name that episode from its start.
+void TstDetailState::historyKeepsItsPositionUntilPlaybackStarts()
+{
+    using Play = CatalogueResult<CatalogueApi::JsPlayResult>;
+    DetailBench b;
+    const VodModel vod = title(QStringLiteral("Test"), 3);
+    wait(b.history.addHistory(vod, 1, QStringLiteral("E2"), 0.47, 56'400));
+    b.catalogue.jsApis = {QStringLiteral("http://a/api")};
+    b.catalogue.playReply.always(Play::failure(QStringLiteral("boom")));
+    b.catalogue.detailReply.next(hit(vod));
+    b.start(title(QStringLiteral("Test"), 0));
+    b.advance(500);
+    wait(b.state->playEpisode(2));
+    b.advance(200);
+    QList<HistoryItem> items = historyItems(b);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].episodeIndex, 1);
+    QCOMPARE(items[0].episodeTitle, QStringLiteral("E2"));
+    QCOMPARE(items[0].progress, 0.47);
+    QCOMPARE(items[0].positionMs, 56'400);
+
+    b.catalogue.playReply.always(Play::success({episodeUrl(2), {}}));
+    wait(b.state->playEpisode(2));
+    QCOMPARE(historyItems(b)[0].positionMs, 56'400); // opened, no frame yet
+    b.advance(2000);
+    items = historyItems(b);
+    QCOMPARE(items[0].episodeIndex, 2);
+    QCOMPARE(items[0].episodeTitle, QStringLiteral("E3"));
+    QCOMPARE(items[0].progress, 0.0);
+    QCOMPARE(items[0].positionMs, 0);
 }
 
 // Every open starts from zero: the watchdog is armed after the old episode's position and

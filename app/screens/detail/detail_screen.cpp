@@ -8,6 +8,7 @@
 #include "device/brightness.h"
 #include "device/device_info.h"
 #include "device/wake_lock.h"
+#include "models/title_match.h"
 #include "navigation/navigator.h"
 #include "player/player_manager.h"
 #include "providers/source_provider.h"
@@ -319,7 +320,9 @@ QCoro::Task<void> DetailScreenState::loadDetail()
         if (own.ok())
             detail = own.value;
     }
-    if (api && !detail) {
+    // An id means something only within its own source: the current source is asked by id only
+    // for a title that names no source.
+    if (api && !detail && asked.sourceApiUrl.isEmpty()) {
         const CatalogueResult<std::optional<VodModel>> current = co_await api->getDetail(asked.vodId);
         if (!alive)
             co_return;
@@ -329,7 +332,9 @@ QCoro::Task<void> DetailScreenState::loadDetail()
                 detail->sourceApiUrl = asked.sourceApiUrl;
         }
     }
-    if (api && !detail && ctx.sources) {
+    bool fromOtherSource = false;
+    if (api && !detail && ctx.sources && !asked.vodName.trimmed().isEmpty()) {
+        // Other sources are searched for the title by its name; their ids are their own.
         const QList<SourceModel> sources = ctx.sources->sources();
         int attempts = 0;
         for (const SourceModel &source : sources) {
@@ -340,26 +345,46 @@ QCoro::Task<void> DetailScreenState::loadDetail()
             if (attempts >= kMaxOtherSources)
                 break;
             ++attempts;
+            const CatalogueResult<QList<VodModel>> hits
+                = co_await api->searchSource(source.api, asked.vodName, source);
+            if (!alive)
+                co_return;
+            if (hits.failed)
+                break; // an error ends the walk without a result
+            const std::optional<VodModel> hit = sameTitleHit(hits.value, asked.vodName);
+            if (!hit)
+                continue;
             const CatalogueResult<std::optional<VodModel>> other
-                = co_await api->getDetailFromSource(source, asked.vodId);
+                = co_await api->getDetailFromSource(source, hit->vodId);
             if (!alive)
                 co_return;
             if (other.failed)
-                break; // an error ends the walk without a result
+                break;
             if (other.value) {
                 detail = other.value;
+                if (detail->sourceApiUrl.isEmpty())
+                    detail->sourceApiUrl = source.api;
+                if (detail->sourceName.isEmpty())
+                    detail->sourceName = source.name;
+                fromOtherSource = true;
                 break;
             }
         }
     }
     if (!alive)
         co_return;
+    if (fromOtherSource) {
+        // The opener's start position belonged to the asked title, not to this one.
+        m_pendingSeekMs = 0;
+        m_zdResumeMs = 0;
+        m_resumeItem.reset();
+    }
 
     const VodModel &entry = detail ? *detail : m_vod;
     if (ctx.history && hasEpisodes(entry)) {
         const PlaySource &first = entry.playUrls.first();
         const QString firstName = first.urls.isEmpty() ? QString() : first.urls.first().name;
-        startDetached(ctx.history->addHistory(entry, 0, firstName));
+        startDetached(ctx.history->noteOpened(entry, 0, firstName));
     }
     if (!detail) {
         m_isLoading = false;
@@ -553,7 +578,7 @@ QCoro::Task<void> DetailScreenState::playEpisode(int index)
     try {
         if (history) {
             const QString name = index < m_episodeNames.size() ? m_episodeNames.at(index) : QString();
-            co_await history->addHistory(m_vod, m_currentEpisode, name);
+            co_await history->noteOpened(m_vod, m_currentEpisode, name);
             if (!alive)
                 co_return;
         }
@@ -658,6 +683,7 @@ void DetailScreenState::startStreamListening()
         m_position = p;
         if (p > Micros(500'000) && !m_firstFrameSeen) {
             m_firstFrameSeen = true;
+            noteEpisodeStarted();
             if (m_playWatchdog)
                 m_playWatchdog->stop();
             if (m_playFailed && isShown())
@@ -732,6 +758,29 @@ void DetailScreenState::showControlsTemporarily()
 }
 
 // --- favourite, resume check, saving ---------------------------------------------------
+
+std::optional<VodModel> DetailScreenState::sameTitleHit(const QList<VodModel> &hits, const QString &title)
+{
+    for (const VodModel &hit : hits) {
+        if (isSameTitle(hit.vodName, title))
+            return hit;
+    }
+    for (const VodModel &hit : hits) {
+        if (isRelatedTitle(hit.vodName, title))
+            return hit;
+    }
+    return std::nullopt;
+}
+
+void DetailScreenState::noteEpisodeStarted()
+{
+    HistoryService *history = context() ? context()->history : nullptr;
+    const int episode = m_currentEpisode;
+    if (!history || episode < 0 || episode >= m_episodeUrls.size())
+        return;
+    const QString name = episode < m_episodeNames.size() ? m_episodeNames.at(episode) : QString();
+    startDetached(history->noteStarted(m_vod, episode, name));
+}
 
 QCoro::Task<void> DetailScreenState::checkFavoriteStatus()
 {

@@ -199,6 +199,10 @@ public:
     QCoro::Task<void> checkPlayHistory();
     QCoro::Task<void> savePlayProgress();
     void startSaveProgressTimer();
+    // The first frame of the current episode: its watch-history entry names it from now on.
+    void noteEpisodeStarted();
+    // The first hit of the same title, else of a related one (another source's search hits).
+    static std::optional<VodModel> sameTitleHit(const QList<VodModel> &hits, const QString &title);
 
     // Failure ladder (their own file): the 12 s watchdog, the 3 s error debounce, the ladder,
     // the reopen of the current episode and the other-source step.

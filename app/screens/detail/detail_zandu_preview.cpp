@@ -167,7 +167,7 @@ QCoro::Task<void> DetailScreenState::zdPlayEpisode(int index)
     try {
         if (history) {
             const QString name = index < m_episodeNames.size() ? m_episodeNames.at(index) : QString();
-            co_await history->addHistory(m_vod, index, name);
+            co_await history->noteOpened(m_vod, index, name);
             if (!alive)
                 co_return;
         }
