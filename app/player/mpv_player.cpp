@@ -133,6 +133,9 @@ QCoro::Task<void> MpvPlayer::open(QString url)
     m_flags.update();
     if (rc < 0)
         throw std::runtime_error(std::string("MpvPlayer.open: ") + mpv_error_string(rc));
+    // The previous file may have reached its end (and paused there, the file kept open) between
+    // the first unpause and the load: the new file must not start paused.
+    startDetached(m_core->setProperty("pause", false));
 }
 
 QCoro::Task<void> MpvPlayer::play()

@@ -9,10 +9,9 @@ HomeStepper::HomeStepper(QObject *parent)
     : QObject(parent)
 {}
 
-HomeStepper::~HomeStepper()
-{
-    delete m_timer;
-}
+// A pending step is not cancelled here: its call is bound to this object and is dropped with
+// it, and the clock may already be gone when a page's items are deleted late.
+HomeStepper::~HomeStepper() = default;
 
 void HomeStepper::setRunning(bool running)
 {
@@ -85,24 +84,36 @@ void HomeStepper::update()
 {
     const bool run = m_running && m_durationMs > 0 && m_stepMs > 0 && (m_complete || m_clock);
     if (!run) {
-        if (m_timer)
-            m_timer->stop();
+        cancelStep();
         return;
     }
-    if (!m_timer) {
-        Clock *clock = m_clock;
-        if (!clock) {
-            ScreenContext *context = ScreenContext::of(this);
-            clock = context ? context->clock : nullptr;
-        }
-        if (!clock)
-            return;
-        m_timer = new ClockTimer(*clock, this);
-        connect(m_timer, &ClockTimer::timeout, this, &HomeStepper::step);
+    if (!m_step)
+        armStep();
+}
+
+void HomeStepper::armStep()
+{
+    Clock *clock = m_clock;
+    if (!clock) {
+        m_context = ScreenContext::of(this);
+        clock = m_context ? m_context->clock : nullptr;
     }
-    m_timer->setInterval(m_stepMs);
-    if (!m_timer->isActive())
-        m_timer->start();
+    m_armedClock = clock;
+    if (!clock)
+        return;
+    m_step = clock->callAfter(m_stepMs, this, [this] {
+        m_step = 0;
+        step();
+        armStep();
+    });
+}
+
+void HomeStepper::cancelStep()
+{
+    // The context's clock is cancelled on only while the context (which holds it) lives.
+    if (m_step && m_armedClock && (m_clock || m_context))
+        m_armedClock->cancel(m_step);
+    m_step = 0;
 }
 
 void HomeStepper::step()

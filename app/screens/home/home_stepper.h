@@ -6,13 +6,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 
 namespace vorlu {
 
 class Clock;
-class ClockTimer;
+class ScreenContext;
 
 class HomeStepper : public QObject, public QQmlParserStatus
 {
@@ -57,6 +58,8 @@ protected:
 
 private:
     void update();
+    void armStep();
+    void cancelStep();
     void step();
 
     bool m_running = false;
@@ -68,7 +71,9 @@ private:
     bool m_bounce = false;
     qint64 m_elapsedMs = 0;
     Clock *m_clock = nullptr;
-    ClockTimer *m_timer = nullptr;
+    QPointer<ScreenContext> m_context;
+    Clock *m_armedClock = nullptr;
+    quint64 m_step = 0;
 };
 
 } // namespace vorlu
