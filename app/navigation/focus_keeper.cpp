@@ -128,7 +128,11 @@ void FocusKeeper::scheduleCheck()
     if (m_checkPending)
         return;
     m_checkPending = true;
-    QMetaObject::invokeMethod(this, &FocusKeeper::check, Qt::QueuedConnection);
+    // Two turns of the event loop: controls shown by the same change ask for their autofocus
+    // on the next turn, and their choice comes before the nearest-control rule.
+    QMetaObject::invokeMethod(
+        this, [this] { QMetaObject::invokeMethod(this, &FocusKeeper::check, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
 }
 
 void FocusKeeper::check()

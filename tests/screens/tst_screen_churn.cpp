@@ -23,13 +23,8 @@ int entriesOf(const char *dir)
                    .size());
 }
 
-int threads()
-{
-    return entriesOf("/proc/self/task");
-}
-
-// The threads by name, for the message of a failed comparison.
-QString threadNames()
+// The threads by name.
+QStringList threadList()
 {
     QStringList names;
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -39,7 +34,23 @@ QString threadNames()
             names << QString::fromUtf8(comm.readAll().trimmed());
     }
     names.sort();
-    return names.join(u',');
+    return names;
+}
+
+// Qt's global thread pool (picture decoding) keeps up to one idle worker a core for 30 s and
+// is bounded: its workers are not counted as kept threads.
+int threads()
+{
+    int n = 0;
+    for (const QString &name : threadList())
+        n += name == QLatin1String("Thread (pooled)") ? 0 : 1;
+    return n;
+}
+
+// For the message of a failed comparison.
+QString threadNames()
+{
+    return threadList().join(u',');
 }
 
 int descriptors()
