@@ -38,7 +38,7 @@ Micros toMicros(const QVariant &seconds)
 
 QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
 {
-    return {
+    QList<QPair<QByteArray, QByteArray>> options{
         {"vo", renderOutput ? "libmpv" : "null"},
         {"osc", "no"},
         {"input-default-bindings", "no"},
@@ -53,6 +53,13 @@ QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
         // ends as a failed one.
         {"audio-fallback-to-null", "yes"},
     };
+    // The picture in one shader pass, straight into the view's texture: no intermediate
+    // textures, dithering or debanding, which a software renderer pays for on every frame.
+    // Scaling stays bilinear (the default) and is rare: the texture is the video's own size
+    // unless the view is smaller.
+    if (renderOutput)
+        options.append(qMakePair(QByteArray("gpu-dumb-mode"), QByteArray("yes")));
+    return options;
 }
 
 MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)

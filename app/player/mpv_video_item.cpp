@@ -45,6 +45,7 @@ public:
         m_share = frame->share();
         m_window = frame->window();
         m_frames = frame->frameCounter();
+        m_redraws = frame->redrawCounter();
         m_textureSizeCell = frame->textureSizeCell();
         m_drawing = frame->isDrawing();
         const QSize target = frame->targetTextureSize();
@@ -112,12 +113,15 @@ public:
         // already be gone: count through the counter the two share.
         if (m_frames)
             m_frames->fetch_add(1);
+        if (!newFrame && m_redraws)
+            m_redraws->fetch_add(1);
     }
 
 private:
     std::shared_ptr<MpvRenderShare> m_share;
     QQuickWindow *m_window = nullptr;
     std::shared_ptr<std::atomic<int>> m_frames;
+    std::shared_ptr<std::atomic<int>> m_redraws;
     std::shared_ptr<std::atomic<quint64>> m_textureSizeCell;
     bool m_drawing = false;
     QSize m_target;
@@ -193,16 +197,27 @@ void MpvFrameItem::setVideoSize(QSize size)
     if (size == m_videoSize)
         return;
     m_videoSize = size;
+    updateFiltering();
     update();
+}
+
+QSize MpvFrameItem::shownSize() const
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return QSize(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
 }
 
 QSize MpvFrameItem::targetTextureSize() const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize shown(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
+    const QSize shown = shownSize();
     if (m_videoSize.width() <= 0 || m_videoSize.height() <= 0)
         return shown;
     return QSize(qMin(m_videoSize.width(), shown.width()), qMin(m_videoSize.height(), shown.height()));
+}
+
+void MpvFrameItem::updateFiltering()
+{
+    setSmooth(targetTextureSize() != shownSize());
 }
 
 QSize MpvFrameItem::textureSize() const
@@ -255,6 +270,7 @@ void MpvFrameItem::itemChange(ItemChange change, const ItemChangeData &value)
         }
         updateDrawing();
         makeContext();
+        updateFiltering();
     } else if (change == ItemVisibleHasChanged) {
         updateDrawing();
     }
@@ -314,6 +330,11 @@ int MpvVideoItem::framesDrawn() const
     return m_frame->framesDrawn();
 }
 
+int MpvVideoItem::framesRedrawn() const
+{
+    return m_frame->framesRedrawn();
+}
+
 QSize MpvVideoItem::textureSize() const
 {
     return m_frame->textureSize();
@@ -339,6 +360,7 @@ void MpvVideoItem::relayout()
     m_frame->setPosition(r.topLeft());
     m_frame->setSize(r.size());
     m_frame->setVideoSize(m_core ? m_core->videoSize() : QSize());
+    m_frame->updateFiltering();
 }
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

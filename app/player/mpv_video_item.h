@@ -49,6 +49,9 @@ public:
     QRectF pictureRect() const;
     // Frames this view has drawn so far (diagnostics, tests and benchmarks).
     int framesDrawn() const;
+    // Of those, the drawings with no new frame from the player: into a new texture (after a
+    // resize), or of a frame another view took.
+    int framesRedrawn() const;
     // The size of the texture the picture is rendered into (empty before the first frame).
     QSize textureSize() const;
 
@@ -88,12 +91,17 @@ public:
     // Shared with the renderer: it may still draw one frame after the item is gone.
     std::shared_ptr<std::atomic<int>> frameCounter() const { return m_framesDrawn; }
     int framesDrawn() const { return m_framesDrawn->load(); }
+    std::shared_ptr<std::atomic<int>> redrawCounter() const { return m_framesRedrawn; }
+    int framesRedrawn() const { return m_framesRedrawn->load(); }
 
     // The video's display size (empty while unknown): the texture is no larger.
     void setVideoSize(QSize size);
     // The texture size for the picture now: the video's size, limited on each side to the
     // picture's size on screen in device pixels (that size alone while the video's is unknown).
     QSize targetTextureSize() const;
+    // The texture is sampled at its own size on screen (nearest: cheaper, and as sharp), or
+    // scaled (bilinear).
+    void updateFiltering();
     // Render thread writes, GUI thread reads (tests): the size of the current texture.
     std::shared_ptr<std::atomic<quint64>> textureSizeCell() const { return m_textureSize; }
     QSize textureSize() const;
@@ -104,6 +112,7 @@ protected:
 private:
     void onFrameReady();
     void updateDrawing();
+    QSize shownSize() const;
     void makeContext();
 
     std::shared_ptr<MpvRenderShare> m_share;
@@ -113,6 +122,7 @@ private:
     bool m_drawing = false;
     QSize m_videoSize;
     std::shared_ptr<std::atomic<int>> m_framesDrawn = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_framesRedrawn = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<quint64>> m_textureSize = std::make_shared<std::atomic<quint64>>(0);
 };
 

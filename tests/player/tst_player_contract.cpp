@@ -414,8 +414,9 @@ void TestPlayerContract::seekAndPlayAfterTheEnd()
 
 // A shown view draws every new frame of the player, once; frames in which only the interface
 // changed (an animation beside the view, the view moved, hidden and shown again, the player
-// paused) draw nothing. Counted in the view against libmpv's own frame count. Only the libmpv
-// player has a picture (the scripted one's view is empty).
+// paused) draw nothing, and a resize draws the frame shown once into the new texture. Counted
+// in the view against libmpv's own frame count. Only the libmpv player has a picture (the
+// scripted one's view is empty).
 void TestPlayerContract::viewDrawsNewFramesOnly_data()
 {
     QTest::addColumn<QString>("kind");
@@ -460,15 +461,20 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
     // The 320 × 240 picture is rendered at its own size, not the view's.
     QCOMPARE(view.textureSize(), QSize(320, 240));
 
-    // Playing: one drawing per frame that libmpv showed.
+    // Playing: one drawing per frame that libmpv showed, none of a frame drawn before, while
+    // the animation redraws the window faster than the video.
     const int drawnBefore = view.framesDrawn();
+    const int redrawnBefore = view.framesRedrawn();
     const qint64 shownBefore = shownByPlayer();
+    swaps = 0;
     QTest::qWait(1500);
     const int drawn = view.framesDrawn() - drawnBefore;
     const qint64 shown = shownByPlayer() - shownBefore;
     QVERIFY2(shown > 10, qPrintable(QString::number(shown)));
     QVERIFY2(qAbs(drawn - shown) <= 2,
              qPrintable(QStringLiteral("%1 drawn, %2 shown").arg(drawn).arg(shown)));
+    QCOMPARE(view.framesRedrawn(), redrawnBefore);
+    QVERIFY2(swaps > drawn, qPrintable(QStringLiteral("%1 swaps, %2 drawn").arg(swaps).arg(drawn)));
 
     // Paused: the interface goes on drawing, the view does not.
     await(player.pause());
@@ -485,12 +491,36 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
     QVERIFY2(swaps > 10, qPrintable(QString::number(swaps)));
     QCOMPARE(view.framesDrawn(), pausedDrawn);
 
+    // Resized while paused: the paused frame into each new texture (not left black), then
+    // still. libmpv may ask for one redraw of its own once its target changed size.
+    auto resizeDraws = [&](QSizeF size, QSize texture) {
+        const int before = view.framesDrawn();
+        view.setSize(size);
+        if (!QTest::qWaitFor([&] { return view.textureSize() == texture && view.framesDrawn() > before; },
+                             5000))
+            return QStringLiteral("texture %1×%2, %3 drawn")
+                .arg(view.textureSize().width())
+                .arg(view.textureSize().height())
+                .arg(view.framesDrawn() - before);
+        QTest::qWait(400);
+        const int settled = view.framesDrawn();
+        QTest::qWait(400);
+        if (settled - before > 2 || view.framesDrawn() != settled)
+            return QStringLiteral("%1 drawn, then %2")
+                .arg(settled - before)
+                .arg(view.framesDrawn() - settled);
+        return QString();
+    };
+    QCOMPARE(resizeDraws(QSizeF(160, 120), QSize(160, 120)), QString());
+    QCOMPARE(resizeDraws(QSizeF(640, 480), QSize(320, 240)), QString());
+    const int resizedDrawn = view.framesDrawn();
+
     // A seek while paused brings the new picture, and then the view is still again.
     await(player.seek(std::chrono::seconds(4)));
-    QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > pausedDrawn, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > resizedDrawn, 5000);
     QTest::qWait(500);
     const int afterSeek = view.framesDrawn();
-    QVERIFY2(afterSeek - pausedDrawn <= 2, qPrintable(QString::number(afterSeek - pausedDrawn)));
+    QVERIFY2(afterSeek - resizedDrawn <= 2, qPrintable(QString::number(afterSeek - resizedDrawn)));
     view.setX(0);
     QTest::qWait(500);
     QCOMPARE(view.framesDrawn(), afterSeek);
