@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QRunnable>
 #include <QSGRectangleNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
 #include <clocale>
 #include <optional>
 
@@ -255,6 +257,26 @@ void MpvFrameItem::makeContext()
         return;
     w->scheduleRenderJob(new ContextJob(m_share, w), QQuickWindow::BeforeSynchronizingStage);
     w->update();
+}
+
+QSGNode *MpvFrameItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+{
+    QSGNode *node = QQuickFramebufferObject::updatePaintNode(old, data);
+    // The base class wraps its texture as one with alpha, so the picture would be blended over
+    // whatever lies under it. The picture is opaque: wrap the same texture as such, so that the
+    // scene graph draws it without blending and skips what it covers. The node deletes the
+    // texture it holds when it makes a new one, and when it goes.
+    auto *textured = dynamic_cast<QSGSimpleTextureNode *>(node);
+    QSGTexture *withAlpha = textured ? textured->texture() : nullptr;
+    if (withAlpha && withAlpha->hasAlphaChannel()) {
+        auto *gl = withAlpha->nativeInterface<QNativeInterface::QSGOpenGLTexture>();
+        if (gl && window()) {
+            textured->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(
+                gl->nativeTexture(), window(), withAlpha->textureSize(), {}));
+            delete withAlpha;
+        }
+    }
+    return node;
 }
 
 void MpvFrameItem::itemChange(ItemChange change, const ItemChangeData &value)
