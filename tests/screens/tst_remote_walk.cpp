@@ -552,6 +552,8 @@ private Q_SLOTS:
     void fullscreen();
     void settingsDialogs_data();
     void settingsDialogs();
+    void update_data();
+    void update();
     void dialogs_data();
     void dialogs();
 
@@ -835,21 +837,34 @@ void TstRemoteWalk::settingsDialogs()
     });
 }
 
-// The update dialog (the demo backend offers a version when the home has settled), the
-// notice dialog with a list taller than it shows, and the source fallback dialog (a title
-// whose every start fails).
-void TstRemoteWalk::dialogs_data()
+// The update dialog: the demo backend offers a version once the home has settled; the
+// download has the focus, Later is beside it, and Back (the offer is not mandatory) closes it.
+void TstRemoteWalk::update_data()
 {
     walkColumns();
     walkRowOf("update: offered at start, the download focused; Back to the home", "T2500", "",
               "@updateDialog & updatePrimary", "BACK", "@home & zdHomeTab", "update");
-    walkRowOf("update: Later by keys", "T2500", "R", "updateLater", "OK", "@home & zdHomeTab");
-    walkRowOf("notice: a long list scrolls with Down", "T2500 BACK L*9 OK", "D D",
-              "noticeDone & noticeList:scrolled", "BACK", "zdNoticeBar", "notice_list");
-    walkRowOf("fallback: a title that does not start offers other sources", "T2500 BACK D D OK T12500", "",
+    walkRowOf("update: Later by keys", "T2500", "R", "updateLater", "OK", "@home & zdHomeTab",
+              "update_later");
+}
+
+void TstRemoteWalk::update()
+{
+    walkRow([](WalkApp &app) { return app.offerUpdate(); });
+}
+
+// The notice dialog with a list taller than it shows, and the source fallback dialog (a
+// title whose start fails on every try, found on another source).
+void TstRemoteWalk::dialogs_data()
+{
+    walkColumns();
+    walkRowOf("notice: a long list scrolls with Down", "L*9 OK", "D D", "noticeDone & noticeList:scrolled",
+              "BACK", "zdNoticeBar", "notice_list");
+    const char *failing = "D D OK T12500";
+    walkRowOf("fallback: a title that does not start offers other sources", failing, "",
               "@sourceFallback & fallbackClose", "BACK", "@detail", "fallback");
-    walkRowOf("fallback: the first Down reaches another source's card", "T2500 BACK D D OK T12500", "D",
-              "fallbackCard0", "OK", "detailZdPlay", "fallback_cards");
+    walkRowOf("fallback: the first Down reaches another source's card", failing, "D", "fallbackCard0", "OK",
+              "detailZdPlay", "fallback_cards");
 }
 
 void TstRemoteWalk::dialogs()
@@ -869,7 +884,7 @@ void TstRemoteWalk::dialogs()
         app.port.answers[other.sourceApiUrl] = {{other}, 0};
         app.services.fallbackMedia
             = FakeMedia{std::chrono::minutes(0), 320, 240, QStringLiteral("HTTP 404 Not Found")};
-        return app.offerUpdate();
+        return true;
     });
 }
 
