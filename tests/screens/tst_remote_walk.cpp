@@ -419,6 +419,16 @@ struct Walker
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             }
             settle(400);
+            // What the time opened (a dialog fetched over loopback) settles its focus first.
+            const bool settled = QTest::qWaitFor(
+                [this] {
+                    QQuickItem *f = app.window->activeFocusItem();
+                    Route *top = app.navigator.topRoute();
+                    return isPicturePage(topName())
+                           || (f && isControl(f) && top && inside(top->rootItem(), f));
+                },
+                1500);
+            Q_UNUSED(settled); // the check below tells what did not settle
             last = grab();
             places.clear();
             checkFocus(token, nullptr, QImage(), QImage(), true);
