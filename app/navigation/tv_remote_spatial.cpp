@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <limits>
 
 namespace vorlu {
@@ -67,6 +68,33 @@ bool scrollStep(QQuickItem *flickable, SpatialNavigator::Direction direction, qr
         return false;
     flickable->setProperty(pos, next);
     return true;
+}
+
+bool holdsControl(QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return false;
+    if (isCandidate(item))
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](QQuickItem *c) { return holdsControl(c); });
+}
+
+// The first shown Flickable below `item` whose content runs beyond its height and that holds
+// no control: text a remote reads with Up and Down (a statement, notes, an about column).
+QQuickItem *readingFlickable(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickFlickable") && item->height() > 0
+        && item->property("contentHeight").toReal() > item->height() + 0.5 && !holdsControl(item))
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = readingFlickable(child))
+            return found;
+    }
+    return nullptr;
 }
 
 // Whether some part of `item` is in sight: inside every clipping ancestor up to `root` and
@@ -267,8 +295,12 @@ bool SpatialNavigator::move(QQuickItem *root, QQuickItem *from, Direction direct
         // look again.
         QQuickItem *flickable = flickableOf(from);
         const bool vertical = direction == Direction::Up || direction == Direction::Down;
-        if (!flickable || !scrollStep(flickable, direction, vertical ? from->height() : from->width()))
-            return false;
+        if (!flickable || !scrollStep(flickable, direction, vertical ? from->height() : from->width())) {
+            // No control that way: Up and Down read the route's text by half its view, the
+            // focus staying where it is.
+            QQuickItem *text = vertical ? readingFlickable(root) : nullptr;
+            return text && scrollStep(text, direction, text->height() / 2);
+        }
         flickable->ensurePolished();
         for (QQuickItem *child : flickable->childItems())
             child->ensurePolished();

@@ -10,14 +10,20 @@
 #include "account_fixture.h"
 #include "detail_services.h"
 
+#include "demo_update.h"
+#include "fake_live_player.h"
 #include "fake_search_port.h"
 #include "fake_services.h"
 #include "providers/app_provider.h"
 #include "screens/home/home_screen.h"
 #include "screens/screen_pages.h"
+#include "source_provider_kit.h"
+#include "test_http_server.h"
+#include "update/update_service.h"
 #include "utils/logging.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace vorlu;
 using namespace vorlu::test;
@@ -32,6 +38,14 @@ class FixedScheme : public ColorSchemeSource
 public:
     bool prefersDark() const override { return true; }
 };
+
+// Pages that are the picture itself: their own key handlers give every arrow and OK an
+// action, so while one is on top no control need hold the focus, but the focus stays on
+// the page.
+bool isPicturePage(const QString &route)
+{
+    return route == u"landscapeLive" || route == u"fullscreen_player";
+}
 
 QList<VodModel> titles(int first, int count)
 {
@@ -83,6 +97,11 @@ struct WalkApp : AccountWindow
     FakeScriptCacheApi scripts;
     FakeSearchPort port{clock};
     QTemporaryDir cache;
+    FakeGuideApi guide;
+    FakeLivePlayers live;
+    std::unique_ptr<SourceProviderKit> liveSources;
+    TestHttpServer server;
+    std::unique_ptr<UpdateService> update;
 
     WalkApp()
         : AccountWindow(std::make_unique<FakeAccountBackend>(clock))
@@ -137,6 +156,65 @@ struct WalkApp : AccountWindow
 
     ~WalkApp() { navigator.reset(); }
 
+    // The live list behind the first live group: `count` channels, a guide for each with
+    // `past` programmes of half an hour that ended before now (each with its recording) and
+    // one running now.
+    bool offerLive(int count, int past)
+    {
+        liveSources = std::make_unique<SourceProviderKit>(*AccountWindow::settings, clock);
+        LiveChannel list;
+        list.name = QStringLiteral("list");
+        list.url = QStringLiteral("http://live.test/list.txt");
+        LiveGroup group;
+        group.name = QStringLiteral("Live");
+        group.channels = {list};
+        if (!liveSources->load({source(QStringLiteral("Demo"))}, {group}))
+            return false;
+        context.sources = &liveSources->provider();
+        QList<LiveChannel> channels;
+        for (int i = 0; i < count; ++i) {
+            LiveChannel c;
+            c.name = QStringLiteral("قانال %1").arg(i + 1);
+            c.url = QStringLiteral("http://live.test/%1.m3u8").arg(i + 1);
+            channels.append(c);
+        }
+        services.catalogue.liveReply.always(channels);
+        guide.matchReply.always(3);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.epochMs());
+        QList<EpgProgram> day;
+        for (int i = past; i >= 0; --i) {
+            const QDateTime start = now.addSecs(-1800 * i - 900);
+            day.append(EpgProgram(QStringLiteral("پروگرامما %1").arg(past - i + 1), start,
+                                  start.addSecs(1800),
+                                  QStringLiteral("http://live.test/replay%1.m3u8").arg(i)));
+        }
+        guide.guideReply.always(std::make_shared<const QList<EpgProgram>>(day));
+        context.guide = &guide;
+        context.makeLivePlayer = live.factory();
+        context.makeReplayPlayer = [this] {
+            auto p = std::make_shared<FakeAppPlayer>(clock);
+            p->setFallback(FakeMedia{std::chrono::minutes(30)});
+            return std::shared_ptr<AppPlayer>(p);
+        };
+        return true;
+    }
+
+    // The update service over the demo backend's offer, served on loopback.
+    bool offerUpdate()
+    {
+        demo::installUpdate(server);
+        if (!server.listen())
+            return false;
+        UpdateService::Options options;
+        options.baseUrl = server.baseUrl();
+        options.version = [] { return QStringLiteral("2.1.21"); };
+        options.buildNumber = [] { return QStringLiteral("33"); };
+        options.saveDir = cache.filePath(QStringLiteral("support"));
+        update = std::make_unique<UpdateService>(options, clock);
+        context.update = update.get();
+        return true;
+    }
+
     // Two watched titles for the continue row and the history page, one favourite.
     void watchSome()
     {
@@ -186,6 +264,19 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// A control that moved with the key (its list scrolled it in): its rectangle now against the
+// one it had before, brought to the same size.
+bool looksDifferentMoved(const QImage &was, QRect before, const QImage &now, QRect after)
+{
+    before = before.intersected(was.rect());
+    after = after.intersected(now.rect());
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const QImage a = was.copy(before).scaled(after.size());
+    const QImage b = now.copy(after);
+    return looksDifferent(a, b, a.rect());
+}
+
 // A control: takes the focus by traversal, shown, enabled and not empty.
 bool isControl(const QQuickItem *item)
 {
@@ -209,6 +300,7 @@ struct Walker
     QStringList faults;
     QStringList trace; // each key and where the focus went, for the failure message
     QImage last;
+    QHash<const QQuickItem *, QRectF> places; // the controls' places before the key
     int step = 0;
 
     explicit Walker(WalkApp &a)
@@ -244,6 +336,11 @@ struct Walker
         // The search page opens with nothing focused (its first arrow enters it).
         if ((!f || !isControl(f)) && opened && topName() == u"search")
             return;
+        if ((!f || !isControl(f)) && isPicturePage(topName())) {
+            if (!f || !root || !inside(root, f))
+                faults << at + QStringLiteral("the focus left the page");
+            return;
+        }
         if (!f || !isControl(f)) {
             faults << at
                           + QStringLiteral("no control has the focus (%1)")
@@ -266,8 +363,34 @@ struct Walker
         const QVariant focused = f->property("focused");
         if (focused.isValid() && !focused.toBool())
             faults << at + QStringLiteral("%1 does not report the focus").arg(f->objectName());
-        if (f != before && !was.isNull() && !looksDifferent(was, now, r.toAlignedRect()))
-            faults << at + QStringLiteral("%1 looks the same focused").arg(f->objectName());
+        if (f != before && !was.isNull()) {
+            // Against its own place before the key: where it was when a list scrolled it in.
+            const QRectF placed = places.value(f);
+            const bool moved = !placed.isEmpty() && (placed.center() - r.center()).manhattanLength() > 4;
+            const bool differs
+                = moved ? looksDifferentMoved(was, placed.toAlignedRect(), now, r.toAlignedRect())
+                        : looksDifferent(was, now, r.toAlignedRect());
+            if (!differs)
+                faults << at + QStringLiteral("%1 looks the same focused").arg(f->objectName());
+        }
+    }
+
+    // The scene rectangles of the top route's controls, before a key.
+    void notePlaces()
+    {
+        places.clear();
+        Route *top = app.navigator.topRoute();
+        QQuickItem *root = top ? top->rootItem() : nullptr;
+        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (isControl(item))
+                places.insert(item, sceneRect(item));
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        if (root)
+            visit(root);
     }
 
     void key(const QString &token)
@@ -282,15 +405,41 @@ struct Walker
             settle(600);
             app.window->resize(1280, 720);
             settle(800);
+            places.clear();
             checkFocus(token, nullptr, QImage(), QImage());
             trace << token + QStringLiteral("→") + focusedName();
             last = grab();
+            return;
+        }
+        if (token.startsWith(u'T')) {
+            // Time passes on the injected clock (timers of the pages), no key.
+            const qint64 ms = token.mid(1).toLongLong();
+            for (qint64 done = 0; done < ms; done += 50) {
+                app.clock.advance(std::min<qint64>(50, ms - done));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+            settle(400);
+            // What the time opened (a dialog fetched over loopback) settles its focus first.
+            const bool settled = QTest::qWaitFor(
+                [this] {
+                    QQuickItem *f = app.window->activeFocusItem();
+                    Route *top = app.navigator.topRoute();
+                    return isPicturePage(topName())
+                           || (f && isControl(f) && top && inside(top->rootItem(), f));
+                },
+                1500);
+            Q_UNUSED(settled); // the check below tells what did not settle
+            last = grab();
+            places.clear();
+            checkFocus(token, nullptr, QImage(), QImage(), true);
+            trace << token + QStringLiteral("→") + focusedName();
             return;
         }
         if (last.isNull())
             last = grab();
         QQuickItem *before = app.window->activeFocusItem();
         const QString topBefore = topName();
+        notePlaces();
         app.click(keys.value(token));
         settle(token == u"OK" || token == u"BACK" ? 600 : 260);
         const QImage now = grab();
@@ -314,21 +463,79 @@ struct Walker
         }
     }
 
-    // Whether `expected` holds: a focused name (the control or one of its ancestors),
-    // "@name" for the top route, "!quit" for the application asked to leave.
+    // Whether `expected` holds; its parts, joined by " & ", are each a focused name (the
+    // control or one of its ancestors), "@name" for the top route, "!quit" for the
+    // application asked to leave, "#name" for an item shown inside the window, "~name" for
+    // one that is not, "name:scrolled" for a list moved off its start, "name=text" for an
+    // item's text and "name.property…=value" for a property read through the item.
     bool holds(const QString &expected) const
+    {
+        const QStringList parts = expected.split(QStringLiteral(" & "));
+        return std::all_of(parts.cbegin(), parts.cend(), [this](const QString &p) { return holdsOne(p); });
+    }
+    bool holdsOne(const QString &expected) const
     {
         if (expected.startsWith(u'@'))
             return topName() == expected.mid(1);
         if (expected == u"!quit")
             return app.quits == 1;
+        if (expected.startsWith(u'#'))
+            return shown(expected.mid(1));
+        if (expected.startsWith(u'~'))
+            return !shown(expected.mid(1));
+        if (expected.endsWith(u":scrolled")) {
+            QQuickItem *list = app.find(expected.section(u':', 0, 0));
+            return list && list->property("contentY").toReal() - list->property("originY").toReal() > 1;
+        }
+        if (expected.contains(u'=')) {
+            const QString path = expected.section(u'=', 0, 0);
+            const QString value = expected.section(u'=', 1);
+            QStringList names = path.split(u'.');
+            QObject *object = app.find(names.takeFirst());
+            if (!object)
+                return false;
+            if (names.isEmpty()) {
+                const QVariant content = object->property("content");
+                return (content.isValid() ? content : object->property("text")).toString() == value;
+            }
+            QVariant v;
+            for (const QString &name : std::as_const(names)) {
+                if (!object)
+                    return false;
+                v = object->property(name.toUtf8().constData());
+                object = v.value<QObject *>();
+            }
+            return v.toString() == value;
+        }
         for (QQuickItem *i = app.window->activeFocusItem(); i; i = i->parentItem()) {
             if (i->objectName() == expected)
                 return true;
         }
         return false;
     }
+    // Visible, not faded out, and lying at least in part inside the window.
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = app.find(name);
+        if (!item || !item->isVisible())
+            return false;
+        for (QQuickItem *i = item; i; i = i->parentItem()) {
+            if (i->opacity() < 0.5)
+                return false;
+        }
+        return QRectF(0, 0, 1280, 720).intersects(sceneRect(item).adjusted(8, 8, -8, -8));
+    }
     QString where() const { return QStringLiteral("focus %1 on %2").arg(focusedName(), topName()); }
+    // The parts of `expected` that do not hold, for the message.
+    QString failing(const QString &expected) const
+    {
+        QStringList out;
+        for (const QString &p : expected.split(QStringLiteral(" & "))) {
+            if (!holdsOne(p))
+                out << p;
+        }
+        return out.join(QStringLiteral(", "));
+    }
 };
 
 void shot(WalkApp &app, const QString &name)
@@ -349,10 +556,22 @@ private Q_SLOTS:
     void home();
     void screens_data();
     void screens();
+    void live_data();
+    void live();
+    void fullscreen_data();
+    void fullscreen();
+    void settingsDialogs_data();
+    void settingsDialogs();
+    void update_data();
+    void update();
+    void dialogs_data();
+    void dialogs();
 
 private:
+    using Setup = std::function<bool(WalkApp &)>;
     void walk(const QString &opening, const QString &keys, const QString &expected, const QString &back,
-              const QString &afterBack, const QString &shotName);
+              const QString &afterBack, const QString &shotName, const Setup &setup = {});
+    void walkRow(const Setup &setup = {});
 };
 
 void TstRemoteWalk::initTestCase()
@@ -362,10 +581,13 @@ void TstRemoteWalk::initTestCase()
 }
 
 void TstRemoteWalk::walk(const QString &opening, const QString &keys, const QString &expected,
-                         const QString &back, const QString &afterBack, const QString &shotName)
+                         const QString &back, const QString &afterBack, const QString &shotName,
+                         const Setup &setup)
 {
     WalkApp app;
     app.watchSome();
+    if (setup)
+        QVERIFY(setup(app));
     QVERIFY(app.openHome());
     Walker w(app);
     w.settle(400);
@@ -376,11 +598,11 @@ void TstRemoteWalk::walk(const QString &opening, const QString &keys, const QStr
     if (!shotName.isEmpty() && !keys.isEmpty())
         shot(app, shotName + QStringLiteral("_moved"));
     if (!w.holds(expected))
-        w.faults << QStringLiteral("expected %1 after the keys, %2").arg(expected, w.where());
+        w.faults << QStringLiteral("expected %1 after the keys, %2").arg(w.failing(expected), w.where());
     if (!back.isEmpty()) {
         w.keys(back);
         if (!w.holds(afterBack))
-            w.faults << QStringLiteral("expected %1 after Back, %2").arg(afterBack, w.where());
+            w.faults << QStringLiteral("expected %1 after Back, %2").arg(w.failing(afterBack), w.where());
     }
     if (!w.faults.isEmpty())
         w.faults << QStringLiteral("walk: ") + w.trace.join(u' ');
@@ -483,6 +705,197 @@ void TstRemoteWalk::screens()
     QFETCH(QString, afterBack);
     QFETCH(QString, shotName);
     walk(opening, keys, expected, back, afterBack, shotName);
+}
+
+// The columns of a table of walks that open from the home.
+static void walkColumns()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("afterBack");
+    QTest::addColumn<QString>("shotName");
+}
+
+static void walkRowOf(const char *name, const char *opening, const char *keys, const char *expected,
+                      const char *back = "", const char *afterBack = "", const char *shotName = "")
+{
+    QTest::newRow(name) << QString::fromUtf8(opening) << QString::fromUtf8(keys)
+                        << QString::fromUtf8(expected) << QString::fromUtf8(back)
+                        << QString::fromUtf8(afterBack) << QString::fromUtf8(shotName);
+}
+
+void TstRemoteWalk::walkRow(const Setup &setup)
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(QString, back);
+    QFETCH(QString, afterBack);
+    QFETCH(QString, shotName);
+    walk(opening, keys, expected, back, afterBack, shotName, setup);
+}
+
+// The live page from the sidebar's live entry: the picture of the first channel, Up and Down
+// zap without wrapping, OK and Right open the side panel, Right there the catch-up dialog;
+// Back closes what is open, else hints, and a second Back leaves.
+void TstRemoteWalk::live_data()
+{
+    walkColumns();
+    const char *live = "R R D OK";
+    walkRowOf("live: the first channel plays; Back twice leaves", live, "",
+              "@landscapeLive & #landscapeOsd & landscapeOsdName=قانال 1", "BACK BACK", "sideLive", "live");
+    walkRowOf("live: one Back hints and stays", live, "BACK", "@landscapeLive");
+    walkRowOf("live: Up on the first stays, Down and Up zap", live, "U D D U", "landscapeOsdName=قانال 2");
+    walkRowOf("live: Down stops at the last", live, "D*31", "landscapeOsdName=قانال 30");
+    walkRowOf("live: OK opens the panel; Back closes it", live, "OK", "#landscapePanel & @landscapeLive",
+              "BACK", "~landscapePanel & @landscapeLive", "live_panel");
+    walkRowOf("live: the panel's list follows the zaps", live, "OK D*9",
+              "#landscapePanel & landscapeChannelList:scrolled & landscapeTopName=قانال 10", "", "",
+              "live_panel_list");
+    walkRowOf("live: Left closes the panel", live, "R L", "~landscapePanel & @landscapeLive");
+    walkRowOf("live: catch-up dialog on its first row; Back to the panel", live, "OK R",
+              "@ReplayDialog & replayRow0", "BACK", "@landscapeLive & #landscapePanel", "live_replay");
+    walkRowOf("live: catch-up rows scroll to the last and the close button", live, "OK R D*9", "replayRow9",
+              "D", "replayClose", "live_replay_list");
+    walkRowOf("live: a catch-up plays full screen; Back to the live page", live, "OK R D OK",
+              "@fullscreen_player", "BACK", "@landscapeLive");
+}
+
+void TstRemoteWalk::live()
+{
+    walkRow([](WalkApp &app) { return app.offerLive(30, 10); });
+}
+
+// The full-screen page from the detail page's play control: its keys are those of the page
+// (OK plays and pauses, Left and Right seek by 10 s, Up and Down set the volume; no key opens
+// its settings sheet); Back returns to the detail page's play control.
+void TstRemoteWalk::fullscreen_data()
+{
+    walkColumns();
+    const char *full = "D D OK T1000 OK";
+    walkRowOf("full screen: opened by play; Back to the play control", full, "",
+              "@fullscreen_player & #controls", "BACK", "@detail & detailZdPlay", "fullscreen");
+    walkRowOf("full screen: OK pauses, OK again plays", full, "OK",
+              "fullscreenPlayerPage.pageState.playing=false & #controls", "OK",
+              "fullscreenPlayerPage.pageState.playing=true");
+    walkRowOf("full screen: Right and Left seek by ten seconds", full, "R R L",
+              "#seekOverlay & seekText=+10 سېكۇنت", "", "", "fullscreen_seek");
+    walkRowOf("full screen: Up and Down set the volume", full, "D D D U",
+              "#volumeIndicator & fullscreenPlayerPage.pageState.volumeText=80%");
+    walkRowOf("full screen: no key opens the settings sheet", full, "R L U D OK OK", "@fullscreen_player");
+}
+
+void TstRemoteWalk::fullscreen()
+{
+    walkRow();
+}
+
+// Each dialog of the settings page, opened from its row by keys: its main control (the
+// current choice of a sheet) has the focus at open, the cache clearing asks with the focus on
+// its safe choice, and Back closes it onto its row.
+void TstRemoteWalk::settingsDialogs_data()
+{
+    walkColumns();
+    // The settings page opens on its first section's tab; the general rows lie below the
+    // update button, the about section's rows beside its tab.
+    const char *language = "R R D*4 OK L D OK";
+    walkRowOf("settings: language sheet; Back to its row", language, "", "@settings_language & choice0",
+              "BACK", "row_language", "settings_language");
+    const char *theme = "R R D*4 OK L D D OK";
+    walkRowOf("settings: theme sheet on the current theme; Back to its row", theme, "",
+              "@settings_theme & choice2", "BACK", "row_theme", "settings_theme");
+    walkRowOf("settings: theme sheet's rows by keys", theme, "U U", "choice0", "", "", "settings_theme_rows");
+    const char *clearCache = "R R D*4 OK L D*4 OK";
+    walkRowOf("settings: cache clearing opens on keep; Back to its row", clearCache, "",
+              "@clear_cache & clearCancel", "BACK", "row_clearCache", "settings_clear_cache");
+    walkRowOf("settings: cache clearing's confirm by keys", clearCache, "L", "clearConfirm", "", "",
+              "settings_clear_cache_confirm");
+    const char *player = "R R D*4 OK D OK L OK";
+    walkRowOf("settings: player engine sheet; Back to its row", player, "", "@settings_player & choice0",
+              "BACK", "row_player", "settings_player");
+    walkRowOf("settings: player engine sheet's rows by keys", player, "D", "choice1");
+    const char *decoder = "R R D*4 OK D OK L D OK";
+    walkRowOf("settings: decoder sheet; Back to its row", decoder, "", "@settings_decoder", "BACK",
+              "row_decoder", "settings_decoder");
+    const char *about = "R R D*4 OK D D OK L OK";
+    walkRowOf("settings: about dialog; its text by Down; Back to its row", about, "D D",
+              "@about & aboutConfirm & aboutScroll:scrolled", "BACK", "row_about", "settings_about");
+    const char *feedback = "R R D*4 OK D D OK L D OK";
+    walkRowOf("settings: feedback dialog on its field; Back to its row", feedback, "",
+              "@feedback & feedbackField", "BACK", "row_feedback", "settings_feedback");
+    walkRowOf("settings: feedback's send button by keys", feedback, "D L", "feedbackSend", "", "",
+              "settings_feedback_send");
+    const char *privacy = "R R D*4 OK D D OK L D D OK";
+    walkRowOf("settings: privacy dialog; Back to its row", privacy, "D", "@privacy & privacyOk", "BACK",
+              "row_privacy", "settings_privacy");
+    walkRowOf("customer service from the account page; Back to its entry", "R R D D D OK L L L L D R OK", "D",
+              "@customer_service & contact1", "BACK", "entry_service", "customer_service");
+}
+
+void TstRemoteWalk::settingsDialogs()
+{
+    walkRow([](WalkApp &app) {
+        QString about;
+        for (int i = 0; i < 30; ++i)
+            about += QStringLiteral("بۇ ئەپ ھەققىدىكى %1-قۇر چۈشەندۈرۈش.\n").arg(i + 1);
+        app.backend.ini.insert(QStringLiteral("app_about"), about);
+        app.backend.contacts = {{QStringLiteral("مۇلازىمەت 1"), QStringLiteral("https://help.test/1")},
+                                {QStringLiteral("ئالاقە گۇرۇپپىسى"), QStringLiteral("12345678")}};
+        return true;
+    });
+}
+
+// The update dialog: the demo backend offers a version once the home has settled; the
+// download has the focus, Later is beside it, and Back (the offer is not mandatory) closes it.
+void TstRemoteWalk::update_data()
+{
+    walkColumns();
+    walkRowOf("update: offered at start, the download focused; Back to the home", "T2500", "",
+              "@updateDialog & updatePrimary", "BACK", "@home & zdHomeTab", "update");
+    walkRowOf("update: Later by keys", "T2500", "R", "updateLater", "OK", "@home & zdHomeTab",
+              "update_later");
+}
+
+void TstRemoteWalk::update()
+{
+    walkRow([](WalkApp &app) { return app.offerUpdate(); });
+}
+
+// The notice dialog with a list taller than it shows, and the source fallback dialog (a
+// title whose start fails on every try, found on another source).
+void TstRemoteWalk::dialogs_data()
+{
+    walkColumns();
+    walkRowOf("notice: a long list scrolls with Down", "L*9 OK", "D D", "noticeDone & noticeList:scrolled",
+              "BACK", "zdNoticeBar", "notice_list");
+    const char *failing = "D D OK T12500";
+    walkRowOf("fallback: a title that does not start offers other sources", failing, "",
+              "@sourceFallback & fallbackClose", "BACK", "@detail", "fallback");
+    walkRowOf("fallback: the first Down reaches another source's card", failing, "D", "fallbackCard0", "OK",
+              "detailZdPlay", "fallback_cards");
+}
+
+void TstRemoteWalk::dialogs()
+{
+    walkRow([](WalkApp &app) {
+        QVariantList notices;
+        for (int i = 0; i < 12; ++i)
+            notices << QVariantMap{{"title", QStringLiteral("ئۇقتۇرۇش %1").arg(i + 1)},
+                                   {"content", QStringLiteral("يېڭى فىلىملار ۋە قىسىملار قوشۇلدى؛ "
+                                                              "تەپسىلاتىنى باشبەتتىن كۆرۈڭ.")}};
+        app.backend.noticeReply.always(notices);
+        // Another source has the same title.
+        VodModel other = series(12);
+        other.vodId = QStringLiteral("70");
+        other.sourceName = QStringLiteral("Mirror");
+        other.sourceApiUrl = source(QStringLiteral("Mirror")).api;
+        app.port.answers[other.sourceApiUrl] = {{other}, 0};
+        app.services.fallbackMedia
+            = FakeMedia{std::chrono::minutes(0), 320, 240, QStringLiteral("HTTP 404 Not Found")};
+        return true;
+    });
 }
 
 QTEST_MAIN(TstRemoteWalk)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void gridHeaderAndPopup();
     void listScrollsToRevealNextRow();
     void heldReturnActivatesOnce();
+    void arrowsWithNoControlReadTheText();
 };
 
 void TstSpatial::initTestCase()
@@ -103,6 +104,33 @@ void TstSpatial::heldReturnActivatesOnce()
     f.click(Qt::Key_Select);
     f.click(Qt::Key_Enter);
     QCOMPARE(page->view()->property("activations").toInt(), 2);
+}
+
+// Up and Down that reach no control scroll the dialog's text by half its view while the focus
+// stays on its button; a control that way comes first, and a list of controls is no text.
+void TstSpatial::arrowsWithNoControlReadTheText()
+{
+    UiFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(uiQml("TestPage.qml"));
+    QTRY_COMPARE(f.focusedName(), QStringLiteral("button"));
+    QVERIFY(f.navigator.open(uiQml("ReadingDialog.qml"), {},
+                             {{QStringLiteral("kind"), QStringLiteral("dialog")}}));
+    QTRY_COMPARE(f.focusedName(), QStringLiteral("ok"));
+    QQuickItem *text = findItem(f.window->contentItem(), QStringLiteral("text"));
+    QQuickItem *rows = findItem(f.window->contentItem(), QStringLiteral("rows"));
+    QVERIFY(text && rows);
+    // 40 lines of 30 in a view of 300: 150 a step, 900 at the end.
+    const QList<qreal> steps{150, 300, 450, 600, 750, 900, 900};
+    for (qreal expected : steps) {
+        f.click(Qt::Key_Down);
+        QCOMPARE(text->property("contentY").toReal(), expected);
+        QCOMPARE(f.focusedName(), QStringLiteral("ok"));
+    }
+    QCOMPARE(rows->property("contentY").toReal(), 0.0);
+    f.click(Qt::Key_Up);
+    QVERIFY2(f.focusedName().startsWith(u"row"), qPrintable(f.focusedName()));
+    QCOMPARE(text->property("contentY").toReal(), 900.0);
 }
 
 QTEST_MAIN(TstSpatial)

@@ -47,6 +47,8 @@ Popup {
 
     component Pill: Item {
         id: pill
+        // A control to the focus rules (the keeper, the traversal); its own keys come first.
+        activeFocusOnTab: true
         property string label
         property bool primary: false
         property bool loading: false

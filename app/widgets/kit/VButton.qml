@@ -28,6 +28,13 @@ FocusFrame {
             ColorAnimation { duration: 120 }
         }
     }
+    // A filled button (an accent main action) would hide the accent border in its own fill:
+    // the focus ring marks it.
+    FocusRing {
+        objectName: "buttonFocusRing"
+        radius: root.radius
+        shown: root.activeFocus && root.background.a > 0
+    }
 
     Row {
         id: row
