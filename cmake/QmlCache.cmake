@@ -1,7 +1,7 @@
 # How qmlcachegen compiles the QML modules. By default bindings and functions become C++ (ahead of
 # time); with VORLU_QML_AOT off, the caches hold byte code only and the engine runs it. The
 # sanitizer tree turns it off: its tests check the project's C++, and a screen's QML cache then
-# compiles in about a quarter of the time under AddressSanitizer.
+# compiles in a quarter to a third of the time under AddressSanitizer.
 option(VORLU_QML_AOT "Compile QML bindings and functions to C++ (off: byte code only)" ON)
 
 function(vorlu_qml_bytecode_only dir)
