@@ -205,7 +205,6 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         time.sleep(0.1)
     home_at = time.monotonic() - started
     if problem is None:
-        time.sleep(args.settle)
         problem = leave_home(proc, text, dict(env, DISPLAY=display.name), args)
     if proc.poll() is None:
         os.killpg(proc.pid, signal.SIGKILL)
@@ -217,23 +216,27 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     return problem, home_at, output
 
 
-def press_back(xenv):
-    subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape"], env=xenv,
+def press_back_twice(xenv):
+    # One X request stream: the two Backs are queued together, so the client reads the second
+    # right after the first however late it gets to them.
+    subprocess.run(["xdotool", "mousemove", "200", "200", "key", "Escape", "Escape"], env=xenv,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
 
 def leave_home(proc, text, xenv, args):
-    """Backs until the client exits, each one after the client answered the one before.
+    """Pairs of Backs until the client exits, each pair after the client answered the one before.
 
-    Two Backs inside the exit window leave from the home tab. A press is answered by the exit
-    hint (the first of a pair, or one that came after the window closed), by the exit, or not at
-    all (it moved the focus, as from the retry button of the empty state, or came before the
-    home took keys): then the next press follows. So a busy machine that reads the keys late
-    only makes the run longer."""
+    Two Backs within the client's exit window (2 s between the times it handles them) leave from
+    the home tab. Sent one by one, each after the client's answer to the one before, the second
+    could come later than that on a busy machine (the answer to be seen, a process to start, the
+    key to travel), and the client then only showed the hint again. So they go as a pair. A pair
+    is answered by the exit, by the hint (its first Back moved the focus, as from the retry
+    button of the empty state, or the second came too late), or not at all (it came before the
+    home took keys): then the next pair follows. A busy machine only makes the run longer."""
     deadline = time.monotonic() + args.exit_timeout
     hints = text().count(HINT_LINE)
     while time.monotonic() < deadline:
-        press_back(xenv)
+        press_back_twice(xenv)
         answer_by = min(deadline, time.monotonic() + args.press_timeout)
         while time.monotonic() < answer_by:
             if proc.poll() is not None:
@@ -302,10 +305,9 @@ def main():
     # One configuration per core the run may use (taskset narrows it).
     parser.add_argument("--jobs", type=int, default=min(len(CONFIGS), len(os.sched_getaffinity(0))))
     parser.add_argument("--home-timeout", type=int, default=90)
-    # The whole leaving (every Back and the shutdown), and the wait for the answer to one Back.
+    # The whole leaving (every Back and the shutdown), and the wait for the answer to one pair.
     parser.add_argument("--exit-timeout", type=int, default=60)
     parser.add_argument("--press-timeout", type=float, default=5.0)
-    parser.add_argument("--settle", type=float, default=0.5)
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     names = args.only or list(CONFIGS)
