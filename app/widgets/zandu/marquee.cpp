@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/step_grid.h"
 
 #include <QQuickWindow>
 #include <cmath>
@@ -108,10 +109,15 @@ void MarqueeController::measure(qreal textWidth, qreal boxWidth)
         if (!c)
             return;
         stop();
+        // One shot at a time, each on the next shared step instant.
         m_timer = new ClockTimer(*c, this);
-        m_timer->setInterval(intervalMs());
-        connect(m_timer, &ClockTimer::timeout, this, &MarqueeController::tick);
-        m_timer->start();
+        m_timer->setSingleShot(true);
+        connect(m_timer, &ClockTimer::timeout, this, [this, c] {
+            tick();
+            if (m_timer)
+                m_timer->start(msToNextStep(c->monotonicMs(), intervalMs()));
+        });
+        m_timer->start(msToNextStep(c->monotonicMs(), intervalMs()));
     } else {
         stop();
         setOffset(0);

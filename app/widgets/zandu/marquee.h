@@ -1,8 +1,9 @@
 // The scrolling of ZDMarquee: measured once after the first frame and after each change of
 // the text or its style (never on a resize alone); a text wider than its box by more than 1 px
 // moves by `stepPx` every `intervalMs` on the context's clock, one cycle being textWidth + 40
-// px, restarting at rest. The view moves the text by `offset` on a layer of its own
-// (rightwards in right-to-left text, so its overflowing end comes into view). GUI-thread only.
+// px, restarting at rest; the steps fall on the shared step instants (step_grid.h). The view moves the text
+// by `offset` on a layer of its own (rightwards in right-to-left text, so its overflowing end comes into
+// view). GUI-thread only.
 #pragma once
 
 #include <QObject>
