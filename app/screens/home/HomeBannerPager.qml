@@ -26,6 +26,8 @@ Item {
     Connections {
         target: root.home
         function onBannerAdvance(page) {
+            if (!root.visible)
+                return // covered or hidden: no motion, nothing drawn
             pager.currentIndex = pager.currentIndex // the slide moves it, not the binding
             slide.page = page
             slide.fromX = pager.contentX
@@ -59,7 +61,7 @@ Item {
         highlightMoveDuration: 0
         // Every page stays made: a page made again for each advance loads its picture and (in
         // the hero) blurs it again.
-        cacheBuffer: Math.max(1, count) * Math.max(1, width)
+        cacheBuffer: Math.max(1, root.pageCount) * Math.max(1, width)
         layoutDirection: Qt.LeftToRight
         onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
         boundsBehavior: Flickable.StopAtBounds

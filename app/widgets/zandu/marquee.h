@@ -15,7 +15,7 @@
 namespace vorlu {
 
 class Clock;
-class ClockTimer;
+class ScreenContext;
 
 class MarqueeController : public QObject, public QQmlParserStatus
 {
@@ -34,7 +34,7 @@ public:
     ~MarqueeController() override;
 
     qreal offset() const { return m_offset; }
-    bool scrolling() const { return m_timer != nullptr; }
+    bool scrolling() const { return m_scrolling; }
     qreal textWidth() const { return m_textWidth; }
     QQuickItem *box() const { return m_box; }
     void setBox(QQuickItem *box);
@@ -72,7 +72,8 @@ private:
     void setOffset(qreal offset);
     void measureAfterFrame();
     void measureNow();
-    Clock *clock() const;
+    Clock *clock();
+    void armStep();
 
     qreal m_offset = 0;
     qreal m_textWidth = 0;
@@ -80,8 +81,11 @@ private:
     bool m_lowTier = false;
     bool m_measureScheduled = false;
     bool m_complete = false;
-    ClockTimer *m_timer = nullptr;
+    bool m_scrolling = false;
+    quint64 m_step = 0;
     Clock *m_clock = nullptr;
+    Clock *m_armedClock = nullptr;
+    QPointer<ScreenContext> m_context;
     QPointer<QQuickItem> m_box;
     QPointer<QQuickItem> m_textItem;
     QMetaObject::Connection m_frame;
