@@ -5,7 +5,8 @@
 // backend listens on the build's address; the process's user and system time over the
 // measured seconds (all its threads, the backend not counted) is the figure. Run under a
 // display tall enough for the portrait window:
-//   xvfb-run -a -s "-screen 0 1920x1280x24" build/bench/idle/bench_idle_home [pairs] [seconds]
+//   xvfb-run -a -s "-screen 0 1920x1280x24" build/bench/idle/bench_idle_home [pairs] [seconds] [media]
+// (media: a folder of demo media to reuse; made in a temporary folder without it).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,6 +125,22 @@ double clientRun(const Shape &shape, const QString &media, int seconds)
         env, log, [&log] { return logHas(log, "page shown: home"); }, seconds);
 }
 
+// Starts the demo backend once on `media` and stops it when it listens, its media made.
+bool makeMedia(const QString &media)
+{
+    QProcess backend;
+    backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    backend.start(
+        QStringLiteral("unshare"),
+        {QStringLiteral("-rn"), QStringLiteral("bash"), QStringLiteral("-c"),
+         QStringLiteral("ip link set lo up; '%1' --port 18080 --media '%2' --no-update-offer "
+                        ">/dev/null & n=0; until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; "
+                        "do n=$((n+1)); [ $n -gt 12000 ] && exit 1; sleep 0.05; done; kill $!; wait; exit 0")
+             .arg(QStringLiteral(BENCH_BACKEND), media)});
+    return backend.waitForFinished(15 * 60'000) && backend.exitStatus() == QProcess::NormalExit
+           && backend.exitCode() == 0;
+}
+
 double bareRun(const Shape &shape, int seconds)
 {
     QTemporaryDir home;
@@ -149,15 +166,21 @@ int main(int argc, char **argv)
         std::fputs("bench_idle_home needs a display (xvfb-run)\n", stderr);
         return 2;
     }
-    // The demo media, made once for the run (a few seconds of ffmpeg).
-    QTemporaryDir media;
+    // The demo media, made once before the first pair (minutes of ffmpeg on a loaded machine,
+    // longer than a client run waits for its home), or the folder given.
+    QTemporaryDir made;
+    const QString media = argc > 3 ? QString::fromLocal8Bit(argv[3]) : made.path();
+    if (!makeMedia(media)) {
+        std::fprintf(stderr, "bench_idle_home: no demo media in %s\n", qPrintable(media));
+        return 1;
+    }
     for (const Shape &shape : {Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}}) {
         std::vector<double> client, bare, ratios;
         for (int i = 0; i < pairs; ++i) {
             double c = -1, b = -1;
             for (int k = 0; k < 2; ++k) {
                 if ((k == 0) == (i % 2 == 0))
-                    c = clientRun(shape, media.path(), seconds);
+                    c = clientRun(shape, media, seconds);
                 else
                     b = bareRun(shape, seconds);
             }

@@ -20,6 +20,7 @@
 #include "temp_settings.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/zandu/marquee.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
@@ -187,6 +188,9 @@ private Q_SLOTS:
     void steppers_data();
     void steppers();
     void stepperRunsOnlyWhenAsked();
+    void stepperRunsOnce();
+    void steppersShareTheirInstants_data();
+    void steppersShareTheirInstants();
     void footLines_data();
     void footLines();
 
@@ -916,7 +920,7 @@ void TstHomeScreen::steppers()
     QFETCH(bool, bounce);
     QFETCH(int, elapsedMs);
     QFETCH(double, value);
-    FakeClock clock;
+    FakeClock clock(1'700'000'000'000, 900'000); // on a step instant
     HomeStepper stepper;
     stepper.setClock(&clock);
     stepper.setDurationMs(durationMs);
@@ -950,6 +954,87 @@ void TstHomeScreen::stepperRunsOnlyWhenAsked()
     stepper.setRunning(true);
     clock.advance(60);
     QCOMPARE(stepper.value(), 0.01125);
+}
+
+// The banners' advance: once over 960 ms, easing in and out (cubic), ending at `to` with one
+// finished(); restart() runs it again from the start.
+void TstHomeScreen::stepperRunsOnce()
+{
+    FakeClock clock(1'700'000'000'000, 900'000);
+    HomeStepper stepper;
+    stepper.setClock(&clock);
+    stepper.setDurationMs(960);
+    stepper.setFrom(100);
+    stepper.setTo(500);
+    stepper.setRepeat(false);
+    stepper.setEasing(QEasingCurve::InOutCubic);
+    QSignalSpy finished(&stepper, &HomeStepper::finished);
+    stepper.restart();
+    QVERIFY(stepper.running());
+    const QList<std::pair<int, double>> expected{{240, 125}, {480, 300}, {720, 475}, {900, 499.609375}};
+    qint64 at = 0;
+    for (const auto &[ms, value] : expected) {
+        clock.advance(ms - at);
+        at = ms;
+        QVERIFY2(qAbs(stepper.value() - value) < 1e-9, qPrintable(QString::number(stepper.value())));
+        QVERIFY(stepper.running());
+    }
+    QCOMPARE(finished.size(), 0);
+    clock.advance(60);
+    QCOMPARE(stepper.value(), 500.0);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!stepper.running());
+    QCOMPARE(clock.pendingCount(), 0);
+    clock.advance(600);
+    QCOMPARE(finished.size(), 1);
+
+    stepper.restart();
+    QCOMPARE(stepper.value(), 100.0);
+    clock.advance(480);
+    QCOMPARE(stepper.value(), 300.0);
+}
+
+// A notice line and a pulse started at different moments step at the same instants (whole
+// multiples of 60 ms on the monotonic clock), so one frame draws both; one started just
+// before an instant waits for the next.
+void TstHomeScreen::steppersShareTheirInstants_data()
+{
+    QTest::addColumn<int>("stepperStart");
+    QTest::addColumn<int>("marqueeStart");
+    QTest::addColumn<int>("firstStep");
+    QTest::newRow("both between instants") << 10 << 35 << 60;
+    QTest::newRow("one on an instant") << 0 << 20 << 60;
+    QTest::newRow("both just before one") << 50 << 55 << 120;
+}
+
+void TstHomeScreen::steppersShareTheirInstants()
+{
+    QFETCH(int, stepperStart);
+    QFETCH(int, marqueeStart);
+    QFETCH(int, firstStep);
+    FakeClock clock(1'700'000'000'000, 900'000);
+    HomeStepper stepper;
+    stepper.setClock(&clock);
+    stepper.setDurationMs(16000);
+    MarqueeController marquee;
+    marquee.setClock(&clock);
+    QList<qint64> stepperSteps, marqueeSteps;
+    connect(&stepper, &HomeStepper::valueChanged, this,
+            [&] { stepperSteps << clock.monotonicMs() - 900'000; });
+    connect(&marquee, &MarqueeController::offsetChanged, this,
+            [&] { marqueeSteps << clock.monotonicMs() - 900'000; });
+    for (int ms = 0; ms < 400; ++ms) {
+        if (ms == stepperStart)
+            stepper.setRunning(true);
+        if (ms == marqueeStart)
+            marquee.measure(300, 100);
+        clock.advance(1);
+    }
+    QList<qint64> expected;
+    for (qint64 at = firstStep; at < 400; at += 60)
+        expected << at;
+    QCOMPARE(stepperSteps, expected);
+    QCOMPARE(marqueeSteps, expected);
 }
 
 void TstHomeScreen::footLines_data()

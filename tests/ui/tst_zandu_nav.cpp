@@ -400,7 +400,7 @@ void TstZanduNav::marqueeThreshold()
 // A 300 px text: 0, 1.5 … 339, then 0 on tick 227, every 60 ms.
 void TstZanduNav::marqueeCycle()
 {
-    FakeClock clock;
+    FakeClock clock(1'700'000'000'000, 900'000); // on a step instant of both rates
     MarqueeController m;
     m.setClock(&clock);
     QCOMPARE(m.intervalMs(), 60);
@@ -421,7 +421,7 @@ void TstZanduNav::marqueeCycle()
 
 void TstZanduNav::marqueeLowTier()
 {
-    FakeClock clock;
+    FakeClock clock(1'700'000'000'000, 900'000);
     MarqueeController m;
     m.setClock(&clock);
     m.setLowMemoryTier(true);

@@ -16,12 +16,34 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The advance slides the pager to the asked page over 800 ms, easing in and out, in the
+    // shared 60 ms steps of the page's other motion (so it draws in their frames); a user's
+    // swipe moves the pager as the touch does.
     Connections {
         target: root.home
         function onBannerAdvance(page) {
-            pager.currentIndex = page
+            if (!root.visible)
+                return // covered or hidden: no motion, nothing drawn
+            pager.currentIndex = pager.currentIndex // the slide moves it, not the binding
+            slide.page = page
+            slide.fromX = pager.contentX
+            slide.toX = pager.originX + page * pager.width
             root.home.bannerIndex = page
+            slide.restart()
         }
+    }
+    HomeStepper {
+        id: slide
+        objectName: "bannerSlide"
+        property int page
+        property real fromX
+        property real toX
+        durationMs: 800
+        stepMs: 60
+        repeat: false
+        easing: Easing.InOutQuad
+        onValueChanged: if (running) pager.contentX = fromX + (toX - fromX) * value
+        onFinished: pager.currentIndex = page
     }
 
     Rectangle {
@@ -39,7 +61,10 @@ Item {
             highlightRangeMode: ListView.StrictlyEnforceRange
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
-            highlightMoveDuration: 800
+            highlightMoveDuration: 0
+            // Every page stays made: a page made again for each advance loads its picture and (in
+            // the hero) blurs it again.
+            cacheBuffer: Math.max(1, (root.home ? root.home.banners.count : 1)) * Math.max(1, width)
             interactive: true
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
@@ -47,7 +72,8 @@ Item {
             layoutDirection: Qt.LeftToRight
             onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
             currentIndex: root.home ? root.home.bannerIndex : 0
-            onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
+            onMovementStarted: slide.running = false
+        onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
 
             delegate: Item {
                 id: page
@@ -185,7 +211,6 @@ Item {
                 height: 5
                 radius: 2.5
                 color: dot.current ? ZD.accent : Qt.rgba(1, 1, 1, 0.25)
-                Behavior on width { NumberAnimation { duration: 200 } }
             }
         }
     }

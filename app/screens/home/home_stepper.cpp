@@ -2,6 +2,9 @@
 
 #include "utils/clock.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/step_grid.h"
+
+#include <QEasingCurve>
 
 namespace vorlu {
 
@@ -67,11 +70,43 @@ void HomeStepper::setBounce(bool bounce)
     Q_EMIT valueChanged();
 }
 
+void HomeStepper::setRepeat(bool repeat)
+{
+    if (repeat == m_repeat)
+        return;
+    m_repeat = repeat;
+    Q_EMIT durationChanged();
+}
+
+void HomeStepper::setEasing(int type)
+{
+    if (type == m_easing)
+        return;
+    m_easing = type;
+    Q_EMIT durationChanged();
+    Q_EMIT valueChanged();
+}
+
 qreal HomeStepper::value() const
 {
-    const qreal p = m_durationMs > 0 ? qreal(m_elapsedMs) / m_durationMs : 0;
+    const qreal p = m_durationMs > 0 ? qMin(qreal(1), qreal(m_elapsedMs) / m_durationMs) : 0;
     const qreal shape = m_bounce ? 1 - qAbs(2 * p - 1) : p;
-    return m_from + (m_to - m_from) * shape;
+    const qreal eased = m_easing == QEasingCurve::Linear
+                            ? shape
+                            : QEasingCurve(QEasingCurve::Type(m_easing)).valueForProgress(shape);
+    return m_from + (m_to - m_from) * eased;
+}
+
+void HomeStepper::restart()
+{
+    cancelStep();
+    m_elapsedMs = 0;
+    Q_EMIT valueChanged();
+    if (!m_running) {
+        m_running = true;
+        Q_EMIT runningChanged();
+    }
+    update();
 }
 
 void HomeStepper::componentComplete()
@@ -101,10 +136,11 @@ void HomeStepper::armStep()
     m_armedClock = clock;
     if (!clock)
         return;
-    m_step = clock->callAfter(m_stepMs, this, [this] {
+    m_step = clock->callAfter(msToNextStep(clock->monotonicMs(), m_stepMs), this, [this] {
         m_step = 0;
         step();
-        armStep();
+        if (m_running)
+            armStep();
     });
 }
 
@@ -118,8 +154,18 @@ void HomeStepper::cancelStep()
 
 void HomeStepper::step()
 {
-    m_elapsedMs = (m_elapsedMs + m_stepMs) % m_durationMs;
+    if (m_repeat) {
+        m_elapsedMs = (m_elapsedMs + m_stepMs) % m_durationMs;
+        Q_EMIT valueChanged();
+        return;
+    }
+    m_elapsedMs = qMin<qint64>(m_elapsedMs + m_stepMs, m_durationMs);
     Q_EMIT valueChanged();
+    if (m_elapsedMs < m_durationMs)
+        return;
+    m_running = false;
+    Q_EMIT runningChanged();
+    Q_EMIT finished();
 }
 
 } // namespace vorlu

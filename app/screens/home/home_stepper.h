@@ -1,8 +1,10 @@
 // A value running from `from` to `to` over `durationMs` and starting again (with `bounce`,
-// to `to` in the first half and back to `from` in the second), moved in steps of `stepMs` on
-// the screen context's clock rather than on every frame, so that an idle page redraws at the
-// step rate only: the notice strip's slide and the skeleton's pulse. It steps only while
-// `running` (the views bind it to their own visibility). GUI-thread only.
+// to `to` in the first half and back to `from` in the second; without `repeat`, once, ending
+// with finished()), along `easing` (a QEasingCurve type), moved in steps of `stepMs` on the
+// screen context's clock rather than on every frame, so that an idle page redraws at the step
+// rate only: the notice strip's slide, the skeleton's pulse and the banners' advance. Steps
+// fall on the shared step instants (step_grid.h), so steppers of one rate share their frames.
+// It steps only while `running` (the views bind it to their own visibility). GUI-thread only.
 #pragma once
 
 #include <QObject>
@@ -26,6 +28,8 @@ class HomeStepper : public QObject, public QQmlParserStatus
     Q_PROPERTY(qreal from READ from WRITE setFrom NOTIFY durationChanged FINAL)
     Q_PROPERTY(qreal to READ to WRITE setTo NOTIFY durationChanged FINAL)
     Q_PROPERTY(bool bounce READ bounce WRITE setBounce NOTIFY durationChanged FINAL)
+    Q_PROPERTY(bool repeat READ repeat WRITE setRepeat NOTIFY durationChanged FINAL)
+    Q_PROPERTY(int easing READ easing WRITE setEasing NOTIFY durationChanged FINAL)
     Q_PROPERTY(qreal value READ value NOTIFY valueChanged FINAL)
 public:
     explicit HomeStepper(QObject *parent = nullptr);
@@ -43,7 +47,13 @@ public:
     void setTo(qreal v);
     bool bounce() const { return m_bounce; }
     void setBounce(bool bounce);
+    bool repeat() const { return m_repeat; }
+    void setRepeat(bool repeat);
+    int easing() const { return m_easing; }
+    void setEasing(int type);
     qreal value() const;
+    // Back to the start and running (a run without `repeat` starts again).
+    Q_INVOKABLE void restart();
     // The clock of the steps (default: the screen context's of the stepper).
     void setClock(Clock *clock) { m_clock = clock; }
 
@@ -51,6 +61,8 @@ Q_SIGNALS:
     void runningChanged();
     void durationChanged();
     void valueChanged();
+    // A run without `repeat` reached its end (value `to`, or `from` with `bounce`).
+    void finished();
 
 protected:
     void classBegin() override {}
@@ -69,6 +81,8 @@ private:
     qreal m_from = 0;
     qreal m_to = 1;
     bool m_bounce = false;
+    bool m_repeat = true;
+    int m_easing = 0; // QEasingCurve::Linear
     qint64 m_elapsedMs = 0;
     Clock *m_clock = nullptr;
     QPointer<ScreenContext> m_context;

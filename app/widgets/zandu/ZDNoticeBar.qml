@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vorlu.Widgets
 
 // The notice bar: the caller's text, else the run's backend notice, in a scrolling line.
@@ -43,17 +42,11 @@ ZDButtonFocus {
             spreadPx: 1 * root.s
             boxRadius: 20 * root.s
         }
+        // No rounded mask over the row: a layer holding the moving line is drawn again after
+        // every step, in a frame of its own. The fill rounds itself; the line keeps to its box.
         Item {
             id: clipped
             anchors.fill: parent
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: clipped.width
-                    height: clipped.height
-                    radius: 20 * root.s
-                }
-            }
             GradientBox {
                 objectName: "noticeFill"
                 anchors.fill: parent

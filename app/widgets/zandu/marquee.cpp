@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/step_grid.h"
 
 #include <QQuickWindow>
 #include <cmath>
@@ -12,10 +13,11 @@ MarqueeController::MarqueeController(QObject *parent)
     : QObject(parent)
 {}
 
+// A pending step is not cancelled here: its call is bound to this object and is dropped with
+// it, and the clock may already be gone when a page's items are deleted late.
 MarqueeController::~MarqueeController()
 {
     disconnect(m_frame);
-    delete m_timer;
 }
 
 void MarqueeController::setBox(QQuickItem *box)
@@ -42,12 +44,12 @@ void MarqueeController::setLowMemoryTier(bool low)
     Q_EMIT lowMemoryTierChanged();
 }
 
-Clock *MarqueeController::clock() const
+Clock *MarqueeController::clock()
 {
     if (m_clock)
         return m_clock;
-    ScreenContext *context = ScreenContext::of(m_box ? static_cast<const QObject *>(m_box.data()) : this);
-    return context ? context->clock : nullptr;
+    m_context = ScreenContext::of(m_box ? static_cast<const QObject *>(m_box.data()) : this);
+    return m_context ? m_context->clock : nullptr;
 }
 
 void MarqueeController::componentComplete()
@@ -108,15 +110,25 @@ void MarqueeController::measure(qreal textWidth, qreal boxWidth)
         if (!c)
             return;
         stop();
-        m_timer = new ClockTimer(*c, this);
-        m_timer->setInterval(intervalMs());
-        connect(m_timer, &ClockTimer::timeout, this, &MarqueeController::tick);
-        m_timer->start();
+        m_scrolling = true;
+        m_armedClock = c;
+        armStep();
     } else {
         stop();
         setOffset(0);
     }
     Q_EMIT scrollingChanged();
+}
+
+void MarqueeController::armStep()
+{
+    // Each step on the next shared step instant.
+    m_step = m_armedClock->callAfter(msToNextStep(m_armedClock->monotonicMs(), intervalMs()), this, [this] {
+        m_step = 0;
+        tick();
+        if (m_scrolling)
+            armStep();
+    });
 }
 
 void MarqueeController::tick()
@@ -131,11 +143,11 @@ void MarqueeController::tick()
 
 void MarqueeController::stop()
 {
-    if (!m_timer)
-        return;
-    m_timer->stop();
-    m_timer->deleteLater();
-    m_timer = nullptr;
+    m_scrolling = false;
+    // The context's clock is cancelled on only while the context (which holds it) lives.
+    if (m_step && m_armedClock && (m_clock || m_context))
+        m_armedClock->cancel(m_step);
+    m_step = 0;
 }
 
 void MarqueeController::setOffset(qreal offset)

@@ -1,8 +1,9 @@
 // The scrolling of ZDMarquee: measured once after the first frame and after each change of
 // the text or its style (never on a resize alone); a text wider than its box by more than 1 px
 // moves by `stepPx` every `intervalMs` on the context's clock, one cycle being textWidth + 40
-// px, restarting at rest. The view moves the text by `offset` on a layer of its own
-// (rightwards in right-to-left text, so its overflowing end comes into view). GUI-thread only.
+// px, restarting at rest; the steps fall on the shared step instants (step_grid.h). The view moves the text
+// by `offset` on a layer of its own (rightwards in right-to-left text, so its overflowing end comes into
+// view). GUI-thread only.
 #pragma once
 
 #include <QObject>
@@ -14,7 +15,7 @@
 namespace vorlu {
 
 class Clock;
-class ClockTimer;
+class ScreenContext;
 
 class MarqueeController : public QObject, public QQmlParserStatus
 {
@@ -33,7 +34,7 @@ public:
     ~MarqueeController() override;
 
     qreal offset() const { return m_offset; }
-    bool scrolling() const { return m_timer != nullptr; }
+    bool scrolling() const { return m_scrolling; }
     qreal textWidth() const { return m_textWidth; }
     QQuickItem *box() const { return m_box; }
     void setBox(QQuickItem *box);
@@ -71,7 +72,8 @@ private:
     void setOffset(qreal offset);
     void measureAfterFrame();
     void measureNow();
-    Clock *clock() const;
+    Clock *clock();
+    void armStep();
 
     qreal m_offset = 0;
     qreal m_textWidth = 0;
@@ -79,8 +81,11 @@ private:
     bool m_lowTier = false;
     bool m_measureScheduled = false;
     bool m_complete = false;
-    ClockTimer *m_timer = nullptr;
+    bool m_scrolling = false;
+    quint64 m_step = 0;
     Clock *m_clock = nullptr;
+    Clock *m_armedClock = nullptr;
+    QPointer<ScreenContext> m_context;
     QPointer<QQuickItem> m_box;
     QPointer<QQuickItem> m_textItem;
     QMetaObject::Connection m_frame;
