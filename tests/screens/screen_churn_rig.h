@@ -49,6 +49,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -256,12 +257,24 @@ public:
     // Brings what is bounded but differs from round to round to one state, so that counts of
     // threads and descriptors compare: the kept HTTP connections are closed from the server's
     // side (as its idle timeout would), the global thread pool's idle workers end, the
-    // destroyed players' threads finish and deferred deletions run.
+    // destroyed players' threads finish, the script engine collects its garbage, the window
+    // draws a frame (the scene graph frees the nodes of items gone) and deferred deletions run.
     bool rest()
     {
         settleDeletes();
         if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
             return fail("a libmpv player outlived its page");
+        engine.collectGarbage();
+        settleDeletes();
+        std::atomic<bool> drawn{false};
+        const QMetaObject::Connection frame = QObject::connect(
+            window.get(), &QQuickWindow::frameSwapped, window.get(), [&] { drawn = true; },
+            Qt::DirectConnection);
+        window->update();
+        const bool shown = QTest::qWaitFor([&] { return drawn.load(); }, 5'000);
+        QObject::disconnect(frame);
+        if (!shown)
+            return fail("the window drew no frame");
         images->network()->clearConnectionCache();
         const bool closed = QTest::qWaitFor(
             [&] {

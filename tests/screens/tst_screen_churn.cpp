@@ -95,7 +95,8 @@ void TstScreenChurn::roundsKeepNothing()
 
     // A bounded pool comes back to its warm-up state at rest; growth does not.
     QVERIFY2(rig.rest(), qPrintable(rig.problem));
-    QTest::qWaitFor([&] { return ScreenChurnRig::steadyCounts() == warm; }, 5'000);
+    if (!QTest::qWaitFor([&] { return ScreenChurnRig::steadyCounts() == warm; }, 5'000))
+        qInfo("not back at the warm-up counts after 5 s");
     const ScreenChurnRig::Counts after = ScreenChurnRig::steadyCounts();
     QVERIFY2(after.threads == warm.threads,
              qPrintable(QStringLiteral("threads %1 → %2: %3")
