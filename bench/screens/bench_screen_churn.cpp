@@ -9,7 +9,6 @@
 
 #include "widgets/kit/app_fonts.h"
 
-#include <QDir>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -42,29 +41,21 @@ qint64 liveHeapBytes()
     return qint64(m.uordblks + m.hblkhd);
 }
 
-int entriesOf(const char *dir)
-{
-    return int(QDir(QString::fromLatin1(dir))
-                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
-                   .size());
-}
-
 struct Sample
 {
     qint64 rss = 0;
     qint64 heap = 0;
-    int threads = 0;
-    int fds = 0;
+    ScreenChurnRig::Counts counts;
 };
 
-Sample sample()
+// Taken with the bounded pools at rest (kept connections closed, idle pooled workers ended,
+// late deletions done).
+Sample sample(ScreenChurnRig &rig)
 {
-    // Late deletions and queued teardown first.
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(100);
-    }
-    return {residentBytes(), liveHeapBytes(), entriesOf("/proc/self/task"), entriesOf("/proc/self/fd")};
+    if (!rig.rest())
+        std::fprintf(stderr, "not at rest: %s\n", qPrintable(rig.problem));
+    const ScreenChurnRig::Counts counts = ScreenChurnRig::steadyCounts();
+    return {residentBytes(), liveHeapBytes(), counts};
 }
 
 void print(const char *name, double value, const char *unit)
@@ -81,19 +72,21 @@ bool churn(ScreenChurnRig &rig, const char *page, int rounds, const std::functio
             return false;
         }
     }
-    const Sample warm = sample();
+    const Sample warm = sample(rig);
     for (int i = 0; i < rounds; ++i) {
         if (!round(kWarmUpRounds + i)) {
             std::fprintf(stderr, "%s round %d: %s\n", page, i, qPrintable(rig.problem));
             return false;
         }
     }
-    const Sample after = sample();
+    const Sample after = sample(rig);
     const auto name = [page](const char *what) { return QByteArray(page) + '_' + what; };
     print(name("rss_growth_per_round").constData(), double(after.rss - warm.rss) / 1024.0 / rounds, "KiB");
     print(name("heap_growth_per_round").constData(), double(after.heap - warm.heap) / 1024.0 / rounds, "KiB");
-    print(name("threads_after_minus_warm").constData(), after.threads - warm.threads, "threads");
-    print(name("fds_after_minus_warm").constData(), after.fds - warm.fds, "fds");
+    print(name("threads_after_minus_warm").constData(), after.counts.threads - warm.counts.threads,
+          "threads");
+    print(name("fds_after_minus_warm").constData(), after.counts.descriptors - warm.counts.descriptors,
+          "fds");
     print(name("rss_after").constData(), double(after.rss) / 1048576.0, "MiB");
     return true;
 }

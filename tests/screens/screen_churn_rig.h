@@ -46,8 +46,12 @@
 #include "widgets/images/net_image_provider.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
+#include <unistd.h>
 
 namespace vorlu::test {
 
@@ -250,6 +254,90 @@ public:
         return leave(1);
     }
 
+    // Brings what is bounded but differs from round to round to one state, so that counts of
+    // threads and descriptors compare: the kept HTTP connections are closed from the server's
+    // side (as its idle timeout would), the global thread pool's idle workers end, the
+    // destroyed players' threads finish, the script engine collects its garbage, the window
+    // draws a frame (the scene graph frees the nodes of items gone) and deferred deletions run.
+    bool rest()
+    {
+        settleDeletes();
+        if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
+            return fail("a libmpv player outlived its page");
+        engine.collectGarbage();
+        settleDeletes();
+        std::atomic<bool> drawn{false};
+        const QMetaObject::Connection frame = QObject::connect(
+            window.get(), &QQuickWindow::frameSwapped, window.get(), [&] { drawn = true; },
+            Qt::DirectConnection);
+        window->update();
+        const bool shown = QTest::qWaitFor([&] { return drawn.load(); }, 5'000);
+        QObject::disconnect(frame);
+        if (!shown)
+            return fail("the window drew no frame");
+        images->network()->clearConnectionCache();
+        const bool closed = QTest::qWaitFor(
+            [&] {
+                server.closeIdleConnections();
+                return server.openConnections() == 0;
+            },
+            10'000);
+        QThreadPool::globalInstance()->waitForDone(10'000);
+        settleDeletes();
+        return closed ? true : fail("a connection to the backend stayed busy");
+    }
+
+    struct Counts
+    {
+        int threads = 0;
+        int descriptors = 0;
+        bool operator==(const Counts &) const = default;
+    };
+
+    static Counts counts() { return {int(threadNames().size()), int(descriptorTargets().size())}; }
+
+    // After rest(): the counts once two looks a moment apart agree.
+    static Counts steadyCounts()
+    {
+        Counts last = counts();
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(100);
+            const Counts now = counts();
+            if (now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // The process's threads by name and its descriptors by target, sorted (for the messages of
+    // failed comparisons).
+    static QStringList threadNames()
+    {
+        QStringList names;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly))
+                names << QString::fromUtf8(comm.readAll().trimmed());
+        }
+        names.sort();
+        return names;
+    }
+    static QStringList descriptorTargets()
+    {
+        QStringList targets;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+            char target[512];
+            const ssize_t n
+                = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+            targets << (n > 0 ? QString::fromLocal8Bit(target, n).section(u'[', 0, 0) : fd);
+        }
+        targets.sort();
+        return targets;
+    }
+
     int coresMade = 0;
     QString problem;
 
@@ -299,6 +387,14 @@ private:
             return fail("a libmpv player outlived its page");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return true;
+    }
+
+    static void settleDeletes()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(50);
+        }
     }
 };
 

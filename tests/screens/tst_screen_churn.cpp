@@ -1,11 +1,12 @@
 // The real detail, live and search pages opened and closed a few times each on the demo
 // backend, with libmpv players drawing in a real window: every round ends with its page and
-// its libmpv players gone, and the threads and descriptors of the process back where the
-// first rounds left them. Under the sanitizer build with leak
-// checking, whatever a round keeps unreachable shows at exit.
+// its libmpv players gone, and once the bounded pools are brought to rest (kept connections
+// closed, idle pooled workers ended) the process has exactly the threads and descriptors the
+// warm-up rounds left. Under the sanitizer build with leak checking, whatever a round keeps
+// unreachable shows at exit. VORLU_CHURN_ROUNDS sets the rounds counted after the warm-up
+// (default 3).
 #include "screen_churn_rig.h"
 
-#include <QDir>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -16,55 +17,17 @@ using namespace vorlu::test;
 
 namespace {
 
-int entriesOf(const char *dir)
-{
-    return int(QDir(QString::fromLatin1(dir))
-                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
-                   .size());
-}
+constexpr int kWarmUpRounds = 2;
 
-// The threads by name.
-QStringList threadList()
+// What `after` has more and less of than `before`, for the message of a failed comparison.
+QString difference(QStringList before, QStringList after)
 {
-    QStringList names;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll().trimmed());
+    QStringList added;
+    for (const QString &item : std::as_const(after)) {
+        if (!before.removeOne(item))
+            added << item;
     }
-    names.sort();
-    return names;
-}
-
-// Qt's global thread pool (picture decoding) keeps up to one idle worker a core for 30 s and
-// is bounded: its workers are not counted as kept threads.
-int threads()
-{
-    int n = 0;
-    for (const QString &name : threadList())
-        n += name == QLatin1String("Thread (pooled)") ? 0 : 1;
-    return n;
-}
-
-// For the message of a failed comparison.
-QString threadNames()
-{
-    return threadList().join(u',');
-}
-
-int descriptors()
-{
-    return entriesOf("/proc/self/fd");
-}
-
-// Teardown that finishes on other threads (libmpv's own, the HTTP thread) settles first.
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(100);
-    }
+    return QStringLiteral("added [%1], gone [%2]").arg(added.join(u','), before.join(u','));
 }
 
 } // namespace
@@ -80,6 +43,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ScreenChurnRig> m_rig;
+    int m_rounds = 3;
 };
 
 void TstScreenChurn::initTestCase()
@@ -87,6 +51,8 @@ void TstScreenChurn::initTestCase()
     prepareVideoOutput();
     QVERIFY(useApplicationLook());
     QVERIFY2(QFile::exists(mediaFixture(QStringLiteral("posters/101.jpg"))), "the media fixtures are made");
+    if (const int rounds = qEnvironmentVariableIntValue("VORLU_CHURN_ROUNDS"); rounds > 0)
+        m_rounds = rounds;
     m_rig = std::make_unique<ScreenChurnRig>();
     QVERIFY2(m_rig->start(), qPrintable(m_rig->problem));
 }
@@ -99,9 +65,9 @@ void TstScreenChurn::roundsKeepNothing_data()
     QTest::newRow("search, both hits") << QStringLiteral("search");
 }
 
-// After a first round has made what stays for the run (the HTTP threads, the script engine,
-// kept connections), further rounds add no thread and no descriptor, and every libmpv player
-// made is destroyed.
+// The warm-up rounds make what stays for the run (the HTTP threads, the script engine, the
+// picture reader); the counted rounds add nothing to it, and every libmpv player they made is
+// destroyed.
 void TstScreenChurn::roundsKeepNothing()
 {
     QFETCH(QString, page);
@@ -113,23 +79,35 @@ void TstScreenChurn::roundsKeepNothing()
             return rig.liveRound();
         return rig.searchRound();
     };
+    for (int i = 0; i < kWarmUpRounds; ++i)
+        QVERIFY2(round(i), qPrintable(QStringLiteral("warm-up round %1: %2").arg(i).arg(rig.problem)));
+    QVERIFY2(rig.rest(), qPrintable(rig.problem));
+    const ScreenChurnRig::Counts warm = ScreenChurnRig::steadyCounts();
+    const QStringList warmThreads = ScreenChurnRig::threadNames();
+    const QStringList warmDescriptors = ScreenChurnRig::descriptorTargets();
+
     const int madeBefore = rig.coresMade;
-    QVERIFY2(round(0), qPrintable(rig.problem));
-    QVERIFY2(round(1), qPrintable(rig.problem));
-    settle();
-    const int warmThreads = threads();
-    const QString warmNames = threadNames();
-    const int warmDescriptors = descriptors();
-    for (int i = 2; i < 5; ++i)
+    for (int i = kWarmUpRounds; i < kWarmUpRounds + m_rounds; ++i)
         QVERIFY2(round(i), qPrintable(QStringLiteral("round %1: %2").arg(i).arg(rig.problem)));
-    settle();
     QCOMPARE(MpvCore::liveHandles(), 0);
     if (page != QLatin1String("search"))
-        QVERIFY(rig.coresMade - madeBefore >= 5); // one player a round at least
-    // Idle pool threads and kept connections may end meanwhile; none may be added.
-    QVERIFY2(threads() <= warmThreads, qPrintable(QStringLiteral("%1 → %2").arg(warmNames, threadNames())));
-    QVERIFY2(descriptors() <= warmDescriptors,
-             qPrintable(QStringLiteral("%1 → %2").arg(warmDescriptors).arg(descriptors())));
+        QVERIFY(rig.coresMade - madeBefore >= m_rounds); // one player a round at least
+
+    // A bounded pool comes back to its warm-up state at rest; growth does not.
+    QVERIFY2(rig.rest(), qPrintable(rig.problem));
+    if (!QTest::qWaitFor([&] { return ScreenChurnRig::steadyCounts() == warm; }, 5'000))
+        qInfo("not back at the warm-up counts after 5 s");
+    const ScreenChurnRig::Counts after = ScreenChurnRig::steadyCounts();
+    QVERIFY2(after.threads == warm.threads,
+             qPrintable(QStringLiteral("threads %1 → %2: %3")
+                            .arg(warm.threads)
+                            .arg(after.threads)
+                            .arg(difference(warmThreads, ScreenChurnRig::threadNames()))));
+    QVERIFY2(after.descriptors == warm.descriptors,
+             qPrintable(QStringLiteral("descriptors %1 → %2: %3")
+                            .arg(warm.descriptors)
+                            .arg(after.descriptors)
+                            .arg(difference(warmDescriptors, ScreenChurnRig::descriptorTargets()))));
 }
 
 void TstScreenChurn::cleanupTestCase()

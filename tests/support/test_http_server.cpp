@@ -359,6 +359,9 @@ public:
     Connection(Server *server, QTcpSocket *socket, bool speakHttp);
     ~Connection() override;
 
+    // Closes the connection when no request is being read or answered.
+    bool closeIfIdle();
+
 private:
     void onReadyRead();
     void processBuffer();
@@ -500,6 +503,16 @@ Connection::~Connection()
     m_dead = true;
     QMutexLocker lock(&m_server->impl()->mutex);
     --m_server->impl()->connections;
+}
+
+bool Connection::closeIfIdle()
+{
+    if (m_busy || m_closeAfter || !m_buffer.isEmpty() || m_socket->bytesAvailable() > 0
+        || m_socket->bytesToWrite() > 0)
+        return false;
+    m_closeAfter = true;
+    m_socket->disconnectFromHost();
+    return true;
 }
 
 void Connection::onReadyRead()
@@ -827,6 +840,19 @@ int TestHttpServer::openConnections() const
 {
     QMutexLocker lock(&d->mutex);
     return d->connections;
+}
+
+int TestHttpServer::closeIdleConnections()
+{
+    int closed = 0;
+    const auto sockets = d->server.findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *socket : sockets) {
+        for (QObject *child : socket->children()) {
+            if (auto *connection = dynamic_cast<Connection *>(child))
+                closed += connection->closeIfIdle() ? 1 : 0;
+        }
+    }
+    return closed;
 }
 
 } // namespace vorlu::test

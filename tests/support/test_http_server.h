@@ -138,6 +138,10 @@ public:
 
     // Number of connections currently open (for disconnect and keep-alive tests).
     int openConnections() const;
+    // Closes every kept-alive connection that is waiting for its next request, as a server's
+    // idle timeout would; connections with a request or an answer under way stay. Returns how
+    // many it closed.
+    int closeIdleConnections();
 
 Q_SIGNALS:
     void requestReceived(const vorlu::test::RecordedRequest &request);
