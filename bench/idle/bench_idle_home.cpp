@@ -110,12 +110,13 @@ double clientRun(const Shape &shape, const QString &media, int seconds)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vorlu.nav.debug=true"));
     const QString log = home.filePath(QStringLiteral("client.log"));
-    // The backend in the background, the client in the shell's place (so its pid is ours).
+    // The backend in the background, the client in the shell's place (so its pid is ours); the
+    // backend is killed when its parent, the client, ends.
     const QString script
-        = QStringLiteral(
-              "ip link set lo up; '%1' --port 18080 --media '%2' --no-update-offer >/dev/null 2>&1 & "
-              "n=0; until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; do n=$((n+1)); "
-              "[ $n -gt 1200 ] && break; sleep 0.05; done; exec '%3' -geometry %4x%5+0+0")
+        = QStringLiteral("ip link set lo up; setpriv --pdeathsig KILL '%1' --port 18080 --media '%2' "
+                         "--no-update-offer >/dev/null 2>&1 & "
+                         "n=0; until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; do n=$((n+1)); "
+                         "[ $n -gt 1200 ] && break; sleep 0.05; done; exec '%3' -geometry %4x%5+0+0")
               .arg(QStringLiteral(BENCH_BACKEND), media, QStringLiteral(BENCH_CLIENT))
               .arg(shape.width)
               .arg(shape.height);
