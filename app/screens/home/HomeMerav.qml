@@ -28,7 +28,7 @@ Item {
     }
 
     // The scrolling content opens where it was before a layout switch.
-    HomeListPlace { home: root.home; list: content; name: "meravContent" }
+    HomeListPlace { home: root.home; list: content; name: "meravContent"; byFocus: false }
 
     // ---- Home tab ------------------------------------------------------------------------
     Item {
