@@ -17,6 +17,7 @@
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void initTestCase();
     void firstAndOtherCategory();
     void noCategoriesAndFailure();
+    void localRowsOverAnEmptyOrFailedCatalogue_data();
+    void localRowsOverAnEmptyOrFailedCatalogue();
     void sourceSheet();
     void lightThemeStaysDark();
     void noticeMotion();
@@ -201,6 +204,65 @@ void TstHomeViews::noCategoriesAndFailure()
     QTRY_VERIFY(g.state()->failed());
     QVERIFY(g.item("emptyText")->isVisible()); // the portrait layout shows its empty state
     g.shot(QStringLiteral("failed_720"));
+}
+
+// The continue row and the quick actions are local: they stay, and the live page opens from
+// them, whatever the catalogue answers; a failed load also offers its retry.
+void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue_data()
+{
+    QTest::addColumn<bool>("categoriesFail");
+    QTest::addColumn<bool>("noCategories");
+    QTest::addColumn<bool>("listFails");
+    QTest::addColumn<bool>("retryShown");
+    QTest::newRow("no categories, no titles") << false << true << false << false;
+    QTest::newRow("categories, no titles") << false << false << false << false;
+    QTest::newRow("categories fail") << true << false << false << true;
+    QTest::newRow("list fails") << false << false << true << true;
+}
+
+void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue()
+{
+    QFETCH(bool, categoriesFail);
+    QFETCH(bool, noCategories);
+    QFETCH(bool, listFails);
+    QFETCH(bool, retryShown);
+    const QUrl live = screenPage(QStringLiteral("live"));
+    setScreenPage(QStringLiteral("live"), kitQml("PlainPage.qml"));
+    const auto restore = qScopeGuard([&live] { setScreenPage(QStringLiteral("live"), live); });
+    HomeRig r;
+    startDetached(r.history.addHistory(VodModel(QStringLiteral("5"), QStringLiteral("长城往事"), {}), 2, {},
+                                       0.4, 1000));
+    if (categoriesFail)
+        r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("连接失败")));
+    else if (noCategories)
+        r.catalogue.categoriesReply.always(Categories::success({}));
+    r.catalogue.listReply.always(listFails ? Titles::failure(QStringLiteral("连接失败"))
+                                           : Titles::success({}));
+    QVERIFY(r.show(720, 1280));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(!s->loading());
+    r.settleFrames();
+    QCOMPARE(s->failed(), retryShown);
+    QVERIFY(r.item("emptyText")->isVisible());
+    QTRY_VERIFY(r.item("continueRow")->isVisible());
+    QVERIFY(r.item("quickActions")->isVisible());
+    QQuickItem *retry = r.item("meravRetry");
+    QCOMPARE(retry && retry->isVisible(), retryShown);
+    r.shot(QStringLiteral("local_rows_%1")
+               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')));
+
+    if (retryShown) {
+        const int before = int(r.catalogue.calls.size());
+        QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {},
+                          retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QTRY_VERIFY(r.catalogue.calls.size() > before);
+        QTRY_VERIFY(!s->loading());
+    }
+    QQuickItem *tile = r.item("quick_live");
+    QVERIFY(tile);
+    QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {},
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("live"));
 }
 
 void TstHomeViews::sourceSheet()

@@ -7,12 +7,14 @@
 #include "fake_services.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
+#include "screens/screen_pages.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -121,6 +123,8 @@ private Q_SLOTS:
     void failedStateRetries();
     void heroAtALowWindow();
     void localRowsStayShown();
+    void localRowsOverAnEmptyOrFailedCatalogue_data();
+    void localRowsOverAnEmptyOrFailedCatalogue();
     void layoutSwitchKeepsListPlaces();
     void sidebarUserOpensTheAccountPage_data();
     void sidebarUserOpensTheAccountPage();
@@ -275,8 +279,61 @@ void TstHomeZandu::localRowsStayShown()
     r.shot(QStringLiteral("failed_with_continue_1280"));
 }
 
-// A window that turns portrait and back builds the landscape view again: its grid opens where
-// it was.
+// Over an empty or failed catalogue the continue row stays above the empty state, whose retry
+// holds the focus; Up reaches the continue card (not the top row past it), Down comes back,
+// and OK opens the title.
+void TstHomeZandu::localRowsOverAnEmptyOrFailedCatalogue_data()
+{
+    QTest::addColumn<bool>("categoriesFail");
+    QTest::addColumn<bool>("noCategories");
+    QTest::addColumn<bool>("listFails");
+    QTest::newRow("no categories, no titles") << false << true << false;
+    QTest::newRow("categories, no titles") << false << false << false;
+    QTest::newRow("categories fail") << true << false << false;
+    QTest::newRow("list fails") << false << false << true;
+}
+
+void TstHomeZandu::localRowsOverAnEmptyOrFailedCatalogue()
+{
+    QFETCH(bool, categoriesFail);
+    QFETCH(bool, noCategories);
+    QFETCH(bool, listFails);
+    const QUrl detail = screenPage(QStringLiteral("detail"));
+    setScreenPage(QStringLiteral("detail"), kitQml("PlainPage.qml"));
+    const auto restore = qScopeGuard([&detail] { setScreenPage(QStringLiteral("detail"), detail); });
+    ZanduRig r;
+    startDetached(
+        r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
+    if (categoriesFail)
+        r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("连接失败")));
+    else if (noCategories)
+        r.catalogue.categoriesReply.always(Categories::success({}));
+    r.catalogue.listReply.always(listFails ? Titles::failure(QStringLiteral("连接失败"))
+                                           : Titles::success({}));
+    QVERIFY(r.show(1280, 720));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(!s->loading());
+    QCOMPARE(s->failed(), categoriesFail || listFails);
+    QQuickItem *row = r.item(QStringLiteral("zdContinueRow"));
+    QTRY_VERIFY(row->isVisible());
+    QVERIFY(r.item(QStringLiteral("zdEmpty"))->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdRetry"))->hasActiveFocus());
+    r.shot(QStringLiteral("local_rows_%1")
+               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')));
+    r.f.click(Qt::Key_Up);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("zdContinue0"));
+    r.f.click(Qt::Key_Down);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("zdRetry"));
+    r.f.click(Qt::Key_Up);
+    QTRY_COMPARE(r.f.focusedName(), QStringLiteral("zdContinue0"));
+    r.f.click(Qt::Key_Return);
+    QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("detail"));
+}
+
+// A window that turns portrait and back builds each layout's view again: the landscape grid
+// (scrolled by keys) and the portrait list (scrolled by a drag) open where they were, each
+// time. Back then scrolls the grid that is shown, and that top is the place the next switch
+// keeps; a grid hidden by the Home tab is not scrolled by Back.
 void TstHomeZandu::layoutSwitchKeepsListPlaces()
 {
     ZanduRig r;
@@ -284,28 +341,88 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     HomeScreenState *s = r.state();
     QTRY_COMPARE(s->videos()->count(), 40);
     s->onCategoryTap(0);
-    QQuickItem *grid = r.item(QStringLiteral("zdGrid"));
-    QTRY_VERIFY(grid->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdGrid"))->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
     for (int i = 0; i < 5; ++i) {
         r.f.click(Qt::Key_Down);
         r.settle(60);
     }
-    const qreal place = s->gridOffset();
-    QVERIFY(place > 300);
-    auto turn = [&r](int w, int h) {
+    const qreal gridPlace = s->gridOffset();
+    QVERIFY(gridPlace > 300);
+    auto turn = [&r](int w, int h, const char *view) {
         r.f.window->resize(w, h);
         r.f.palette.setViewSize(QSizeF(w, h));
         r.settle();
+        return QTest::qWaitFor([&r, view] { return r.item(QString::fromLatin1(view)) != nullptr; });
     };
-    turn(720, 1280);
-    QTRY_VERIFY(r.item(QStringLiteral("homeMerav")));
-    turn(1280, 720);
-    QTRY_VERIFY(r.item(QStringLiteral("homeZandu")));
-    grid = r.item(QStringLiteral("zdGrid"));
-    QEXPECT_FAIL("", "the new grid lays its rows out after the kept place is applied and lands short of it",
-                 Continue);
-    QTRY_COMPARE(grid->property("contentY").toReal() - grid->property("originY").toReal(), place);
+    auto placeOf = [&r](const char *list) {
+        QQuickItem *item = r.item(QString::fromLatin1(list));
+        return item ? item->property("contentY").toReal() - item->property("originY").toReal() : -1.0;
+    };
+
+    QVERIFY(turn(720, 1280, "homeMerav"));
+    QQuickItem *content = r.item(QStringLiteral("homeContent"));
+    QTRY_VERIFY(content->property("contentHeight").toReal() > 2 * content->height());
+    QCOMPARE(placeOf("homeContent"), 0.0);
+    // A drag up by 600 px.
+    const QPoint from = content->mapToScene(QPointF(content->width() / 2, content->height() - 80)).toPoint();
+    QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
+    for (int dy = 10; dy <= 600; dy += 10) {
+        QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, from - QPoint(0, 600));
+    QTRY_VERIFY(!content->property("moving").toBool());
+    r.settle();
+    const qreal listPlace = placeOf("homeContent");
+    QVERIFY(listPlace > 300);
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(turn(1280, 720, "homeZandu"));
+        QTRY_COMPARE(placeOf("zdGrid"), gridPlace);
+        QCOMPARE(s->gridOffset(), gridPlace);
+        QVERIFY(turn(720, 1280, "homeMerav"));
+        QTRY_COMPARE(placeOf("homeContent"), listPlace);
+    }
+
+    // Back scrolls the shown grid to its top and focuses the Home tab; the next Back asks to
+    // leave. The top is kept across the next switch.
+    QVERIFY(turn(1280, 720, "homeZandu"));
+    QTRY_COMPARE(placeOf("zdGrid"), gridPlace);
+    s->onRemoteBack();
+    QTRY_COMPARE(placeOf("zdGrid"), 0.0);
+    QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    QCOMPARE(r.exits, 0);
+    s->onRemoteBack();
+    QCOMPARE(r.exits, 1);
+    QVERIFY(turn(720, 1280, "homeMerav"));
+    QVERIFY(turn(1280, 720, "homeZandu"));
+    r.settle();
+    QCOMPARE(placeOf("zdGrid"), 0.0);
+
+    // Scrolled again, then hidden by the Home tab and built again: Back asks to leave at once.
+    s->goHome();
+    QTRY_VERIFY(s->homeView());
+    s->onCategoryTap(0);
+    QTRY_VERIFY(r.item(QStringLiteral("zdGrid"))->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
+    for (int i = 0; i < 5; ++i) {
+        r.f.click(Qt::Key_Down);
+        r.settle(60);
+    }
+    QVERIFY(s->gridOffset() > 300);
+    QMetaObject::invokeMethod(r.item(QStringLiteral("zdHomeTab")), "tap");
+    QTRY_VERIFY(s->homeView());
+    QVERIFY(turn(720, 1280, "homeMerav"));
+    QVERIFY(turn(1280, 720, "homeZandu"));
+    QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
+    r.settle();
+    const qreal hidden = placeOf("zdGrid");
+    const int asked = r.exits + r.f.quits;
+    s->onRemoteBack();
+    QCOMPARE(r.exits + r.f.quits, asked + 1);
+    r.settle();
+    QCOMPARE(placeOf("zdGrid"), hidden);
 }
 
 // The sidebar's user item and its user card push the account page, whose own sidebar has its

@@ -28,7 +28,7 @@ Item {
     }
 
     // The scrolling content opens where it was before a layout switch.
-    HomeListPlace { home: root.home; list: content; name: "meravContent" }
+    HomeListPlace { home: root.home; list: content; name: "meravContent"; byFocus: false }
 
     // ---- Home tab ------------------------------------------------------------------------
     Item {
@@ -307,7 +307,7 @@ Item {
                 // Continue watching.
                 Column {
                     objectName: "continueRow"
-                    visible: body.firstCategory && root.home.continueItems.count > 0
+                    visible: root.home.localRowsShown && root.home.continueItems.count > 0
                     width: parent.width
                     height: visible ? implicitHeight : 0
                     spacing: 8
@@ -389,10 +389,10 @@ Item {
                     }
                 }
 
-                // Quick actions.
+                // Quick actions, also over an empty or failed catalogue.
                 Row {
                     objectName: "quickActions"
-                    visible: body.firstCategory
+                    visible: root.home.localRowsShown
                     height: visible ? 84 + 14 : 0
                     topPadding: 14
                     x: 12
@@ -448,12 +448,39 @@ Item {
                     visible: !root.home.loading && root.home.videos.count === 0
                     width: parent.width
                     height: visible ? 160 : 0
-                    VText {
-                        objectName: "emptyText"
+                    Column {
                         anchors.centerIn: parent
-                        content: "مەزمۇن يوق"
-                        size: 14
-                        color: root.greyColor
+                        spacing: 12
+                        VText {
+                            objectName: "emptyText"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            content: "مەزمۇن يوق"
+                            size: 14
+                            color: root.greyColor
+                        }
+                        // A failed load can be tried again without knowing the pull gesture.
+                        Rectangle {
+                            objectName: "meravRetry"
+                            visible: root.home.failed
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: retryLabel.implicitWidth + 32
+                            height: 36
+                            radius: 18
+                            color: Qt.rgba(1, 1, 1, 0.06)
+                            border.color: ZD.accent
+                            VText {
+                                id: retryLabel
+                                anchors.centerIn: parent
+                                content: "قايتا سىناڭ"
+                                size: 13
+                                color: ZD.accent
+                            }
+                            InkArea {
+                                anchors.fill: parent
+                                radius: 18
+                                onTapped: root.home.retryLoad()
+                            }
+                        }
                     }
                 }
                 Grid {

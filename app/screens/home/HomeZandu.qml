@@ -54,6 +54,7 @@ FocusScope {
         target: root.home
         function onFocusHomeTab() { homeTab.forceActiveFocus() }
         function onGridToTop(animated) {
+            gridPlace.reset()
             if (animated) {
                 gridScroll.to = fullGrid.originY
                 gridScroll.restart()
@@ -70,9 +71,9 @@ FocusScope {
     }
 
     // The lists open where they were before a layout switch.
-    HomeListPlace { home: root.home; list: fullGrid; name: "zdGrid" }
-    HomeListPlace { home: root.home; list: continueCards; name: "zdContinue"; vertical: false }
-    HomeListPlace { home: root.home; list: categoryTabs; name: "zdCategories"; vertical: false }
+    HomeListPlace { id: gridPlace; home: root.home; list: fullGrid; name: "zdGrid"; unit: root.s }
+    HomeListPlace { home: root.home; list: continueCards; name: "zdContinue"; vertical: false; unit: root.s }
+    HomeListPlace { home: root.home; list: categoryTabs; name: "zdCategories"; vertical: false; unit: root.s }
 
     ZDScaled {
         anchors.fill: parent
@@ -230,6 +231,15 @@ FocusScope {
                         background: ZD.menuBg
                         autofocus: true
                         onTap: root.home.retryLoad()
+                        // The continue row above sits at the reading start, outside the centred
+                        // button's beam: Up goes to it rather than past it to the top row.
+                        Keys.onUpPressed: (event) => {
+                            const card = continueCards.itemAtIndex(0)
+                            if (homeColumn.visible && continueRow.visible && card)
+                                card.forceActiveFocus(Qt.TabFocusReason)
+                            else
+                                event.accepted = false
+                        }
                         VText {
                             id: retryText
                             anchors.centerIn: parent
@@ -302,6 +312,13 @@ FocusScope {
                                     height: 190 * root.s
                                     focusScale: 1.06
                                     onTap: root.home.openHistoryItem(card.index)
+                                    // Over the empty state, Down returns to its retry.
+                                    Keys.onDownPressed: (event) => {
+                                        if (root.emptyShown)
+                                            retry.forceActiveFocus(Qt.TabFocusReason)
+                                        else
+                                            event.accepted = false
+                                    }
                                     Column {
                                         anchors.fill: parent
                                         anchors.margins: 3 * root.s

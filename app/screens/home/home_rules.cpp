@@ -143,6 +143,11 @@ int zdColumns(double width, double scale)
     return int(std::clamp(columns, 1.0, 20.0));
 }
 
+bool meravLocalRowsShown(int selectedCategory, int categoryCount)
+{
+    return selectedCategory == 0 || categoryCount == 0;
+}
+
 bool shouldFillView(double contentHeight, double viewHeight, bool paged, int count, bool loading, int page,
                     int pageCount)
 {

@@ -46,6 +46,11 @@ enum class FootLine { None, Spinner, More, All };
 FootLine footLine(bool loading, int videoCount, int page, int pageCount);
 QString footLineText(FootLine foot);
 
+// Whether the portrait layout shows its local rows (continue row and quick actions): with the
+// first category selected, and also when the source has no categories (an empty or failed
+// catalogue), so the live page, favourites and history stay reachable.
+bool meravLocalRowsShown(int selectedCategory, int categoryCount);
+
 // The ban dialog's body for a ban reason (may be empty).
 QString banDialogBody(const QString &reason);
 

@@ -1066,6 +1066,11 @@ QString HomeScreenState::footText() const
     return footLineText(footLine(m_loading, int(m_videos.size()), m_page, m_pageCount));
 }
 
+bool HomeScreenState::localRowsShown() const
+{
+    return meravLocalRowsShown(m_selectedCategory, int(m_categories.size()));
+}
+
 double HomeScreenState::marqueeAlignment(double t) const
 {
     return vorlu::marqueeAlignment(t);

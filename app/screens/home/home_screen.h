@@ -50,6 +50,7 @@ class HomeScreenState : public ScreenState
     Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed FINAL)
     Q_PROPERTY(int footLine READ footLineValue NOTIFY changed FINAL)
     Q_PROPERTY(QString footText READ footText NOTIFY changed FINAL)
+    Q_PROPERTY(bool localRowsShown READ localRowsShown NOTIFY changed FINAL)
     Q_PROPERTY(vorlu::RowListModel *categories READ categories CONSTANT FINAL)
     Q_PROPERTY(vorlu::RowListModel *videos READ videos CONSTANT FINAL)
     Q_PROPERTY(vorlu::RowListModel *filterGroups READ filterGroups CONSTANT FINAL)
@@ -107,6 +108,7 @@ public:
     QString userAvatar() const;
     int footLineValue() const;
     QString footText() const;
+    bool localRowsShown() const;
     RowListModel *categories() { return &m_categoryModel; }
     RowListModel *videos() { return &m_videoModel; }
     RowListModel *filterGroups() { return &m_filterModel; }
