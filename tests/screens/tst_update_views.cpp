@@ -123,6 +123,19 @@ struct Window : AccountWindow
     {
         return QDir(dir.filePath(QStringLiteral("support"))).entryList(QDir::Files);
     }
+    // Waits until a frame has been polished: what was shown or hidden since is laid out, so
+    // geometry read after it is what that frame draws. A frame's sync follows its polish and
+    // holds the GUI thread, so a sync seen after this call starts belongs to a later polish.
+    bool polished()
+    {
+        int syncs = 0;
+        QObject receiver;
+        QObject::connect(
+            window.get(), &QQuickWindow::beforeSynchronizing, &receiver, [&syncs] { ++syncs; },
+            Qt::QueuedConnection);
+        window->update();
+        return QTest::qWaitFor([&syncs] { return syncs > 0; });
+    }
     bool dialogOpen() const
     {
         Route *top = navigator.topRoute();
@@ -182,6 +195,7 @@ void TstUpdateViews::idleAndMandatoryLooks()
         QCOMPARE(w.find(QStringLiteral("updateForceChip"))->isVisible(), force);
         QCOMPARE(w.state()->noteItems().size(), 3);
         // The notes' title starts at the right, as its notes do.
+        QVERIFY(w.polished());
         QCOMPARE(rightEdge(w.find(QStringLiteral("updateNotesBar"))),
                  rightEdge(w.find(QStringLiteral("updateNotes"))));
         w.look(force ? QStringLiteral("mandatory") : QStringLiteral("idle"));
@@ -304,7 +318,8 @@ void TstUpdateViews::doneRevealsOnceThenOnPrimary()
     QTRY_COMPARE(w.opened.urls, QList<QUrl>{folder});
     QCOMPARE(state->primaryLabel(), QStringLiteral("قاچىلاش"));
     QVERIFY(w.find(QStringLiteral("updateDone"))->isVisible());
-    // "چۈشۈرۈش تامام" starts at the right, under the notes.
+    // "چۈشۈرۈش تامام" starts at the right, under the notes, once the row just shown is laid out.
+    QVERIFY(w.polished());
     QCOMPARE(rightEdge(w.find(QStringLiteral("updateDoneIcon"))),
              rightEdge(w.find(QStringLiteral("updateNotes"))));
     w.look(QStringLiteral("done"));
