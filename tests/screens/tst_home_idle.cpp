@@ -175,7 +175,9 @@ void TstHomeIdle::idleFrames()
     // 60 steps of 60 ms cross a banner advance (every 3 s); every change waits for a step.
     constexpr int kSteps = 60;
     const int stepped = r.framesOverSteps(kSteps, 60);
-    const int bound = covered ? 1 : kSteps + 2;
+    // A display-rate animation would draw well over 100 frames in these 2.4 s of real time; a
+    // step whose changes land in two frames (a delegate made on the next pass) costs one more.
+    const int bound = covered ? 1 : kSteps + 4;
     QVERIFY2(stepped <= bound, qPrintable(QStringLiteral("%1 frames over %2 steps; running: %3")
                                               .arg(stepped)
                                               .arg(kSteps)

@@ -141,6 +141,7 @@ private Q_SLOTS:
     void initTestCase();
     void firstAndOtherCategory();
     void noCategoriesAndFailure();
+    void retryAsksForAMissingSourceList();
     void localRowsOverAnEmptyOrFailedCatalogue_data();
     void localRowsOverAnEmptyOrFailedCatalogue();
     void sourceSheet();
@@ -204,6 +205,33 @@ void TstHomeViews::noCategoriesAndFailure()
     QTRY_VERIFY(g.state()->failed());
     QVERIFY(g.item("emptyText")->isVisible()); // the portrait layout shows its empty state
     g.shot(QStringLiteral("failed_720"));
+}
+
+// A source list that could not be loaded (the backend was not up yet) is asked for again by
+// the retry, and the home then shows the source's titles.
+void TstHomeViews::retryAsksForAMissingSourceList()
+{
+    HomeRig r;
+    r.sources = std::make_unique<SourceProviderKit>(*r.settings, r.f.clock);
+    r.f.context.sources = &r.sources->provider();
+    r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("no catalogue address")));
+    QVERIFY(r.show(1280, 720));
+    QTRY_VERIFY(r.state()->failed());
+    QVERIFY(!r.sources->provider().selectedSource());
+
+    SourceModel source;
+    source.key = QStringLiteral("only");
+    source.name = QStringLiteral("Demo مەنبە");
+    source.api = QStringLiteral("http://127.0.0.1:9/api.php");
+    r.sources->serve({source});
+    r.catalogue.categoriesReply.always(
+        Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
+    r.catalogue.listReply.always(Titles::success(titles(4)));
+    r.state()->retryLoad();
+    QTRY_VERIFY(r.sources->provider().selectedSource());
+    QCOMPARE(r.sources->provider().selectedSource()->key, QStringLiteral("only"));
+    QTRY_VERIFY(!r.state()->loading() && !r.state()->failed());
+    QCOMPARE(r.state()->videos()->count(), 4);
 }
 
 // The continue row and the quick actions are local: they stay, and the live page opens from

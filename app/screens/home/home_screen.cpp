@@ -892,6 +892,11 @@ void HomeScreenState::onCategoryTap(int index)
 
 void HomeScreenState::retryLoad()
 {
+    // No source to ask (the source list could not be loaded): start again from the source list.
+    if (SourceProvider *sources = context()->sources; sources && !sources->selectedSource()) {
+        startDetached(initData());
+        return;
+    }
     if (m_selectedCategory >= 0 && !m_categories.isEmpty()) {
         const int index = m_selectedCategory;
         m_selectedCategory = -1;

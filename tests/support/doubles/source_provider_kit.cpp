@@ -35,7 +35,7 @@ SourceProviderKit::SourceProviderKit(SettingsStore &settings, Clock &clock, ApiS
 
 SourceProviderKit::~SourceProviderKit() = default;
 
-bool SourceProviderKit::load(const QList<SourceModel> &sources, const QList<LiveGroup> &lives)
+void SourceProviderKit::serve(const QList<SourceModel> &sources, const QList<LiveGroup> &lives)
 {
     OJson sites = OJson::array();
     for (const SourceModel &s : sources) {
@@ -58,6 +58,11 @@ bool SourceProviderKit::load(const QList<SourceModel> &sources, const QList<Live
     const QByteArray body = QByteArray::fromStdString(OJson{{"sites", sites}, {"lives", groups}}.dump());
     m_server.route("/kit/sources.json", [body](const RecordedRequest &) { return Reply::json(body); });
     m_startup.ini = OJson{{"app_json", m_server.url(QStringLiteral("/kit/sources.json")).toStdString()}};
+}
+
+bool SourceProviderKit::load(const QList<SourceModel> &sources, const QList<LiveGroup> &lives)
+{
+    serve(sources, lives);
 
     auto done = std::make_shared<bool>(false);
     auto run = [](SourceProvider *provider, std::shared_ptr<bool> flag) -> QCoro::Task<void> {

@@ -27,6 +27,8 @@ public:
     // Serves `sources` (and `lives`, in configuration form) and loads them; false when the
     // load did not finish within a few seconds.
     bool load(const QList<SourceModel> &sources, const QList<LiveGroup> &lives = {});
+    // Serves them from now on without loading them (a backend that comes back later).
+    void serve(const QList<SourceModel> &sources, const QList<LiveGroup> &lives = {});
     SourceProvider &provider() { return *m_provider; }
 
 private:
