@@ -122,22 +122,17 @@ void HomeStepper::update()
         cancelStep();
         return;
     }
-    if (!m_step)
+    if (!m_step.pending())
         armStep();
 }
 
 void HomeStepper::armStep()
 {
-    Clock *clock = m_clock;
-    if (!clock) {
-        m_context = ScreenContext::of(this);
-        clock = m_context ? m_context->clock : nullptr;
-    }
-    m_armedClock = clock;
+    ScreenContext *context = m_clock ? nullptr : ScreenContext::of(this);
+    Clock *clock = m_clock ? m_clock : context ? context->clock : nullptr;
     if (!clock)
         return;
-    m_step = clock->callAfter(msToNextStep(clock->monotonicMs(), m_stepMs), this, [this] {
-        m_step = 0;
+    m_step.arm(*clock, context, m_stepMs, this, [this] {
         step();
         if (m_running)
             armStep();
@@ -146,10 +141,7 @@ void HomeStepper::armStep()
 
 void HomeStepper::cancelStep()
 {
-    // The context's clock is cancelled on only while the context (which holds it) lives.
-    if (m_step && m_armedClock && (m_clock || m_context))
-        m_armedClock->cancel(m_step);
-    m_step = 0;
+    m_step.cancel();
 }
 
 void HomeStepper::step()

@@ -7,15 +7,13 @@
 // It steps only while `running` (the views bind it to their own visibility). GUI-thread only.
 #pragma once
 
+#include "widgets/kit/step_grid.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 
 namespace vorlu {
-
-class Clock;
-class ScreenContext;
 
 class HomeStepper : public QObject, public QQmlParserStatus
 {
@@ -85,9 +83,7 @@ private:
     int m_easing = 0; // QEasingCurve::Linear
     qint64 m_elapsedMs = 0;
     Clock *m_clock = nullptr;
-    QPointer<ScreenContext> m_context;
-    Clock *m_armedClock = nullptr;
-    quint64 m_step = 0;
+    StepCall m_step;
 };
 
 } // namespace vorlu

@@ -122,9 +122,7 @@ void MarqueeController::measure(qreal textWidth, qreal boxWidth)
 
 void MarqueeController::armStep()
 {
-    // Each step on the next shared step instant.
-    m_step = m_armedClock->callAfter(msToNextStep(m_armedClock->monotonicMs(), intervalMs()), this, [this] {
-        m_step = 0;
+    m_step.arm(*m_armedClock, m_clock ? nullptr : m_context.data(), intervalMs(), this, [this] {
         tick();
         if (m_scrolling)
             armStep();
@@ -144,10 +142,7 @@ void MarqueeController::tick()
 void MarqueeController::stop()
 {
     m_scrolling = false;
-    // The context's clock is cancelled on only while the context (which holds it) lives.
-    if (m_step && m_armedClock && (m_clock || m_context))
-        m_armedClock->cancel(m_step);
-    m_step = 0;
+    m_step.cancel();
 }
 
 void MarqueeController::setOffset(qreal offset)

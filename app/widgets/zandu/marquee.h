@@ -6,6 +6,8 @@
 // view). GUI-thread only.
 #pragma once
 
+#include "widgets/kit/step_grid.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,9 +15,6 @@
 #include <QQuickItem>
 
 namespace vorlu {
-
-class Clock;
-class ScreenContext;
 
 class MarqueeController : public QObject, public QQmlParserStatus
 {
@@ -82,7 +81,7 @@ private:
     bool m_measureScheduled = false;
     bool m_complete = false;
     bool m_scrolling = false;
-    quint64 m_step = 0;
+    StepCall m_step;
     Clock *m_clock = nullptr;
     Clock *m_armedClock = nullptr;
     QPointer<ScreenContext> m_context;
