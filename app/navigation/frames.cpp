@@ -11,10 +11,20 @@ namespace {
 
 void onNextSwap(QQuickWindow *window, QQuickItem *context, std::function<void()> fn)
 {
-    // frameSwapped comes from the render thread; the queued connection brings it to the
-    // context's thread and is dropped with the context.
-    QObject::connect(window, &QQuickWindow::frameSwapped, context, std::move(fn),
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // With the threaded render loop a frame laid out before this call may still be rendering;
+    // its swap must not count. A sync that begins after this call (the GUI thread is blocked
+    // during a sync, so none is under way now) belongs to a frame polished after it: only the
+    // swap that follows such a sync runs the step. Both signals may come from the render
+    // thread; the queued connection brings the step to the context's thread and is dropped
+    // with the context.
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, context,
+        [window, context, fn = std::move(fn)]() mutable {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, context, std::move(fn),
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     window->update();
 }
 

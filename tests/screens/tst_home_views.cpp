@@ -443,7 +443,8 @@ void TstHomeViews::firstPageThatFitsAsksForMore_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("sourceType");
     QTest::newRow("portrait, catalogue source") << 1080 << 1900 << 1;
-    QTest::newRow("portrait, script source") << 720 << 1280 << SourceModel::kScriptType;
+    // At 720 × 1280 one page of four already reaches past the view: a taller window.
+    QTest::newRow("portrait, script source") << 720 << 1600 << SourceModel::kScriptType;
     QTest::newRow("landscape, catalogue source") << 1920 << 1080 << 1;
     QTest::newRow("landscape, script source") << 1920 << 1080 << SourceModel::kScriptType;
 }

@@ -366,8 +366,6 @@ QCoro::Task<void> HomeScreenState::loadMoreTask()
         appendVideos(list.value);
     }
     Q_EMIT changed();
-    if (!thrown && list.ok())
-        fillViewAfterNextFrame();
 }
 
 QCoro::Task<void> HomeScreenState::reloadWithFiltersTask()
@@ -425,6 +423,7 @@ void HomeScreenState::setVideos(QList<VodModel> videos)
     m_videos = std::move(videos);
     m_videoModel.replace(videoRows(m_videos));
     updateHomeRow();
+    gridRowsChanged();
 }
 
 void HomeScreenState::updateHomeRow()
@@ -437,6 +436,7 @@ void HomeScreenState::appendVideos(const QList<VodModel> &videos)
     m_videos.append(videos);
     m_videoModel.append(videoRows(videos));
     updateHomeRow();
+    gridRowsChanged();
 }
 
 void HomeScreenState::setCategories(QList<CategoryModel> categories)
@@ -979,22 +979,29 @@ void HomeScreenState::reportGridExtent(double contentHeight, double viewHeight)
 {
     m_gridContentHeight = contentHeight;
     m_gridViewHeight = viewHeight;
-    fillViewIfShort();
+    m_gridExtentStale = false;
+    // Reports come from the view's own change handlers: a page asked for inside one would
+    // change the list, and the bindings that read it, while they are still being evaluated.
+    QMetaObject::invokeMethod(this, &HomeScreenState::fillViewIfShort, Qt::QueuedConnection);
 }
 
-void HomeScreenState::fillViewAfterNextFrame()
+void HomeScreenState::gridRowsChanged()
 {
-    // A page that adds no row changes no height, so no report comes: look again once the new
-    // titles are laid out.
-    Frames *frames = context()->frames;
+    // The extent last reported is the old list's until the view has laid the new one out; a
+    // page that adds no row changes no height, so no report comes: look again once a frame
+    // laid out after this change has been shown.
+    m_gridExtentStale = true;
+    Frames *frames = context() ? context()->frames : nullptr;
     if (!frames || !item()) {
-        fillViewIfShort();
+        m_gridExtentStale = false;
         return;
     }
     const QPointer<HomeScreenState> self(this);
     frames->afterNextFrame(item(), [self] {
-        if (self)
-            self->fillViewIfShort();
+        if (!self)
+            return;
+        self->m_gridExtentStale = false;
+        self->fillViewIfShort();
     });
 }
 
@@ -1002,7 +1009,7 @@ void HomeScreenState::fillViewIfShort()
 {
     // The Zandu home view holds one row and is not paged.
     const bool paged = !(m_zandu && m_homeView);
-    if (isShown()
+    if (!m_gridExtentStale && isShown()
         && shouldFillView(m_gridContentHeight, m_gridViewHeight, paged, int(m_videos.size()), m_loading,
                           m_page, m_pageCount))
         loadMore();

@@ -251,7 +251,7 @@ private:
     void updateHomeRow();
     void readPageCount();
     void fillViewIfShort();
-    void fillViewAfterNextFrame();
+    void gridRowsChanged();
 
     int m_tabIndex = 0;
     int m_selectedCategory = 0;
@@ -264,6 +264,7 @@ private:
     int m_pageCount = 1;
     double m_gridContentHeight = 0;
     double m_gridViewHeight = 0;
+    bool m_gridExtentStale = false;
     std::optional<QString> m_errorText;
     QString m_sortOrder;
     QList<FilterGroup> m_filterGroups;
