@@ -7,7 +7,7 @@
 #include "catalogue/catalogue_backends.h"
 #include "player/app_player.h"
 #include "player/player_types.h"
-#include "screens/detail/video_labels.h"
+#include "screens/shared/video_labels.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "models/source_model.h"
 #include "models/vod_model.h"
 #include "screens/home/home_rules.h"
-#include "screens/home/row_list_model.h"
+#include "screens/shared/row_list_model.h"
 #include "stores/history_service.h"
 #include "widgets/kit/screen_state.h"
 

@@ -8,7 +8,7 @@
 
 #include "guide/epg_service.h"
 #include "player/live_player.h"
-#include "screens/live_screen/live_channel_model.h"
+#include "screens/shared/live_channel_model.h"
 #include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "models/vod_model.h"
-#include "screens/home/row_list_model.h"
+#include "screens/shared/row_list_model.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "guide/epg_service.h"
-#include "live_channel_model.h"
 #include "player/live_player.h"
+#include "screens/shared/live_channel_model.h"
 #include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
