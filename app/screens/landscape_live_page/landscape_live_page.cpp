@@ -111,7 +111,7 @@ void LandscapeLivePageState::ready()
     connect(m_confirmTimer, &ClockTimer::timeout, this, &LandscapeLivePageState::onConfirm);
 
     // One player for the page's stay; its view exists from now on.
-    m_player = makeLivePlayerFor(ctx);
+    m_player = ctx.makeLivePlayer();
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(m_player.get());
     emit changed(); // the view takes the player's picture source

@@ -84,7 +84,7 @@ void LiveFullscreenPageState::ready()
         m_ownsPlayer = false;
     } else {
         m_ownsPlayer = true;
-        m_own = makeLivePlayerFor(ctx);
+        m_own = ctx.makeLivePlayer();
     }
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(activePlayer());

@@ -175,7 +175,7 @@ QCoro::Task<void> LiveScreenState::play(int index)
     if (!alive || generation != m_switch)
         co_return;
 
-    std::shared_ptr<LivePlayer> player = makeLivePlayerFor(*context());
+    std::shared_ptr<LivePlayer> player = context()->makeLivePlayer();
     m_player = player;
     m_keeper->setPlayer(player.get());
     emit playerChanged();
