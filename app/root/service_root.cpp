@@ -14,6 +14,8 @@
 #include "device/device_info.h"
 #include "device/download_channel.h"
 #include "guide/epg_service.h"
+#include "player/live_player.h"
+#include "player/mpv_player.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
 #include "providers/source_provider.h"
@@ -113,6 +115,14 @@ void ServiceRoot::serve(ScreenContext &context)
     context.history = m_history.get();
     context.playHistory = m_playHistory.get();
     context.players = m_players.get();
+    context.makeLivePlayer = [] { return std::make_shared<MpvLivePlayer>(); };
+    // A catch-up player belongs to its page and never joins the manager; it takes the manager's
+    // base options and the decoder mode of the moment.
+    context.makeReplayPlayer = [players = m_players.get()] {
+        MpvPlayerOptions options = players->mpvOptions();
+        options.decoderMode = players->decoderMode();
+        return std::make_shared<MpvPlayer>(options);
+    };
     context.catalogue = m_api.get();
     context.backend = m_auth.get();
     context.getNotice = [auth = m_auth.get()] { return auth->getNotice(); };

@@ -29,8 +29,6 @@ class TstDetailPortrait : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void formatDuration_data();
-    void formatDuration();
     void slider_data();
     void slider();
     void description_data();
@@ -46,26 +44,6 @@ private Q_SLOTS:
     void episodeSheet();
     void descriptionDialog();
 };
-
-void TstDetailPortrait::formatDuration_data()
-{
-    QTest::addColumn<qint64>("ms");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << qint64(0) << "--:--";
-    QTest::newRow("59 s") << qint64(59'000) << "00:59";
-    QTest::newRow("303 s") << qint64(303'000) << "05:03";
-    QTest::newRow("59:59") << qint64(3'599'999) << "59:59";
-    QTest::newRow("3725 s") << qint64(3'725'000) << "1:02:05";
-    QTest::newRow("10 h") << qint64(36'000'000) << "10:00:00";
-}
-
-void TstDetailPortrait::formatDuration()
-{
-    QFETCH(qint64, ms);
-    QFETCH(QString, text);
-    QCOMPARE(detail::formatDuration(Micros(ms * 1000)), text);
-    QCOMPARE(detail::formatDuration(Micros(999)), QStringLiteral("--:--"));
-}
 
 // Maximum the duration (1 without one); value 0 below 1 ms, else the position clamped.
 void TstDetailPortrait::slider_data()

@@ -118,8 +118,6 @@ private Q_SLOTS:
     void resumeTargets();
     void resumeSeekWaitsForDuration();
     void toastLifetime();
-    void fmtClockTexts_data();
-    void fmtClockTexts();
     void cards();
     void layoutTexts_data();
     void layoutTexts();
@@ -280,24 +278,6 @@ void TstDetailZandu::toastLifetime()
              QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 00:02"));
     b.close();
     QCOMPARE(b.navigator.overlayCount(), 0);
-}
-
-void TstDetailZandu::fmtClockTexts_data()
-{
-    QTest::addColumn<qint64>("ms");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("1:02:03") << qint64(3'723'000) << "1:02:03";
-    QTest::newRow("9 min 5 s") << qint64(545'000) << "09:05";
-    QTest::newRow("one hour") << qint64(3'600'000) << "1:00:00";
-    QTest::newRow("under a second") << qint64(999) << "00:00";
-    QTest::newRow("ten hours") << qint64(36'000'000) << "10:00:00";
-}
-
-void TstDetailZandu::fmtClockTexts()
-{
-    QFETCH(qint64, ms);
-    QFETCH(QString, text);
-    QCOMPARE(fmtClock(ms), text);
 }
 
 // A card: the current one does nothing; another starts, moves the current episode and clears

@@ -135,8 +135,6 @@ class TestFullscreenPlayerState : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void times_data();
-    void times();
     void seekAccumulates_data();
     void seekAccumulates();
     void heldRightExtendsOnePendingSeek();
@@ -168,29 +166,6 @@ private Q_SLOTS:
     void positionNotifiesPerSecondWhileShown();
     void wakeLockFollowsPlaying();
 };
-
-// ---------------------------------------------------------------------------------------------
-// Labels and times
-
-void TestFullscreenPlayerState::times_data()
-{
-    QTest::addColumn<qint64>("us");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << qint64(0) << "--:--";
-    QTest::newRow("below 1 ms") << qint64(999) << "--:--";
-    QTest::newRow("1 ms") << qint64(1000) << "00:00";
-    QTest::newRow("59 s") << qint64(59'900'000) << "00:59";
-    QTest::newRow("45 min") << qint64(2'700'000'000) << "45:00";
-    QTest::newRow("1 h 2 min 5 s") << qint64(3'725'000'000) << "1:02:05";
-    QTest::newRow("12 h") << qint64(43'200'000'000) << "12:00:00";
-}
-
-void TestFullscreenPlayerState::times()
-{
-    QFETCH(qint64, us);
-    QFETCH(QString, text);
-    QCOMPARE(playerTimeText(Micros(us)), text);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Relative seeks: steps less than 600 ms apart become one seek 600 ms after the last.

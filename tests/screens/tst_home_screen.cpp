@@ -199,8 +199,6 @@ private Q_SLOTS:
     void focusPaging();
     void fillViewRule_data();
     void fillViewRule();
-    void zdColumnsTable_data();
-    void zdColumnsTable();
     void heroSizesTable_data();
     void heroSizesTable();
     void heroGeometry();
@@ -1115,26 +1113,6 @@ void TstHomeScreen::focusPaging()
     settle(page2, Titles::success(titles(QStringLiteral("p"), 40)));
     QCOMPARE(b.state->videoList().size(), 80);
     QCOMPARE(b.state->focusedCard(), 25);
-}
-
-void TstHomeScreen::zdColumnsTable_data()
-{
-    QTest::addColumn<double>("width");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<int>("columns");
-    QTest::newRow("1920 at 1") << 1920.0 << 1.0 << 8;
-    QTest::newRow("1730 beside the sidebar") << 1730.0 << 1.0 << 7;
-    QTest::newRow("below one cell") << 200.0 << 1.0 << 1;
-    QTest::newRow("very wide") << 20000.0 << 1.0 << 20;
-    QTest::newRow("1280 at 0.6667") << 1153.0 << 0.6667 << 7;
-}
-
-void TstHomeScreen::zdColumnsTable()
-{
-    QFETCH(double, width);
-    QFETCH(double, scale);
-    QFETCH(int, columns);
-    QCOMPARE(zdColumns(width, scale), columns);
 }
 
 void TstHomeScreen::heroSizesTable_data()

@@ -101,9 +101,7 @@ private Q_SLOTS:
     void historyDeletesOnlyThatSource();
     void clearAfterConfirmation();
     void detailReloadsSearchDoesNot();
-    void watchTimes_data();
-    void watchTimes();
-    void columns();
+    void deleteQuestionIsolatesTheName();
 };
 
 void TstLibraryScreens::favoritesDeleteEveryEntryOfAnId()
@@ -203,27 +201,9 @@ void TstLibraryScreens::detailReloadsSearchDoesNot()
     QCOMPARE(changes.size(), 2);
 }
 
-void TstLibraryScreens::watchTimes_data()
+// The title sits in an isolate so its own direction cannot turn the question around.
+void TstLibraryScreens::deleteQuestionIsolatesTheName()
 {
-    QTest::addColumn<QDateTime>("time");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("padded") << QDateTime(QDate(2026, 3, 5), QTime(9, 7)) << "2026-03-05 09:07";
-    QTest::newRow("year unpadded") << QDateTime(QDate(987, 1, 2), QTime(3, 4)) << "987-01-02 03:04";
-    QTest::newRow("two digits") << QDateTime(QDate(2024, 12, 31), QTime(23, 59)) << "2024-12-31 23:59";
-}
-
-void TstLibraryScreens::watchTimes()
-{
-    QFETCH(QDateTime, time);
-    QFETCH(QString, text);
-    QCOMPARE(watchTimeText(time), text);
-}
-
-void TstLibraryScreens::columns()
-{
-    QCOMPARE(libraryColumns(1920, 1), 8);
-    QCOMPARE(libraryColumns(100, 1), 1);
-    QCOMPARE(libraryColumns(10000, 1), 44); // no upper limit
     QCOMPARE(deleteQuestion(QStringLiteral("a b")), QStringLiteral("«\u2068a b\u2069» نى ئۆچۈرەمسىز؟"));
 }
 

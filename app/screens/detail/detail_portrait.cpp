@@ -3,6 +3,7 @@
 #include "screens/detail/detail_screen.h"
 
 #include "screens/detail/detail_rules.h"
+#include "screens/shared/time_text.h"
 
 #include "navigation/navigator.h"
 #include "utils/logging.h"
@@ -29,12 +30,12 @@ QVariantMap modalOptions(ScreenContext *ctx, const char *kind, const char *name)
 
 QString DetailScreenState::positionText() const
 {
-    return detail::formatDuration(position());
+    return playerTimeText(position());
 }
 
 QString DetailScreenState::durationText() const
 {
-    return detail::formatDuration(duration());
+    return playerTimeText(duration());
 }
 
 double DetailScreenState::sliderValue() const

@@ -1,18 +1,12 @@
 #include "screens/detail/detail_rules.h"
 
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
+#include "screens/shared/time_text.h"
 #include "widgets/kit/text_support.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace vorlu::detail {
-
-QString formatDuration(Micros d)
-{
-    // The same text as the full-screen player's bar.
-    return playerTimeText(d);
-}
 
 double sliderMaxOf(Micros duration)
 {

@@ -13,8 +13,6 @@ namespace vorlu::detail {
 
 inline constexpr int kCollapsedTiles = 20;
 
-// "--:--" below 1 ms, else mm:ss, h:mm:ss from one hour on (the hours not padded).
-QString formatDuration(Micros d);
 // The position slider: the maximum is the duration in ms when above 0, else 1; the value is
 // 0 below a duration of 1 ms, else the position in ms clamped into 0 .. duration.
 double sliderMaxOf(Micros duration);

@@ -2,7 +2,7 @@
 
 #include "screens/detail/detail_failure_ladder.h"
 #include "screens/detail/detail_zandu_layout.h"
-#include "screens/detail/video_labels.h"
+#include "screens/shared/video_labels.h"
 
 #include "device/app_lifecycle.h"
 #include "device/brightness.h"

@@ -1,7 +1,7 @@
 #include "screens/detail/detail_zandu_layout.h"
 
 #include "screens/detail/detail_screen.h"
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
+#include "screens/shared/time_text.h"
 
 #include "device/device_info.h"
 #include "navigation/frames.h"
@@ -27,11 +27,6 @@ bool attached(const QQuickItem *item)
 }
 
 } // namespace
-
-QString fmtClock(qint64 ms)
-{
-    return ms < 1 ? QStringLiteral("00:00") : playerTimeText(Micros(ms * 1000));
-}
 
 QString cleanDescription(const QString &desc)
 {
@@ -306,8 +301,8 @@ void DetailZanduPart::showResumeToast(qint64 positionMs)
     if (!ctx || !ctx->navigator)
         return;
     m_toastEntry = ctx->navigator->insertOverlay(
-        kToastComponent, {{QStringLiteral("text"),
-                           QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · ") + fmtClock(positionMs)}});
+        kToastComponent, {{QStringLiteral("text"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · ")
+                                                       + resumeTimeText(positionMs)}});
     if (!m_toastEntry || !ctx->clock)
         return;
     if (!m_toastTimer) {

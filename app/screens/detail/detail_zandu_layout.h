@@ -19,8 +19,6 @@ namespace vorlu {
 class ClockTimer;
 class DetailScreenState;
 
-// A resume time of the toast: "mm:ss", "h:mm:ss" from one hour on.
-QString fmtClock(qint64 ms);
 // The description with every tag ("<[^>]*>") removed, trimmed.
 QString cleanDescription(const QString &desc);
 // Year, area and type name, those that are not empty, joined by " · ".

@@ -41,11 +41,6 @@ qint64 wholeMs(Micros t)
     return duration_cast<milliseconds>(t).count();
 }
 
-QString twoDigits(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
 QString percentText(double value)
 {
     return QString::number(qRound(value * 100)) + QLatin1Char('%');
@@ -54,19 +49,6 @@ QString percentText(double value)
 const QString kAppTitle = QStringLiteral("VorluTv");
 
 } // namespace
-
-QString playerTimeText(Micros time)
-{
-    if (time < Micros(1000))
-        return QStringLiteral("--:--");
-    const qint64 total = wholeSeconds(time);
-    const qint64 h = total / 3600;
-    const qint64 m = (total / 60) % 60;
-    const qint64 s = total % 60;
-    if (h > 0)
-        return QString::number(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-    return twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-}
 
 FullscreenPlayerPageState::FullscreenPlayerPageState(FullscreenPlayerPage page, QObject *parent)
     : ScreenState(parent)
@@ -157,7 +139,7 @@ QString FullscreenPlayerPageState::resolutionLabel() const
 
 QString FullscreenPlayerPageState::clockText() const
 {
-    return m_clockTime.toString(QStringLiteral("HH:mm"));
+    return clockTimeText(m_clockTime);
 }
 
 QString FullscreenPlayerPageState::endTimeText() const
@@ -165,7 +147,7 @@ QString FullscreenPlayerPageState::endTimeText() const
     const Micros remaining = m_duration - m_position;
     if (m_duration < kSecond || remaining <= Micros(0))
         return {};
-    return m_clockTime.addMSecs(wholeMs(remaining)).toString(QStringLiteral("HH:mm"));
+    return clockTimeText(m_clockTime.addMSecs(wholeMs(remaining)));
 }
 
 QString FullscreenPlayerPageState::volumeIcon() const

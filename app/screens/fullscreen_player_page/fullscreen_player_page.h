@@ -7,7 +7,8 @@
 #include "catalogue/catalogue_backends.h"
 #include "player/app_player.h"
 #include "player/player_types.h"
-#include "screens/detail/video_labels.h"
+#include "screens/shared/time_text.h"
+#include "screens/shared/video_labels.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>
@@ -27,9 +28,6 @@ namespace vorlu {
 class ClockTimer;
 class Route;
 class ScreenContext;
-
-// A time of the player's bar: "mm:ss", "h:mm:ss" from one hour on, "--:--" below 1 ms.
-QString playerTimeText(Micros time);
 
 // What the opener gives the page. `titleNotifier` is any object with a notifying `text`
 // property (the detail screen's title source); when given it wins over `titleText`.

@@ -137,12 +137,6 @@ BackAction backAction(const BackInput &in)
 
 // ---- The Zandu layout ------------------------------------------------------------------------
 
-int zdColumns(double width, double scale)
-{
-    const double columns = std::floor((width - 110 * scale) / (224 * scale));
-    return int(std::clamp(columns, 1.0, 20.0));
-}
-
 bool meravLocalRowsShown(int selectedCategory, int categoryCount)
 {
     return selectedCategory == 0 || categoryCount == 0;

@@ -74,9 +74,8 @@ bool shouldFillView(double contentHeight, double viewHeight, bool paged, int cou
 
 // ---- The Zandu layout ------------------------------------------------------------------------
 
-// Grid columns for the grid's width W at scale s: 214-unit cells 10 apart between 60-unit
-// insets, 1 .. 20.
-int zdColumns(double width, double scale);
+// The home grid shows at most this many columns (the favourites and history grids have no cap).
+inline constexpr int kZdHomeMaxColumns = 20;
 // Whether focusing grid card `index` asks for the next page: outside the home view, in the
 // last two rows, not loading and more pages to come.
 bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount);

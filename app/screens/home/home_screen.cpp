@@ -10,6 +10,7 @@
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "screens/screen_pages.h"
+#include "screens/shared/time_text.h"
 #include "screens/update/update_dialog.h"
 #include "scripting/script_cache_api.h"
 #include "utils/clock.h"
@@ -760,7 +761,7 @@ void HomeScreenState::updateClock()
 {
     if (!isShown())
         return;
-    const QString text = context()->clock->now().toString(QStringLiteral("HH:mm"));
+    const QString text = clockTimeText(context()->clock->now());
     if (text == m_clockText)
         return;
     m_clockText = text;

@@ -10,7 +10,8 @@
 #include "models/source_model.h"
 #include "models/vod_model.h"
 #include "screens/home/home_rules.h"
-#include "screens/home/row_list_model.h"
+#include "screens/shared/grid_columns.h"
+#include "screens/shared/row_list_model.h"
 #include "stores/history_service.h"
 #include "widgets/kit/screen_state.h"
 
@@ -135,7 +136,7 @@ public:
     void setGridWidth(qreal width);
     qreal gridScale() const { return m_gridScale; }
     void setGridScale(qreal scale);
-    int columns() const { return zdColumns(m_gridWidth, m_gridScale); }
+    int columns() const { return zdGridColumns(m_gridWidth, m_gridScale, kZdHomeMaxColumns); }
     HeroSizes heroSizesNow() const;
     int heroBackgroundWidth() const { return heroSizesNow().backgroundWidth; }
     int heroForegroundWidth() const { return heroSizesNow().foregroundWidth; }

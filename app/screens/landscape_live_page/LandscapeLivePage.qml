@@ -200,7 +200,7 @@ FocusScope {
     Item {
         id: panel
         objectName: "landscapePanel"
-        readonly property real panelWidth: (360 + (live.hasGuide ? 520 : 0)) * root.s
+        readonly property real panelWidth: live.panelUnits * root.s
         width: panelWidth
         height: parent.height
         anchors.left: parent.left
@@ -221,7 +221,7 @@ FocusScope {
             anchors.fill: parent
             // Channel column.
             Item {
-                width: 360 * root.s
+                width: live.channelColumnUnits * root.s
                 height: parent.height
                 Item {
                     id: channelHeader
@@ -275,8 +275,7 @@ FocusScope {
                     keyNavigationEnabled: false
                     spacing: 1
                     function scrollTo(index) {
-                        const max = Math.max(0, contentHeight - height)
-                        scrollAnimation.to = Math.max(0, Math.min(index * (60 * root.s + 1) - 200, max))
+                        scrollAnimation.to = live.scrollOffsetOf(index, root.s, contentHeight - height)
                         scrollAnimation.restart()
                     }
                     NumberAnimation {
@@ -292,7 +291,7 @@ FocusScope {
                         required property int position
                         required property bool current
                         width: channelList.width
-                        height: 60 * root.s
+                        height: live.channelRowUnits * root.s
                         color: channelRow.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
                         Behavior on color { ColorAnimation { duration: 120 } }
                         Row {
@@ -339,7 +338,7 @@ FocusScope {
             // Programme column.
             Item {
                 visible: live.hasGuide
-                width: 520 * root.s
+                width: live.guideColumnUnits * root.s
                 height: parent.height
                 Rectangle { width: 1; height: parent.height; color: "#1FFFFFFF" }
                 Item {

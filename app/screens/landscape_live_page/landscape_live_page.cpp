@@ -1,18 +1,14 @@
 #include "landscape_live_page.h"
 
-#include "catalogue/catalogue_api.h"
 #include "device/device_info.h"
 #include "live_fullscreen_page/live_playback_keeper.h"
 #include "live_fullscreen_page/live_players.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
-#include "providers/source_provider.h"
 #include "replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
-
-#include <stdexcept>
 
 namespace vorlu {
 
@@ -20,21 +16,24 @@ namespace {
 
 const char kReplayDialog[] = "qrc:/Vorlu/Screens/LandscapeReplayDialog.qml";
 
-struct LoadFailure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
 } // namespace
 
 LandscapeLivePageState::LandscapeLivePageState(QObject *parent)
     : ScreenState(parent)
+    , m_lineup(
+          *this, [this](const QString &name) { return sameChannel(name); }, LiveLineup::GuideFailures::Silent)
     , m_guideList(new EpgScheduleListState(nullptr, this))
-{}
+{
+    connect(&m_lineup, &LiveLineup::loadingChanged, this, &LandscapeLivePageState::changed);
+    connect(&m_lineup, &LiveLineup::guideChanged, this, [this] {
+        feedGuide();
+        emit changed();
+    });
+}
 
 void LandscapeLivePageState::feedGuide()
 {
-    m_guideList->setPrograms(m_today, m_guideTime, m_guideLoading);
+    m_guideList->setPrograms(todayPrograms(), guideTime(), guideLoading());
 }
 
 LandscapeLivePageState::~LandscapeLivePageState()
@@ -50,7 +49,7 @@ QString LandscapeLivePageState::currentName() const
 
 QString LandscapeLivePageState::osdProgramme() const
 {
-    const EpgPick pick = EpgService::pick(*m_today, m_guideTime);
+    const EpgPick pick = EpgService::pick(*todayPrograms(), guideTime());
     if (!pick.current)
         return {};
     return pick.current->startText() + QStringLiteral("  ") + pick.current->title();
@@ -59,8 +58,9 @@ QString LandscapeLivePageState::osdProgramme() const
 QList<EpgProgram> LandscapeLivePageState::replayable() const
 {
     QList<EpgProgram> out;
-    for (const EpgProgram &p : *m_today) {
-        if (p.isPastAt(m_guideTime) && !p.catchUpText().isEmpty())
+    const QDateTime at = guideTime();
+    for (const EpgProgram &p : *todayPrograms()) {
+        if (p.isPastAt(at) && !p.catchUpText().isEmpty())
             out.append(p);
     }
     return out;
@@ -96,7 +96,6 @@ QString LandscapeLivePageState::failureText(const QString &error)
 void LandscapeLivePageState::ready()
 {
     ScreenContext &ctx = *context();
-    m_guideTime = ctx.clock->now();
     m_osdTimer = new ClockTimer(*ctx.clock, this);
     m_osdTimer->setSingleShot(true);
     m_osdTimer->setInterval(kOsdMs);
@@ -110,12 +109,9 @@ void LandscapeLivePageState::ready()
     m_confirmTimer->setSingleShot(true);
     m_confirmTimer->setInterval(kErrorConfirmMs);
     connect(m_confirmTimer, &ClockTimer::timeout, this, &LandscapeLivePageState::onConfirm);
-    m_tick = new ClockTimer(*ctx.clock, this);
-    m_tick->setInterval(kGuideTickMs);
-    connect(m_tick, &ClockTimer::timeout, this, &LandscapeLivePageState::onTick);
 
     // One player for the page's stay; its view exists from now on.
-    m_player = makeLivePlayerFor(ctx);
+    m_player = ctx.makeLivePlayer();
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(m_player.get());
     emit changed(); // the view takes the player's picture source
@@ -144,7 +140,7 @@ void LandscapeLivePageState::ready()
         QPointer<LandscapeLivePageState> self(this);
         r->setPopGuard([self] { return !self || self->handleBack(); });
     }
-    m_tick->start();
+    m_lineup.start();
 }
 
 void LandscapeLivePageState::afterFirstFrame()
@@ -159,15 +155,6 @@ void LandscapeLivePageState::afterFirstFrame()
     keys.onPlayPause = [this] { togglePlayPause(); };
     registerRemote(std::move(keys));
     loadChannels();
-}
-
-void LandscapeLivePageState::onTick()
-{
-    if (!isShown() || m_today->isEmpty())
-        return;
-    m_guideTime = context()->clock->now();
-    feedGuide();
-    emit changed();
 }
 
 void LandscapeLivePageState::onConfirm()
@@ -187,35 +174,28 @@ void LandscapeLivePageState::loadChannels()
 QCoro::Task<void> LandscapeLivePageState::load()
 {
     auto alive = guard();
-    m_loading = true;
     m_loadFailure.reset();
-    emit changed();
-    try {
-        QString address;
-        if (SourceProvider *sources = context()->sources) {
-            const QList<LiveGroup> &groups = sources->liveGroups();
-            if (!groups.isEmpty() && !groups.first().channels.isEmpty())
-                address = groups.first().channels.first().url;
-        }
-        if (address.isEmpty() || !context()->catalogue)
-            throw LoadFailure("بىۋاسىتە مەنبەسى يوق");
-        QList<LiveChannel> list = co_await context()->catalogue->getLiveChannels(address);
-        if (!alive)
-            co_return;
-        if (list.isEmpty())
-            throw LoadFailure("قانال تېپىلمىدى");
-        m_channels = std::move(list);
-        m_loading = false;
-        updateModel();
-        emit changed();
-        playChannel(0);
-    } catch (const std::exception &e) {
-        if (alive && isShown()) {
-            m_loading = false;
-            m_loadFailure = failureText(QString::fromUtf8(e.what()));
+    LiveLineup::Load loaded = co_await m_lineup.loadChannels();
+    if (!alive)
+        co_return;
+    std::optional<QString> failure;
+    if (loaded.outcome == LiveLineup::Load::Outcome::NoAddress)
+        failure = QStringLiteral("بىۋاسىتە مەنبەسى يوق");
+    else if (loaded.outcome == LiveLineup::Load::Outcome::Failed)
+        failure = failureText(loaded.error);
+    else if (loaded.channels.isEmpty())
+        failure = QStringLiteral("قانال تېپىلمىدى");
+    if (failure) {
+        if (isShown()) {
+            m_loadFailure = failure;
             emit changed();
         }
+        co_return;
     }
+    m_channels = std::move(loaded.channels);
+    updateModel();
+    emit changed();
+    playChannel(0);
 }
 
 void LandscapeLivePageState::updateModel()
@@ -239,7 +219,7 @@ void LandscapeLivePageState::playChannel(int index)
     emit changed();
     showOsd();
     emit scrollRequested(index);
-    startDetached(loadEpg(m_channels[index].name));
+    startDetached(m_lineup.loadGuide(m_channels[index].name));
     startDetached(open(index));
 }
 
@@ -262,7 +242,7 @@ QCoro::Task<void> LandscapeLivePageState::open(int index)
 
 void LandscapeLivePageState::zap(int step)
 {
-    if (m_loading || m_channels.isEmpty())
+    if (loading() || m_channels.isEmpty())
         return;
     const int target = qBound(0, m_currentIndex + step, int(m_channels.size()) - 1);
     if (target == m_currentIndex)
@@ -272,7 +252,7 @@ void LandscapeLivePageState::zap(int step)
 
 void LandscapeLivePageState::ok()
 {
-    if (m_loading || m_channels.isEmpty())
+    if (loading() || m_channels.isEmpty())
         return;
     if (m_playFailure) {
         retry();
@@ -294,7 +274,7 @@ void LandscapeLivePageState::right()
 
 void LandscapeLivePageState::togglePlayPause()
 {
-    if (m_loading || m_channels.isEmpty() || !m_player)
+    if (loading() || m_channels.isEmpty() || !m_player)
         return;
     if (m_playFailure) {
         retry();
@@ -345,7 +325,7 @@ void LandscapeLivePageState::hidePanel()
 
 void LandscapeLivePageState::tapScreen()
 {
-    if (m_loading)
+    if (loading())
         return;
     if (m_panel)
         hidePanel();
@@ -358,48 +338,10 @@ bool LandscapeLivePageState::sameChannel(const QString &name) const
     return m_currentIndex >= 0 && currentName() == name;
 }
 
-QCoro::Task<void> LandscapeLivePageState::loadEpg(QString name)
-{
-    if (!isShown() || !context()->guide)
-        co_return;
-    auto alive = guard();
-    m_guideLoading = true;
-    m_today = std::make_shared<const QList<EpgProgram>>();
-    m_guideTime = context()->clock->now();
-    feedGuide();
-    emit changed();
-    try {
-        const std::optional<int> id = co_await context()->guide->matchChannelId(name);
-        if (!alive || !sameChannel(name))
-            co_return;
-        m_guideId = id;
-        if (!id) {
-            m_guideLoading = false;
-            feedGuide();
-            emit changed();
-            co_return;
-        }
-        EpgProgramList programs = co_await context()->guide->guide(*id);
-        if (!alive || !sameChannel(name))
-            co_return;
-        m_today = programs ? programs : std::make_shared<const QList<EpgProgram>>();
-        m_guideLoading = false;
-        m_guideTime = context()->clock->now();
-        feedGuide();
-        emit changed();
-    } catch (const std::exception &) {
-        if (alive) {
-            m_guideLoading = false;
-            feedGuide();
-            emit changed();
-        }
-    }
-}
-
 void LandscapeLivePageState::reloadGuide()
 {
-    if (m_guideId && m_currentIndex >= 0)
-        startDetached(loadEpg(currentName()));
+    if (hasGuide() && m_currentIndex >= 0)
+        startDetached(m_lineup.loadGuide(currentName()));
 }
 
 void LandscapeLivePageState::showReplayDialog()
@@ -480,12 +422,7 @@ void LandscapeLivePageState::disposing()
     for (const auto &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
-    if (m_keeper)
-        m_keeper->setPlayer(nullptr);
-    if (m_player)
-        startDetached(disposeLivePlayer(std::move(m_player)));
-    if (ScreenContext *ctx = context(); ctx && ctx->device)
-        startDetached(ctx->device->restoreOrientations());
+    releaseLivePage(context(), m_keeper, std::move(m_player));
 }
 
 } // namespace vorlu

@@ -8,7 +8,8 @@
 
 #include "guide/epg_service.h"
 #include "player/live_player.h"
-#include "screens/live_screen/live_channel_model.h"
+#include "screens/shared/live_channel_model.h"
+#include "screens/shared/live_lineup.h"
 #include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
@@ -49,12 +50,17 @@ class LandscapeLivePageState : public ScreenState
     Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY changed FINAL)
     Q_PROPERTY(QObject *videoSource READ videoSource NOTIFY changed FINAL)
+    // The panel's columns and rows in scale units; the panel is as wide as the columns it shows.
+    Q_PROPERTY(int channelColumnUnits READ channelColumnUnits CONSTANT FINAL)
+    Q_PROPERTY(int guideColumnUnits READ guideColumnUnits CONSTANT FINAL)
+    Q_PROPERTY(int channelRowUnits READ channelRowUnits CONSTANT FINAL)
+    Q_PROPERTY(int panelUnits READ panelUnits NOTIFY changed FINAL)
     // The programme column's list, fed from C++.
     Q_PROPERTY(vorlu::EpgScheduleListState *guideList READ guideList CONSTANT FINAL)
 public:
     static constexpr int kOsdMs = 2600;
     static constexpr int kErrorConfirmMs = 1200;
-    static constexpr int kGuideTickMs = 30000;
+    static constexpr int kGuideTickMs = LiveLineup::kGuideTickMs;
     static constexpr int kReplaySnackMs = 4000;
     static constexpr int kExitHintMs = 2000;
     static constexpr int kChannelRowUnits = 60;
@@ -64,7 +70,7 @@ public:
     explicit LandscapeLivePageState(QObject *parent = nullptr);
     ~LandscapeLivePageState() override;
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_lineup.loading(); }
     QString loadFailure() const { return m_loadFailure.value_or(QString()); }
     bool hasLoadFailure() const { return m_loadFailure.has_value(); }
     bool playFailure() const { return m_playFailure; }
@@ -77,10 +83,10 @@ public:
     bool panelVisible() const { return m_panel; }
     bool osdVisible() const { return m_osd; }
     QString osdProgramme() const;
-    bool hasGuide() const { return m_guideId.has_value(); }
-    bool guideLoading() const { return m_guideLoading; }
-    QDateTime guideTime() const { return m_guideTime; }
-    const EpgProgramList &todayPrograms() const { return m_today; }
+    bool hasGuide() const { return m_lineup.hasGuide(); }
+    bool guideLoading() const { return m_lineup.guideLoading(); }
+    QDateTime guideTime() const { return m_lineup.guideTime(); }
+    const EpgProgramList &todayPrograms() const { return m_lineup.todayPrograms(); }
     // Today's programmes past at the guide time with a recording, in guide order.
     QList<EpgProgram> replayable() const;
     int replayCount() const { return int(replayable().size()); }
@@ -88,6 +94,10 @@ public:
     QObject *videoSource() const;
     LivePlayer *player() const { return m_player.get(); }
     EpgScheduleListState *guideList() const { return m_guideList; }
+    int channelColumnUnits() const { return kChannelColumnUnits; }
+    int guideColumnUnits() const { return kGuideColumnUnits; }
+    int channelRowUnits() const { return kChannelRowUnits; }
+    int panelUnits() const { return kChannelColumnUnits + (hasGuide() ? kGuideColumnUnits : 0); }
 
     Q_INVOKABLE void loadChannels();
     Q_INVOKABLE void playChannel(int index);
@@ -113,6 +123,11 @@ public:
     bool handleBack();
     // The channel column's offset for row `index`: index × (60·s + 1) − 200, clamped.
     static qreal scrollOffset(int index, qreal scale, qreal maxExtent);
+    // The same for the view, whose list knows its extent.
+    Q_INVOKABLE qreal scrollOffsetOf(int index, qreal scale, qreal maxExtent) const
+    {
+        return scrollOffset(index, scale, maxExtent);
+    }
     // The error's text with its first "Exception: " removed.
     static QString failureText(const QString &error);
 
@@ -129,17 +144,14 @@ protected:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> open(int index);
-    QCoro::Task<void> loadEpg(QString name);
     void showOsd();
     void onConfirm();
-    void onTick();
     bool sameChannel(const QString &name) const;
     void updateModel();
     void feedGuide();
 
     QList<LiveChannel> m_channels;
     LiveChannelModel m_model;
-    bool m_loading = true;
     std::optional<QString> m_loadFailure;
     std::shared_ptr<LivePlayer> m_player;
     bool m_buffering = true;
@@ -149,16 +161,12 @@ private:
     quint64 m_zap = 0;
     bool m_panel = false;
     bool m_osd = false;
-    std::optional<int> m_guideId;
-    EpgProgramList m_today = std::make_shared<const QList<EpgProgram>>();
-    bool m_guideLoading = false;
-    QDateTime m_guideTime;
+    LiveLineup m_lineup;
     std::optional<qint64> m_lastHintMs;
     bool m_leaveAllowed = false;
     QPointer<Route> m_replayRoute;
     ClockTimer *m_osdTimer = nullptr;
     ClockTimer *m_confirmTimer = nullptr;
-    ClockTimer *m_tick = nullptr;
     LivePlaybackKeeper *m_keeper = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     EpgScheduleListState *m_guideList = nullptr;

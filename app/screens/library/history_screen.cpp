@@ -1,5 +1,6 @@
 #include "screens/library/history_screen.h"
 
+#include "screens/shared/time_text.h"
 #include "stores/history_service.h"
 #include "widgets/kit/screen_context.h"
 

@@ -8,23 +8,8 @@
 #include "widgets/kit/text_support.h"
 
 #include <QPointer>
-#include <cmath>
 
 namespace vorlu {
-
-QString watchTimeText(const QDateTime &time)
-{
-    const QDate d = time.date();
-    const QTime t = time.time();
-    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QString::number(d.year()) + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + two(t.hour())
-           + u':' + two(t.minute());
-}
-
-int libraryColumns(double width, double scale)
-{
-    return std::max(1, int(std::floor((width - 110 * scale) / (224 * scale))));
-}
 
 QString deleteQuestion(const QString &vodName)
 {

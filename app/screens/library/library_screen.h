@@ -5,7 +5,8 @@
 #pragma once
 
 #include "models/vod_model.h"
-#include "screens/home/row_list_model.h"
+#include "screens/shared/grid_columns.h"
+#include "screens/shared/row_list_model.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QDateTime>
@@ -15,10 +16,6 @@
 
 namespace vorlu {
 
-// A watch time as "y-MM-dd HH:mm" (the year unpadded).
-QString watchTimeText(const QDateTime &time);
-// The Zandu grid's columns for width W at scale s: at least 1, no upper limit.
-int libraryColumns(double width, double scale);
 // The delete confirmation's text for a title.
 QString deleteQuestion(const QString &vodName);
 
@@ -49,7 +46,7 @@ public:
     Q_INVOKABLE void openSearch();
     // The top bar's mine action: the account page.
     Q_INVOKABLE void openProfile();
-    Q_INVOKABLE int columnsFor(double width, double scale) const { return libraryColumns(width, scale); }
+    Q_INVOKABLE int columnsFor(double width, double scale) const { return zdGridColumns(width, scale); }
 
 Q_SIGNALS:
     void changed();

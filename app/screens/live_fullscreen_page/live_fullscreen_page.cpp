@@ -84,7 +84,7 @@ void LiveFullscreenPageState::ready()
         m_ownsPlayer = false;
     } else {
         m_ownsPlayer = true;
-        m_own = makeLivePlayerFor(ctx);
+        m_own = ctx.makeLivePlayer();
     }
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(activePlayer());
@@ -226,12 +226,7 @@ void LiveFullscreenPageState::disposing()
     for (const auto &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
-    if (m_keeper)
-        m_keeper->setPlayer(nullptr);
-    if (m_ownsPlayer && m_own) {
-        startDetached(disposeLivePlayer(std::move(m_own)));
-    }
-    restoreOrientations();
+    releaseLivePage(context(), m_keeper, m_ownsPlayer ? std::move(m_own) : nullptr);
 }
 
 } // namespace vorlu

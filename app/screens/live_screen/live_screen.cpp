@@ -1,19 +1,13 @@
 #include "live_screen.h"
 
-#include "catalogue/catalogue_api.h"
 #include "device/device_info.h"
 #include "live_fullscreen_page/live_playback_keeper.h"
 #include "live_fullscreen_page/live_players.h"
 #include "navigation/navigator.h"
-#include "providers/source_provider.h"
 #include "replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLive, "vorlu.screens.live")
 
 namespace vorlu {
 
@@ -26,8 +20,17 @@ const char kSheet[] = "qrc:/Vorlu/Screens/EpgSheet.qml";
 
 LiveScreenState::LiveScreenState(QObject *parent)
     : ScreenState(parent)
+    , m_lineup(
+          *this, [this](const QString &name) { return m_currentName == name; },
+          LiveLineup::GuideFailures::Logged)
     , m_sheetList(new EpgScheduleListState(nullptr, this))
-{}
+{
+    connect(&m_lineup, &LiveLineup::loadingChanged, this, &LiveScreenState::changed);
+    connect(&m_lineup, &LiveLineup::guideChanged, this, [this] {
+        emit changed();
+        emit guideChanged();
+    });
+}
 
 LiveScreenState::~LiveScreenState()
 {
@@ -59,27 +62,13 @@ void LiveScreenState::ready()
     ScreenContext &ctx = *context();
     if (ctx.device)
         startDetached(ctx.device->restoreOrientations());
-    m_guideTime = ctx.clock->now();
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
-    m_tick = new ClockTimer(*ctx.clock, this);
-    m_tick->setInterval(kGuideTickMs);
-    connect(m_tick, &ClockTimer::timeout, this, &LiveScreenState::onTick);
-    m_tick->start();
+    m_lineup.start();
 }
 
 void LiveScreenState::afterFirstFrame()
 {
     loadChannels();
-}
-
-void LiveScreenState::onTick()
-{
-    // Only the guide time moves: the programme card picks its programme again.
-    if (!isShown() || m_today->isEmpty())
-        return;
-    m_guideTime = context()->clock->now();
-    emit changed();
-    emit guideChanged();
 }
 
 void LiveScreenState::loadChannels()
@@ -91,49 +80,31 @@ void LiveScreenState::loadChannels()
 QCoro::Task<void> LiveScreenState::load()
 {
     auto alive = guard();
-    m_loading = true;
     m_failed = false;
-    emit changed();
-    try {
-        QString address;
-        if (SourceProvider *sources = context()->sources) {
-            const QList<LiveGroup> &groups = sources->liveGroups();
-            if (!groups.isEmpty() && !groups.first().channels.isEmpty())
-                address = groups.first().channels.first().url;
-        }
-        if (address.isEmpty() || !context()->catalogue) {
-            m_failed = true;
-            m_loading = false;
-            emit changed();
-            co_return;
-        }
-        QList<LiveChannel> list = co_await context()->catalogue->getLiveChannels(address);
-        if (!alive)
-            co_return;
-        QStringList names;
-        for (const LiveChannel &c : std::as_const(list)) {
-            if (!c.group.isEmpty() && !names.contains(c.group))
-                names << c.group;
-        }
-        m_all = std::move(list);
-        QList<LiveChannelModel::Row> all;
-        for (const LiveChannel &c : std::as_const(m_all))
-            all.append({c, firstPositionOf(m_all, c.name, c.url)});
-        m_allModel.setRows(std::move(all));
-        m_groups.setStringList(names);
-        m_selectedGroup.clear();
-        m_loading = false;
-        // The channel that plays goes on; its index is found again in the new list.
-        if (m_currentIndex >= 0)
-            m_currentIndex = firstPositionOf(m_all, m_currentName, m_currentUrl);
-        applyFilter();
-    } catch (const std::exception &e) {
-        if (alive) {
-            m_failed = true;
-            m_loading = false;
-            emit changed();
-        }
+    LiveLineup::Load loaded = co_await m_lineup.loadChannels();
+    if (!alive)
+        co_return;
+    if (loaded.outcome != LiveLineup::Load::Outcome::Loaded) {
+        m_failed = true;
+        emit changed();
+        co_return;
     }
+    QStringList names;
+    for (const LiveChannel &c : std::as_const(loaded.channels)) {
+        if (!c.group.isEmpty() && !names.contains(c.group))
+            names << c.group;
+    }
+    m_all = std::move(loaded.channels);
+    QList<LiveChannelModel::Row> all;
+    for (const LiveChannel &c : std::as_const(m_all))
+        all.append({c, firstPositionOf(m_all, c.name, c.url)});
+    m_allModel.setRows(std::move(all));
+    m_groups.setStringList(names);
+    m_selectedGroup.clear();
+    // The channel that plays goes on; its index is found again in the new list.
+    if (m_currentIndex >= 0)
+        m_currentIndex = firstPositionOf(m_all, m_currentName, m_currentUrl);
+    applyFilter();
 }
 
 void LiveScreenState::applyFilter()
@@ -204,11 +175,11 @@ QCoro::Task<void> LiveScreenState::play(int index)
     if (!alive || generation != m_switch)
         co_return;
 
-    std::shared_ptr<LivePlayer> player = makeLivePlayerFor(*context());
+    std::shared_ptr<LivePlayer> player = context()->makeLivePlayer();
     m_player = player;
     m_keeper->setPlayer(player.get());
     emit playerChanged();
-    startDetached(loadEpg(channel.name));
+    startDetached(m_lineup.loadGuide(channel.name));
     try {
         co_await player->open(channel.url);
         if (!alive || generation != m_switch)
@@ -260,47 +231,6 @@ void LiveScreenState::togglePlayPause()
         startDetached(m_player->play());
 }
 
-void LiveScreenState::setGuide(EpgProgramList programs, bool loading)
-{
-    m_today = programs ? std::move(programs) : std::make_shared<const QList<EpgProgram>>();
-    m_guideLoading = loading;
-    m_guideTime = context()->clock->now();
-    emit changed();
-    emit guideChanged();
-}
-
-QCoro::Task<void> LiveScreenState::loadEpg(QString name)
-{
-    if (!isShown() || !context()->guide)
-        co_return;
-    auto alive = guard();
-    setGuide({}, true);
-    try {
-        const std::optional<int> id = co_await context()->guide->matchChannelId(name);
-        // A newer guide load is under way for the channel that replaced this one.
-        if (!alive || m_currentName != name)
-            co_return;
-        m_guideId = id;
-        if (!id) {
-            m_guideLoading = false;
-            emit changed();
-            emit guideChanged();
-            co_return;
-        }
-        EpgProgramList programs = co_await context()->guide->guide(*id);
-        if (!alive || m_currentName != name)
-            co_return;
-        setGuide(std::move(programs), false);
-    } catch (const std::exception &e) {
-        consoleLine(lcLive(), QStringLiteral("EPG 加载失败: ") + QString::fromUtf8(e.what()));
-        if (alive) {
-            m_guideLoading = false;
-            emit changed();
-            emit guideChanged();
-        }
-    }
-}
-
 void LiveScreenState::feedSheetList(EpgProgramList programs, const QDateTime &now, bool loading)
 {
     m_sheetList->setPrograms(std::move(programs), now, loading);
@@ -308,12 +238,12 @@ void LiveScreenState::feedSheetList(EpgProgramList programs, const QDateTime &no
 
 QVariant LiveScreenState::nowInfo() const
 {
-    return QVariant::fromValue(EpgNowInfo::describe(*m_today, m_guideTime, m_guideLoading));
+    return QVariant::fromValue(EpgNowInfo::describe(*todayPrograms(), guideTime(), guideLoading()));
 }
 
 void LiveScreenState::showEpgSheet()
 {
-    if (!isShown() || !m_guideId || !context()->navigator)
+    if (!isShown() || !hasGuide() || !context()->navigator)
         return;
     const QVariantMap properties{{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}};
     context()->navigator->open(QString::fromLatin1(kSheet), properties,
@@ -365,12 +295,7 @@ void LiveScreenState::back()
 void LiveScreenState::disposing()
 {
     disconnect(m_playingSub);
-    if (m_keeper)
-        m_keeper->setPlayer(nullptr);
-    if (m_player)
-        startDetached(disposeLivePlayer(std::move(m_player)));
-    if (ScreenContext *ctx = context(); ctx && ctx->device)
-        startDetached(ctx->device->restoreOrientations());
+    releaseLivePage(context(), m_keeper, std::move(m_player));
 }
 
 } // namespace vorlu

@@ -6,8 +6,9 @@
 #pragma once
 
 #include "guide/epg_service.h"
-#include "live_channel_model.h"
 #include "player/live_player.h"
+#include "screens/shared/live_channel_model.h"
+#include "screens/shared/live_lineup.h"
 #include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
@@ -21,7 +22,6 @@
 
 namespace vorlu {
 
-class ClockTimer;
 class LivePlaybackKeeper;
 
 class LiveScreenState : public ScreenState
@@ -53,13 +53,13 @@ class LiveScreenState : public ScreenState
     // The programme sheet's list, fed from C++.
     Q_PROPERTY(vorlu::EpgScheduleListState *sheetList READ sheetList CONSTANT FINAL)
 public:
-    static constexpr int kGuideTickMs = 30000;
+    static constexpr int kGuideTickMs = LiveLineup::kGuideTickMs;
     static constexpr int kFullscreenDelayMs = 100;
 
     explicit LiveScreenState(QObject *parent = nullptr);
     ~LiveScreenState() override;
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_lineup.loading(); }
     bool failed() const { return m_failed; }
     int channelCount() const { return int(m_all.size()); }
     QString countText() const;
@@ -77,11 +77,11 @@ public:
     bool playing() const { return m_playing; }
     bool fullscreen() const { return m_fullscreen; }
     QObject *videoSource() const;
-    bool hasGuide() const { return m_guideId.has_value(); }
-    std::optional<int> guideId() const { return m_guideId; }
-    bool guideLoading() const { return m_guideLoading; }
-    QDateTime guideTime() const { return m_guideTime; }
-    const EpgProgramList &todayPrograms() const { return m_today; }
+    bool hasGuide() const { return m_lineup.hasGuide(); }
+    std::optional<int> guideId() const { return m_lineup.guideId(); }
+    bool guideLoading() const { return m_lineup.guideLoading(); }
+    QDateTime guideTime() const { return m_lineup.guideTime(); }
+    const EpgProgramList &todayPrograms() const { return m_lineup.todayPrograms(); }
     const QList<LiveChannel> &allChannels() const { return m_all; }
     LivePlayer *player() const { return m_player.get(); }
 
@@ -117,17 +117,13 @@ private:
     QCoro::Task<void> load();
     void applyFilter();
     QCoro::Task<void> play(int index);
-    QCoro::Task<void> loadEpg(QString name);
     QCoro::Task<void> fullscreenRoute();
     void startListening(LivePlayer *player);
-    void onTick();
-    void setGuide(EpgProgramList programs, bool loading);
 
     QList<LiveChannel> m_all;
     LiveChannelModel m_shown;
     LiveChannelModel m_allModel;
     QStringListModel m_groups;
-    bool m_loading = true;
     bool m_failed = false;
     QString m_selectedGroup;
     QString m_searchText;
@@ -140,11 +136,7 @@ private:
     bool m_playing = false;
     bool m_fullscreen = false;
     QMetaObject::Connection m_playingSub;
-    std::optional<int> m_guideId;
-    EpgProgramList m_today = std::make_shared<const QList<EpgProgram>>();
-    bool m_guideLoading = false;
-    QDateTime m_guideTime;
-    ClockTimer *m_tick = nullptr;
+    LiveLineup m_lineup;
     LivePlaybackKeeper *m_keeper = nullptr;
     EpgScheduleListState *m_sheetList = nullptr;
 };

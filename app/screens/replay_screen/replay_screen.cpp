@@ -1,7 +1,6 @@
 #include "replay_screen.h"
 
 #include "fullscreen_player_page/fullscreen_player_page.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/navigator.h"
 #include "player/app_player.h"
 #include "player/live_player.h"
@@ -61,7 +60,7 @@ QCoro::Task<void> openEpgReplay(ScreenContext &context, QString channelName, Epg
     // Two sounds never play at once: the live channel goes on, muted.
     co_await setMuted(mutedWhileOpen, true);
 
-    std::shared_ptr<AppPlayer> player = makeReplayPlayerFor(context);
+    std::shared_ptr<AppPlayer> player = context.makeReplayPlayer();
     bool started = false;
     try {
         // With a picture the load waits for the page's view; a dead recording then shows the

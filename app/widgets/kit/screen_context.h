@@ -110,8 +110,8 @@ public:
     // chosen; the file dialog on the navigator (pickImageFile) when not set.
     std::function<QCoro::Task<QString>()> pickImage;
 
-    // Players the live pages and catch-up make for themselves (tests give fakes); when unset,
-    // the libmpv live player and an MpvPlayer with the player manager's options.
+    // Players the live pages and catch-up make for themselves: the composition root gives the
+    // libmpv live player and an MpvPlayer with the player manager's options, tests give fakes.
     std::function<std::shared_ptr<LivePlayer>()> makeLivePlayer;
     std::function<std::shared_ptr<AppPlayer>()> makeReplayPlayer;
 

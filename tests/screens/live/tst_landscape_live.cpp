@@ -8,6 +8,7 @@
 #include "fake_navigator.h"
 #include "fake_platform.h"
 #include "fake_services.h"
+#include "log_capture.h"
 #include "navigation/tv_remote.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
@@ -375,6 +376,28 @@ private Q_SLOTS:
         b.navigator.complete(push.route);
         deliver();
         QCOMPARE(b.player->commands, (QStringList{"mute 1", "mute 0"}));
+    }
+
+    // The guide follows the current channel: a late match for the channel zapped away from is
+    // dropped, and a failed guide clears the loading flag without a console line.
+    void guideFollowsTheCurrentChannel()
+    {
+        Bench b;
+        LogCapture log;
+        auto first = b.guide.matchReply.nextDeferred();
+        b.catalogue.liveReply.next(three());
+        auto *s = b.start();
+        QCOMPARE(s->currentIndex(), 0);
+        QVERIFY(s->guideLoading());
+        b.guide.matchReply.nextThrows("guide down");
+        b.key(Qt::Key_Down);
+        QCOMPARE(s->currentIndex(), 1);
+        QVERIFY(!s->guideLoading());
+        first->resolve(4);
+        deliver();
+        QVERIFY(!s->hasGuide());
+        QVERIFY(!s->guideLoading());
+        QVERIFY(!log.contains(QStringLiteral("EPG 加载失败")));
     }
 
     void scrollOffsetClamps_data()

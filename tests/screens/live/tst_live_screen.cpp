@@ -386,6 +386,21 @@ private Q_SLOTS:
         QCOMPARE(b.guide.calls.filter("guide(").size(), 1);
     }
 
+    // A failed guide clears the loading flag and writes its console line.
+    void guideFailureIsLogged()
+    {
+        Bench b;
+        LogCapture log;
+        b.catalogue.liveReply.next(demoList());
+        auto *s = b.start();
+        b.guide.matchReply.nextThrows("guide down");
+        s->playChannel(0);
+        deliver();
+        QVERIFY(!s->guideLoading());
+        QVERIFY(!s->hasGuide());
+        QVERIFY(log.contains(QStringLiteral("EPG 加载失败: guide down")));
+    }
+
     void tickWithoutProgrammesChangesNothing()
     {
         Bench b;

@@ -676,6 +676,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         KitFixture kit;
         kit.palette.setDark(dark);
+        FakeLivePlayers players;
+        kit.context.makeLivePlayer = players.factory();
         QVERIFY(kit.show());
         kit.navigator.push(kitQml("PlainPage.qml"));
         kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));

@@ -1,4 +1,4 @@
-#include "screens/detail/video_labels.h"
+#include "screens/shared/video_labels.h"
 
 namespace vorlu {
 

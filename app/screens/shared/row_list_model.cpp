@@ -1,4 +1,4 @@
-#include "screens/home/row_list_model.h"
+#include "screens/shared/row_list_model.h"
 
 #include <utility>
 

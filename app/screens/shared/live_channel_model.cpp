@@ -1,4 +1,4 @@
-#include "live_channel_model.h"
+#include "screens/shared/live_channel_model.h"
 
 namespace vorlu {
 
