@@ -80,6 +80,11 @@ private:
         QQuickItem *p = findItem(item(frame), QLatin1String(part));
         return p ? p->property(property).value<QColor>() : QColor();
     }
+    qreal opacity(const char *frame, const char *part)
+    {
+        QQuickItem *p = findItem(item(frame), QLatin1String(part));
+        return p ? p->opacity() : -1;
+    }
 
     Navigator m_navigator{nullptr};
     ZdPalette m_palette{nullptr};
@@ -150,13 +155,19 @@ void TstZanduFrames::statesAndScreenshots()
             QTRY_COMPARE(border("button"), accent);
             QTRY_COMPARE(border("button2").alpha(), 0);
         } else if (qstrcmp(name, "tabSelected") == 0) {
-            // Selected and focused looks exactly like focused.
-            QTRY_COMPARE(color("tabSelected", "fill", "from").rgba(), 0xD93EC6E8u); // the accent at 0.85
+            // Selected and focused looks exactly like focused: the focused fill alone.
+            QTRY_COMPARE(opacity("tabSelected", "fill"), 1.0);
+            QTRY_COMPARE(opacity("tabSelected", "selectedFill"), 0.0);
+            QCOMPARE(color("tabSelected", "fill", "from").rgba(), 0xD93EC6E8u); // the accent at 0.85
+            QTRY_COMPARE(opacity("tab", "fill"), 0.0);
+            QCOMPARE(opacity("tab", "selectedFill"), 0.0);
             QTRY_COMPARE(color("tab", "label", "color"), m_palette.textSecondary());
             QTRY_COMPARE(color("tabSelected", "label", "color"), m_palette.white());
         } else if (qstrcmp(name, "sideHome") == 0) {
             // Selected and focused: the gradient, the strong glow, no border.
-            QTRY_COMPARE(color("sideHome", "fill", "from"), accent);
+            QTRY_COMPARE(opacity("sideHome", "fill"), 1.0);
+            QCOMPARE(color("sideHome", "fill", "from"), accent);
+            QCOMPARE(opacity("sideLive", "fill"), 0.0);
             QTRY_COMPARE(border("sideHome").alpha(), 0);
             QTRY_COMPARE(color("sideHome", "label", "color"), QColor(0xFF06222Bu));
         } else if (qstrcmp(name, "sideLive") == 0) {

@@ -35,8 +35,9 @@ TvFocusable {
         radius: root.radius
         from: VorluColors.accent
         to: VorluColors.accentDeep
-        opacity: root.current ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 140 } }
+        shown: root.current
+        duration: 140
+        easingType: Easing.Linear
     }
     VText {
         anchors.fill: parent

@@ -2,18 +2,21 @@ import QtQuick
 import QtQuick.Shapes
 
 // A rounded box filled with a top-left to bottom-right gradient (Rectangle gradients are only
-// vertical or horizontal).
+// vertical or horizontal). It fades in and out with `shown`, by opacity: the shapes module keeps
+// a texture for every distinct set of stops it ever drew, so the stops must take few values and
+// never animate. A control with several filled looks stacks one box per look and fades them.
 Shape {
     id: root
 
     property real radius: 0
     property color from: "transparent"
     property color to: "transparent"
+    property bool shown: true
     property int duration: 150
     property int easingType: Easing.OutCubic
 
-    Behavior on from { ColorAnimation { duration: root.duration; easing.type: root.easingType } }
-    Behavior on to { ColorAnimation { duration: root.duration; easing.type: root.easingType } }
+    opacity: root.shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: root.duration; easing.type: root.easingType } }
 
     readonly property real r: Math.min(root.radius, width / 2, height / 2)
 

@@ -55,8 +55,9 @@ FocusFrame {
             radius: root.radius
             duration: 120
             easingType: Easing.Linear
-            from: root.focused ? ZD.accentAt(0.85) : "transparent"
-            to: root.focused ? ZD.accentAt(0.45) : "transparent"
+            from: ZD.accentAt(0.85)
+            to: ZD.accentAt(0.45)
+            shown: root.focused
         }
         Rectangle {
             objectName: "border"

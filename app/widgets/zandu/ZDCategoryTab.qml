@@ -33,14 +33,22 @@ FocusFrame {
             boxRadius: 20 * root.s
             opacity: root.active ? 1 : 0
         }
+        // The selected and the focused fill cross-fade; focused, only its own fill shows.
+        GradientBox {
+            objectName: "selectedFill"
+            anchors.fill: parent
+            radius: 20 * root.s
+            from: ZD.accentAt(0.70)
+            to: ZD.accentAt(0.35)
+            shown: root.selected && !root.focused
+        }
         GradientBox {
             objectName: "fill"
             anchors.fill: parent
             radius: 20 * root.s
-            from: root.focused ? ZD.accentAt(0.85)
-                               : root.selected ? ZD.accentAt(0.70) : "transparent"
-            to: root.focused ? ZD.accentAt(0.50)
-                             : root.selected ? ZD.accentAt(0.35) : "transparent"
+            from: ZD.accentAt(0.85)
+            to: ZD.accentAt(0.50)
+            shown: root.focused
         }
         Rectangle {
             objectName: "border"

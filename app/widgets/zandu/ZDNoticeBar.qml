@@ -51,8 +51,9 @@ ZDButtonFocus {
                 objectName: "noticeFill"
                 anchors.fill: parent
                 radius: 20 * root.s
-                from: root.hasNotice ? ZD.accentAt(0.22) : "transparent"
-                to: root.hasNotice ? ZD.accentAt(0.05) : "transparent"
+                from: ZD.accentAt(0.22)
+                to: ZD.accentAt(0.05)
+                shown: root.hasNotice
             }
             Row {
                 id: row

@@ -31,8 +31,9 @@ FocusFrame {
         objectName: "fill"
         anchors.fill: parent
         radius: 14 * root.s
-        from: root.selected ? ZD.accent : "transparent"
-        to: root.selected ? ZD.sideGradientEnd : "transparent"
+        from: ZD.accent
+        to: ZD.sideGradientEnd
+        shown: root.selected
     }
     Rectangle {
         objectName: "border"
