@@ -30,9 +30,6 @@ bool isLongHex(const QString &text)
     return text.size() >= 16 && hex.match(text).hasMatch();
 }
 
-// The banner pager shows at most this many.
-constexpr qsizetype kMaxBanners = 20;
-
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
@@ -193,23 +190,23 @@ QList<QPair<QString, QString>> AuthService::customerContacts() const
     return out;
 }
 
-QCoro::Task<QVariantList> AuthService::getHomeAd()
+QCoro::Task<QList<Banner>> AuthService::getHomeAd()
 {
     HttpRequest request;
     request.url = actPath("homead");
     const HttpResponse response = co_await m_http->send(std::move(request));
     if (!response.ok()) {
         consoleLine(lcBackend(), QStringLiteral("获取轮播图失败: ") + response.errorText);
-        co_return QVariantList();
+        co_return QList<Banner>();
     }
     co_return readHomeAd(response.body, rc4Key());
 }
 
-QVariantList AuthService::readHomeAd(QByteArrayView body, const QString &key)
+QList<Banner> AuthService::readHomeAd(QByteArrayView body, const QString &key)
 {
     const QString text = QString::fromUtf8(body).trimmed();
     if (text.isEmpty())
-        return QVariantList();
+        return {};
 
     std::optional<OJson> result;
     if (text.startsWith(QLatin1Char('{')))
@@ -228,18 +225,11 @@ QVariantList AuthService::readHomeAd(QByteArrayView body, const QString &key)
     static const OJson none;
     const OJson &msg = result ? json::member(*result, "msg") : none;
     if (!msg.is_array())
-        return QVariantList();
-    QVariantList banners;
-    for (const OJson &item : msg) {
-        if (banners.size() >= kMaxBanners)
-            break;
-        if (!item.is_object()) {
-            consoleLine(lcBackend(),
-                        QStringLiteral("获取轮播图失败: ") + QStringLiteral("a banner is not an object"));
-            return QVariantList();
-        }
-        banners.append(json::toVariant(item));
-    }
+        return {};
+    QString error;
+    QList<Banner> banners = Banner::listFrom(msg, &error);
+    if (!error.isEmpty())
+        consoleLine(lcBackend(), QStringLiteral("获取轮播图失败: ") + error);
     return banners;
 }
 
@@ -336,29 +326,27 @@ QCoro::Task<AuthService::CallResult> AuthService::signedCall(const char *act, OJ
     co_return co_await call(std::move(request));
 }
 
-QCoro::Task<QVariantList> AuthService::getNotice()
+QCoro::Task<QList<Notice>> AuthService::getNotice()
 {
     OJson fields{{"pg", 1}};
     const CallResult r = co_await signedCall("notice", std::move(fields));
     if (r.kind != CallResult::Ok) {
         consoleLine(lcBackend(), QStringLiteral("获取通知失败: ") + r.error);
-        co_return QVariantList();
+        co_return QList<Notice>();
     }
     co_return readNotices(r.envelope);
 }
 
-QVariantList AuthService::readNotices(const OJson &envelope)
+QList<Notice> AuthService::readNotices(const OJson &envelope)
 {
     const OJson &msg = json::member(envelope, "msg");
     if (!isCode(envelope, 200) || !msg.is_array())
-        return QVariantList();
-    auto list = mapList(msg);
-    if (!list) {
-        consoleLine(lcBackend(),
-                    QStringLiteral("获取通知失败: ") + QStringLiteral("a notice is not an object"));
-        return QVariantList();
-    }
-    return *list;
+        return {};
+    QString error;
+    QList<Notice> notices = Notice::listFrom(msg, &error);
+    if (!error.isEmpty())
+        consoleLine(lcBackend(), QStringLiteral("获取通知失败: ") + error);
+    return notices;
 }
 
 QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)

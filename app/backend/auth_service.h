@@ -65,7 +65,7 @@ public:
     QList<QPair<QString, QString>> customerContacts() const override;
 
     // The banner maps; empty on any failure.
-    QCoro::Task<QVariantList> getHomeAd() override;
+    QCoro::Task<QList<Banner>> getHomeAd() override;
 
     // The per-installation mark code, created on first use; "" on failure.
     QCoro::Task<QString> deviceMarkcode();
@@ -77,7 +77,7 @@ public:
     }
 
     // Backend operations. None throws; each answers its result map, list or none.
-    QCoro::Task<QVariantList> getNotice() override;
+    QCoro::Task<QList<Notice>> getNotice() override;
     QCoro::Task<QVariantMap> login(QString account, QString password) override;
     QCoro::Task<QVariantMap> registerUser(QString user, QString password,
                                           std::optional<QString> invite) override;
@@ -103,8 +103,8 @@ public:
     // the banners from the body as sent (plain or RC4 under `rc4Key`), the rest from the
     // envelope parseResponse gave.
     static std::optional<OJson> readIni(QByteArrayView body, const QString &rc4Key);
-    static QVariantList readHomeAd(QByteArrayView body, const QString &rc4Key);
-    static QVariantList readNotices(const OJson &envelope);
+    static QList<Banner> readHomeAd(QByteArrayView body, const QString &rc4Key);
+    static QList<Notice> readNotices(const OJson &envelope);
     static QVariantMap readLogin(const OJson &envelope);
     static QVariantMap readRegistration(const OJson &envelope);
     static QVariantMap readUserInfo(const OJson &envelope);

@@ -1,9 +1,11 @@
 // The backend client's operations as screens use them: start-up configuration texts, banners,
 // notices, sign-in, registration, QR login, profile changes, check-in, feedback and messages.
 // AuthService implements it; tests use a fake. No operation throws: each answers its result
-// map, list or none. GUI-thread only.
+// map, list or none; banners and notices come read (empty on any failure). GUI-thread only.
 #pragma once
 
+#include "models/banner_model.h"
+#include "models/notice_model.h"
 #include "utils/ordered_json.h"
 
 #include <QByteArray>
@@ -29,8 +31,8 @@ public:
     virtual QString appAbout() const = 0;
     virtual QList<QPair<QString, QString>> customerContacts() const = 0;
 
-    virtual QCoro::Task<QVariantList> getHomeAd() = 0;
-    virtual QCoro::Task<QVariantList> getNotice() = 0;
+    virtual QCoro::Task<QList<Banner>> getHomeAd() = 0;
+    virtual QCoro::Task<QList<Notice>> getNotice() = 0;
     virtual QCoro::Task<QVariantMap> login(QString account, QString password) = 0;
     virtual QCoro::Task<QVariantMap> registerUser(QString user, QString password,
                                                   std::optional<QString> invite)

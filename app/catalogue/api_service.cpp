@@ -365,23 +365,24 @@ QList<FilterGroup> ApiService::filtersFor(const std::optional<QString> &typeId) 
 
 // ---- lists ------------------------------------------------------------------------------
 
-QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QString sort, QString typeId,
-                                                                  FilterChoices filters)
+QCoro::Task<CatalogueResult<ListPage>> ApiService::getList(int page, QString sort, QString typeId,
+                                                           FilterChoices filters)
 {
-    using Result = CatalogueResult<QList<VodModel>>;
+    using Result = CatalogueResult<ListPage>;
+    // An empty page beyond the first ends paging at that page.
+    const auto stated = [page](const QList<VodModel> &videos, std::optional<int> count) {
+        return videos.isEmpty() && page > 1 ? std::optional(page) : count;
+    };
     if (isSpider() && m_currentSource) {
         try {
             if (!typeId.isEmpty()) {
-                const catalogue::JsCategoryResult result
+                catalogue::JsCategoryResult result
                     = co_await m_scripts->category(*m_currentSource, typeId, page, filters);
-                m_pageCount = result.pageCount;
-                if (result.videos.isEmpty() && page > 1)
-                    m_pageCount = page;
-                co_return Result::success(result.videos);
+                const std::optional<int> count = stated(result.videos, result.pageCount);
+                co_return Result::success({std::move(result.videos), count});
             }
             const QList<VodModel> videos = co_await m_scripts->homeVideos(*m_currentSource);
-            m_pageCount = 1;
-            co_return Result::success(videos);
+            co_return Result::success({videos, 1});
         } catch (...) {
             const QString failure = currentErrorText();
             logLine(QStringLiteral("JS源列表获取失败: ") + failure);
@@ -405,19 +406,18 @@ QCoro::Task<CatalogueResult<QList<VodModel>>> ApiService::getList(int page, QStr
     const std::optional<OJson> answer = co_await tvRequestAt(api, parameters, &failure);
     if (!answer)
         co_return Result::failure(failure);
+    std::optional<int> count;
     if (models::hasValue(*answer, "pagecount"))
-        m_pageCount = readPageCount(answer->at("pagecount"));
+        count = readPageCount(answer->at("pagecount"));
     QString error;
     const OJson *rows = rowList(*answer, &error);
     if (!rows)
         co_return Result::failure(error);
     logLine(QStringLiteral("列表: ") + QString::number(rows->size()) + QStringLiteral(" 条, page=")
             + logText(*answer, "page") + QStringLiteral(", pagecount=") + logText(*answer, "pagecount"));
-    const QList<VodModel> videos
-        = rowsToVideos(*rows, api, sourceName, QStringLiteral("VOD解析错误(已跳过): "));
-    if (videos.isEmpty() && page > 1)
-        m_pageCount = page;
-    co_return Result::success(videos);
+    QList<VodModel> videos = rowsToVideos(*rows, api, sourceName, QStringLiteral("VOD解析错误(已跳过): "));
+    count = stated(videos, count);
+    co_return Result::success({std::move(videos), count});
 }
 
 // ---- details ----------------------------------------------------------------------------

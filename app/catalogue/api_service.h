@@ -1,6 +1,6 @@
 // The one client of content sources: catalogue APIs (JSON over HTTP GET) and script sources
 // (forwarded to the script-source service). Keeps the home screen's current source, its filter
-// vocabulary and the last reported page count. GUI-thread; owned by the composition root.
+// vocabulary. GUI-thread; owned by the composition root.
 // Errors that a read lets through (a catalogue answer of the wrong shape, a script's play
 // failure) come back as failed results carrying the error's text; nothing throws.
 #pragma once
@@ -51,7 +51,6 @@ public:
 
     const std::optional<SourceModel> &currentSource() const override { return m_currentSource; }
     const QString &currentApi() const override { return m_currentApi; }
-    int pageCount() const override { return m_pageCount; }
     const QStringList &filterKeys() const { return m_filterKeys; }
     const QList<SourceModel> &allSources() const { return m_allSources; }
 
@@ -60,8 +59,8 @@ public:
     QList<FilterGroup> filtersFor(const std::optional<QString> &typeId) const override;
 
     // One page of a category (or the home list when typeId is empty) of the current source.
-    QCoro::Task<CatalogueResult<QList<VodModel>>> getList(int page, QString sort = {}, QString typeId = {},
-                                                          FilterChoices filters = {}) override;
+    QCoro::Task<CatalogueResult<ListPage>> getList(int page, QString sort = {}, QString typeId = {},
+                                                   FilterChoices filters = {}) override;
 
     // Details of one title.
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id) override;
@@ -106,7 +105,6 @@ private:
 
     std::optional<SourceModel> m_currentSource;
     QString m_currentApi;
-    int m_pageCount = 1;
     QStringList m_filterKeys;
     QHash<QString, QList<FilterGroup>> m_filtersByType;
     QList<SourceModel> m_allSources;

@@ -29,6 +29,20 @@ struct CatalogueResult
     static CatalogueResult failure(QString text) { return {T{}, true, std::move(text)}; }
 };
 
+// One page of a list and the page count its answer stated; none when the answer stated none
+// (the count known before stands). A page beyond the first that holds no title states its own
+// number, so paging stops there.
+struct ListPage
+{
+    ListPage(QList<VodModel> titles = {}, std::optional<int> count = std::nullopt)
+        : videos(std::move(titles))
+        , pageCount(count)
+    {}
+
+    QList<VodModel> videos;
+    std::optional<int> pageCount;
+};
+
 // Coroutine operations take their arguments by value: they outlive the caller's temporaries.
 class CatalogueApi
 {
@@ -40,16 +54,15 @@ public:
 
     virtual const std::optional<SourceModel> &currentSource() const = 0;
     virtual const QString &currentApi() const = 0;
-    // The page count the last list request reported.
-    virtual int pageCount() const = 0;
     // Makes the source current and closes the script engines of every other source.
     virtual void setCurrentSource(const SourceModel &source) = 0;
     virtual bool isJsApi(const QString &api) const = 0;
 
     virtual QCoro::Task<CatalogueResult<QList<CategoryModel>>> getCategories() = 0;
     virtual QList<FilterGroup> filtersFor(const std::optional<QString> &typeId) const = 0;
-    virtual QCoro::Task<CatalogueResult<QList<VodModel>>>
-    getList(int page, QString sort = {}, QString typeId = {}, FilterChoices filters = {}) = 0;
+    virtual QCoro::Task<CatalogueResult<ListPage>> getList(int page, QString sort = {}, QString typeId = {},
+                                                           FilterChoices filters = {})
+        = 0;
     virtual QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id) = 0;
     virtual QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetailAt(QString api, QString id,
                                                                               QString sourceName)

@@ -1,7 +1,9 @@
 #include "root/ui_root.h"
 
+#include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "widgets/images/net_image_provider.h"
+#include "widgets/zandu/zd_source_picker.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -33,6 +35,9 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     m_screenContext.lifecycle = &m_lifecycle;
     m_screenContext.brightness = &m_brightness;
     m_screenContext.keyboard = &m_keyboard;
+    m_screenContext.startupUpdateCheck
+        = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
+    m_screenContext.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });

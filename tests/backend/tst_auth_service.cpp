@@ -185,7 +185,7 @@ private Q_SLOTS:
             QVERIFY(banners);
             QCOMPARE(banners->size(), count);
             if (count)
-                QCOMPARE(banners->at(1).toMap().value(QStringLiteral("pic")).toString(), QStringLiteral("b"));
+                QCOMPARE(banners->at(1).image, QStringLiteral("b"));
             if (!logLine.isEmpty())
                 QCOMPARE(log.count(logLine), 1);
         }

@@ -175,7 +175,13 @@ private Q_SLOTS:
     }
     void notice()
     {
-        check(QStringLiteral("notice"), wrap<QVariantList>([](AuthService &a) { return a.getNotice(); }),
+        check(QStringLiteral("notice"), wrap<QVariantList>([](AuthService &a) -> QCoro::Task<QVariantList> {
+                  QVariantList rows;
+                  for (const Notice &n : co_await a.getNotice())
+                      rows << QVariantMap{{QStringLiteral("title"), n.title},
+                                          {QStringLiteral("content"), n.content}};
+                  co_return rows;
+              }),
               {"pg", "t", "sign"});
     }
 

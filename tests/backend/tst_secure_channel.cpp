@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         f.fake.setHomeAd(banners());
-        std::vector<backend_test::Pending<QVariantList>> pending;
+        std::vector<backend_test::Pending<QList<Banner>>> pending;
         for (int i = 0; i < 5; ++i)
             pending.push_back(backend_test::start(f.auth->getHomeAd()));
         for (auto &p : pending) {

@@ -157,7 +157,7 @@ void TstApiService::noRequestWithoutApi()
 {
     LogCapture logs;
     const auto list = runTask(m_api->getList(1));
-    QVERIFY(list.failed && list.value.isEmpty());
+    QVERIFY(list.failed && list.value.videos.isEmpty() && !list.value.pageCount);
     const auto categories = runTask(m_api->getCategories());
     QVERIFY(categories.failed && categories.value.isEmpty());
     QVERIFY(!runTask(m_api->getDetail(QStringLiteral("1"))).value);
@@ -205,65 +205,56 @@ void TstApiService::listStampsRowsAndPosters()
     m_api->setCurrentSource(source(QStringLiteral("Vod"), api));
     const auto page = runTask(m_api->getList(2, {}, QStringLiteral("1")));
     QVERIFY(page.ok());
-    QCOMPARE(page.value.size(), 2);
-    QCOMPARE(page.value[0].vodId, QStringLiteral("103"));
-    QCOMPARE(page.value[0].vodPic, m_server->url(QStringLiteral("/upload/103.jpg")));
-    QCOMPARE(page.value[0].sourceName, QStringLiteral("Vod"));
-    QCOMPARE(page.value[0].sourceApiUrl, api);
-    QCOMPARE(m_api->pageCount(), 3);
+    const QList<VodModel> &rows = page.value.videos;
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].vodId, QStringLiteral("103"));
+    QCOMPARE(rows[0].vodPic, m_server->url(QStringLiteral("/upload/103.jpg")));
+    QCOMPARE(rows[0].sourceName, QStringLiteral("Vod"));
+    QCOMPARE(rows[0].sourceApiUrl, api);
+    QCOMPARE(page.value.pageCount, std::optional(3));
     QVERIFY(logs.contains(QStringLiteral("列表: 2 条, page=2, pagecount=3")));
 
     m_api->setCurrentSource(
         source(QStringLiteral("P"), m_catalogue->shape(QStringLiteral("relative-posters"))));
-    const auto posters = runTask(m_api->getList(1));
-    QCOMPARE(posters.value.size(), 4);
-    QCOMPARE(posters.value[0].vodPic, m_server->url(QStringLiteral("/img/1.jpg")));
-    QCOMPARE(posters.value[1].vodPic, QStringLiteral("http://cdn.invalid/2.jpg"));
-    QCOMPARE(posters.value[2].vodPic, m_server->url(QStringLiteral("/shape/cover.jpg")));
-    QCOMPARE(posters.value[3].vodPic, QStringLiteral("https://x.invalid/4.jpg"));
+    const QList<VodModel> posters = runTask(m_api->getList(1)).value.videos;
+    QCOMPARE(posters.size(), 4);
+    QCOMPARE(posters[0].vodPic, m_server->url(QStringLiteral("/img/1.jpg")));
+    QCOMPARE(posters[1].vodPic, QStringLiteral("http://cdn.invalid/2.jpg"));
+    QCOMPARE(posters[2].vodPic, m_server->url(QStringLiteral("/shape/cover.jpg")));
+    QCOMPARE(posters[3].vodPic, QStringLiteral("https://x.invalid/4.jpg"));
     QVERIFY(logs.contains(QStringLiteral("列表: 4 条, page=null, pagecount=null")));
 }
 
-// pagecount: its text as a decimal integer (1 when it is not one), kept when absent; an empty
-// page beyond the first stops paging there.
+// pagecount: its text as a decimal integer (1 when it is not one), none stated when absent; an
+// empty page beyond the first states its own number, so paging stops there. A failed read
+// states none (-1: none stated).
 void TstApiService::pageCount_data()
 {
-    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("expected");
-    QTest::newRow("letters") << ""
-                             << "pagecount-letters" << 1 << 1;
-    QTest::newRow("text 7") << ""
-                            << "pagecount-text-7" << 1 << 7;
-    QTest::newRow("number 7") << ""
-                              << "pagecount-number-7" << 1 << 7;
-    QTest::newRow("absent keeps previous") << "pagecount-number-7"
-                                           << "no-pagecount" << 2 << 7;
-    QTest::newRow("empty page 3") << ""
-                                  << "empty-list" << 3 << 3;
-    QTest::newRow("empty page 1") << ""
-                                  << "empty-list" << 1 << 9;
-    QTest::newRow("text body counts too") << ""
-                                          << "html-json" << 1 << 5;
-    QTest::newRow("no answer keeps previous") << "pagecount-number-7"
-                                              << "status-500" << 2 << 7;
+    QTest::newRow("letters") << "pagecount-letters" << 1 << true << 1;
+    QTest::newRow("text 7") << "pagecount-text-7" << 1 << true << 7;
+    QTest::newRow("number 7") << "pagecount-number-7" << 1 << true << 7;
+    QTest::newRow("absent states none") << "no-pagecount" << 2 << true << -1;
+    QTest::newRow("empty page 3") << "empty-list" << 3 << true << 3;
+    QTest::newRow("empty page 1") << "empty-list" << 1 << true << 9;
+    QTest::newRow("text body counts too") << "html-json" << 1 << true << 5;
+    QTest::newRow("no answer states none") << "status-500" << 2 << false << -1;
+    QTest::newRow("list not a list states none") << "list-not-list" << 1 << false << -1;
 }
 
 void TstApiService::pageCount()
 {
-    QFETCH(QString, before);
     QFETCH(QString, shape);
     QFETCH(int, page);
+    QFETCH(bool, ok);
     QFETCH(int, expected);
-    if (!before.isEmpty()) {
-        m_api->setCurrentSource(source(QStringLiteral("B"), m_catalogue->shape(before)));
-        runTask(m_api->getList(1));
-    }
     m_api->setCurrentSource(source(QStringLiteral("S"), m_catalogue->shape(shape)));
-    // A request without an answer is a failure; the page count stays.
-    QCOMPARE(runTask(m_api->getList(page)).ok(), shape != QLatin1String("status-500"));
-    QCOMPARE(m_api->pageCount(), expected);
+    const auto result = runTask(m_api->getList(page));
+    QCOMPARE(result.ok(), ok);
+    QCOMPARE(result.value.pageCount.value_or(-1), expected);
 }
 
 // A category or row list that is not a list, or a first detail row that is not an object,
@@ -300,7 +291,6 @@ void TstApiService::shapeErrors()
     } else if (call == QLatin1String("list")) {
         const auto r = runTask(m_api->getList(1));
         failed = r.failed, error = r.error;
-        QCOMPARE(m_api->pageCount(), 4); // read before the rows
     } else if (call == QLatin1String("search")) {
         const auto r
             = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)));
@@ -342,7 +332,7 @@ void TstApiService::badRowsSkipped()
     m_api->setCurrentSource(source(QStringLiteral("S"), api));
     qsizetype count = -1;
     if (call == QLatin1String("list"))
-        count = runTask(m_api->getList(1)).value.size();
+        count = runTask(m_api->getList(1)).value.videos.size();
     else if (call == QLatin1String("search"))
         count = runTask(m_api->searchSource(api, QStringLiteral("x"), source(QStringLiteral("S"), api)))
                     .value.size();
@@ -382,7 +372,7 @@ void TstApiService::noAnswer()
     // No answer is a failed request, told to the caller, not an empty page.
     QCOMPARE(result.failed, rows == 0);
     QCOMPARE(result.error.isEmpty(), rows != 0);
-    QCOMPARE(result.value.size(), qsizetype(rows));
+    QCOMPARE(result.value.videos.size(), qsizetype(rows));
     QCOMPARE(logs.contains(QStringLiteral("TV请求失败: ")), logged);
 }
 
@@ -397,7 +387,6 @@ void TstApiService::unreachableSource()
     const auto categories = runTask(m_api->getCategories());
     QVERIFY(categories.failed && categories.value.isEmpty());
     QVERIFY(runTask(m_api->getList(2)).failed);
-    QCOMPARE(m_api->pageCount(), 1);
     QCOMPARE(logs.count(QStringLiteral("TV请求失败: ")), 2);
 }
 
@@ -679,25 +668,27 @@ void TstApiService::scriptLists()
     m_scripts->categoryResult = {{VodModel(QStringLiteral("a"), QStringLiteral("A"), {})}, 6};
     const auto page = runTask(m_api->getList(2, QStringLiteral("vod_time"), QStringLiteral("5"),
                                              {{QStringLiteral("area"), QStringLiteral("x")}}));
-    QCOMPARE(page.value.size(), 1);
-    QCOMPARE(m_api->pageCount(), 6);
+    QCOMPARE(page.value.videos.size(), 1);
+    QCOMPARE(page.value.pageCount, std::optional(6));
     QCOMPARE(m_scripts->calls.last(), QStringLiteral("category(Js,5,2,area=x)"));
 
     m_scripts->categoryResult = {{}, 6};
-    QVERIFY(runTask(m_api->getList(3, {}, QStringLiteral("5"))).value.isEmpty());
-    QCOMPARE(m_api->pageCount(), 3);
+    const auto empty = runTask(m_api->getList(3, {}, QStringLiteral("5")));
+    QVERIFY(empty.value.videos.isEmpty());
+    QCOMPARE(empty.value.pageCount, std::optional(3));
 
     m_scripts->homeList = {VodModel(QStringLiteral("h"), QStringLiteral("H"), {})};
-    QCOMPARE(runTask(m_api->getList(1)).value.size(), 1);
-    QCOMPARE(m_api->pageCount(), 1);
+    const auto home = runTask(m_api->getList(1));
+    QCOMPARE(home.value.videos.size(), 1);
+    QCOMPARE(home.value.pageCount, std::optional(1));
     QCOMPARE(m_scripts->calls.last(), QStringLiteral("homeVideos(Js)"));
 
     m_scripts->categoryResult = {{}, 9};
     m_scripts->failing = {QStringLiteral("category")};
     const auto failed = runTask(m_api->getList(2, {}, QStringLiteral("5")));
-    QVERIFY(failed.failed && failed.value.isEmpty());
+    QVERIFY(failed.failed && failed.value.videos.isEmpty());
     QCOMPARE(failed.error, QStringLiteral("JsSpiderException: category failed"));
-    QCOMPARE(m_api->pageCount(), 1); // unchanged
+    QVERIFY(!failed.value.pageCount);
     QCOMPARE(logs.count(QStringLiteral("JS源列表获取失败: ")), 1);
     QCOMPARE(m_server->requestCount(), 0);
 }

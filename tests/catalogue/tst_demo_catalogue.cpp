@@ -73,15 +73,15 @@ void TstDemoCatalogue::browseDetailSearchLive()
     QCOMPARE(api.filtersFor(QStringLiteral("1")).size(), 2);
 
     const auto films = runTask(api.getList(1, QStringLiteral("vod_hits"), QStringLiteral("1")));
-    QCOMPARE(films.value.size(), 4); // a full first page: the home's further films follow
-    QCOMPARE(films.value[0].vodName, QStringLiteral("星际旅途")); // most hits first
-    QCOMPARE(films.value[0].vodPic, server.url(QStringLiteral("/media/posters/101.jpg")));
+    QCOMPARE(films.value.videos.size(), 4); // a full first page: the home's further films follow
+    QCOMPARE(films.value.videos[0].vodName, QStringLiteral("星际旅途")); // most hits first
+    QCOMPARE(films.value.videos[0].vodPic, server.url(QStringLiteral("/media/posters/101.jpg")));
     const auto filtered = runTask(
         api.getList(1, {}, QStringLiteral("1"), {{QStringLiteral("area"), QStringLiteral("台湾")}}));
-    QCOMPARE(filtered.value.size(), 1);
+    QCOMPARE(filtered.value.videos.size(), 1);
     const auto home = runTask(api.getList(2));
-    QCOMPARE(api.pageCount(), 9); // 33 titles, 4 a page
-    QCOMPARE(home.value.size(), 4);
+    QCOMPARE(home.value.pageCount, std::optional(9)); // 33 titles, 4 a page
+    QCOMPARE(home.value.videos.size(), 4);
 
     const auto detail = runTask(api.getDetail(QStringLiteral("104")));
     QVERIFY(detail.value);

@@ -10,6 +10,8 @@
 #include "fake_clock.h"
 #include "guide/epg_service.h"
 #include "log_capture.h"
+#include "models/banner_model.h"
+#include "models/notice_model.h"
 #include "providers/source_provider.h"
 #include "scripting/js_spider_service.h"
 #include "stores/favorite_service.h"
@@ -133,6 +135,12 @@ private Q_SLOTS:
              [](const QByteArray &body) {
                  return Outcome{AuthService::readHomeAd(body, kRc4Key).isEmpty(), {}};
              }},
+            {QStringLiteral("banner and notice records"),
+             [](const QByteArray &body) {
+                 const std::optional<OJson> answer = json::parse(body, json::Outside::Backend);
+                 const OJson &msg = answer ? json::member(*answer, "msg") : OJson();
+                 return Outcome{Banner::listFrom(msg).isEmpty() && Notice::listFrom(msg).isEmpty(), {}};
+             }},
             {QStringLiteral("sealed channel"),
              [](const QByteArray &plain) {
                  // What the channel's interceptor hands on in place of the sealed body.
@@ -162,7 +170,7 @@ private Q_SLOTS:
                  source.type = 1;
                  api.setCurrentSource(source);
                  const auto list = run(api.getList(1));
-                 return Outcome{list.failed || list.value.isEmpty(), list.error};
+                 return Outcome{list.failed || list.value.videos.isEmpty(), list.error};
              }},
             {QStringLiteral("script answer"),
              [](const QByteArray &body) {
@@ -238,6 +246,16 @@ private Q_SLOTS:
             << "{\"code\":200,\"msg\":[{\"img\":" + longText(4 * MiB) + "}]}" << 1 << tooLarge;
         QTest::newRow("banners: banner a text") << "banners" << QByteArray("{\"code\":200,\"msg\":[\"img\"]}")
                                                 << 1 << QStringLiteral("a banner is not an object");
+
+        QTest::newRow("banner and notice records: deep")
+            << "banner and notice records"
+            << "{\"msg\":[{\"title\":\"t\",\"name\":" + deep + "}]}" << 1 << tooDeep;
+        QTest::newRow("banner and notice records: oversized")
+            << "banner and notice records"
+            << "{\"msg\":[{\"content\":" + longText(4 * MiB) + "}]}" << 1 << tooLarge;
+        QTest::newRow("banner and notice records: msg an object")
+            << "banner and notice records" << QByteArray("{\"msg\":{\"title\":\"t\",\"img\":\"i\"}}") << 0
+            << QString();
 
         QTest::newRow("sealed channel: deep") << "sealed channel"
                                               << "{\"code\":200,\"msg\":" + deep + "}" << 1 << tooDeep;

@@ -20,7 +20,7 @@ using namespace vorlu::test;
 
 namespace {
 
-using Titles = CatalogueResult<QList<VodModel>>;
+using Titles = CatalogueResult<ListPage>;
 using Categories = CatalogueResult<QList<CategoryModel>>;
 
 QList<VodModel> titles(int count)
@@ -53,12 +53,12 @@ struct IdleRig
         if (firstLoadHeld)
             heldList = catalogue.listReply.nextDeferred();
         catalogue.listReply.always(Titles::success(titles(12)));
-        backend.homeAdReply.always(QVariantList{QVariantMap{{"name", "a"}, {"searchable", "1"}},
-                                                QVariantMap{{"name", "b"}}, QVariantMap{{"name", "c"}}});
+        backend.homeAdReply.always({Banner{{}, "a", true}, Banner{{}, "b", false}, Banner{{}, "c", false}});
         // Long enough to move in both layouts' notice lines.
-        backend.noticeReply.always(QVariantList{
-            QVariantMap{{"title", QStringLiteral("يېڭى فىلىملار قوشۇلدى، ھەر كۈنى يېڭى قىسىملار قوشۇلىدۇ، "
-                                                 "تېخىمۇ كۆپ مەزمۇن ئۈچۈن بىز بىلەن بىللە بولۇڭ")}}});
+        backend.noticeReply.always(
+            {Notice{QStringLiteral("يېڭى فىلىملار قوشۇلدى، ھەر كۈنى يېڭى قىسىملار قوشۇلىدۇ، "
+                                   "تېخىمۇ كۆپ مەزمۇن ئۈچۈن بىز بىلەن بىللە بولۇڭ"),
+                    {}}});
     }
 
     bool show(int w, int h)

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "fake_services.h"
 #include "in_memory_credential_store.h"
+#include "log_capture.h"
 #include "navigation/tv_remote.h"
 #include "providers/user_provider.h"
 #include "screens/home/home_rules.h"
@@ -32,7 +33,7 @@ using namespace vorlu::test;
 
 namespace {
 
-using Titles = CatalogueResult<QList<VodModel>>;
+using Titles = CatalogueResult<ListPage>;
 using Categories = CatalogueResult<QList<CategoryModel>>;
 
 QList<VodModel> titles(const QString &prefix, int count)
@@ -41,6 +42,12 @@ QList<VodModel> titles(const QString &prefix, int count)
     for (int i = 0; i < count; ++i)
         list.append(VodModel(prefix + QString::number(i), prefix + QString::number(i), {}));
     return list;
+}
+
+// A list answer of `count` titles stating `pages` pages.
+Titles paged(const QString &prefix, int count, int pages)
+{
+    return Titles::success({titles(prefix, count), pages});
 }
 
 QList<CategoryModel> categories(int count)
@@ -94,8 +101,10 @@ struct Bench
         context.history = &history;
         pageRoute = navigator.addPage(page.get(), QStringLiteral("home"));
         state->setParent(page.get());
-        state->startupUpdateCheck
-            = [this] { updateChecks << QStringLiteral("check@%1").arg(clock.monotonicMs()); };
+        context.startupUpdateCheck = [this](QQuickItem *shown) {
+            if (shown == page.get())
+                updateChecks << QStringLiteral("check@%1").arg(clock.monotonicMs());
+        };
         catalogue.categoriesReply.always(Categories::success(categories(3)));
         catalogue.listReply.always(Titles::success(titles(QStringLiteral("v"), 4)));
         setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
@@ -164,6 +173,9 @@ private Q_SLOTS:
     void paging();
     void filtersAndSort();
     void failures();
+    void gridFailures_data();
+    void gridFailures();
+    void unstatedPageCountKeepsTheCount();
     void reloadTickAndSameSource();
     void generationDropsSupersededAnswers();
     void bannerTicks_data();
@@ -181,8 +193,6 @@ private Q_SLOTS:
 
     void backTable_data();
     void backTable();
-    void bannerRules_data();
-    void bannerRules();
     void labels();
     void pageEffectAndMarquee();
     void steppers_data();
@@ -215,7 +225,7 @@ void TstHomeScreen::startOrder()
     QVERIFY(b.state->loading());
     QCOMPARE(b.backend.calls, QStringList{"getHomeAd()"});
     QVERIFY(b.catalogue.calls.isEmpty()); // no list before the banners answered
-    settle(ads, QVariantList{});
+    settle(ads, QList<Banner>{});
     QCOMPARE(b.backend.calls, (QStringList{"getHomeAd()", "getNotice()"}));
     QCOMPARE(b.catalogue.calls, (QStringList{"getCategories()", "getList(1,,1,)"}));
     QVERIFY(!b.state->loading());
@@ -239,7 +249,7 @@ void TstHomeScreen::startOrder()
 void TstHomeScreen::paging()
 {
     Bench b;
-    b.catalogue.reportedPageCounts = {3};
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 3));
     b.start();
     QCOMPARE(b.state->pageCount(), 3);
     b.catalogue.listReply.next(Titles::failure(QStringLiteral("boom")));
@@ -265,9 +275,9 @@ void TstHomeScreen::paging()
 
     // An empty page beyond the first: the client reports that page as the count.
     Bench e;
-    e.catalogue.reportedPageCounts = {5, 2};
+    e.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 5));
     e.start();
-    e.catalogue.listReply.next(Titles::success({}));
+    e.catalogue.listReply.next(Titles::success({{}, 2}));
     e.state->loadMore();
     e.deliver();
     QCOMPARE(e.state->page(), 2);
@@ -295,7 +305,7 @@ void TstHomeScreen::filtersAndSort()
     b.deliver();
     b.state->chooseFilter(QStringLiteral("area"), QString());
     b.deliver();
-    b.catalogue.reportedPageCounts = {2};
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 2));
     b.state->chooseFilter(QStringLiteral("area"), QStringLiteral("y"));
     b.deliver();
     b.state->loadMore();
@@ -366,6 +376,86 @@ void TstHomeScreen::failures()
     QCOMPARE(b.catalogue.calls.first(), QStringLiteral("getCategories()"));
 }
 
+// No failed grid page goes unseen: a failed first page (a filter reload) sets the error text and
+// its retry asks for the same filtered page; a failed later page keeps the titles and the page,
+// sets no error, is logged, and the next trigger asks for that page again.
+void TstHomeScreen::gridFailures_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<bool>("thrown");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("askedAgain");
+    QTest::newRow("filters, failed") << "filters" << false << "筛选失败"
+                                     << ""
+                                     << "getList(1,,1,area=x)";
+    QTest::newRow("filters, thrown") << "filters" << true << "network down"
+                                     << ""
+                                     << "getList(1,,1,area=x)";
+    QTest::newRow("page 2, failed") << "more" << false << ""
+                                    << "page 2 not loaded: 筛选失败"
+                                    << "getList(2,,1,)";
+    QTest::newRow("page 2, thrown") << "more" << true << ""
+                                    << "page 2 not loaded: network down"
+                                    << "getList(2,,1,)";
+}
+
+void TstHomeScreen::gridFailures()
+{
+    QFETCH(QString, load);
+    QFETCH(bool, thrown);
+    QFETCH(QString, errorText);
+    QFETCH(QString, logged);
+    QFETCH(QString, askedAgain);
+    Bench b;
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 3));
+    b.start();
+    LogCapture logs;
+    if (thrown)
+        b.catalogue.listReply.nextThrows("network down");
+    else
+        b.catalogue.listReply.next(Titles::failure(QStringLiteral("筛选失败")));
+    if (load == QLatin1String("filters"))
+        b.state->chooseFilter(QStringLiteral("area"), QStringLiteral("x"));
+    else
+        b.state->loadMore();
+    b.deliver();
+    QVERIFY(!b.state->loading());
+    QCOMPARE(b.state->failed(), !errorText.isEmpty());
+    QCOMPARE(b.state->errorText(), errorText);
+    QCOMPARE(b.state->page(), 1);
+    QCOMPARE(b.names(), (QStringList{"v0", "v1", "v2", "v3"}));
+    if (!logged.isEmpty())
+        QVERIFY2(logs.contains(logged), qPrintable(logs.lines().join(u'\n')));
+
+    b.catalogue.calls.clear();
+    if (errorText.isEmpty())
+        b.state->loadMore();
+    else
+        b.state->retryLoad();
+    b.deliver();
+    QCOMPARE(b.catalogue.calls, QStringList{askedAgain});
+    QVERIFY(!b.state->failed());
+    QCOMPARE(b.state->videoList().size(), load == QLatin1String("more") ? 8 : 4);
+}
+
+// An answer that states no page count keeps the count the home knows; a stated count replaces it.
+void TstHomeScreen::unstatedPageCountKeepsTheCount()
+{
+    Bench b;
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 7));
+    b.start();
+    b.catalogue.listReply.next(Titles::success(titles(QStringLiteral("p"), 4)));
+    b.state->loadMore();
+    b.deliver();
+    QCOMPARE(b.state->page(), 2);
+    QCOMPARE(b.state->pageCount(), 7);
+    b.catalogue.listReply.next(paged(QStringLiteral("c"), 4, 2));
+    b.state->loadCategory(1);
+    b.deliver();
+    QCOMPARE(b.state->pageCount(), 2);
+}
+
 // A raised reload tick runs one full load keeping the sort; choosing the selected source
 // again reloads too.
 void TstHomeScreen::reloadTickAndSameSource()
@@ -403,15 +493,14 @@ void TstHomeScreen::generationDropsSupersededAnswers()
     {
         // A's loadMore answering after loadCategory(B) is not appended; B's page 2 comes later.
         Bench b;
-        b.catalogue.reportedPageCounts = {3};
+        b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 3));
         b.start();
-        b.catalogue.reportedPageCounts = {3, 4};
         auto more = b.catalogue.listReply.nextDeferred();
         auto cat = b.catalogue.listReply.nextDeferred();
         b.state->loadMore();
         b.state->loadCategory(1);
-        settle(cat, Titles::success(titles(QStringLiteral("B"), 4)));
-        settle(more, Titles::success(titles(QStringLiteral("A"), 4)));
+        settle(cat, paged(QStringLiteral("B"), 4, 4));
+        settle(more, paged(QStringLiteral("A"), 4, 3));
         QCOMPARE(b.names(), (QStringList{"B0", "B1", "B2", "B3"}));
         QCOMPARE(b.state->page(), 1);
         b.state->loadMore();
@@ -425,12 +514,10 @@ void TstHomeScreen::generationDropsSupersededAnswers()
         b.start();
         auto a = b.catalogue.listReply.nextDeferred();
         auto bb = b.catalogue.listReply.nextDeferred();
-        b.catalogue.reportedPageCounts = {5};
         b.state->loadCategory(1);
         b.state->loadCategory(2);
-        settle(bb, Titles::success(titles(QStringLiteral("B"), 4)));
-        b.catalogue.pages = 1; // what A's late answer would report
-        settle(a, Titles::success(titles(QStringLiteral("A"), 1)));
+        settle(bb, paged(QStringLiteral("B"), 4, 5));
+        settle(a, paged(QStringLiteral("A"), 1, 1));
         QCOMPARE(b.state->pageCount(), 5);
         b.state->loadMore();
         b.deliver();
@@ -469,9 +556,9 @@ void TstHomeScreen::bannerTicks()
     QFETCH(int, index);
     QFETCH(QList<int>, pages);
     Bench b;
-    QVariantList ads;
+    QList<Banner> ads;
     for (int i = 0; i < banners; ++i)
-        ads.append(QVariantMap{{QStringLiteral("pic"), QStringLiteral("http://127.0.0.1/b%1.jpg").arg(i)}});
+        ads.append(Banner{QStringLiteral("http://127.0.0.1/b%1.jpg").arg(i), {}, false});
     b.backend.homeAdReply.next(ads);
     b.start();
     b.state->setBannerIndex(index);
@@ -489,7 +576,7 @@ void TstHomeScreen::bannerTicks()
 void TstHomeScreen::bannerStopsAndRestarts()
 {
     Bench b;
-    b.backend.homeAdReply.next(QVariantList{QVariantMap{}, QVariantMap{}});
+    b.backend.homeAdReply.next(QList<Banner>{Banner{}, Banner{}});
     b.start();
     int ticks = 0;
     connect(b.state, &HomeScreenState::bannerAdvance, this, [&ticks] { ++ticks; });
@@ -523,7 +610,7 @@ void TstHomeScreen::bannerStopsAndRestarts()
 void TstHomeScreen::notices()
 {
     Bench b;
-    b.backend.noticeReply.next(QVariantList{QVariantMap{{"title", "  "}, {"content", "内容 text"}}});
+    b.backend.noticeReply.next({Notice{"  ", "内容 text"}});
     b.start();
     QCOMPARE(b.state->noticeText(), QStringLiteral("内容 text"));
 
@@ -535,8 +622,7 @@ void TstHomeScreen::notices()
     QCOMPARE(b.navigator.calls.last().properties.value("notices").toList().size(), 0);
     b.navigator.complete(empty);
 
-    b.backend.noticeReply.next(
-        QVariantList{QVariantMap{{"title", "a"}, {"content", "b"}}, QVariantMap{{"title", "c"}}});
+    b.backend.noticeReply.next({Notice{"a", "b"}, Notice{"c", {}}});
     b.state->showNoticeDialog();
     b.deliver();
     const QVariantList rows = b.navigator.calls.last().properties.value("notices").toList();
@@ -549,12 +635,12 @@ void TstHomeScreen::notices()
     auto late = b.backend.noticeReply.nextDeferred();
     b.state->showNoticeDialog();
     b.navigator.complete(b.pageRoute);
-    settle(late, QVariantList{QVariantMap{{"title", "x"}}});
+    settle(late, QList<Notice>{Notice{"x", {}}});
     QCOMPARE(b.navigator.calls.size(), opened);
 
     // Both blank: no strip.
     Bench c;
-    c.backend.noticeReply.next(QVariantList{QVariantMap{{"title", " "}, {"content", " "}}});
+    c.backend.noticeReply.next({Notice{" ", " "}});
     c.start();
     QCOMPARE(c.state->noticeText(), QString());
 }
@@ -744,7 +830,7 @@ void TstHomeScreen::modelsAreSound()
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester cats(b.state->categories(),
                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
-    b.catalogue.reportedPageCounts = {2};
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 4, 2));
     b.start();
     QSignalSpy inserted(b.state->videos(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(b.state->videos(), &QAbstractItemModel::modelReset);
@@ -817,32 +903,6 @@ void TstHomeScreen::backTable()
     QFETCH(int, tab);
     QFETCH(int, action);
     QCOMPARE(int(backAction({zandu, offset, topRow, attached, tab})), action);
-}
-
-void TstHomeScreen::bannerRules_data()
-{
-    QTest::addColumn<QVariantMap>("banner");
-    QTest::addColumn<QString>("image");
-    QTest::addColumn<bool>("tappable");
-    QTest::newRow("pic") << QVariantMap{{"pic", "http://a/b.jpg"}} << "http://a/b.jpg" << false;
-    QTest::newRow("extend first") << QVariantMap{{"extend", "e.jpg"}, {"pic", "p.jpg"}} << "e.jpg" << false;
-    QTest::newRow("null skipped") << QVariantMap{{"extend", QVariant::fromValue(nullptr)}, {"img", "i.jpg"}}
-                                  << "i.jpg" << false;
-    QTest::newRow("number under pic") << QVariantMap{{"pic", 12}, {"url", "u.jpg"}} << "" << false;
-    QTest::newRow("empty text first") << QVariantMap{{"image", ""}, {"url", "u.jpg"}} << "" << false;
-    QTest::newRow("searchable text") << QVariantMap{{"searchable", "1"}, {"name", "星际"}} << "" << true;
-    QTest::newRow("searchable number") << QVariantMap{{"searchable", 1}, {"name", "x"}} << "" << true;
-    QTest::newRow("searchable no name") << QVariantMap{{"searchable", 1}} << "" << false;
-    QTest::newRow("not searchable") << QVariantMap{{"searchable", 0}, {"name", "x"}} << "" << false;
-}
-
-void TstHomeScreen::bannerRules()
-{
-    QFETCH(QVariantMap, banner);
-    QFETCH(QString, image);
-    QFETCH(bool, tappable);
-    QCOMPARE(bannerImage(banner), image);
-    QCOMPARE(bannerTappable(banner), tappable);
 }
 
 void TstHomeScreen::labels()
@@ -1077,7 +1137,7 @@ void TstHomeScreen::sourcePicker()
     QFETCH(bool, reloads);
     Bench b;
     auto picked = std::make_shared<Deferred<std::optional<bool>>>();
-    b.state->sourcePicker = [picked]() { return Deferred<std::optional<bool>>::wait(picked); };
+    b.context.pickZdSource = [picked]() { return Deferred<std::optional<bool>>::wait(picked); };
     b.start();
     b.state->onCategoryTap(1);
     b.deliver();
@@ -1096,7 +1156,7 @@ void TstHomeScreen::focusPaging()
 {
     Bench b;
     b.catalogue.listReply.always(Titles::success(titles(QStringLiteral("v"), 40)));
-    b.catalogue.reportedPageCounts = {3};
+    b.catalogue.listReply.next(paged(QStringLiteral("v"), 40, 3));
     b.start();
     b.state->setGridScale(1);
     b.state->setGridWidth(1920);

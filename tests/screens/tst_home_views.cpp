@@ -27,7 +27,7 @@ using namespace vorlu::test;
 
 namespace {
 
-using Titles = CatalogueResult<QList<VodModel>>;
+using Titles = CatalogueResult<ListPage>;
 using Categories = CatalogueResult<QList<CategoryModel>>;
 
 class FixedScheme : public ColorSchemeSource
@@ -84,9 +84,8 @@ struct HomeRig
                                               {FilterValue{QStringLiteral("全部"), QString()},
                                                FilterValue{QStringLiteral("大陆"), QStringLiteral("大陆")}}},
                                   FilterGroup{QStringLiteral("year"), QStringLiteral("年份"), {}}});
-        backend.homeAdReply.always(
-            QVariantList{QVariantMap{{"name", "a"}}, QVariantMap{{"name", "b"}}, QVariantMap{{"name", "c"}}});
-        backend.noticeReply.always(QVariantList{QVariantMap{{"title", "يېڭى فىلىملار قوشۇلدى"}}});
+        backend.homeAdReply.always({Banner{{}, "a", false}, Banner{{}, "b", false}, Banner{{}, "c", false}});
+        backend.noticeReply.always({Notice{"يېڭى فىلىملار قوشۇلدى", {}}});
     }
 
     bool show(int w, int h)
@@ -362,13 +361,12 @@ void TstHomeViews::noticeMotion()
     QCOMPARE(text->x(), still);
 
     HomeRig l;
-    QVariantMap longNotice;
-    longNotice.insert(
-        QStringLiteral("title"),
-        QStringLiteral("ھۆرمەتلىك ئىشلەتكۈچى: يېڭى فىلىم ۋە تىياتىرلار ھەر ھەپتە قوشۇلىدۇ، بىزنى "
-                       "قوللىغىنىڭىزغا رەھمەت، ھەر كۈنى يېڭى مەزمۇنلار بار، مەنبە تاللاش ۋە سۈزگۈچلەرنى "
-                       "سىناپ بېقىڭ — 每周更新新片，感谢您的支持"));
-    l.backend.noticeReply.always(QVariantList{longNotice});
+    Notice longNotice;
+    longNotice.title
+        = (QStringLiteral("ھۆرمەتلىك ئىشلەتكۈچى: يېڭى فىلىم ۋە تىياتىرلار ھەر ھەپتە قوشۇلىدۇ، بىزنى "
+                          "قوللىغىنىڭىزغا رەھمەت، ھەر كۈنى يېڭى مەزمۇنلار بار، مەنبە تاللاش ۋە سۈزگۈچلەرنى "
+                          "سىناپ بېقىڭ — 每周更新新片，感谢您的支持"));
+    l.backend.noticeReply.always({longNotice});
     QVERIFY(l.show(720, 1280));
     QTRY_VERIFY(l.item("noticeText"));
     QQuickItem *moving = l.item("noticeText");
@@ -388,8 +386,7 @@ void TstHomeViews::noticeMotion()
 void TstHomeViews::pagingAndPull()
 {
     HomeRig r;
-    r.catalogue.reportedPageCounts = {3};
-    r.catalogue.listReply.next(Titles::success(titles(18)));
+    r.catalogue.listReply.next(Titles::success({titles(18), 3}));
     QVERIFY(r.show(540, 960));
     HomeScreenState *s = r.state();
     QTRY_COMPARE(s->videos()->count(), 18);
@@ -464,8 +461,7 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
     source.type = sourceType;
     QVERIFY(r.sources->load({source}));
     r.f.context.sources = &r.sources->provider();
-    r.catalogue.reportedPageCounts = {8};
-    r.catalogue.listReply.always(Titles::success(titles(4)));
+    r.catalogue.listReply.always(Titles::success({titles(4), 8}));
     QVERIFY(r.show(width, height));
     HomeScreenState *s = r.state();
     QTRY_VERIFY(!s->loading());

@@ -24,7 +24,7 @@ using namespace vorlu::test;
 
 namespace {
 
-using Titles = CatalogueResult<QList<VodModel>>;
+using Titles = CatalogueResult<ListPage>;
 using Categories = CatalogueResult<QList<CategoryModel>>;
 
 QList<VodModel> titles(int count)
@@ -71,9 +71,8 @@ struct ZanduRig
                          QStringLiteral("年份"),
                          {FilterValue{QStringLiteral("全部"), QString()},
                           FilterValue{QStringLiteral("2023"), QStringLiteral("2023")}}}});
-        backend.homeAdReply.always(
-            QVariantList{QVariantMap{{"name", "长城往事"}, {"searchable", "1"}}, QVariantMap{{"name", "b"}}});
-        backend.noticeReply.always(QVariantList{QVariantMap{{"title", "يېڭى فىلىملار قوشۇلدى"}}});
+        backend.homeAdReply.always({Banner{{}, "长城往事", true}, Banner{{}, "b", false}});
+        backend.noticeReply.always({Notice{"يېڭى فىلىملار قوشۇلدى", {}}});
     }
 
     bool show(int w, int h)
@@ -161,7 +160,7 @@ void TstHomeZandu::homeAndCategoryViews()
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
 
     // Focus paging: card 25 of 40 at 7 columns asks nothing, 26 asks page 2 once.
-    r.catalogue.reportedPageCounts = {3};
+    r.catalogue.listReply.next(Titles::success({titles(40), 3}));
     s->loadCategory(1);
     QTRY_VERIFY(!s->loading());
     s->loadCategory(0);

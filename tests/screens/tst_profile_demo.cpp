@@ -33,8 +33,8 @@ public:
     QString iniString(const QString &key) const override { return m_auth.iniString(key); }
     QString appAbout() const override { return m_auth.appAbout(); }
     QList<QPair<QString, QString>> customerContacts() const override { return m_auth.customerContacts(); }
-    QCoro::Task<QVariantList> getHomeAd() override { return m_auth.getHomeAd(); }
-    QCoro::Task<QVariantList> getNotice() override { return m_auth.getNotice(); }
+    QCoro::Task<QList<Banner>> getHomeAd() override { return m_auth.getHomeAd(); }
+    QCoro::Task<QList<Notice>> getNotice() override { return m_auth.getNotice(); }
     QCoro::Task<QVariantMap> login(QString a, QString p) override { return m_auth.login(a, p); }
     QCoro::Task<QVariantMap> registerUser(QString u, QString p, std::optional<QString> i) override
     {

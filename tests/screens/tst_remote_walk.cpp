@@ -17,10 +17,12 @@
 #include "providers/app_provider.h"
 #include "screens/home/home_screen.h"
 #include "screens/screen_pages.h"
+#include "screens/update/update_dialog.h"
 #include "source_provider_kit.h"
 #include "test_http_server.h"
 #include "update/update_service.h"
 #include "utils/logging.h"
+#include "widgets/zandu/zd_source_picker.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -30,7 +32,7 @@ using namespace vorlu::test;
 
 namespace {
 
-using Titles = CatalogueResult<QList<VodModel>>;
+using Titles = CatalogueResult<ListPage>;
 using Categories = CatalogueResult<QList<CategoryModel>>;
 
 class FixedScheme : public ColorSchemeSource
@@ -115,10 +117,12 @@ struct WalkApp : AccountWindow
         context.settings = &*AccountWindow::settings;
         context.searchPort = &port;
         context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+        // The walk drives the real update dialog and source picker, as the root wires them.
+        context.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(context, page); };
+        context.pickZdSource = [this] { return showZdSourcePicker(context); };
         scripts.cacheInfoReply.always({4096, 3});
 
         FakeCatalogueApi &catalogue = services.catalogue;
-        catalogue.pages = 3;
         catalogue.categoriesReply.always(
             Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")},
                                  CategoryModel{QStringLiteral("2"), QStringLiteral("电视剧")},
@@ -128,7 +132,7 @@ struct WalkApp : AccountWindow
                                  CategoryModel{QStringLiteral("6"), QStringLiteral("体育")},
                                  CategoryModel{QStringLiteral("7"), QStringLiteral("少儿")},
                                  CategoryModel{QStringLiteral("8"), QStringLiteral("音乐")}}));
-        catalogue.listReply.always(Titles::success(titles(0, 24)));
+        catalogue.listReply.always(Titles::success({titles(0, 24), 3}));
         catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(series(12)));
         catalogue.filters.insert(
             QStringLiteral("1"),
@@ -141,10 +145,8 @@ struct WalkApp : AccountWindow
                          QStringLiteral("年份"),
                          {FilterValue{QStringLiteral("全部"), QString()},
                           FilterValue{QStringLiteral("2023"), QStringLiteral("2023")}}}});
-        backend.homeAdReply.always(QVariantList{
-            QVariantMap{{"name", "تارىم دەرياسى بويىدا"}, {"searchable", "1"}}, QVariantMap{{"name", "b"}}});
-        backend.noticeReply.always(QVariantList{
-            QVariantMap{{"title", "يېڭى فىلىملار قوشۇلدى"}, {"content", "ھەر ھەپتە يېڭى فىلىم قوشۇلىدۇ."}}});
+        backend.homeAdReply.always({Banner{{}, "تارىم دەرياسى بويىدا", true}, Banner{{}, "b", false}});
+        backend.noticeReply.always({Notice{"يېڭى فىلىملار قوشۇلدى", "ھەر ھەپتە يېڭى فىلىم قوشۇلىدۇ."}});
 
         for (const char *name : {"Demo", "Mirror", "Script"}) {
             const SourceModel s = source(QString::fromLatin1(name));
@@ -880,11 +882,11 @@ void TstRemoteWalk::dialogs_data()
 void TstRemoteWalk::dialogs()
 {
     walkRow([](WalkApp &app) {
-        QVariantList notices;
+        QList<Notice> notices;
         for (int i = 0; i < 12; ++i)
-            notices << QVariantMap{{"title", QStringLiteral("ئۇقتۇرۇش %1").arg(i + 1)},
-                                   {"content", QStringLiteral("يېڭى فىلىملار ۋە قىسىملار قوشۇلدى؛ "
-                                                              "تەپسىلاتىنى باشبەتتىن كۆرۈڭ.")}};
+            notices << Notice{QStringLiteral("ئۇقتۇرۇش %1").arg(i + 1),
+                              QStringLiteral("يېڭى فىلىملار ۋە قىسىملار قوشۇلدى؛ "
+                                             "تەپسىلاتىنى باشبەتتىن كۆرۈڭ.")};
         app.backend.noticeReply.always(notices);
         // Another source has the same title.
         VodModel other = series(12);

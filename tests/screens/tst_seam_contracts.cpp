@@ -104,26 +104,24 @@ void TstSeamContracts::catalogue()
         // Category 1 has three pages of two titles.
         api.setCurrentSource(source(QStringLiteral("S"), good));
         fake.listReply.next(
-            CatalogueResult<QList<VodModel>>::success({title("1", good, "S"), title("2", good, "S")}));
-        fake.reportedPageCounts << 3;
+            CatalogueResult<ListPage>::success({{title("1", good, "S"), title("2", good, "S")}, 3}));
         const auto page = runTask(api.getList(2, {}, QStringLiteral("1")));
         QVERIFY(page.ok());
-        QCOMPARE(page.value.size(), 2);
-        QCOMPARE(api.pageCount(), 3);
+        QCOMPARE(page.value.videos.size(), 2);
+        QCOMPARE(page.value.pageCount, std::optional(3));
     } else if (rule == QLatin1String("empty page beyond 1")) {
         // An empty page beyond page 1 becomes the page count.
         api.setCurrentSource(source(QStringLiteral("S"), good));
-        fake.listReply.next(CatalogueResult<QList<VodModel>>::success({}));
-        fake.reportedPageCounts << 5;
+        fake.listReply.next(CatalogueResult<ListPage>::success({{}, 5}));
         const auto page = runTask(api.getList(5, {}, QStringLiteral("1")));
         QVERIFY(page.ok());
-        QVERIFY(page.value.isEmpty());
-        QCOMPARE(api.pageCount(), 5);
+        QVERIFY(page.value.videos.isEmpty());
+        QCOMPARE(page.value.pageCount, std::optional(5));
     } else if (rule == QLatin1String("wrong shape fails")) {
         // A `list` that is not a list: the read fails with the error's text (the Part's "raises").
         const QString bad = real ? r.catalogue->shape(QStringLiteral("list-not-list")) : good;
         api.setCurrentSource(source(QStringLiteral("S"), bad));
-        fake.listReply.next(CatalogueResult<QList<VodModel>>::failure(QStringLiteral("list is not a list")));
+        fake.listReply.next(CatalogueResult<ListPage>::failure(QStringLiteral("list is not a list")));
         const auto page = runTask(api.getList(1));
         QVERIFY(page.failed);
         QVERIFY(!page.error.isEmpty());
@@ -229,14 +227,17 @@ void TstSeamContracts::backend()
     } else {
         // The fake answers what the contract says the real one answers.
         const QVariant value = QJsonDocument::fromJson(expected.toUtf8()).toVariant();
-        fake.noticeReply.next(value.toList());
+        fake.noticeReply.next(Notice::listFrom(OJson::parse(expected.toStdString())));
         fake.qrStatusReply.next(value.toMap());
         fake.loginReply.next(value.toMap());
     }
     QVariant answer;
-    if (op == QLatin1String("notice"))
-        answer = runTask(backend.getNotice());
-    else if (op == QLatin1String("qrStatus"))
+    if (op == QLatin1String("notice")) {
+        QVariantList rows;
+        for (const Notice &n : runTask(backend.getNotice()))
+            rows << QVariantMap{{QStringLiteral("content"), n.content}, {QStringLiteral("title"), n.title}};
+        answer = rows;
+    } else if (op == QLatin1String("qrStatus"))
         answer = runTask(backend.qrStatus(QStringLiteral("q1")));
     else
         answer = runTask(backend.login(QStringLiteral("u"), QStringLiteral("p")));

@@ -72,18 +72,19 @@ private Q_SLOTS:
 
         const auto first = await(m_api->getList(1, {}, QStringLiteral("1")));
         QVERIFY(first.ok());
-        QCOMPARE(first.value.size(), 3);
-        QCOMPARE(m_api->pageCount(), 2);
-        QCOMPARE(first.value[0].vodName, QStringLiteral("Tengritagh Tales"));
-        QCOMPARE(first.value[0].vodPic, m_server.url(QStringLiteral("/demo/spider/site/img/101.jpg")));
-        QCOMPARE(first.value[0].sourceApiUrl, m_source.api);
-        QCOMPARE(first.value[0].sourceName, m_source.name);
+        const QList<VodModel> &titles = first.value.videos;
+        QCOMPARE(titles.size(), 3);
+        QCOMPARE(first.value.pageCount, std::optional(2));
+        QCOMPARE(titles[0].vodName, QStringLiteral("Tengritagh Tales"));
+        QCOMPARE(titles[0].vodPic, m_server.url(QStringLiteral("/demo/spider/site/img/101.jpg")));
+        QCOMPARE(titles[0].sourceApiUrl, m_source.api);
+        QCOMPARE(titles[0].sourceName, m_source.name);
         const auto second = await(m_api->getList(2, {}, QStringLiteral("1")));
-        QCOMPARE(second.value.size(), 1);
-        QCOMPARE(second.value[0].vodId, QStringLiteral("104"));
+        QCOMPARE(second.value.videos.size(), 1);
+        QCOMPARE(second.value.videos[0].vodId, QStringLiteral("104"));
 
         const auto home = await(m_api->getList(1));
-        QCOMPARE(home.value.size(), 4);
+        QCOMPARE(home.value.videos.size(), 4);
     }
 
     void detailAndPlay()

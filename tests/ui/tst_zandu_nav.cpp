@@ -24,16 +24,16 @@ class NoticeSource : public QObject
 {
     Q_OBJECT
 public:
-    QVariantList answer;
+    QList<Notice> answer;
     bool hold = false;
     int calls = 0;
 
-    QCoro::Task<QVariantList> get()
+    QCoro::Task<QList<Notice>> get()
     {
         ++calls;
         if (hold)
             co_await qCoro(this, &NoticeSource::released);
-        co_return QVariantList(answer); // a copy: QCoro moves from a returned member
+        co_return QList<Notice>(answer); // a copy: QCoro moves from a returned member
     }
     void release() { Q_EMIT released(); }
 
@@ -41,14 +41,9 @@ Q_SIGNALS:
     void released();
 };
 
-QVariantMap notice(const QVariant &title, const QVariant &content)
+Notice notice(const QString &title, const QString &content)
 {
-    QVariantMap m;
-    if (title.isValid())
-        m.insert(QStringLiteral("title"), title);
-    if (content.isValid())
-        m.insert(QStringLiteral("content"), content);
-    return m;
+    return Notice{title, content};
 }
 
 struct Fixture : UiFixture
@@ -158,20 +153,19 @@ void TstZanduNav::navTargetText()
 // The first notice's title unless blank, else its content; kept untrimmed; blank gives none.
 void TstZanduNav::noticeText_data()
 {
-    QTest::addColumn<QVariantList>("list");
+    QTest::addColumn<QList<Notice>>("list");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("title of spaces, content abc") << QVariantList{notice("   ", "abc")} << "abc";
-    QTest::newRow("title with spaces kept") << QVariantList{notice(" t ", "abc")} << " t ";
-    QTest::newRow("both blank") << QVariantList{notice(" ", "  ")} << kNoNotice;
-    QTest::newRow("no title, no content") << QVariantList{notice({}, {})} << kNoNotice;
-    QTest::newRow("number title") << QVariantList{notice(42, "x")} << "42";
-    QTest::newRow("only the first counts") << QVariantList{notice("", ""), notice("b", "c")} << kNoNotice;
-    QTest::newRow("empty list") << QVariantList{} << kNoNotice;
+    QTest::newRow("title of spaces, content abc") << QList<Notice>{notice("   ", "abc")} << "abc";
+    QTest::newRow("title with spaces kept") << QList<Notice>{notice(" t ", "abc")} << " t ";
+    QTest::newRow("both blank") << QList<Notice>{notice(" ", "  ")} << kNoNotice;
+    QTest::newRow("no title, no content") << QList<Notice>{notice({}, {})} << kNoNotice;
+    QTest::newRow("only the first counts") << QList<Notice>{notice("", ""), notice("b", "c")} << kNoNotice;
+    QTest::newRow("empty list") << QList<Notice>{} << kNoNotice;
 }
 
 void TstZanduNav::noticeText()
 {
-    QFETCH(QVariantList, list);
+    QFETCH(QList<Notice>, list);
     QFETCH(QString, shown);
     Fixture f;
     f.notices.answer = list;
@@ -205,7 +199,7 @@ void TstZanduNav::noticeFetchedOncePerRun()
 void TstZanduNav::noticeFailureStillMarksRequested()
 {
     Fixture f;
-    f.context.getNotice = []() -> QCoro::Task<QVariantList> {
+    f.context.getNotice = []() -> QCoro::Task<QList<Notice>> {
         throw std::runtime_error("offline");
         co_return {};
     };
@@ -251,16 +245,16 @@ void TstZanduNav::givenTextNeverFetches()
 // the empty text after a failure; "تامام" has the focus and closes it.
 void TstZanduNav::defaultActivationShowsDialog_data()
 {
-    QTest::addColumn<QVariantList>("list");
+    QTest::addColumn<QList<Notice>>("list");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("two notices") << QVariantList{notice("بىرىنچى", "<b>a</b>"), notice({}, "ئىككىنچى")}
+    QTest::newRow("two notices") << QList<Notice>{notice("بىرىنچى", "<b>a</b>"), notice({}, "ئىككىنچى")}
                                  << QStringList{"بىرىنچى|<b>a</b>", "|ئىككىنچى"};
-    QTest::newRow("failed fetch") << QVariantList{} << QStringList{};
+    QTest::newRow("failed fetch") << QList<Notice>{} << QStringList{};
 }
 
 void TstZanduNav::defaultActivationShowsDialog()
 {
-    QFETCH(QVariantList, list);
+    QFETCH(QList<Notice>, list);
     QFETCH(QStringList, rows);
     Fixture f;
     f.notices.answer = list;

@@ -5,16 +5,6 @@
 
 namespace vorlu {
 
-namespace {
-
-// A present value: not missing and not a JSON null.
-bool present(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() && value.metaType().id() != QMetaType::Nullptr;
-}
-
-} // namespace
-
 bool isAllValue(const QString &value)
 {
     return value.isEmpty() || value == QLatin1String("0");
@@ -53,32 +43,6 @@ bool meravChipChosen(const QString &key, const QString &value, const QVariantMap
 double marqueeAlignment(double t)
 {
     return 1.0 - 2.0 * t;
-}
-
-QString bannerImage(const QVariantMap &banner)
-{
-    for (const char *key : {"extend", "image", "img", "pic", "url"}) {
-        const QVariant value = banner.value(QLatin1String(key));
-        if (!present(value))
-            continue;
-        if (value.metaType().id() != QMetaType::QString)
-            return {};
-        return value.toString();
-    }
-    return {};
-}
-
-QString bannerName(const QVariantMap &banner)
-{
-    const QVariant name = banner.value(QStringLiteral("name"));
-    return present(name) ? name.toString() : QString();
-}
-
-bool bannerTappable(const QVariantMap &banner)
-{
-    const QVariant searchable = banner.value(QStringLiteral("searchable"));
-    const QString text = present(searchable) ? searchable.toString() : QString();
-    return text == QLatin1String("1") && !bannerName(banner).isEmpty();
 }
 
 std::pair<double, double> bannerPageEffect(double d)

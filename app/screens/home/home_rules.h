@@ -1,6 +1,5 @@
-// The home screen's pure rules: labels, the filter chips' choice, the banner record's image and
-// tap, the pager's page effect, the notice strip's motion, the grid cell tags, the foot line,
-// the ban dialog's body and the Back decision of both layouts.
+// The home screen's pure rules: labels, the filter chips' choice, the pager's page effect, the notice strip's
+// motion, the grid cell tags, the foot line, the ban dialog's body and the Back decision of both layouts.
 #pragma once
 
 #include "models/vod_model.h"
@@ -27,13 +26,6 @@ bool meravChipChosen(const QString &key, const QString &value, const QVariantMap
 
 // The notice strip's horizontal alignment (-1 left .. 1 right) at animation time t in 0 .. 1.
 double marqueeAlignment(double t);
-
-// A banner's image address: the first present key of extend, image, img, pic, url, used only
-// when it is a non-empty text; "" means the fallback picture.
-QString bannerImage(const QVariantMap &banner);
-// Whether a tap on the banner opens the search with its name.
-bool bannerTappable(const QVariantMap &banner);
-QString bannerName(const QVariantMap &banner);
 
 // The banner pager's page look at distance d from the current position: (opacity, scale).
 std::pair<double, double> bannerPageEffect(double d);

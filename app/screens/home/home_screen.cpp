@@ -11,13 +11,15 @@
 #include "providers/user_provider.h"
 #include "screens/screen_pages.h"
 #include "screens/shared/time_text.h"
-#include "screens/update/update_dialog.h"
 #include "scripting/script_cache_api.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zandu_nav.h"
-#include "widgets/zandu/zd_source_picker.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHome, "vorlu.screens.home")
 
 namespace vorlu {
 
@@ -66,22 +68,6 @@ HomeScreenState::~HomeScreenState() = default;
 void HomeScreenState::ready()
 {
     ScreenContext &ctx = *context();
-    if (!startupUpdateCheck) {
-        const QPointer<ScreenContext> kept(&ctx);
-        const QPointer<QQuickItem> page(item());
-        startupUpdateCheck = [kept, page] {
-            if (kept && page)
-                checkUpdateOnStartup(*kept, page);
-        };
-    }
-    if (!sourcePicker) {
-        const QPointer<ScreenContext> kept(&ctx);
-        sourcePicker = [kept]() -> QCoro::Task<std::optional<bool>> {
-            if (!kept)
-                co_return std::nullopt;
-            co_return co_await showZdSourcePicker(*kept);
-        };
-    }
     if (ctx.lifecycle)
         m_lifecycleLink = connect(ctx.lifecycle, &AppLifecycle::stateChanged, this,
                                   [this](AppLifecycle::State state) { onLifecycle(int(state)); });
@@ -128,8 +114,8 @@ void HomeScreenState::afterFirstFrame()
         m_updateDelay->setSingleShot(true);
         m_updateDelay->setInterval(kUpdateDelayMs);
         connect(m_updateDelay, &ClockTimer::timeout, this, [this] {
-            if (isShown() && startupUpdateCheck)
-                startupUpdateCheck();
+            if (isShown() && context()->startupUpdateCheck)
+                context()->startupUpdateCheck(item());
         });
         m_updateDelay->start();
     }
@@ -195,22 +181,22 @@ QCoro::Task<void> HomeScreenState::initData()
 
 void HomeScreenState::loadData()
 {
-    startDetached(loadDataTask());
+    startDetached(loadGrid(GridLoad::Full));
 }
 
 void HomeScreenState::loadCategory(int index)
 {
-    startDetached(loadCategoryTask(index));
+    startDetached(loadGrid(GridLoad::Category, index));
 }
 
 void HomeScreenState::loadMore()
 {
-    startDetached(loadMoreTask());
+    startDetached(loadGrid(GridLoad::More));
 }
 
 void HomeScreenState::reloadWithFilters()
 {
-    startDetached(reloadWithFiltersTask());
+    startDetached(loadGrid(GridLoad::Filters));
 }
 
 void HomeScreenState::refresh()
@@ -225,183 +211,126 @@ QCoro::Task<void> HomeScreenState::refreshTask()
     m_refreshing = true;
     Q_EMIT changed();
     const LifetimeGuard alive = guard();
-    co_await loadDataTask();
+    co_await loadGrid(GridLoad::Full);
     if (!alive)
         co_return;
     m_refreshing = false;
     Q_EMIT changed();
 }
 
-QCoro::Task<void> HomeScreenState::loadDataTask()
+// Every grid load: a full load asks for the categories first, then one list page is asked
+// for. Only the latest load (one generation for all) applies its answer and turns `loading`
+// off; a failure of the first page sets the error text, a later page's is logged and the
+// next paging trigger asks for that page again.
+QCoro::Task<void> HomeScreenState::loadGrid(GridLoad kind, int index)
 {
     if (!isShown())
         co_return;
+    if ((kind == GridLoad::Category && index == m_selectedCategory)
+        || (kind == GridLoad::More && (m_loading || m_page >= m_pageCount)))
+        co_return;
     CatalogueApi *api = context()->catalogue;
+    if (!api) {
+        if (kind == GridLoad::Full) {
+            ++m_gridGeneration;
+            m_loading = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
     const quint64 generation = ++m_gridGeneration;
+    std::optional<QString> typeId;
+    catalogue::FilterChoices filters;
+    int page = 1;
+    switch (kind) {
+    case GridLoad::Full:
+        break;
+    case GridLoad::Category:
+        if (index >= 0 && index < m_categories.size())
+            typeId = m_categories[index].typeId;
+        m_selectedCategory = index;
+        m_page = 1;
+        m_selectedFilters.clear();
+        setFilterGroups(api->filtersFor(typeId));
+        break;
+    case GridLoad::Filters:
+        typeId = currentTypeId();
+        filters = filterChoices();
+        m_page = 1;
+        break;
+    case GridLoad::More:
+        typeId = currentTypeId();
+        filters = filterChoices();
+        page = m_page + 1;
+        break;
+    }
     m_loading = true;
     Q_EMIT changed();
-    if (!api) {
-        m_loading = false;
-        Q_EMIT changed();
-        co_return;
-    }
+
     const LifetimeGuard alive = guard();
     CatalogueResult<QList<CategoryModel>> categories;
-    CatalogueResult<QList<VodModel>> list;
-    std::optional<QString> typeId;
-    int selected = -1;
-    std::exception_ptr error;
-    try {
-        if (SourceProvider *sources = context()->sources; sources && sources->selectedSource())
-            api->setCurrentSource(*sources->selectedSource());
-        categories = co_await api->getCategories();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!alive || generation != m_gridGeneration)
-        co_return;
-    if (error)
-        categories = CatalogueResult<QList<CategoryModel>>::failure(errorOf(error));
-    if (categories.ok()) {
-        if (!categories.value.isEmpty()) {
-            selected = 0;
-            typeId = categories.value.first().typeId;
-        }
+    int selected = m_selectedCategory;
+    if (kind == GridLoad::Full) {
         try {
-            list = co_await api->getList(1, m_sortOrder, typeId.value_or(QString()), {});
+            if (SourceProvider *sources = context()->sources; sources && sources->selectedSource())
+                api->setCurrentSource(*sources->selectedSource());
+            categories = co_await api->getCategories();
         } catch (...) {
-            error = std::current_exception();
+            categories = CatalogueResult<QList<CategoryModel>>::failure(errorOf(std::current_exception()));
         }
         if (!alive || generation != m_gridGeneration)
             co_return;
-        if (error)
-            list = CatalogueResult<QList<VodModel>>::failure(errorOf(error));
+        selected = categories.value.isEmpty() ? -1 : 0;
+        if (!categories.value.isEmpty())
+            typeId = categories.value.first().typeId;
     }
-    const QString failure = categories.failed ? categories.error : list.failed ? list.error : QString();
+    CatalogueResult<ListPage> list;
+    if (categories.ok()) {
+        try {
+            list = co_await api->getList(page, m_sortOrder, typeId.value_or(QString()), filters);
+        } catch (...) {
+            list = CatalogueResult<ListPage>::failure(errorOf(std::current_exception()));
+        }
+        if (!alive || generation != m_gridGeneration)
+            co_return;
+    }
+    m_loading = false;
     if (categories.failed || list.failed) {
-        m_loading = false;
-        m_errorText = failure;
+        const QString failure = categories.failed ? categories.error : list.error;
+        if (page == 1) {
+            m_errorText = failure;
+            m_failedLoad = kind;
+        } else {
+            qCWarning(lcHome).noquote() << "page" << page << "not loaded:" << failure;
+        }
         Q_EMIT changed();
         co_return;
     }
-    readPageCount();
-    setCategories(std::move(categories.value));
-    setVideos(std::move(list.value));
-    m_loading = false;
+
+    if (list.value.pageCount)
+        m_pageCount = *list.value.pageCount;
     m_errorText.reset();
-    m_page = 1;
-    m_selectedCategory = selected;
-    m_selectedFilters.clear();
-    setFilterGroups(api->filtersFor(typeId));
-    Q_EMIT changed();
-}
-
-QCoro::Task<void> HomeScreenState::loadCategoryTask(int index)
-{
-    if (!isShown() || index == m_selectedCategory)
-        co_return;
-    CatalogueApi *api = context()->catalogue;
-    if (!api)
-        co_return;
-    const std::optional<QString> typeId = index >= 0 && index < m_categories.size()
-                                              ? std::optional(m_categories[index].typeId)
-                                              : std::nullopt;
-    const quint64 generation = ++m_gridGeneration;
-    m_loading = true;
-    m_selectedCategory = index;
-    m_page = 1;
-    m_selectedFilters.clear();
-    setFilterGroups(api->filtersFor(typeId));
-    Q_EMIT changed();
-    const LifetimeGuard alive = guard();
-    CatalogueResult<QList<VodModel>> list;
-    std::exception_ptr error;
-    try {
-        list = co_await api->getList(1, m_sortOrder, typeId.value_or(QString()), {});
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!alive || generation != m_gridGeneration)
-        co_return;
-    if (error)
-        list = CatalogueResult<QList<VodModel>>::failure(errorOf(error));
-    m_loading = false;
-    if (list.failed) {
-        m_errorText = list.error;
-        Q_EMIT changed();
-        co_return;
-    }
-    readPageCount();
-    setVideos(std::move(list.value));
-    m_errorText.reset();
-    m_page = 1;
-    Q_EMIT changed();
-    Q_EMIT gridToTop(false);
-}
-
-QCoro::Task<void> HomeScreenState::loadMoreTask()
-{
-    if (!isShown() || m_loading || m_page >= m_pageCount)
-        co_return;
-    CatalogueApi *api = context()->catalogue;
-    if (!api)
-        co_return;
-    const quint64 generation = ++m_gridGeneration;
-    const int next = m_page + 1;
-    m_loading = true;
-    Q_EMIT changed();
-    const LifetimeGuard alive = guard();
-    CatalogueResult<QList<VodModel>> list;
-    bool thrown = false;
-    try {
-        list = co_await api->getList(next, m_sortOrder, currentTypeId().value_or(QString()), filterChoices());
-    } catch (...) {
-        thrown = true;
-    }
-    if (!alive || generation != m_gridGeneration)
-        co_return;
-    m_loading = false;
-    if (!thrown && list.ok()) {
-        readPageCount();
-        m_page = next;
-        appendVideos(list.value);
+    m_failedLoad.reset();
+    switch (kind) {
+    case GridLoad::Full:
+        setCategories(std::move(categories.value));
+        m_selectedCategory = selected;
+        m_selectedFilters.clear();
+        setFilterGroups(api->filtersFor(typeId));
+        [[fallthrough]];
+    case GridLoad::Category:
+    case GridLoad::Filters:
+        setVideos(std::move(list.value.videos));
+        m_page = 1;
+        break;
+    case GridLoad::More:
+        m_page = page;
+        appendVideos(list.value.videos);
+        break;
     }
     Q_EMIT changed();
-}
-
-QCoro::Task<void> HomeScreenState::reloadWithFiltersTask()
-{
-    if (!isShown())
-        co_return;
-    CatalogueApi *api = context()->catalogue;
-    if (!api)
-        co_return;
-    const quint64 generation = ++m_gridGeneration;
-    m_loading = true;
-    m_page = 1;
-    Q_EMIT changed();
-    const LifetimeGuard alive = guard();
-    CatalogueResult<QList<VodModel>> list;
-    bool thrown = false;
-    try {
-        list = co_await api->getList(1, m_sortOrder, currentTypeId().value_or(QString()), filterChoices());
-    } catch (...) {
-        thrown = true;
-    }
-    if (!alive || generation != m_gridGeneration)
-        co_return;
-    m_loading = false;
-    if (!thrown && list.ok()) {
-        readPageCount();
-        setVideos(std::move(list.value));
-    }
-    Q_EMIT changed();
-}
-
-void HomeScreenState::readPageCount()
-{
-    if (CatalogueApi *api = context()->catalogue)
-        m_pageCount = api->pageCount();
+    if (kind == GridLoad::Category)
+        Q_EMIT gridToTop(false);
 }
 
 std::optional<QString> HomeScreenState::currentTypeId() const
@@ -601,10 +530,10 @@ QUrl HomeScreenState::pageAddress(const QString &name) const
 
 void HomeScreenState::tapBanner(int row)
 {
-    if (!isShown() || row < 0 || row >= m_banners.size() || !bannerTappable(m_banners[row]))
+    if (!isShown() || row < 0 || row >= m_banners.size() || !m_banners[row].tappable())
         return;
     pushScreenPage(*context(), QStringLiteral("search"),
-                   {{QStringLiteral("initialKeyword"), bannerName(m_banners[row])}});
+                   {{QStringLiteral("initialKeyword"), m_banners[row].name}});
 }
 
 // ---- Banners, notice, continue row, clock -------------------------------------------------------
@@ -614,7 +543,7 @@ QCoro::Task<void> HomeScreenState::loadBanners()
     BackendApi *backend = context()->backend;
     const LifetimeGuard alive = guard();
     if (backend) {
-        QVariantList list;
+        QList<Banner> list;
         try {
             list = co_await backend->getHomeAd();
         } catch (...) {
@@ -623,15 +552,12 @@ QCoro::Task<void> HomeScreenState::loadBanners()
         if (!alive)
             co_return;
         if (!list.isEmpty()) {
-            m_banners.clear();
+            m_banners = std::move(list);
             QList<QVariantMap> rows;
-            for (const QVariant &entry : std::as_const(list)) {
-                const QVariantMap banner = entry.toMap();
-                m_banners.append(banner);
-                rows.append({{QStringLiteral("image"), bannerImage(banner)},
-                             {QStringLiteral("tappable"), bannerTappable(banner)},
-                             {QStringLiteral("name"), bannerName(banner)}});
-            }
+            for (const Banner &banner : std::as_const(m_banners))
+                rows.append({{QStringLiteral("image"), banner.image},
+                             {QStringLiteral("tappable"), banner.tappable()},
+                             {QStringLiteral("name"), banner.name}});
             m_bannerModel.replace(std::move(rows));
             Q_EMIT changed();
         }
@@ -682,11 +608,11 @@ void HomeScreenState::setBannerIndex(int index)
     Q_EMIT bannerIndexChanged();
 }
 
-QCoro::Task<std::optional<QVariantList>> HomeScreenState::fetchNotices()
+QCoro::Task<std::optional<QList<Notice>>> HomeScreenState::fetchNotices()
 {
     const auto fetch = context()->getNotice;
     BackendApi *backend = context()->backend;
-    QVariantList list;
+    QList<Notice> list;
     try {
         if (fetch)
             list = co_await fetch();
@@ -701,7 +627,7 @@ QCoro::Task<std::optional<QVariantList>> HomeScreenState::fetchNotices()
 QCoro::Task<void> HomeScreenState::loadNotice()
 {
     const LifetimeGuard alive = guard();
-    const std::optional<QVariantList> list = co_await fetchNotices();
+    const std::optional<QList<Notice>> list = co_await fetchNotices();
     if (!alive || !list)
         co_return;
     const QString text = noticeTextOf(*list);
@@ -720,7 +646,7 @@ void HomeScreenState::showNoticeDialog()
 QCoro::Task<void> HomeScreenState::showNoticeTask()
 {
     const LifetimeGuard alive = guard();
-    const std::optional<QVariantList> list = co_await fetchNotices();
+    const std::optional<QList<Notice>> list = co_await fetchNotices();
     if (!alive || !list)
         co_return;
     vorlu::showNoticeDialog(*context(), *list);
@@ -898,6 +824,11 @@ void HomeScreenState::retryLoad()
         startDetached(initData());
         return;
     }
+    // A failed filter reload is asked for again with its filters.
+    if (m_failedLoad == GridLoad::Filters) {
+        reloadWithFilters();
+        return;
+    }
     if (m_selectedCategory >= 0 && !m_categories.isEmpty()) {
         const int index = m_selectedCategory;
         m_selectedCategory = -1;
@@ -1025,14 +956,15 @@ void HomeScreenState::openZanduTarget(int target)
 
 void HomeScreenState::pickSource()
 {
-    if (isShown() && sourcePicker)
+    if (isShown() && context()->pickZdSource)
         startDetached(pickSourceTask());
 }
 
 QCoro::Task<void> HomeScreenState::pickSourceTask()
 {
     const LifetimeGuard alive = guard();
-    const std::optional<bool> chosen = co_await sourcePicker();
+    const auto pick = context()->pickZdSource;
+    const std::optional<bool> chosen = co_await pick();
     if (!alive || !chosen.value_or(false))
         co_return;
     m_homeView = true;

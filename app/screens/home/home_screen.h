@@ -7,6 +7,8 @@
 #pragma once
 
 #include "catalogue/catalogue_backends.h"
+#include "models/banner_model.h"
+#include "models/notice_model.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
 #include "screens/home/home_rules.h"
@@ -197,10 +199,6 @@ public:
     Q_INVOKABLE double bannerOpacity(double d) const;
     Q_INVOKABLE double bannerScale(double d) const;
 
-    // The start-up update check and the Zandu source picker (replaced by tests).
-    std::function<void()> startupUpdateCheck;
-    std::function<QCoro::Task<std::optional<bool>>()> sourcePicker;
-
 Q_SIGNALS:
     void changed();
     void bannerIndexChanged();
@@ -222,16 +220,16 @@ protected:
     void disposing() override;
 
 private:
+    // The grid loads: all (categories and the first page), one category's first page, the
+    // first page with the chosen filters, the next page.
+    enum class GridLoad { Full, Category, Filters, More };
     QCoro::Task<void> initData();
-    QCoro::Task<void> loadDataTask();
-    QCoro::Task<void> loadCategoryTask(int index);
-    QCoro::Task<void> loadMoreTask();
-    QCoro::Task<void> reloadWithFiltersTask();
+    QCoro::Task<void> loadGrid(GridLoad kind, int index = -1);
     QCoro::Task<void> refreshTask();
     QCoro::Task<void> loadBanners();
     QCoro::Task<void> loadNotice();
     // The notices from the context's source, else the backend; none when the request threw.
-    QCoro::Task<std::optional<QVariantList>> fetchNotices();
+    QCoro::Task<std::optional<QList<Notice>>> fetchNotices();
     QCoro::Task<void> loadContinueWatching();
     QCoro::Task<void> openHistoryTask(HistoryItem item);
     QCoro::Task<void> showNoticeTask();
@@ -250,7 +248,6 @@ private:
     void setFilterGroups(QList<FilterGroup> groups);
     void setContinue(QList<HistoryItem> items);
     void updateHomeRow();
-    void readPageCount();
     void fillViewIfShort();
     void gridRowsChanged();
 
@@ -267,10 +264,11 @@ private:
     double m_gridViewHeight = 0;
     bool m_gridExtentStale = false;
     std::optional<QString> m_errorText;
+    std::optional<GridLoad> m_failedLoad; // the load whose failure set m_errorText
     QString m_sortOrder;
     QList<FilterGroup> m_filterGroups;
     QVariantMap m_selectedFilters;
-    QList<QVariantMap> m_banners;
+    QList<Banner> m_banners;
     int m_bannerIndex = 0;
     QString m_clockText;
     QString m_noticeText;

@@ -5,6 +5,8 @@
 // only those its state uses. GUI-thread only.
 #pragma once
 
+#include "models/notice_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,9 +15,12 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <qcorotask.h>
+
+class QQuickItem;
 
 namespace vorlu {
 
@@ -115,6 +120,12 @@ public:
     std::function<std::shared_ptr<LivePlayer>()> makeLivePlayer;
     std::function<std::shared_ptr<AppPlayer>()> makeReplayPlayer;
 
+    // The home page's start-up update check (given the home page) and the Zandu source picker
+    // (true when a source was chosen, none when it closed otherwise); set by the composition
+    // root, tests give fakes. Unset, the home checks nothing and offers no picker.
+    std::function<void(QQuickItem *page)> startupUpdateCheck;
+    std::function<QCoro::Task<std::optional<bool>>()> pickZdSource;
+
     // The page the splash screen replaces itself with (set by the composition root).
     QUrl homePage;
     // The detail page of a title (set by the composition root; the failure ladder's
@@ -127,9 +138,8 @@ public:
     Q_INVOKABLE void openDetailScreen(const QVariant &vod, int initialEpisode = 0,
                                       qint64 startPositionMs = 0);
 
-    // The backend's notices (maps with "title" and "content"), an empty list on any failure;
-    // the backend seam's when not set.
-    std::function<QCoro::Task<QVariantList>()> getNotice;
+    // The backend's notices, an empty list on any failure; the backend seam's when not set.
+    std::function<QCoro::Task<QList<Notice>>()> getNotice;
     // The run's notice cache, shared by every notice bar: the first notice's text once loaded,
     // and whether some bar has started loading it. Set at most once; never cleared.
     QString cachedNotice;

@@ -81,30 +81,21 @@ void ZdClockText::refresh()
         });
 }
 
-QString noticeTextOf(const QVariantList &notices)
+QString noticeTextOf(const QList<Notice> &notices)
 {
-    if (notices.isEmpty())
-        return {};
-    const QVariantMap first = notices.first().toMap();
-    const QVariant title = first.value(QStringLiteral("title"));
-    if (title.isValid() && !title.isNull() && !title.toString().trimmed().isEmpty())
-        return title.toString();
-    return first.value(QStringLiteral("content")).toString();
+    return notices.isEmpty() ? QString() : notices.first().line();
 }
 
-QVariantList noticeRows(const QVariantList &notices)
+QVariantList noticeRows(const QList<Notice> &notices)
 {
     QVariantList rows;
-    for (const QVariant &notice : notices) {
-        const QVariantMap map = notice.toMap();
-        rows.append(
-            QVariantMap{{QStringLiteral("title"), map.value(QStringLiteral("title")).toString()},
-                        {QStringLiteral("content"), map.value(QStringLiteral("content")).toString()}});
-    }
+    for (const Notice &notice : notices)
+        rows.append(QVariantMap{{QStringLiteral("title"), notice.title},
+                                {QStringLiteral("content"), notice.content}});
     return rows;
 }
 
-Route *showNoticeDialog(ScreenContext &context, const QVariantList &notices)
+Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices)
 {
     const QVariant ctx = QVariant::fromValue(&context);
     return context.navigator->open(
@@ -179,7 +170,7 @@ QCoro::Task<void> NoticeBarController::load(QPointer<ScreenContext> ctx)
     if (!ctx->getNotice)
         co_return;
     QPointer<NoticeBarController> self(this);
-    const QVariantList notices = co_await ctx->getNotice();
+    const QList<Notice> notices = co_await ctx->getNotice();
     const QString text = noticeTextOf(notices);
     if (!ctx || text.trimmed().isEmpty())
         co_return;
@@ -199,7 +190,7 @@ void NoticeBarController::activate()
 QCoro::Task<void> NoticeBarController::showDefault(QPointer<ScreenContext> ctx)
 {
     QPointer<NoticeBarController> self(this);
-    QVariantList notices;
+    QList<Notice> notices;
     if (ctx->getNotice)
         notices = co_await ctx->getNotice();
     if (!self || !self->barShown() || !ctx)

@@ -4,6 +4,8 @@
 // opener that the home screen uses too. GUI-thread only.
 #pragma once
 
+#include "models/notice_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -88,13 +90,13 @@ private:
     bool m_complete = false;
 };
 
-// The text a notice list gives: the first notice's "title" when it is not blank after
-// trimming, else its "content" (empty when absent); untrimmed. Empty for an empty list.
-QString noticeTextOf(const QVariantList &notices);
+// The text a notice list gives: the first notice's title when it is not blank after
+// trimming, else its content; untrimmed. Empty for an empty list.
+QString noticeTextOf(const QList<Notice> &notices);
 // The notices as the dialog shows them: maps of "title" and "content" as plain text.
-QVariantList noticeRows(const QVariantList &notices);
+QVariantList noticeRows(const QList<Notice> &notices);
 // Opens the notice dialog on the context's navigator (no notices: the empty text).
-Route *showNoticeDialog(ScreenContext &context, const QVariantList &notices);
+Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices);
 
 class NoticeBarController : public QObject, public QQmlParserStatus
 {

@@ -30,14 +30,11 @@ public:
     QStringList calls;
     std::optional<SourceModel> current;
     QString api;
-    int pages = 1;
     QSet<QString> jsApis;
     QHash<QString, QList<FilterGroup>> filters; // by type id
-    // The page counts the next list answers report, in order (pageCount() follows them).
-    QList<int> reportedPageCounts;
 
     FakeReply<CatalogueResult<QList<CategoryModel>>> categoriesReply;
-    FakeReply<CatalogueResult<QList<VodModel>>> listReply;
+    FakeReply<CatalogueResult<ListPage>> listReply;                  // each answer states its own page count
     FakeReply<CatalogueResult<std::optional<VodModel>>> detailReply; // all three detail calls
     FakeReply<CatalogueResult<QList<VodModel>>> searchReply;
     FakeReply<QList<LiveChannel>> liveReply;
@@ -45,7 +42,6 @@ public:
 
     const std::optional<SourceModel> &currentSource() const override { return current; }
     const QString &currentApi() const override { return api; }
-    int pageCount() const override { return pages; }
     void setCurrentSource(const SourceModel &source) override
     {
         calls << callText(QStringLiteral("setCurrentSource"), {source.name});
@@ -63,15 +59,13 @@ public:
     {
         return typeId ? filters.value(*typeId) : QList<FilterGroup>();
     }
-    QCoro::Task<CatalogueResult<QList<VodModel>>> getList(int page, QString sort, QString typeId,
-                                                          FilterChoices choices) override
+    QCoro::Task<CatalogueResult<ListPage>> getList(int page, QString sort, QString typeId,
+                                                   FilterChoices choices) override
     {
         QStringList f;
         for (const auto &[k, v] : choices)
             f << k + QLatin1Char('=') + v;
         calls << callText(QStringLiteral("getList"), {QString::number(page), sort, typeId, f.join('&')});
-        if (!reportedPageCounts.isEmpty())
-            pages = reportedPageCounts.takeFirst();
         return listReply.take();
     }
     QCoro::Task<CatalogueResult<std::optional<VodModel>>> getDetail(QString id) override
@@ -118,7 +112,9 @@ public:
     QList<QPair<QString, QString>> contacts;
 
     FakeReply<std::optional<OJson>> iniReply;
-    FakeReply<QVariantList> homeAdReply, noticeReply, messagesReply;
+    FakeReply<QList<Banner>> homeAdReply;
+    FakeReply<QList<Notice>> noticeReply;
+    FakeReply<QVariantList> messagesReply;
     FakeReply<QVariantMap> loginReply, registerReply, qrCreateReply, qrStatusReply, alterNameReply,
         avatarReply, checkInReply, clockReply, feedbackReply;
 
@@ -130,11 +126,11 @@ public:
     QString appAbout() const override { return iniString(QStringLiteral("app_about")); }
     QList<QPair<QString, QString>> customerContacts() const override { return contacts; }
 
-    QCoro::Task<QVariantList> getHomeAd() override
+    QCoro::Task<QList<Banner>> getHomeAd() override
     {
         return record(QStringLiteral("getHomeAd"), {}, homeAdReply);
     }
-    QCoro::Task<QVariantList> getNotice() override
+    QCoro::Task<QList<Notice>> getNotice() override
     {
         return record(QStringLiteral("getNotice"), {}, noticeReply);
     }
