@@ -7,6 +7,9 @@
 // (default 3).
 #include "screen_churn_rig.h"
 
+#include <link.h>
+
+#include <dlfcn.h>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -19,15 +22,41 @@ namespace {
 
 constexpr int kWarmUpRounds = 2;
 
-// What `after` has more and less of than `before`, for the message of a failed comparison.
-QString difference(QStringList before, QStringList after)
+// What `after` has more of than `before`, and (in `gone`) what it has less of.
+QStringList added(QStringList before, const QStringList &after, QStringList *gone = nullptr)
 {
-    QStringList added;
-    for (const QString &item : std::as_const(after)) {
+    QStringList more;
+    for (const QString &item : after) {
         if (!before.removeOne(item))
-            added << item;
+            more << item;
     }
-    return QStringLiteral("added [%1], gone [%2]").arg(added.join(u','), before.join(u','));
+    if (gone)
+        *gone = before;
+    return more;
+}
+
+// What `after` has more and less of than `before`, for the message of a failed comparison.
+QString difference(const QStringList &before, const QStringList &after)
+{
+    QStringList gone;
+    const QStringList more = added(before, after, &gone);
+    return QStringLiteral("added [%1], gone [%2]").arg(more.join(u','), gone.join(u','));
+}
+
+// The GL driver (Mesa's *_dri.so) is unloaded when the display closes, before the leak checker
+// runs at exit, so what the driver keeps for the process would be reported from an unknown
+// module that no suppression can name. Keeping it mapped lets the sanitizer run's suppression
+// for the driver apply; our own allocations are checked as before.
+void keepGraphicsDriverMapped()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const QByteArray path(info->dlpi_name);
+            if (path.endsWith("_dri.so"))
+                dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -103,15 +132,19 @@ void TstScreenChurn::roundsKeepNothing()
                             .arg(warm.threads)
                             .arg(after.threads)
                             .arg(difference(warmThreads, ScreenChurnRig::threadNames()))));
-    QVERIFY2(after.descriptors == warm.descriptors,
+    // A descriptor the warm-up still had open may close late (a connection of the warm-up's
+    // last player); what counts is that the rounds opened none that stays.
+    const QStringList descriptors = ScreenChurnRig::descriptorTargets();
+    QVERIFY2(added(warmDescriptors, descriptors).isEmpty() && after.descriptors <= warm.descriptors,
              qPrintable(QStringLiteral("descriptors %1 → %2: %3")
                             .arg(warm.descriptors)
                             .arg(after.descriptors)
-                            .arg(difference(warmDescriptors, ScreenChurnRig::descriptorTargets()))));
+                            .arg(difference(warmDescriptors, descriptors))));
 }
 
 void TstScreenChurn::cleanupTestCase()
 {
+    keepGraphicsDriverMapped();
     m_rig.reset();
     QCOMPARE(MpvCore::liveHandles(), 0);
 }
