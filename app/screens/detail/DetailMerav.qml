@@ -488,7 +488,7 @@ FocusScope {
                                 Image {
                                     id: posterImage
                                     anchors.fill: parent
-                                    source: root.vod.vodPic !== "" ? "image://net/" + encodeURIComponent(root.vod.vodPic) : ""
+                                    source: NetImage.source(root.vod.vodPic)
                                     sourceSize.width: ZD.posterDecodeWidth(700)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
