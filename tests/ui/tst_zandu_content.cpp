@@ -270,12 +270,15 @@ void TstZanduContent::viewImageSources_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("userAgent");
-    QTest::newRow("plain") << "https://h.invalid/p/a.jpg" << "image://net/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg"
+    QTest::newRow("plain") << "https://h.invalid/p/a.jpg"
+                           << "image://net/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg"
                            << "image://net/ua/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg";
     QTest::newRow("marks") << "http://h.invalid/a(1)!'*.png"
                            << "image://net/http%3A%2F%2Fh.invalid%2Fa%281%29%21%27%2A.png"
                            << "image://net/ua/http%3A%2F%2Fh.invalid%2Fa%281%29%21%27%2A.png";
-    QTest::newRow("no address") << "" << "" << "";
+    QTest::newRow("no address") << ""
+                                << ""
+                                << "";
 }
 
 void TstZanduContent::viewImageSources()
