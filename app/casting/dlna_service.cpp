@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <vector>
 
+Q_LOGGING_CATEGORY(lcCasting, "vorlu.casting")
+
 namespace vorlu {
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaType>
 #include <QPair>
 #include <QString>
@@ -17,6 +18,10 @@
 #include <optional>
 
 #include <qcorotask.h>
+
+// The casting folder's category (the client itself logs nothing; the cast sheet decides what
+// the user sees).
+Q_DECLARE_LOGGING_CATEGORY(lcCasting)
 
 namespace vorlu {
 

@@ -1,5 +1,6 @@
 #include "providers/app_provider.h"
 
+#include "providers/accent_color.h"
 #include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 
@@ -126,7 +127,7 @@ QColor AppTheme::pageBackground() const
 
 QColor AppTheme::seed() const
 {
-    return m_dark ? QColor(0xFF3EC6E8u) : QColor(0xFF0EEC99u);
+    return m_dark ? QColor::fromRgba(kAccentRgb) : QColor(0xFF0EEC99u);
 }
 
 QColor AppTheme::onSurface() const

@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+Q_LOGGING_CATEGORY(lcProxy, "vorlu.proxy")
+
 namespace vorlu {
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -22,6 +23,10 @@
 #include <optional>
 
 #include <qcorotask.h>
+
+// The proxy folder's category; the proxy itself writes no console line (its failures give
+// back the address it was given).
+Q_DECLARE_LOGGING_CATEGORY(lcProxy)
 
 namespace vorlu {
 

@@ -11,6 +11,8 @@
 
 #include <qcorosignal.h>
 
+Q_LOGGING_CATEGORY(lcUpdate, "vorlu.update")
+
 namespace vorlu {
 
 double SpeedWindow::update(qint64 received, qint64 nowMs)

@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/http_client.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,10 @@
 #include <optional>
 
 #include <qcorotask.h>
+
+// The update folder's category (the service writes no console line; the dialog reports
+// failures through its own).
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate)
 
 namespace vorlu {
 

@@ -10,8 +10,10 @@ service folders, providers, navigation, widgets, screens, root), the allowed edg
 service folders, no cycles, a fixture library that includes nothing from app/, and a few
 searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
 in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs,
-the accent only through ZD.accent / ZD.accentAt in QML, the User-Agent only through
-kAppUserAgent, settings keys only through utils/settings_keys.h).
+the accent only through ZD.accent / ZD.accentAt in QML and its hex value written out only in
+providers/accent_color.h, network image sources only through netImageSource (NetImage.source in
+QML), the User-Agent only through kAppUserAgent, settings keys only through
+utils/settings_keys.h).
 """
 import os
 import re
@@ -25,8 +27,8 @@ RANK = {'utils': 0, 'models': 1, **{s: 2 for s in SERVICES},
 SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
-         'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'user-agent',
-         'settings-key'}
+         'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'accent-hex',
+         'net-image-source', 'user-agent', 'settings-key'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Settings keys that name nothing else; the profile keys that are also wire fields ("token",
 # "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
@@ -38,6 +40,13 @@ SETTINGS_CALL = re.compile(r'[sS]ettings\w*(?:\(\))?\s*(?:\.|->)\s*(?:get\w+|set
                            r'(?:QStringLiteral\(|QLatin1String(?:View)?\(|u)?\s*"')
 USER_AGENT = re.compile(r'"User-Agent"\s*,\s*"vorlutv"')
 SETTINGS_KEYS_HEADER = os.path.join('app', 'utils', 'settings_keys.h')
+# The accent's RGB in any hex spelling ("#3EC6E8", "#663EC6E8", 0xFF3EC6E8) and its one home.
+ACCENT_HEX = re.compile(r'3ec6e8', re.I)
+ACCENT_HEADER = os.path.join('app', 'providers', 'accent_color.h')
+# The provider's id is built by netImageSource only (two encoders would give one picture two
+# cache keys).
+NET_IMAGE = 'image://net/'
+NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
 
 
 def code_of(text):
@@ -126,6 +135,15 @@ def check(root):
         m = re.search(r'HlsAdProxy\s*[&*]\s*HlsAdProxy::instance\(\)\s*\{(.*?)\n\}', text, re.S)
         if m and re.search(r'\bnew\b|make_unique|make_shared|\bstatic\b|HlsAdProxy\s*[({]', m.group(1)):
             bad.append(('proxy-instance', rel, 'HlsAdProxy::instance() constructs a proxy'))
+    for path in files_under(root, 'app'):
+        rel = os.path.relpath(path, root)
+        code = code_of(read(path))
+        if rel != ACCENT_HEADER and ACCENT_HEX.search(code):
+            bad.append(('accent-hex', rel, 'the accent written out; use kAccentRgb, ZD.accent or '
+                        'VorluColors.accent'))
+        if rel != NET_IMAGE_SOURCE and NET_IMAGE in code:
+            bad.append(('net-image-source', rel, 'an image://net/ source written out; use netImageSource '
+                        '(NetImage.source in QML)'))
     for path in files_under(root, 'app', ('.qml',)):
         for line in read(path).splitlines():
             if 'Qt.rgba(0.24' in line:

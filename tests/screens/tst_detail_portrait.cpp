@@ -2,6 +2,7 @@
 // slider, the description cleaning, the 20-tile limit and its bar, the play-line switch, play
 // and pause, a tile, the episode sheet and the description dialog, on fakes and virtual time.
 #include "detail_bench.h"
+#include "screens/detail/detail_models.h"
 #include "screens/detail/detail_rules.h"
 
 #include <QtTest>
@@ -120,6 +121,13 @@ void TstDetailPortrait::tileLabels()
     QCOMPARE(detail::tileLabel({"A", "B"}, 1), QStringLiteral("B"));
     QCOMPARE(detail::tileLabel({}, 4), QStringLiteral("5"));
     QCOMPARE(detail::tileLabel({"A", ""}, 1), QStringLiteral("2"));
+    // The tiles of both views take the model's tileLabel role.
+    EpisodeListModel episodes;
+    QAbstractItemModelTester tester(&episodes);
+    episodes.setEpisodes({"A", ""}, {"http://m/a", "http://m/b"});
+    const int role = episodes.roleNames().key("tileLabel");
+    QCOMPARE(episodes.data(episodes.index(0), role).toString(), QStringLiteral("A"));
+    QCOMPARE(episodes.data(episodes.index(1), role).toString(), QStringLiteral("2"));
 }
 
 // From a line of 30 at episode 25 (index 24): another line clamps the episode and starts it;

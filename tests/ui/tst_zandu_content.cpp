@@ -70,6 +70,8 @@ private Q_SLOTS:
     void painterRepaintRule_data();
     void painterRepaintRule();
     void patternItemRepaintsOnlyOnChange();
+    void viewImageSources_data();
+    void viewImageSources();
     void decodeWidthFollowsTheTier_data();
     void decodeWidthFollowsTheTier();
     void cardTags_data();
@@ -259,6 +261,43 @@ void TstZanduContent::decodeWidthFollowsTheTier()
     QTRY_COMPARE(poster->property("status").toInt(), 1);        // Ready
     QCOMPARE(poster->property("implicitWidth").toInt(), width); // decoded at that width
     m_palette.setMemoryTier(MemoryTier::High);
+}
+
+// The views take image sources from netImageSource, so a picture has one id (one cache key)
+// whichever side asks; a row holds the marks that encodeURIComponent would leave unencoded.
+void TstZanduContent::viewImageSources_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("userAgent");
+    QTest::newRow("plain") << "https://h.invalid/p/a.jpg"
+                           << "image://net/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg"
+                           << "image://net/ua/https%3A%2F%2Fh.invalid%2Fp%2Fa.jpg";
+    QTest::newRow("marks") << "http://h.invalid/a(1)!'*.png"
+                           << "image://net/http%3A%2F%2Fh.invalid%2Fa%281%29%21%27%2A.png"
+                           << "image://net/ua/http%3A%2F%2Fh.invalid%2Fa%281%29%21%27%2A.png";
+    QTest::newRow("no address") << ""
+                                << ""
+                                << "";
+}
+
+void TstZanduContent::viewImageSources()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, plain);
+    QFETCH(QString, userAgent);
+    QQuickItem *item = make("Item { property string address: \"" + address.toUtf8()
+                            + "\"; property string plain: NetImage.source(address); "
+                              "property string userAgent: NetImage.source(address, NetImage.AppUserAgent) }");
+    QVERIFY(item);
+    QCOMPARE(item->property("plain").toString(), plain);
+    QCOMPARE(item->property("userAgent").toString(), userAgent);
+    QCOMPARE(netImageSource(address), plain);
+    // A card's poster source is the same id.
+    QQuickItem *card = make("ZDVideoCard { width: 200; height: 300; posterUrl: \"@/p(1).png\" }");
+    QVERIFY(card);
+    QCOMPARE(card->property("posterSource").toUrl(),
+             QUrl(netImageSource(m_server.baseUrl() + QStringLiteral("/p(1).png"))));
 }
 
 void TstZanduContent::cardTags_data()

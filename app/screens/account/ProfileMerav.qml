@@ -298,7 +298,7 @@ FocusScope {
                             model: [
                                 { key: "checkIn", label: "يوقلىما", icon: "event_available", color: "#4CAF50" },
                                 { key: "favorites", label: "ساقلىغانلىرىم", icon: "favorite", color: "#FF5C8A" },
-                                { key: "history", label: "تارىخ", icon: "history", color: "#3EC6E8" },
+                                { key: "history", label: "تارىخ", icon: "history", color: VorluColors.accent },
                                 { key: "about", label: "ھەققىدە", icon: "info", color: "#A98BFF" }
                             ]
                             delegate: Item {

@@ -53,11 +53,11 @@ Drawer {
                         model: root.detail.episodes
                         delegate: DetailEpisodeTile {
                             required property int index
-                            required property string name
+                            required property string tileLabel
                             objectName: "sheetTile" + index
                             width: grid.tileWidth
                             height: grid.tileWidth / 1.85
-                            label: name !== "" ? name : String(index + 1)
+                            label: tileLabel
                             current: index === root.detail.currentEpisode
                             onTap: Navigator.close(root, index)
                         }

@@ -488,7 +488,7 @@ FocusScope {
                                 Image {
                                     id: posterImage
                                     anchors.fill: parent
-                                    source: root.vod.vodPic !== "" ? "image://net/" + encodeURIComponent(root.vod.vodPic) : ""
+                                    source: NetImage.source(root.vod.vodPic)
                                     sourceSize.width: ZD.posterDecodeWidth(700)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
@@ -788,12 +788,12 @@ FocusScope {
                                         model: root.detail.episodes
                                         delegate: DetailEpisodeTile {
                                             required property int index
-                                            required property string name
+                                            required property string tileLabel
                                             objectName: "detailTile" + index
                                             visible: index < root.detail.visibleTiles
                                             width: grid.tileWidth
                                             height: grid.tileWidth / 1.75
-                                            label: name !== "" ? name : String(index + 1)
+                                            label: tileLabel
                                             current: index === root.detail.currentEpisode
                                             onTap: root.detail.tileTapped(index)
                                         }

@@ -10,6 +10,7 @@
 #include "device/download_channel.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
+#include "providers/accent_color.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/replay_screen/replay_screen.h"
 #include "utils/clock.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> DetailScreenState::runResumeDialog(PlayHistoryItem item)
     properties.insert(QStringLiteral("body"), detail::resumePromptText(item));
     properties.insert(QStringLiteral("actions"),
                       QVariantList{action(QStringLiteral("بىشىدىن"), 0xB3FFFFFF, false),
-                                   action(QStringLiteral("داۋاملاشتۇرۇش"), 0xFF3EC6E8, true)});
+                                   action(QStringLiteral("داۋاملاشتۇرۇش"), kAccentRgb, true)});
     // The main action holds the selection, so OK continues.
     properties.insert(QStringLiteral("initialIndex"), 1);
     QVariantMap options;

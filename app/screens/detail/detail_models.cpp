@@ -1,5 +1,7 @@
 #include "screens/detail/detail_models.h"
 
+#include "screens/detail/detail_rules.h"
+
 namespace vorlu {
 
 void TitleSource::setText(const QString &text)
@@ -24,6 +26,8 @@ QVariant EpisodeListModel::data(const QModelIndex &index, int role) const
         return m_names.at(index.row());
     case UrlRole:
         return m_urls.value(index.row());
+    case LabelRole:
+        return detail::tileLabel(m_names, index.row());
     default:
         return {};
     }
@@ -31,7 +35,7 @@ QVariant EpisodeListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> EpisodeListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {UrlRole, "url"}};
+    return {{NameRole, "name"}, {UrlRole, "url"}, {LabelRole, "tileLabel"}};
 }
 
 void EpisodeListModel::setEpisodes(const QStringList &names, const QStringList &urls)

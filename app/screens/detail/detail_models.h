@@ -34,7 +34,8 @@ private:
     QString m_text;
 };
 
-// The episodes of one play line: roles name and url, in order.
+// The episodes of one play line: roles name, url and tileLabel (the tile's text,
+// detail::tileLabel), in order.
 class EpisodeListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ class EpisodeListModel : public QAbstractListModel
     QML_UNCREATABLE("Owned by the detail page")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, UrlRole };
+    enum Role { NameRole = Qt::UserRole + 1, UrlRole, LabelRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -123,7 +123,7 @@ Item {
                     id: picture
                     objectName: "bannerImage" + page.index
                     anchors.fill: parent
-                    source: page.image !== "" ? "image://net/" + encodeURIComponent(page.image) : ""
+                    source: NetImage.source(page.image)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: status === Image.Ready

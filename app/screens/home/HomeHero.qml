@@ -81,7 +81,7 @@ Item {
                 required property string image
                 required property bool tappable
                 required property string name
-                readonly property string source: page.image !== "" ? "image://net/" + encodeURIComponent(page.image) : ""
+                readonly property string source: NetImage.source(page.image)
                 width: pager.width
                 height: pager.height
 

@@ -355,7 +355,7 @@ Item {
                                 Image {
                                     id: still
                                     anchors.fill: parent
-                                    source: card.vodPic !== "" ? "image://net/" + encodeURIComponent(card.vodPic) : ""
+                                    source: NetImage.source(card.vodPic)
                                     sourceSize.width: ZD.posterDecodeWidth(320)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
@@ -522,7 +522,7 @@ Item {
                                     id: poster
                                     anchors.fill: parent
                                     anchors.margins: 1
-                                    source: cell.vodPic !== "" ? "image://net/" + encodeURIComponent(cell.vodPic) : ""
+                                    source: NetImage.source(cell.vodPic)
                                     sourceSize.width: ZD.posterDecodeWidth(460)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true

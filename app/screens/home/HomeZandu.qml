@@ -332,7 +332,7 @@ FocusScope {
                                             Image {
                                                 id: still
                                                 anchors.fill: parent
-                                                source: card.vodPic !== "" ? "image://net/ua/" + encodeURIComponent(card.vodPic) : ""
+                                                source: NetImage.source(card.vodPic, NetImage.AppUserAgent)
                                                 sourceSize.width: ZD.posterDecodeWidth(460)
                                                 fillMode: Image.PreserveAspectCrop
                                                 verticalAlignment: Image.AlignTop

@@ -118,7 +118,7 @@ Item {
                         Image {
                             id: picture
                             anchors.fill: parent
-                            source: fav.vodPic !== "" ? "image://net/" + encodeURIComponent(fav.vodPic) : ""
+                            source: NetImage.source(fav.vodPic)
                             sourceSize.width: ZD.posterDecodeWidth(460)
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
@@ -198,7 +198,7 @@ Item {
                     Image {
                         id: still
                         anchors.fill: parent
-                        source: row.vodPic !== "" ? "image://net/" + encodeURIComponent(row.vodPic) : ""
+                        source: NetImage.source(row.vodPic)
                         sourceSize.width: ZD.posterDecodeWidth(120)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true

@@ -43,7 +43,7 @@ Item {
         id: image
         objectName: "poster"
         anchors.fill: parent
-        source: root.url !== "" ? "image://net/" + encodeURIComponent(root.url) : ""
+        source: NetImage.source(root.url)
         sourceSize.width: ZD.posterDecodeWidth(420)
         fillMode: Image.PreserveAspectCrop
         asynchronous: true

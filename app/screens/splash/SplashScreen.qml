@@ -50,7 +50,7 @@ FocusScope {
             objectName: "splashStartImage"
             anchors.fill: parent
             visible: status === Image.Ready
-            source: splash.startAdImage !== "" ? "image://net/" + encodeURIComponent(splash.startAdImage) : ""
+            source: NetImage.source(splash.startAdImage)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: false
@@ -148,7 +148,7 @@ FocusScope {
                     id: netLogo
                     anchors.fill: parent
                     visible: status === Image.Ready
-                    source: splash.logoImage !== "" ? "image://net/" + encodeURIComponent(splash.logoImage) : ""
+                    source: NetImage.source(splash.logoImage)
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     cache: false

@@ -1,7 +1,7 @@
 // Network images for every screen, one address form: "image://net/" then the options "ua/"
 // (ask with the application's User-Agent, "vorlutv") and "keyed/<key>/" (keep the decoded
 // picture under the caller's cache key), each optional and in that order, then the
-// percent-encoded address (QML's encodeURIComponent, or netImageSource); the decode width is
+// percent-encoded address, as netImageSource (QML: NetImage.source) writes it; the decode width is
 // the item's sourceSize. Decoded images are kept in an LRU cache with count and byte limits
 // (sized by memory tier at start-up), raw replies in a disk cache. Only http(s) addresses load. The
 // provider's fetches run on the GUI thread; the cache is touched there only.
@@ -12,6 +12,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 
@@ -58,6 +59,24 @@ enum class NetImageRequest { Plain, AppUserAgent };
 // The image source of `address` in the provider's form; empty for no address.
 QString netImageSource(const QString &address, NetImageRequest request = NetImageRequest::Plain,
                        const QString &cacheKey = {});
+
+// netImageSource for the views, so C++ and QML write one id (one cache key) per picture.
+class NetImage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    enum Request { Plain = int(NetImageRequest::Plain), AppUserAgent = int(NetImageRequest::AppUserAgent) };
+    Q_ENUM(Request)
+
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString source(const QString &address, vorlu::NetImage::Request request = Plain)
+    {
+        return netImageSource(address, NetImageRequest(request));
+    }
+};
 
 class NetImageProvider : public QQuickAsyncImageProvider
 {

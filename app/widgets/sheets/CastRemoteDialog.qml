@@ -51,7 +51,7 @@ Popup {
                 radius: 12
                 color: "#1A212C"
                 border.width: button.activeFocus ? 2 : 1
-                border.color: button.activeFocus ? "#3EC6E8" : "#232A38"
+                border.color: button.activeFocus ? ZD.accent : "#232A38"
             }
             VIcon {
                 anchors.centerIn: parent
@@ -70,7 +70,7 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                VIcon { name: "cast_connected"; size: 20; color: "#3EC6E8" }
+                VIcon { name: "cast_connected"; size: 20; color: ZD.accent }
                 VText {
                     objectName: "castRemoteName"
                     Layout.fillWidth: true
@@ -91,7 +91,7 @@ Popup {
                 ltr: true
                 size: 22
                 font.bold: true
-                color: "#3EC6E8"
+                color: ZD.accent
             }
             Item { Layout.preferredHeight: 18; Layout.preferredWidth: 1 }
             RowLayout {
@@ -100,9 +100,9 @@ Popup {
                 Item { Layout.fillWidth: true }
                 CtrlButton { objectName: "castBack30"; icon: "replay_30"; tint: "#8B95A5"; onActivated: remote.seekBack() }
                 Item { Layout.fillWidth: true }
-                CtrlButton { objectName: "castPlay"; icon: "play_arrow"; tint: "#3EC6E8"; autofocus: true; onActivated: remote.play() }
+                CtrlButton { objectName: "castPlay"; icon: "play_arrow"; tint: ZD.accent; autofocus: true; onActivated: remote.play() }
                 Item { Layout.fillWidth: true }
-                CtrlButton { objectName: "castPause"; icon: "pause"; tint: "#3EC6E8"; onActivated: remote.pause() }
+                CtrlButton { objectName: "castPause"; icon: "pause"; tint: ZD.accent; onActivated: remote.pause() }
                 Item { Layout.fillWidth: true }
                 CtrlButton { objectName: "castForward30"; icon: "forward_30"; tint: "#8B95A5"; onActivated: remote.seekForward() }
                 Item { Layout.fillWidth: true }

@@ -59,7 +59,7 @@ Drawer {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                VIcon { name: "cast"; size: 20; color: "#3EC6E8" }
+                VIcon { name: "cast"; size: 20; color: ZD.accent }
                 Item { Layout.preferredWidth: 8; Layout.preferredHeight: 1 }
                 VText {
                     content: "تېلېۋىزورغا قويۇش"
@@ -80,13 +80,13 @@ Drawer {
                         radius: 8
                         color: "transparent"
                         border.width: refresh.activeFocus ? 2 : 0
-                        border.color: "#3EC6E8"
+                        border.color: ZD.accent
                     }
                     VIcon {
                         anchors.centerIn: parent
                         name: "refresh"
                         size: 20
-                        color: cast.scanning ? "#5C6270" : "#3EC6E8"
+                        color: cast.scanning ? "#5C6270" : ZD.accent
                     }
                     InkArea { radius: 8; enabled: refresh.enabled; onTapped: cast.scan() }
                 }
@@ -115,7 +115,7 @@ Drawer {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 36
                     height: 36
-                    color: "#3EC6E8"
+                    color: ZD.accent
                     stroke: 2.5
                 }
                 VText {
@@ -173,7 +173,7 @@ Drawer {
                     label: "قايتا ئىزدەش"
                     size: 13
                     bold: false
-                    textColor: "#3EC6E8"
+                    textColor: ZD.accent
                     onActivated: cast.retry()
                 }
             }
@@ -217,7 +217,7 @@ Drawer {
                                     radius: 8
                                     color: row.activeFocus ? ZD.accentAt(0.10) : "transparent"
                                     border.width: row.activeFocus ? 2 : 0
-                                    border.color: "#3EC6E8"
+                                    border.color: ZD.accent
                                 }
                                 RowLayout {
                                     anchors.fill: parent
@@ -228,7 +228,7 @@ Drawer {
                                         Spinner {
                                             anchors.fill: parent
                                             visible: line.casting
-                                            color: "#3EC6E8"
+                                            color: ZD.accent
                                             stroke: 2
                                         }
                                         VIcon {
@@ -236,7 +236,7 @@ Drawer {
                                             visible: !line.casting
                                             name: "tv"
                                             size: 22
-                                            color: "#3EC6E8"
+                                            color: ZD.accent
                                         }
                                     }
                                     VText {
@@ -252,7 +252,7 @@ Drawer {
                                         visible: line.casting
                                         content: "قويۇلۇۋاتىدۇ..."
                                         size: 11
-                                        color: "#3EC6E8"
+                                        color: ZD.accent
                                     }
                                     VIcon {
                                         visible: !line.casting

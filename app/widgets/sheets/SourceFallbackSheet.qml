@@ -248,7 +248,7 @@ Dialog {
                                 Image {
                                     id: poster
                                     anchors.fill: parent
-                                    source: cell.vodPic !== "" ? "image://net/" + encodeURIComponent(cell.vodPic) : ""
+                                    source: NetImage.source(cell.vodPic)
                                     sourceSize.width: ZD.posterDecodeWidth(360)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true

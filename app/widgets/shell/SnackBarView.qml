@@ -21,7 +21,7 @@ Item {
         height: row.implicitHeight + 28
         radius: root.floating ? 16 : 0
         color: SnackBars.background
-        border.color: root.floating ? "#663EC6E8" : "transparent"
+        border.color: root.floating ? ZD.accentAt(0x66 / 255) : "transparent"
         border.width: root.floating ? 1.2 : 0
 
         Behavior on opacity {

@@ -4,6 +4,8 @@
 // layer above every page. GUI-thread only; owned by the composition root.
 #pragma once
 
+#include "providers/accent_color.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -20,7 +22,7 @@ inline constexpr QRgb red = 0xFFF44336;
 inline constexpr QRgb orange = 0xFFFF9800;
 inline constexpr QRgb darkRed = 0xFF7A1F1F;
 inline constexpr QRgb redText = 0xFFFF6B6B;
-inline constexpr QRgb accentText = 0xFF3EC6E8;
+inline constexpr QRgb accentText = kAccentRgb;
 // The look of a bar that names no colours.
 inline constexpr QRgb defaultBackground = 0xF2101317;
 inline constexpr QRgb defaultText = 0xFFEAF6FF;

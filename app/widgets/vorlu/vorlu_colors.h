@@ -2,6 +2,8 @@
 // and the kit's opacity rule. Constants only; usable from any thread.
 #pragma once
 
+#include "providers/accent_color.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -25,7 +27,7 @@ class VorluColors : public QObject
 public:
     using QObject::QObject;
 
-    static QColor accent() { return QColor(0xFF3EC6E8u); }
+    static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The darker end of accent gradients.
     static QColor accentDeep() { return QColor(0xFF2AA9CCu); }
     // Main text, the default of the kit's text.

@@ -25,8 +25,8 @@ Item {
                 centerRadius: 1.5 * Math.min(root.width, root.height)
                 focalX: centerX
                 focalY: centerY
-                GradientStop { position: 0; color: "#123EC6E8" }
-                GradientStop { position: 0.55; color: "#003EC6E8" }
+                GradientStop { position: 0; color: ZD.accentAt(0x12 / 255) }
+                GradientStop { position: 0.55; color: ZD.accentAt(0) }
             }
             startX: 0; startY: 0
             PathLine { x: root.width; y: 0 }

@@ -34,7 +34,7 @@ Item {
                 glowRadius: 24 / 2
                 spread: 0
                 cornerRadius: 48 + glowRadius
-                color: "#263EC6E8"
+                color: ZD.accentAt(0x26 / 255)
             }
             Shape {
                 anchors.fill: parent
@@ -43,8 +43,8 @@ Item {
                     fillGradient: RadialGradient {
                         centerX: 48; centerY: 48; centerRadius: 48
                         focalX: 48; focalY: 48
-                        GradientStop { position: 0; color: "#2E3EC6E8" }
-                        GradientStop { position: 1; color: "#0A3EC6E8" }
+                        GradientStop { position: 0; color: ZD.accentAt(0x2E / 255) }
+                        GradientStop { position: 1; color: ZD.accentAt(0x0A / 255) }
                     }
                     PathAngleArc { centerX: 48; centerY: 48; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
                 }
@@ -54,13 +54,13 @@ Item {
                 radius: 48
                 color: "transparent"
                 border.width: 1.5
-                border.color: "#403EC6E8"
+                border.color: ZD.accentAt(0x40 / 255)
             }
             VIcon {
                 anchors.centerIn: parent
                 name: root.icon
                 size: 42
-                color: "#B33EC6E8"
+                color: ZD.accentAt(0xB3 / 255)
             }
         }
         Item { width: 1; height: 18 }

@@ -133,7 +133,7 @@ Rectangle {
                         objectName: "avatarImage"
                         anchors.fill: parent
                         anchors.margins: avatar.border.width
-                        source: root.avatarUrl !== "" ? "image://net/" + encodeURIComponent(root.avatarUrl) : ""
+                        source: NetImage.source(root.avatarUrl)
                         sourceSize.width: 180
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true

@@ -17,8 +17,7 @@ ZDCardFocus {
 
     readonly property bool hasStartTag: root.startTag !== ""
     readonly property bool hasEndTag: root.endTag !== ""
-    readonly property url posterSource: root.posterUrl !== ""
-        ? "image://net/" + encodeURIComponent(root.posterUrl) : ""
+    readonly property url posterSource: NetImage.source(root.posterUrl)
 
     radius: 12
     focusScale: 1.06

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "device/memory_tier.h"
+#include "providers/accent_color.h"
 
 #include <QColor>
 #include <QObject>
@@ -76,10 +77,10 @@ public:
     QColor textSecondary() const { return m_colors.textSecondary; }
     QColor white() const { return m_colors.white; }
     bool isDark() const { return m_dark; }
-    static QColor accent() { return QColor(0xFF3EC6E8u); }
+    static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The accent with the given opacity (0 .. 1), for frames, glows and fills.
     Q_INVOKABLE static QColor accentAt(qreal alpha);
-    static QColor accentFill() { return QColor::fromRgba(0x333EC6E8u); }
+    static QColor accentFill() { return accentWithAlpha(0x33); }
     static QColor sideGradientEnd() { return QColor(0xFF2AA9CCu); }
     static QColor sideInk() { return QColor(0xFF06222Bu); }
     // The family the application uses for "UKIJ Basma Tuz" (the Debian faces' real name).

@@ -85,7 +85,7 @@ ZdGeoPattern::ZdGeoPattern(QQuickItem *parent)
 
 QColor ZdGeoPattern::lineColor()
 {
-    return QColor::fromRgba(0x0D3EC6E8u);
+    return accentWithAlpha(0x0D);
 }
 
 QColor ZdGeoPattern::dotColor()
