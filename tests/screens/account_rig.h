@@ -10,6 +10,7 @@
 #include "fake_services.h"
 #include "in_memory_credential_store.h"
 #include "providers/user_provider.h"
+#include "screens/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
 #include "widgets/kit/screen_context.h"
@@ -58,6 +59,7 @@ struct AccountRig
         context.snackBars = &snackBars;
         context.user = &user;
         context.backend = &backend;
+        context.pages = screenPages();
         QObject::connect(&snackBars, &SnackBarHost::currentChanged, [this] {
             if (snackBars.isShown())
                 snacks << snackBars.text();
