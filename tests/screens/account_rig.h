@@ -13,6 +13,7 @@
 #include "screens/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -47,6 +48,7 @@ struct AccountRig
     Backend backend;
     FakeNavigator navigator;
     SnackBarHost snackBars{clock};
+    RunState run;
     ScreenContext context;
     QStringList snacks;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
@@ -60,6 +62,7 @@ struct AccountRig
         context.user = &user;
         context.backend = &backend;
         context.pages = screenPages();
+        context.run = &run;
         QObject::connect(&snackBars, &SnackBarHost::currentChanged, [this] {
             if (snackBars.isShown())
                 snacks << snackBars.text();
