@@ -1,7 +1,6 @@
 // Start-up of the application: the toolkit, the start-up sequence, then the root view.
 #include "app_entry.h"
 
-#include "backend/auth_service.h"
 #include "backend/presence_service.h"
 #include "device/app_info.h"
 #include "device/crash_reporter.h"
@@ -129,7 +128,6 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     steps.startHeartbeat = [&root] { return startHeartbeat(&root.presence()); };
     steps.showRoot = [&services, &root, &engine](const vorlu::DeviceFacts &facts, const QString &locale) {
         services.applyDevice(facts);
-        services.screenContext().getNotice = [&root] { return root.auth().getNotice(); };
         services.createRoot(locale);
         root.serve(services.screenContext());
         engine.load(QUrl(QStringLiteral("qrc:/Vorlu/App/qml/Main.qml")));

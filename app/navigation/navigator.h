@@ -228,7 +228,8 @@ public:
     explicit Navigator(QObject *parent);
     ~Navigator() override;
 
-    // The process-wide navigator (owned by the composition root); QML's singleton is this one.
+    // The process-wide navigator: QML's singleton is the one the composition root installs
+    // (tests install their own).
     static void setInstance(Navigator *navigator);
     static Navigator *create(QQmlEngine *, QJSEngine *);
 

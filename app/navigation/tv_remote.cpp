@@ -18,7 +18,7 @@ namespace vorlu {
 namespace {
 
 TvRemoteScopeState *g_active = nullptr;
-TvRemoteScopeState *g_created = nullptr;
+TvRemoteScopeState *g_installed = nullptr;
 
 bool isTextField(const QObject *object)
 {
@@ -131,15 +131,13 @@ const std::function<void()> &RemoteHandlers::forKey(RemoteKey key) const
 
 TvRemoteScopeState::TvRemoteScopeState(QObject *parent)
     : QObject(parent)
-{
-    g_created = this;
-}
+{}
 
 TvRemoteScopeState::~TvRemoteScopeState()
 {
     stop();
-    if (g_created == this)
-        g_created = nullptr;
+    if (g_installed == this)
+        g_installed = nullptr;
 }
 
 TvRemoteScopeState *TvRemoteScopeState::activeScope()
@@ -147,9 +145,14 @@ TvRemoteScopeState *TvRemoteScopeState::activeScope()
     return g_active;
 }
 
+void TvRemoteScopeState::setInstance(TvRemoteScopeState *scope)
+{
+    g_installed = scope;
+}
+
 TvRemoteScopeState *TvRemoteScopeState::create(QQmlEngine *, QJSEngine *)
 {
-    TvRemoteScopeState *scope = g_active ? g_active : g_created;
+    TvRemoteScopeState *scope = g_active ? g_active : g_installed;
     Q_ASSERT(scope);
     QJSEngine::setObjectOwnership(scope, QJSEngine::CppOwnership);
     return scope;

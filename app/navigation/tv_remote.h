@@ -48,8 +48,11 @@ public:
     explicit TvRemoteScopeState(QObject *parent); // no default: QML uses create()
     ~TvRemoteScopeState() override;
 
-    // The process-wide router (the composition root's); QML's singleton is this one.
+    // The process-wide router (the composition root's, once started).
     static TvRemoteScopeState *activeScope();
+    // QML's singleton: the started router, else the one the composition root installs (tests
+    // install their own).
+    static void setInstance(TvRemoteScopeState *scope);
     static TvRemoteScopeState *create(QQmlEngine *, QJSEngine *);
 
     // Makes this the active scope; the navigator it asks about the route stack.

@@ -15,14 +15,17 @@ AppLocalizations *g_l10n = nullptr;
 
 AppLocalizations::AppLocalizations(QObject *parent)
     : QObject(parent)
-{
-    g_l10n = this;
-}
+{}
 
 AppLocalizations::~AppLocalizations()
 {
     if (g_l10n == this)
         g_l10n = nullptr;
+}
+
+void AppLocalizations::setInstance(AppLocalizations *l10n)
+{
+    g_l10n = l10n;
 }
 
 AppLocalizations *AppLocalizations::create(QQmlEngine *, QJSEngine *)

@@ -20,6 +20,8 @@ public:
     explicit AppLocalizations(QObject *parent);
     ~AppLocalizations() override;
 
+    // QML's singleton is the one the composition root installs (tests install their own).
+    static void setInstance(AppLocalizations *l10n);
     static AppLocalizations *create(QQmlEngine *, QJSEngine *);
 
     static bool isSupported(const QString &languageCode) { return languageCode == QLatin1String("zh"); }

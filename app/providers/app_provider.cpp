@@ -17,7 +17,6 @@ AppProvider::AppProvider(SettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    g_app = this;
     QMetaObject::invokeMethod(this, &AppProvider::loadLocale, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &AppProvider::loadTheme, Qt::QueuedConnection);
 }
@@ -26,6 +25,11 @@ AppProvider::~AppProvider()
 {
     if (g_app == this)
         g_app = nullptr;
+}
+
+void AppProvider::setInstance(AppProvider *provider)
+{
+    g_app = provider;
 }
 
 AppProvider *AppProvider::create(QQmlEngine *, QJSEngine *)
@@ -74,7 +78,6 @@ AppTheme::AppTheme(AppProvider &app, ColorSchemeSource *system, QObject *parent)
     , m_app(app)
     , m_system(system)
 {
-    g_theme = this;
     connect(&app, &AppProvider::changed, this, &AppTheme::update);
     if (system)
         connect(system, &ColorSchemeSource::changed, this, &AppTheme::update);
@@ -85,6 +88,11 @@ AppTheme::~AppTheme()
 {
     if (g_theme == this)
         g_theme = nullptr;
+}
+
+void AppTheme::setInstance(AppTheme *theme)
+{
+    g_theme = theme;
 }
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)

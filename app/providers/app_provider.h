@@ -23,6 +23,8 @@ public:
     AppProvider(SettingsStore &settings, QObject *parent);
     ~AppProvider() override;
 
+    // QML's singleton is the one the composition root installs (tests install their own).
+    static void setInstance(AppProvider *provider);
     static AppProvider *create(QQmlEngine *, QJSEngine *);
 
     QString locale() const { return m_locale; }
@@ -78,6 +80,8 @@ public:
     AppTheme(AppProvider &app, ColorSchemeSource *system, QObject *parent);
     ~AppTheme() override;
 
+    // QML's singleton is the one the composition root installs (tests install their own).
+    static void setInstance(AppTheme *theme);
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     // Device facts (absent facts: not a TV, memory not reported).

@@ -1,7 +1,9 @@
 #include "root/ui_root.h"
 
+#include "screens/screen_pages.h"
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
+#include "widgets/dialogs/image_picker.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/zandu/zd_source_picker.h"
 
@@ -19,25 +21,8 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     , m_systemUi(m_palette)
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
-    Navigator::setInstance(&m_navigator);
-    m_screenContext.clock = &m_clock;
-    m_screenContext.frames = &m_frames;
-    m_screenContext.navigator = &m_navigator;
-    m_screenContext.remote = &m_router;
-    m_screenContext.snackBars = &m_snackBars;
-    m_screenContext.settings = &m_settings;
-    m_screenContext.l10n = &m_l10n;
-    m_screenContext.palette = &m_palette;
-    m_screenContext.homePage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml"));
-    m_screenContext.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
+    wireContext();
     m_navigator.setRootContext(&m_screenContext);
-    m_screenContext.wakeLock = &m_wakeLock;
-    m_screenContext.lifecycle = &m_lifecycle;
-    m_screenContext.brightness = &m_brightness;
-    m_screenContext.keyboard = &m_keyboard;
-    m_screenContext.startupUpdateCheck
-        = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
-    m_screenContext.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });
@@ -70,11 +55,35 @@ void UiRoot::applyDevice(const DeviceFacts &facts)
         m_theme->setDevice(facts.isTv, low);
 }
 
+void UiRoot::wireContext()
+{
+    ScreenContext &c = m_screenContext;
+    c.clock = &m_clock;
+    c.frames = &m_frames;
+    c.navigator = &m_navigator;
+    c.remote = &m_router;
+    c.snackBars = &m_snackBars;
+    c.settings = &m_settings;
+    c.l10n = &m_l10n;
+    c.palette = &m_palette;
+    c.app = m_appProvider.get();
+    c.images = m_images;
+    c.pages = screenPages();
+    c.run = &m_run;
+    c.wakeLock = &m_wakeLock;
+    c.lifecycle = &m_lifecycle;
+    c.brightness = &m_brightness;
+    c.keyboard = &m_keyboard;
+    c.pickImage = [this] { return pickImageFile(m_screenContext); };
+    c.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
+    c.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
+}
+
 void UiRoot::installImageProvider(QQmlEngine &engine, const QString &diskCacheDir)
 {
     m_images = new NetImageProvider(diskCacheDir);
     engine.addImageProvider(QStringLiteral("net"), m_images);
-    m_screenContext.images = m_images;
+    wireContext();
     sizeImageCache(memoryTierOf(m_device));
 }
 
@@ -90,7 +99,7 @@ void UiRoot::createRoot(const QString &initialLocale)
 {
     m_appProvider = std::make_unique<AppProvider>(m_settings, nullptr);
     m_appProvider->setLocaleWithoutSave(initialLocale);
-    m_screenContext.app = m_appProvider.get();
+    wireContext();
     m_theme = std::make_unique<AppTheme>(*m_appProvider, m_colorScheme, nullptr);
     m_theme->setDevice(m_device.isTv, memoryTierOf(m_device) == MemoryTier::Low);
     connect(m_theme.get(), &AppTheme::changed, this, &UiRoot::onThemeChanged);
@@ -98,6 +107,18 @@ void UiRoot::createRoot(const QString &initialLocale)
     onThemeChanged();
     onLocaleChanged();
     m_router.start(&m_navigator);
+    installQmlSingletons();
+}
+
+void UiRoot::installQmlSingletons()
+{
+    Navigator::setInstance(&m_navigator);
+    TvRemoteScopeState::setInstance(&m_router);
+    SnackBarHost::setInstance(&m_snackBars);
+    ZdPalette::setInstance(&m_palette);
+    AppLocalizations::setInstance(&m_l10n);
+    AppProvider::setInstance(m_appProvider.get());
+    AppTheme::setInstance(m_theme.get());
 }
 
 void UiRoot::attachWindow(QQuickWindow *window)

@@ -13,6 +13,7 @@
 #include "providers/app_provider.h"
 #include "root/startup.h"
 #include "utils/settings_store.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
@@ -46,8 +47,8 @@ public:
     ZdPalette &palette() { return m_palette; }
     ZdSystemUiObserver &systemUi() { return m_systemUi; }
     AppLocalizations &localizations() { return m_l10n; }
-    // The screen context of every page (the navigator tags each route root with it); the
-    // services' part is filled in by the composition when the root view is built.
+    // The screen context of every page (the navigator tags each route root with it): this
+    // object fills the interface's part, ServiceRoot::serve the services'.
     ScreenContext &screenContext() { return m_screenContext; }
     AppProvider *appProvider() { return m_appProvider.get(); }
     AppTheme *theme() { return m_theme.get(); }
@@ -61,13 +62,19 @@ public:
     NetImageProvider *imageProvider() const { return m_images; }
 
     // The root view's own start: the interface settings with the initial locale, the theme,
-    // the key handler on the window.
+    // the key handler on the window, and QML's singletons (before any view is loaded).
     void createRoot(const QString &initialLocale);
     void attachWindow(QQuickWindow *window);
 
     static const QString &exitHintText();
 
 private:
+    // Sets every interface member of the screen context from this object's parts; again
+    // whenever a part is made (the image provider, the interface settings).
+    void wireContext();
+    // Makes this object's parts QML's singletons (the navigator, key router, snack bars,
+    // palette, localisation, interface settings and theme).
+    void installQmlSingletons();
     void onThemeChanged();
     void onLocaleChanged();
 
@@ -85,6 +92,7 @@ private:
     DesktopLifecycle m_lifecycle;
     DesktopBrightness m_brightness;
     DesktopOnScreenKeyboard m_keyboard;
+    RunState m_run;
     ScreenContext m_screenContext;
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;

@@ -3,15 +3,12 @@
 #include "navigation/navigator.h"
 #include "widgets/kit/screen_context.h"
 
-#include <QHash>
-
 namespace vorlu {
 
-namespace {
-
-QHash<QString, QUrl> &pageTable()
+QHash<QString, QUrl> screenPages()
 {
-    static QHash<QString, QUrl> table{
+    return {
+        {QStringLiteral("home"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml"))},
         {QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"))},
         {QStringLiteral("live"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml"))},
         {QStringLiteral("search"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml"))},
@@ -23,24 +20,16 @@ QHash<QString, QUrl> &pageTable()
         {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},
         {QStringLiteral("customerService"), QUrl()},
     };
-    return table;
 }
 
-} // namespace
-
-QUrl screenPage(const QString &name)
+QUrl screenPage(const ScreenContext &context, const QString &name)
 {
-    return pageTable().value(name);
-}
-
-void setScreenPage(const QString &name, const QUrl &address)
-{
-    pageTable().insert(name, address);
+    return context.pages.value(name);
 }
 
 Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties)
 {
-    const QUrl address = screenPage(name);
+    const QUrl address = screenPage(context, name);
     if (address.isEmpty() || !context.navigator)
         return nullptr;
     return context.navigator->push(address, properties, {{QStringLiteral("name"), name}});
@@ -48,7 +37,7 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
 
 Route *openScreenDialog(ScreenContext &context, const QString &name, const QVariantMap &properties)
 {
-    const QUrl address = screenPage(name);
+    const QUrl address = screenPage(context, name);
     if (address.isEmpty() || !context.navigator)
         return nullptr;
     QVariantMap options;
@@ -65,9 +54,7 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     properties.insert(QStringLiteral("vod"), QVariant::fromValue(vod));
     properties.insert(QStringLiteral("initialEpisode"), initialEpisode);
     properties.insert(QStringLiteral("startPositionMs"), startPositionMs);
-    // The page the composition root names, else the table's.
-    const QUrl page
-        = context.detailPage.isEmpty() ? screenPage(QStringLiteral("detail")) : context.detailPage;
+    const QUrl page = screenPage(context, QStringLiteral("detail"));
     if (page.isEmpty() || !context.navigator)
         co_return;
     const QPointer<Route> route

@@ -1,11 +1,12 @@
-// The pages that screens open by name, one table of addresses: a page that is not there yet
-// has no address, and its entry pushes nothing. Also the page openers the screens share
-// (the detail page with its start episode and position) and the start-up update check.
-// GUI-thread only.
+// The pages that screens open by name: the program's table of addresses, which the composition
+// root puts on the screen context (tests put their own), and the page openers the screens share
+// (the detail page with its start episode and position). A page that is not there yet has no
+// address, and its entry pushes nothing. GUI-thread only.
 #pragma once
 
 #include "models/vod_model.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -18,11 +19,12 @@ namespace vorlu {
 class Route;
 class ScreenContext;
 
-// Page names: "detail", "live", "landscapeLive", "search", "favorites", "history", "settings",
-// "profile", "qrLogin"; dialog names: "customerService".
-QUrl screenPage(const QString &name);
-// Sets an entry (tests, and pages that are registered at run time).
-void setScreenPage(const QString &name, const QUrl &address);
+// The program's pages: "home", "detail", "live", "landscapeLive", "search", "favorites",
+// "history", "settings", "profile", "qrLogin"; dialogs: "customerService".
+QHash<QString, QUrl> screenPages();
+
+// The address of the named page on the context's table (none when it has none).
+QUrl screenPage(const ScreenContext &context, const QString &name);
 
 // Pushes the named page on the context's navigator (none when it has no address).
 Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties = {});

@@ -161,6 +161,8 @@ int main(int argc, char **argv)
     palette.setViewSize(QSizeF(1280, 720));
     TvRemoteScopeState router(nullptr);
     router.start(&navigator);
+    SnackBarHost::setInstance(&snackBars);
+    ZdPalette::setInstance(&palette);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));

@@ -10,8 +10,10 @@
 #include "fake_services.h"
 #include "in_memory_credential_store.h"
 #include "providers/user_provider.h"
+#include "screens/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -46,6 +48,7 @@ struct AccountRig
     Backend backend;
     FakeNavigator navigator;
     SnackBarHost snackBars{clock};
+    RunState run;
     ScreenContext context;
     QStringList snacks;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
@@ -58,6 +61,8 @@ struct AccountRig
         context.snackBars = &snackBars;
         context.user = &user;
         context.backend = &backend;
+        context.pages = screenPages();
+        context.run = &run;
         QObject::connect(&snackBars, &SnackBarHost::currentChanged, [this] {
             if (snackBars.isShown())
                 snacks << snackBars.text();

@@ -126,7 +126,6 @@ public:
         context.guide = guide.get();
         context.wakeLock = &wakeLock;
         context.images = images;
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
         context.makeLivePlayer = [this] {
             MpvLivePlayerOptions o;
             o.extraOptions = {{"ao", "null"}};

@@ -602,7 +602,8 @@ void TstDetailHandoffs::cast()
 void TstDetailHandoffs::download_data()
 {
     QTest::addColumn<QString>("resolved"); // "!" fails the resolution
-    QTest::addColumn<QString>("channel");  // "desktop": none set; "answers"; "refuses"
+    QTest::addColumn<QString>("channel");  // "desktop": the channel where no native side answers;
+                                           // "answers"; "refuses"; "unset": none in the context
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("barColour");
@@ -617,6 +618,12 @@ void TstDetailHandoffs::download_data()
         << "#fff44336"
         << "下载失败: No implementation found for method downloadWith1DM on channel "
            "com.vorlutv.vorlutv/download";
+    QTest::newRow("valid address, no channel in the context") << "http://cdn/e2.mp4"
+                                                              << "unset"
+                                                              << ""
+                                                              << ""
+                                                              << ""
+                                                              << "";
     QTest::newRow("valid address, a channel that refuses")
         << "http://cdn/e2.mp4"
         << "refuses"
@@ -663,8 +670,11 @@ void TstDetailHandoffs::download()
     SnackBarHost bars(b.clock);
     b.context.snackBars = &bars;
     RecordingDownloads downloads;
+    MissingDownloadChannel desktop;
     downloads.ok = channel == u"answers";
-    if (channel != u"desktop")
+    if (channel == u"desktop")
+        b.context.downloads = &desktop;
+    else if (channel != u"unset")
         b.context.downloads = &downloads;
     b.start(title(QStringLiteral("Test"), 3));
     b.advance(500);
@@ -682,6 +692,7 @@ void TstDetailHandoffs::download()
     QCOMPARE(log.lines().filter(QStringLiteral("下载地址解析失败: ")).size(), resolved == "!" ? 1 : 0);
     QCOMPARE(log.lines().filter(QStringLiteral("下载失败: ")),
              logged.isEmpty() ? QStringList{} : QStringList{logged});
+    QCOMPARE(log.count(QStringLiteral("unset: downloads")), channel == u"unset" ? 1 : 0);
     // An index outside the line does nothing.
     bars.clearAll();
     wait(b.state->downloadEpisode(3));

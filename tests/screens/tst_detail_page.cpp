@@ -29,7 +29,6 @@ struct PageFixture : KitFixture, DetailServices
         : DetailServices(clock)
     {
         wire(context);
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
     }
 
     // Pages go before the services they use.

@@ -105,7 +105,6 @@ struct RoadFixture : KitFixture
         context.playHistory = &playHistory;
         context.players = players.get();
         context.wakeLock = &wakeLock;
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
     }
     ~RoadFixture()
     {

@@ -60,7 +60,6 @@ struct ZanduFixture : KitFixture, DetailServices
         fallbackMedia = FakeMedia{20min};
         mpvPlayers = false;
         wire(context);
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
         engine.addImageProvider(QStringLiteral("net"), provider);
         images.route("/poster.png",
                      [](const RecordedRequest &) { return Reply::text(posterPng(), 200, "image/png"); });

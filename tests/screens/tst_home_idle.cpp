@@ -45,6 +45,7 @@ struct IdleRig
     {
         f.context.catalogue = &catalogue;
         f.context.backend = &backend;
+        f.context.getNotice = [this] { return backend.getNotice(); };
         f.context.history = &history;
         f.context.settings = &*settings;
         catalogue.categoriesReply.always(

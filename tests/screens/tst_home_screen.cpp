@@ -107,16 +107,16 @@ struct Bench
         };
         catalogue.categoriesReply.always(Categories::success(categories(3)));
         catalogue.listReply.always(Titles::success(titles(QStringLiteral("v"), 4)));
-        setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
-        setScreenPage(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
+        context.getNotice = [this] { return backend.getNotice(); };
+        context.pages = screenPages();
+        context.pages.insert(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
+        context.pages.insert(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
     }
     ~Bench()
     {
         frames.runFrame();
         advance(1000);
         router.stop();
-        setScreenPage(QStringLiteral("detail"), {});
-        setScreenPage(QStringLiteral("search"), {});
     }
 
     void start(bool withUser = false)
@@ -643,6 +643,16 @@ void TstHomeScreen::notices()
     c.backend.noticeReply.next({Notice{" ", " "}});
     c.start();
     QCOMPARE(c.state->noticeText(), QString());
+
+    // No notice source in the context: no strip, and the backend is not asked behind it.
+    Bench d;
+    d.context.getNotice = {};
+    d.backend.noticeReply.always({Notice{"x", {}}});
+    LogCapture log;
+    d.start();
+    QCOMPARE(d.state->noticeText(), QString());
+    QVERIFY(!d.backend.calls.contains(QStringLiteral("getNotice()")));
+    QVERIFY(log.contains(QStringLiteral("unset: getNotice")));
 }
 
 // The ban dialog: not dismissible, once per screen life, also when reported again.

@@ -17,7 +17,6 @@
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -72,8 +71,11 @@ struct HomeRig
 
     HomeRig()
     {
+        AppProvider::setInstance(&app);
+        AppTheme::setInstance(&theme);
         f.context.catalogue = &catalogue;
         f.context.backend = &backend;
+        f.context.getNotice = [this] { return backend.getNotice(); };
         f.context.history = &history;
         f.context.settings = &*settings;
         catalogue.categoriesReply.always(Categories::success(categories()));
@@ -253,10 +255,8 @@ void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue()
     QFETCH(bool, noCategories);
     QFETCH(bool, listFails);
     QFETCH(bool, retryShown);
-    const QUrl live = screenPage(QStringLiteral("live"));
-    setScreenPage(QStringLiteral("live"), kitQml("PlainPage.qml"));
-    const auto restore = qScopeGuard([&live] { setScreenPage(QStringLiteral("live"), live); });
     HomeRig r;
+    r.f.context.pages.insert(QStringLiteral("live"), kitQml("PlainPage.qml"));
     startDetached(r.history.addHistory(VodModel(QStringLiteral("5"), QStringLiteral("长城往事"), {}), 2, {},
                                        0.4, 1000));
     if (categoriesFail)
@@ -494,9 +494,8 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
 // over the home, its quick grid pushes the library pages through the page table.
 void TstHomeViews::mineTabIsTheAccountPage()
 {
-    const QUrl favorites = screenPage(QStringLiteral("favorites"));
-    setScreenPage(QStringLiteral("favorites"), kitQml("PlainPage.qml"));
     HomeRig r;
+    r.f.context.pages.insert(QStringLiteral("favorites"), kitQml("PlainPage.qml"));
     QVERIFY(r.show(540, 960));
     QQuickItem *mine = r.item("mineTab");
     QVERIFY(mine);
@@ -523,7 +522,6 @@ void TstHomeViews::mineTabIsTheAccountPage()
     const QPointF centre = quick->mapToScene(QPointF(quick->width() / 2, quick->height() / 2));
     QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {}, centre.toPoint());
     QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("favorites"));
-    setScreenPage(QStringLiteral("favorites"), favorites);
 }
 
 QTEST_MAIN(TstHomeViews)

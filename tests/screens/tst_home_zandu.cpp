@@ -14,7 +14,6 @@
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -53,6 +52,7 @@ struct ZanduRig
     {
         f.context.catalogue = &catalogue;
         f.context.backend = &backend;
+        f.context.getNotice = [this] { return backend.getNotice(); };
         f.context.history = &history;
         f.router.setExitHintHook([this] { ++exits; });
         catalogue.categoriesReply.always(
@@ -297,10 +297,8 @@ void TstHomeZandu::localRowsOverAnEmptyOrFailedCatalogue()
     QFETCH(bool, categoriesFail);
     QFETCH(bool, noCategories);
     QFETCH(bool, listFails);
-    const QUrl detail = screenPage(QStringLiteral("detail"));
-    setScreenPage(QStringLiteral("detail"), kitQml("PlainPage.qml"));
-    const auto restore = qScopeGuard([&detail] { setScreenPage(QStringLiteral("detail"), detail); });
     ZanduRig r;
+    r.f.context.pages.insert(QStringLiteral("detail"), kitQml("PlainPage.qml"));
     startDetached(
         r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
     if (categoriesFail)

@@ -46,13 +46,9 @@ struct Bench
         context.favorites = &favorites;
         context.history = &history;
         navigator.addPage(&root, QStringLiteral("home"));
-        setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
-        setScreenPage(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
-    }
-    ~Bench()
-    {
-        setScreenPage(QStringLiteral("detail"), {});
-        setScreenPage(QStringLiteral("search"), {});
+        context.pages = screenPages();
+        context.pages.insert(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
+        context.pages.insert(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
     }
     template<typename State>
     State *start()

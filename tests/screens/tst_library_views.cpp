@@ -165,11 +165,8 @@ void TstLibraryViews::zanduKeyWalk_data()
 void TstLibraryViews::zanduKeyWalk()
 {
     QFETCH(QString, page);
-    setScreenPage(QStringLiteral("detail"), kitQml("TitlePage.qml"));
-    const auto restore = qScopeGuard([] {
-        setScreenPage(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml")));
-    });
     LibraryRig r;
+    r.f.context.pages.insert(QStringLiteral("detail"), kitQml("TitlePage.qml"));
     r.fill();
     QVERIFY(r.show(page.toLatin1().constData(), 1920, 1080));
     QQuickItem *grid = r.item(QStringLiteral("libraryGrid"));
@@ -232,14 +229,12 @@ void TstLibraryViews::zanduTopBarOpensTheAccountPage_data()
 void TstLibraryViews::zanduTopBarOpensTheAccountPage()
 {
     QFETCH(QString, page);
-    const QUrl profile = screenPage(QStringLiteral("profile"));
-    setScreenPage(QStringLiteral("profile"), kitQml("PlainPage.qml"));
     LibraryRig r;
+    r.f.context.pages.insert(QStringLiteral("profile"), kitQml("PlainPage.qml"));
     QVERIFY(r.show(page.toUtf8().constData(), 1920, 1080));
     QVERIFY(r.item(QStringLiteral("topMine")));
     QMetaObject::invokeMethod(r.item(QStringLiteral("topMine")), "tap");
     QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("profile"));
-    setScreenPage(QStringLiteral("profile"), profile);
 }
 
 QTEST_MAIN(TstLibraryViews)

@@ -3,6 +3,7 @@
 // per login state, rename, avatar (picked files of every kind), invitation, check-in and the
 // avatar cache key.
 #include "account_rig.h"
+#include "log_capture.h"
 #include "screens/account/avatar_image.h"
 #include "screens/account/profile_screen.h"
 #include "screens/screen_pages.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void avatarUploadMarksTheAddress();
     void pickWhileUploadingDoesNothing();
     void avatarKeyIsStable();
+    void noPickerPicksNothing();
     void inviteFetchesTheAccountOnceWithoutId();
     void inviteCopiesTheCode();
     void checkIn_data();
@@ -607,6 +609,26 @@ void TstProfileScreen::avatarUploadMarksTheAddress()
     QCOMPARE(rig.account.infoTokens, QStringList{QStringLiteral("tok")});
     QTEST(rig.user.avatar(), "stored");
     QCOMPARE(rig.lastSnack(), QStringLiteral("ok!"));
+}
+
+// Without a picker in the context nothing is picked or sent, and a picker given later works.
+void TstProfileScreen::noPickerPicksNothing()
+{
+    Rig rig(Login::Token);
+    const auto picker = rig.context.pickImage;
+    rig.context.pickImage = {};
+    LogCapture log;
+    rig.state->pickAndUploadAvatar();
+    rig.settle();
+    QVERIFY(!rig.state->avatarUploading());
+    QCOMPARE(rig.backend.uploads.size(), 0);
+    QCOMPARE(log.count(QStringLiteral("unset: pickImage")), 1);
+    rig.context.pickImage = picker;
+    rig.nextPick = dataFile("small.png");
+    rig.state->pickAndUploadAvatar();
+    rig.settle();
+    QCOMPARE(rig.picks.size(), 1);
+    QCOMPARE(rig.backend.uploads.size(), 1);
 }
 
 // A second pick while an upload runs does nothing.

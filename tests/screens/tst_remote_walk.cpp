@@ -108,15 +108,17 @@ struct WalkApp : AccountWindow
     WalkApp()
         : AccountWindow(std::make_unique<FakeAccountBackend>(clock))
     {
+        AppProvider::setInstance(&app);
+        AppTheme::setInstance(&theme);
         services.fallbackMedia = FakeMedia{std::chrono::minutes(20)};
         services.mpvPlayers = false;
         services.wire(context);
         context.backend = &backend;
+        context.getNotice = [this] { return backend.getNotice(); };
         context.app = &app;
         context.scripts = &scripts;
         context.settings = &*AccountWindow::settings;
         context.searchPort = &port;
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
         // The walk drives the real update dialog and source picker, as the root wires them.
         context.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(context, page); };
         context.pickZdSource = [this] { return showZdSourcePicker(context); };

@@ -142,7 +142,6 @@ struct DemoApp : KitFixture
         context.history = &history;
         context.playHistory = &playHistory;
         context.players = &playerManager;
-        context.detailPage = QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
         navigator.setTransitionsEnabled(false);
         engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
     }

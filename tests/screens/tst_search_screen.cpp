@@ -6,6 +6,7 @@
 #include "fake_frames.h"
 #include "fake_navigator.h"
 #include "fake_search_port.h"
+#include "screens/screen_pages.h"
 #include "screens/search/search_screen.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
@@ -63,6 +64,7 @@ struct Fixture
         context.frames = &frames;
         context.navigator = &navigator;
         context.settings = settings.store.get();
+        context.pages = screenPages();
         route = navigator.addPage(&page, QStringLiteral("search"));
         state->setPort(&port);
     }

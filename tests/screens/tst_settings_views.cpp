@@ -45,6 +45,8 @@ struct SettingsWindow : AccountWindow
     SettingsWindow()
         : AccountWindow(std::make_unique<FakeAccountBackend>(clock))
     {
+        AppProvider::setInstance(&app);
+        AppTheme::setInstance(&theme);
         context.backend = &backend;
         context.app = &app;
         context.players = &players;
@@ -63,7 +65,7 @@ struct SettingsWindow : AccountWindow
         if (!show(width, height))
             return false;
         navigator.push(kitQml("PlainPage.qml"));
-        Route *route = navigator.push(screenPage(QStringLiteral("settings")), {},
+        Route *route = navigator.push(screenPages().value(QStringLiteral("settings")), {},
                                       {{QStringLiteral("name"), QStringLiteral("settings")}});
         if (!route || !QTest::qWaitFor([&] { return find(QLatin1String(view)) != nullptr; }))
             return false;

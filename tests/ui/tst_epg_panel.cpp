@@ -56,6 +56,7 @@ struct ListWindow
 
     explicit ListWindow(EpgScheduleListState &state, bool large = false)
     {
+        ZdPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent c(&engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/EpgListPage.qml")));
         if (!c.isReady()) {

@@ -269,6 +269,7 @@ void TstFocusControls::autofocusFirstRequestWins()
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
     QQmlComponent c(&engine);
     c.setData(R"(
 import QtQuick

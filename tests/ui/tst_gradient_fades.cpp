@@ -78,6 +78,7 @@ private:
 void TstGradientFades::initTestCase()
 {
     Navigator::setInstance(&m_navigator);
+    ZdPalette::setInstance(&m_palette);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     loadApplicationFonts(bundledFontDir());
     m_engine.addImportPath(QStringLiteral("qrc:/"));

@@ -136,6 +136,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, large);
         ZdPalette palette(nullptr);
+        ZdPalette::setInstance(&palette);
         palette.setDark(dark);
         palette.setViewSize(size);
         QQmlEngine engine;

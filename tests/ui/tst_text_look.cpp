@@ -118,6 +118,7 @@ void TstTextLook::outsideTextKeepsItsEnds()
     QFETCH(QChar, leftEnd);
     QFETCH(QChar, rightEnd);
     ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
     loadApplicationFonts(bundledFontDir());
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -145,6 +146,7 @@ void TstTextLook::fontFamilyResolves()
 void TstTextLook::mixedStringsScreenshot()
 {
     ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
     loadApplicationFonts(bundledFontDir());
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

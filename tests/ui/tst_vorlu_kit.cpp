@@ -20,6 +20,7 @@ struct Bench
 
     explicit Bench(bool mirrored = true)
     {
+        ZdPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent c(&engine);
         c.setData(

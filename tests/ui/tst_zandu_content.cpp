@@ -100,6 +100,7 @@ private:
 
 void TstZanduContent::initTestCase()
 {
+    ZdPalette::setInstance(&m_palette);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     loadApplicationFonts(bundledFontDir());
     const QByteArray poster = png(QColor(0xFF336699u));

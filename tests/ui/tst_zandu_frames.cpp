@@ -95,6 +95,7 @@ private:
 void TstZanduFrames::initTestCase()
 {
     Navigator::setInstance(&m_navigator);
+    ZdPalette::setInstance(&m_palette);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     loadApplicationFonts(bundledFontDir());
     m_engine.addImportPath(QStringLiteral("qrc:/"));

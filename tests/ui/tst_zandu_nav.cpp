@@ -170,7 +170,7 @@ void TstZanduNav::noticeText()
     Fixture f;
     f.notices.answer = list;
     QVERIFY(f.open("NoticePage.qml"));
-    QTRY_VERIFY(f.context.noticeRequested);
+    QTRY_VERIFY(f.run.noticeRequested);
     QTRY_COMPARE(f.barText(), shown);
     QCOMPARE(f.notices.calls, 1);
 }
@@ -189,7 +189,7 @@ void TstZanduNav::noticeFetchedOncePerRun()
 
     Fixture g;
     QVERIFY(g.open("NoticePage.qml"));
-    QTRY_VERIFY(g.context.noticeRequested);
+    QTRY_VERIFY(g.run.noticeRequested);
     QVERIFY(g.open("NoticePage.qml"));
     QCOMPARE(g.barText(), kNoNotice);
     QCOMPARE(g.notices.calls, 1);
@@ -204,9 +204,9 @@ void TstZanduNav::noticeFailureStillMarksRequested()
         co_return {};
     };
     QVERIFY(f.open("NoticePage.qml"));
-    QTRY_VERIFY(f.context.noticeRequested);
+    QTRY_VERIFY(f.run.noticeRequested);
     QCOMPARE(f.barText(), kNoNotice);
-    QVERIFY(f.context.cachedNotice.isEmpty());
+    QVERIFY(f.run.notice.isEmpty());
 }
 
 // A bar made while the first bar's load runs shows "none" until it is made anew.
@@ -219,7 +219,7 @@ void TstZanduNav::barMadeDuringLoad()
     QVERIFY(f.open("NoticePage.qml"));
     QCOMPARE(f.barText(), kNoNotice);
     f.notices.release();
-    QTRY_COMPARE(f.context.cachedNotice, QStringLiteral("يېڭى"));
+    QTRY_COMPARE(f.run.notice, QStringLiteral("يېڭى"));
     QCOMPARE(f.barText(), kNoNotice);
     QCOMPARE(f.notices.calls, 1);
     QVERIFY(f.open("NoticePage.qml"));
@@ -238,7 +238,7 @@ void TstZanduNav::givenTextNeverFetches()
     QCOMPARE(f.barText(), QStringLiteral("باشقا"));
     QTest::qWait(20);
     QCOMPARE(f.notices.calls, 0);
-    QVERIFY(!f.context.noticeRequested);
+    QVERIFY(!f.run.noticeRequested);
 }
 
 // Activation without onTap fetches again and lists every notice in order as plain text, or
@@ -673,14 +673,14 @@ void TstZanduNav::looks()
     QTest::qWait(20);
 
     // Sidebar and top bar: without a notice, then with one; the notice dialog; the marquee.
-    f.context.noticeRequested = true; // first: no notice this run
+    f.run.noticeRequested = true; // first: no notice this run
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("userName"), QStringLiteral("ئەخمەتجان")}}));
     QTRY_COMPARE(f.focusedName(), QStringLiteral("topBack"));
     QTest::qWait(200);
     f.save(f.window->grabWindow(), QStringLiteral("zandu_nav_no_notice") + suffix);
     f.navigator.reset();
     QTest::qWait(20);
-    f.context.noticeRequested = false;
+    f.run.noticeRequested = false;
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZdNavTarget::Home)}}));
     QTRY_VERIFY(f.item("topNotice")->property("hasNotice").toBool());
     f.item("sideSearch")->forceActiveFocus();

@@ -11,7 +11,6 @@
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "widgets/dialogs/image_picker.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
@@ -487,15 +486,14 @@ void ProfileScreenState::pickAndUploadAvatar()
 QCoro::Task<void> ProfileScreenState::runAvatar()
 {
     ScreenContext *ctx = context();
+    if (!ctx->pickImage) {
+        ScreenContext::warnUnset("pickImage");
+        co_return;
+    }
     const LifetimeGuard alive = guard();
     m_picking = true;
-    QString path;
-    if (ctx->pickImage) {
-        const auto pick = ctx->pickImage;
-        path = co_await pick();
-    } else {
-        path = co_await pickImageFile(*ctx);
-    }
+    const auto pick = ctx->pickImage;
+    const QString path = co_await pick();
     if (!alive)
         co_return;
     m_picking = false;

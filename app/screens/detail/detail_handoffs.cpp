@@ -392,9 +392,12 @@ QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
     const QString name = index < episodeNames().size() ? episodeNames().at(index) : QString();
     const QVariantMap arguments{{QStringLiteral("url"), address},
                                 {QStringLiteral("title"), vod().vodName + QLatin1Char(' ') + name}};
-    MissingDownloadChannel missing;
-    DownloadChannel &channel = ctx.downloads ? *ctx.downloads : static_cast<DownloadChannel &>(missing);
-    const DownloadCallResult result = co_await channel.invoke(QString::fromLatin1(downloadMethod), arguments);
+    if (!ctx.downloads) {
+        ScreenContext::warnUnset("downloads");
+        co_return;
+    }
+    const DownloadCallResult result
+        = co_await ctx.downloads->invoke(QString::fromLatin1(downloadMethod), arguments);
     if (result.ok)
         co_return;
     // The channel's own text is for the log; the user reads why in Uyghur.

@@ -114,8 +114,12 @@ void HomeScreenState::afterFirstFrame()
         m_updateDelay->setSingleShot(true);
         m_updateDelay->setInterval(kUpdateDelayMs);
         connect(m_updateDelay, &ClockTimer::timeout, this, [this] {
-            if (isShown() && context()->startupUpdateCheck)
+            if (!isShown())
+                return;
+            if (context()->startupUpdateCheck)
                 context()->startupUpdateCheck(item());
+            else
+                ScreenContext::warnUnset("startupUpdateCheck");
         });
         m_updateDelay->start();
     }
@@ -520,12 +524,13 @@ void HomeScreenState::openPage(const QString &name)
 
 bool HomeScreenState::pageAvailable(const QString &name) const
 {
-    return !screenPage(name).isEmpty();
+    return !pageAddress(name).isEmpty();
 }
 
 QUrl HomeScreenState::pageAddress(const QString &name) const
 {
-    return screenPage(name);
+    const ScreenContext *ctx = context();
+    return ctx ? screenPage(*ctx, name) : QUrl();
 }
 
 void HomeScreenState::tapBanner(int row)
@@ -611,13 +616,13 @@ void HomeScreenState::setBannerIndex(int index)
 QCoro::Task<std::optional<QList<Notice>>> HomeScreenState::fetchNotices()
 {
     const auto fetch = context()->getNotice;
-    BackendApi *backend = context()->backend;
+    if (!fetch) {
+        ScreenContext::warnUnset("getNotice");
+        co_return std::nullopt;
+    }
     QList<Notice> list;
     try {
-        if (fetch)
-            list = co_await fetch();
-        else if (backend)
-            list = co_await backend->getNotice();
+        list = co_await fetch();
     } catch (...) {
         co_return std::nullopt; // a failed request answers an empty list; anything else shows nothing
     }
@@ -956,8 +961,12 @@ void HomeScreenState::openZanduTarget(int target)
 
 void HomeScreenState::pickSource()
 {
-    if (isShown() && context()->pickZdSource)
+    if (!isShown())
+        return;
+    if (context()->pickZdSource)
         startDetached(pickSourceTask());
+    else
+        ScreenContext::warnUnset("pickZdSource");
 }
 
 QCoro::Task<void> HomeScreenState::pickSourceTask()

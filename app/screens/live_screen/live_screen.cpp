@@ -7,6 +7,7 @@
 #include "replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
 namespace vorlu {
@@ -152,6 +153,10 @@ void LiveScreenState::playChannel(int index)
 
 QCoro::Task<void> LiveScreenState::play(int index)
 {
+    if (!context()->makeLivePlayer) {
+        ScreenContext::warnUnset("makeLivePlayer");
+        co_return;
+    }
     auto alive = guard();
     const quint64 generation = ++m_switch;
     disconnect(m_playingSub);

@@ -56,6 +56,10 @@ QCoro::Task<void> openEpgReplay(ScreenContext &context, QString channelName, Epg
     ScreenNavigator *navigator = context.navigator;
     if (!navigator)
         co_return;
+    if (!context.makeReplayPlayer) {
+        ScreenContext::warnUnset("makeReplayPlayer");
+        co_return;
+    }
 
     // Two sounds never play at once: the live channel goes on, muted.
     co_await setMuted(mutedWhileOpen, true);

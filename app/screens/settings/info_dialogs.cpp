@@ -7,6 +7,7 @@
 #include "providers/user_provider.h"
 #include "utils/logging.h"
 #include "widgets/dialogs/disclaimer.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -210,7 +211,7 @@ QCoro::Task<void> showFeedbackDialog(ScreenContext &context, LifetimeGuard page)
     QPointer<ScreenContext> ctx(&context);
     UserProvider *user = context.user;
     const bool loggedIn = user && user->isLoggedIn();
-    auto *form = new FeedbackForm(context, context.feedbackDraft, loggedIn);
+    auto *form = new FeedbackForm(context, context.run ? context.run->feedbackDraft : QString(), loggedIn);
     const QPointer<Route> route
         = openWithForm(context, QStringLiteral("FeedbackDialog"), QStringLiteral("feedback"), form);
     if (!route)
@@ -237,7 +238,10 @@ QCoro::Task<void> showFeedbackDialog(ScreenContext &context, LifetimeGuard page)
     if (message.isEmpty())
         message = success ? QStringLiteral("يوللاندى") : QStringLiteral("يوللاش مەغلۇپ");
     // A text that did not go out is offered again next time (for this run only).
-    ctx->feedbackDraft = success ? QString() : typed;
+    if (ctx->run)
+        ctx->run->feedbackDraft = success ? QString() : typed;
+    else
+        ScreenContext::warnUnset("run");
     if (ctx->snackBars) {
         SnackBarStyle style = SnackBarStyle::floatingBar();
         style.textColor = QColor::fromRgba(success ? SnackColor::accentText : SnackColor::redText);

@@ -2,6 +2,7 @@
 
 #include "backend/backend_api.h"
 #include "navigation/navigator.h"
+#include "screens/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_keys.h"
@@ -172,7 +173,8 @@ QCoro::Task<void> SplashScreenState::navigate()
     }
     ScreenContext *now = context();
     if (isShown() && now && now->navigator)
-        now->navigator->replace(now->homePage, {}, {{QStringLiteral("name"), QStringLiteral("home")}});
+        now->navigator->replace(screenPage(*now, QStringLiteral("home")), {},
+                                {{QStringLiteral("name"), QStringLiteral("home")}});
 }
 
 } // namespace vorlu

@@ -19,6 +19,7 @@ ScreenContext::~ScreenContext() = default;
 
 void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qint64 startPositionMs)
 {
+    const QUrl detailPage = pages.value(QStringLiteral("detail"));
     if (!navigator || detailPage.isEmpty())
         return;
     VodModel title;
@@ -37,6 +38,11 @@ void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qi
                      {QStringLiteral("initialEpisode"), initialEpisode},
                      {QStringLiteral("startPositionMs"), startPositionMs}},
                     {{QStringLiteral("name"), QStringLiteral("detail")}});
+}
+
+void ScreenContext::warnUnset(const char *field)
+{
+    qCWarning(lcScreenContext).noquote() << "screen context field unset:" << QLatin1String(field);
 }
 
 ScreenContext *ScreenContext::of(const QObject *object)

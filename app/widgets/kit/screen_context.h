@@ -2,11 +2,13 @@
 // (tests make their own), read by each state from its page. QML reaches it through the attached
 // property ScreenContext.context, which the navigator sets on every route root it makes; an
 // item reads the nearest one above it. Members are plain pointers owned elsewhere; a test sets
-// only those its state uses. GUI-thread only.
+// only those its state uses. A state that needs a member the context lacks logs that it is unset
+// (warnUnset) and does without; none makes a stand-in of its own. GUI-thread only.
 #pragma once
 
 #include "models/notice_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -47,6 +49,7 @@ class OnScreenKeyboard;
 class PlayHistoryService;
 class PlayerManager;
 class PlaylistProxy;
+struct RunState;
 class ScreenContextAttached;
 class ScreenNavigator;
 class ScriptCacheApi;
@@ -109,10 +112,11 @@ public:
     AppLifecycle *lifecycle = nullptr;
     Brightness *brightness = nullptr;
     OnScreenKeyboard *keyboard = nullptr;
-    // The native download channel; when not set, calls fail as where no native side answers.
+    // The native download channel (the composition root gives the one where no native side
+    // answers on this platform).
     DownloadChannel *downloads = nullptr;
     // The picture picker of the account page: the chosen file's path, "" when none was
-    // chosen; the file dialog on the navigator (pickImageFile) when not set.
+    // chosen (the composition root gives the file dialog on the navigator).
     std::function<QCoro::Task<QString>()> pickImage;
 
     // Players the live pages and catch-up make for themselves: the composition root gives the
@@ -122,15 +126,16 @@ public:
 
     // The home page's start-up update check (given the home page) and the Zandu source picker
     // (true when a source was chosen, none when it closed otherwise); set by the composition
-    // root, tests give fakes. Unset, the home checks nothing and offers no picker.
+    // root, tests give fakes.
     std::function<void(QQuickItem *page)> startupUpdateCheck;
     std::function<QCoro::Task<std::optional<bool>>()> pickZdSource;
 
-    // The page the splash screen replaces itself with (set by the composition root).
-    QUrl homePage;
-    // The detail page of a title (set by the composition root; the failure ladder's
-    // replacement pushes it too).
-    QUrl detailPage;
+    // The pages screens open by name (screenPages() holds the program's table): "home" (the
+    // page the splash screen replaces itself with), "detail" (a title's page; the failure
+    // ladder's replacement pushes it too), "live", "landscapeLive", "search", "favorites",
+    // "history", "settings", "profile", "qrLogin", and the dialog "customerService". A name
+    // without an address opens nothing.
+    QHash<QString, QUrl> pages;
 
     // Pushes the detail page as the route "detail" with the title (a VodModel, or a map with
     // the minimal fields vodId, vodName, vodPic, sourceApiUrl and sourceName), the episode to
@@ -138,15 +143,13 @@ public:
     Q_INVOKABLE void openDetailScreen(const QVariant &vod, int initialEpisode = 0,
                                       qint64 startPositionMs = 0);
 
-    // The backend's notices, an empty list on any failure; the backend seam's when not set.
+    // The backend's notices, an empty list on any failure.
     std::function<QCoro::Task<QList<Notice>>()> getNotice;
-    // The run's notice cache, shared by every notice bar: the first notice's text once loaded,
-    // and whether some bar has started loading it. Set at most once; never cleared.
-    QString cachedNotice;
-    bool noticeRequested = false;
-    // The feedback text whose sending failed, offered again when the feedback dialog next opens
-    // (kept for the run only); cleared once one is sent.
-    QString feedbackDraft;
+    // What this run remembers between pages (owned by the composition root).
+    RunState *run = nullptr;
+
+    // Logs that a state needed the member `field` and this context has none.
+    static void warnUnset(const char *field);
 
     // The context nearest at or above `object` (item parents, else QObject parents); null,
     // with a warning, when there is none.

@@ -12,7 +12,6 @@ SnackBarHost::SnackBarHost(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_timer(new ClockTimer(clock, this))
 {
-    g_host = this;
     m_timer->setSingleShot(true);
     connect(m_timer, &ClockTimer::timeout, this, &SnackBarHost::hideCurrent);
 }
@@ -21,6 +20,11 @@ SnackBarHost::~SnackBarHost()
 {
     if (g_host == this)
         g_host = nullptr;
+}
+
+void SnackBarHost::setInstance(SnackBarHost *host)
+{
+    g_host = host;
 }
 
 SnackBarHost *SnackBarHost::create(QQmlEngine *, QJSEngine *)

@@ -61,6 +61,8 @@ public:
     explicit SnackBarHost(Clock &clock, QObject *parent = nullptr);
     ~SnackBarHost() override;
 
+    // QML's singleton is the one the composition root installs (tests install their own).
+    static void setInstance(SnackBarHost *host);
     static SnackBarHost *create(QQmlEngine *, QJSEngine *);
 
     bool isShown() const { return m_shown; }

@@ -43,9 +43,7 @@ qreal zdScale(const QSizeF &view)
 
 ZdPalette::ZdPalette(QObject *parent)
     : QObject(parent)
-{
-    g_palette = this;
-}
+{}
 
 ZdPalette::~ZdPalette()
 {
@@ -58,6 +56,11 @@ QColor ZdPalette::accentAt(qreal alpha)
     QColor c = accent();
     c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
     return c;
+}
+
+void ZdPalette::setInstance(ZdPalette *palette)
+{
+    g_palette = palette;
 }
 
 ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)

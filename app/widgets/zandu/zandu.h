@@ -63,6 +63,8 @@ public:
     explicit ZdPalette(QObject *parent); // no default: QML uses create()
     ~ZdPalette() override;
 
+    // QML's singleton is the one the composition root installs (tests install their own).
+    static void setInstance(ZdPalette *palette);
     static ZdPalette *create(QQmlEngine *, QJSEngine *);
 
     const ZdColors &colors() const { return m_colors; }

@@ -4,6 +4,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/focus_frame.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 
 #include <QMetaEnum>
@@ -157,24 +158,30 @@ void NoticeBarController::componentComplete()
 {
     m_complete = true;
     ScreenContext *ctx = context();
-    setShown(!m_text.isEmpty() ? m_text : ctx ? ctx->cachedNotice : QString());
+    setShown(!m_text.isEmpty() ? m_text : ctx && ctx->run ? ctx->run->notice : QString());
     if (m_shown.isEmpty() && ctx)
         startDetached(load(ctx));
 }
 
 QCoro::Task<void> NoticeBarController::load(QPointer<ScreenContext> ctx)
 {
-    if (ctx->noticeRequested)
+    if (!ctx->run) {
+        ScreenContext::warnUnset("run");
         co_return;
-    ctx->noticeRequested = true; // for the rest of the run, whatever the outcome
-    if (!ctx->getNotice)
+    }
+    if (ctx->run->noticeRequested)
         co_return;
+    ctx->run->noticeRequested = true; // for the rest of the run, whatever the outcome
+    if (!ctx->getNotice) {
+        ScreenContext::warnUnset("getNotice");
+        co_return;
+    }
     QPointer<NoticeBarController> self(this);
     const QList<Notice> notices = co_await ctx->getNotice();
     const QString text = noticeTextOf(notices);
     if (!ctx || text.trimmed().isEmpty())
         co_return;
-    ctx->cachedNotice = text;
+    ctx->run->notice = text;
     if (self && self->m_bar && self->m_text.isEmpty())
         self->setShown(text);
 }
@@ -193,6 +200,8 @@ QCoro::Task<void> NoticeBarController::showDefault(QPointer<ScreenContext> ctx)
     QList<Notice> notices;
     if (ctx->getNotice)
         notices = co_await ctx->getNotice();
+    else
+        ScreenContext::warnUnset("getNotice");
     if (!self || !self->barShown() || !ctx)
         co_return;
     showNoticeDialog(*ctx, notices);

@@ -1,7 +1,7 @@
 // A real window with the root navigator, the key router on it, the shared singletons and a
-// screen context on the real frame scheduler, for the Qt Quick tests of controls and screens.
-// A test folder's CMake list names its QML folder (UI_QML_DIR or KIT_QML_DIR); the fixture of
-// that folder opens its own test window from there.
+// screen context (with its run state) on the real frame scheduler, for the Qt Quick tests of controls and
+// screens. A test folder's CMake list names its QML folder (UI_QML_DIR or KIT_QML_DIR); the fixture of that
+// folder opens its own test window from there.
 #pragma once
 
 #include "fake_clock.h"
@@ -11,6 +11,7 @@
 #include "navigation/tv_remote.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_fonts.h"
+#include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu.h"
@@ -26,6 +27,10 @@
 #include <QtTest>
 #include <memory>
 
+#ifdef KIT_QML_DIR
+#include "screens/screen_pages.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_WidgetsPlugin)
 
@@ -39,6 +44,7 @@ struct QuickFixture
     ZdPalette palette{nullptr};
     SnackBarHost snackBars{clock};
     TvRemoteScopeState router{nullptr};
+    RunState run;
     ScreenContext context;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
@@ -50,6 +56,9 @@ struct QuickFixture
         , m_windowFile(windowFile)
     {
         Navigator::setInstance(&navigator);
+        ZdPalette::setInstance(&palette);
+        SnackBarHost::setInstance(&snackBars);
+        TvRemoteScopeState::setInstance(&router);
         router.start(&navigator);
         router.setQuitHook([this] { ++quits; });
         router.setMicrosClock([this] { return nowUs; });
@@ -64,6 +73,7 @@ struct QuickFixture
         context.remote = &router;
         context.snackBars = &snackBars;
         context.palette = &palette;
+        context.run = &run;
         navigator.setRootContext(&context);
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
@@ -146,11 +156,14 @@ inline QUrl kitQml(const char *file)
 {
     return QUrl::fromLocalFile(QStringLiteral(KIT_QML_DIR "/") + QLatin1String(file));
 }
+// The screens' fixture opens the program's pages by name; a test puts its own in their place.
 struct KitFixture : QuickFixture
 {
     KitFixture()
         : QuickFixture(QStringLiteral(KIT_QML_DIR), "KitWindow.qml")
-    {}
+    {
+        context.pages = screenPages();
+    }
 };
 #endif
 
