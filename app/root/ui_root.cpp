@@ -1,5 +1,6 @@
 #include "root/ui_root.h"
 
+#include "screens/search/source_fallback_sheet.h"
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "widgets/images/net_image_provider.h"
@@ -38,6 +39,10 @@ UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *col
     m_screenContext.startupUpdateCheck
         = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
     m_screenContext.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
+    m_screenContext.searchPort = &m_searchPort;
+    m_screenContext.openSourceFallback = [this](QString api, QString name, QString keyword) {
+        return showSourceFallbackSheet(m_screenContext, std::move(api), std::move(name), std::move(keyword));
+    };
 
     m_router.setMicrosClock([&clock] { return clock.monotonicUs(); });
     m_router.setQuitHook([] { QCoreApplication::quit(); });

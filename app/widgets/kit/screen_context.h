@@ -57,6 +57,7 @@ class SourceProvider;
 class TvRemoteScopeState;
 class UpdateService;
 class UserProvider;
+struct VodModel;
 class WakeLock;
 class ZdPalette;
 
@@ -102,7 +103,7 @@ public:
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
     UpdateService *update = nullptr;
-    // The searches over sources; when not set, one over `sources`, `scripts` and `catalogue`.
+    // The searches over sources (set by the composition root; unset, nothing is searched).
     SourceSearchPort *searchPort = nullptr;
     // Platform ports.
     WakeLock *wakeLock = nullptr;
@@ -125,6 +126,12 @@ public:
     // root, tests give fakes. Unset, the home checks nothing and offers no picker.
     std::function<void(QQuickItem *page)> startupUpdateCheck;
     std::function<QCoro::Task<std::optional<bool>>()> pickZdSource;
+    // The fallback search over other sources for a title that failed on its source: the title
+    // picked there (stamped with its source), none when it closed without a pick. Set by the
+    // composition root; unset, nothing opens.
+    std::function<QCoro::Task<std::optional<VodModel>>(QString currentSourceApi, QString currentSourceName,
+                                                       QString keyword)>
+        openSourceFallback;
 
     // The page the splash screen replaces itself with (set by the composition root).
     QUrl homePage;
