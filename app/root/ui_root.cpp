@@ -1,6 +1,7 @@
 #include "root/ui_root.h"
 
 #include "screens/screen_pages.h"
+#include "screens/search/source_fallback_sheet.h"
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "widgets/dialogs/image_picker.h"
@@ -77,6 +78,10 @@ void UiRoot::wireContext()
     c.pickImage = [this] { return pickImageFile(m_screenContext); };
     c.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
     c.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
+    c.searchPort = &m_searchPort;
+    c.openSourceFallback = [this](QString api, QString name, QString keyword) {
+        return showSourceFallbackSheet(m_screenContext, std::move(api), std::move(name), std::move(keyword));
+    };
 }
 
 void UiRoot::installImageProvider(QQmlEngine &engine, const QString &diskCacheDir)

@@ -12,6 +12,7 @@
 #include "providers/app_localizations.h"
 #include "providers/app_provider.h"
 #include "root/startup.h"
+#include "screens/search/search_worker_pool.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
@@ -94,6 +95,8 @@ private:
     DesktopOnScreenKeyboard m_keyboard;
     RunState m_run;
     ScreenContext m_screenContext;
+    // The searches over sources, through the services the context holds.
+    ContextSearchPort m_searchPort{m_screenContext};
     ColorSchemeSource *m_colorScheme;
     std::unique_ptr<AppProvider> m_appProvider;
     std::unique_ptr<AppTheme> m_theme;

@@ -10,6 +10,7 @@
 #include "fake_platform.h"
 #include "fake_services.h"
 #include "player/player_manager.h"
+#include "screens/search/source_fallback_sheet.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "stores/play_history_service.h"
@@ -38,6 +39,10 @@ struct DetailServices
         context.playlistProxy = &proxy;
         context.players = &playerManager;
         context.wakeLock = &wakeLock;
+        // The fallback dialog as the composition root opens it, on the context's navigator.
+        context.openSourceFallback = [&context](QString api, QString name, QString keyword) {
+            return showSourceFallbackSheet(context, std::move(api), std::move(name), std::move(keyword));
+        };
     }
 
     Clock &m_clock;

@@ -37,6 +37,7 @@
 #include "screens/detail/detail_screen.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
 #include "screens/search/search_screen.h"
+#include "screens/search/search_worker_pool.h"
 #include "scripting/js_spider_service.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
@@ -126,6 +127,7 @@ public:
         context.guide = guide.get();
         context.wakeLock = &wakeLock;
         context.images = images;
+        context.searchPort = &searchPort;
         context.makeLivePlayer = [this] {
             MpvLivePlayerOptions o;
             o.extraOptions = {{"ao", "null"}};
@@ -351,6 +353,8 @@ public:
     std::unique_ptr<JsSpiderService> scripts;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<SourceProvider> sources;
+    // The real searches over the context's catalogue client, scripts and sources.
+    ContextSearchPort searchPort{context};
     std::unique_ptr<HlsAdProxy> proxy;
     std::unique_ptr<EpgService> guide;
     std::unique_ptr<PlayerManager> players;

@@ -15,6 +15,8 @@
 #include "player/player_manager.h"
 #include "proxy/hls_ad_proxy.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/search/search_worker_pool.h"
+#include "screens/search/source_fallback_sheet.h"
 #include "source_provider_kit.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
@@ -23,7 +25,6 @@
 #include "test_http_server.h"
 #include "utils/clock.h"
 #include "widgets/kit/screen_context.h"
-#include "widgets/sheets/source_fallback_sheet.h"
 #include "widgets/zandu/zandu.h"
 
 #include <QGuiApplication>
@@ -97,6 +98,8 @@ struct TstDetailLadderRoad::Parts
     FakeFrames frames;
     FakeNavigator navigator;
     ScreenContext context;
+    // The real searches over the context's catalogue client and sources.
+    ContextSearchPort searchPort{context};
     std::unique_ptr<SourceProviderKit> sources;
 };
 
@@ -148,6 +151,10 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     c.navigator = &p.navigator;
     c.catalogue = p.catalogue.get();
     c.sources = &p.sources->provider();
+    c.searchPort = &p.searchPort;
+    c.openSourceFallback = [&c](QString api, QString name, QString keyword) {
+        return showSourceFallbackSheet(c, std::move(api), std::move(name), std::move(keyword));
+    };
     c.playlistProxy = &p.proxy;
     c.favorites = &p.favorites;
     c.history = &p.history;

@@ -25,6 +25,7 @@
 #include "root/source_list_adapters.h"
 #include "screens/detail/detail_screen.h"
 #include "screens/search/search_screen.h"
+#include "screens/search/search_worker_pool.h"
 #include "scripting/js_spider_service.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
@@ -97,6 +98,8 @@ struct DemoApp : KitFixture
     std::unique_ptr<JsSpiderService> scripts;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<SourceProvider> sources;
+    // The real searches over the context's catalogue client, scripts and sources.
+    ContextSearchPort searchPort{context};
     FakeFavoriteBackend favoriteBackend{clock};
     FavoriteService favorites{*settings, favoriteBackend, clock};
     HistoryService history{*settings, clock};
@@ -142,6 +145,7 @@ struct DemoApp : KitFixture
         context.history = &history;
         context.playHistory = &playHistory;
         context.players = &playerManager;
+        context.searchPort = &searchPort;
         navigator.setTransitionsEnabled(false);
         engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
     }

@@ -65,8 +65,8 @@ struct Fixture
         context.navigator = &navigator;
         context.settings = settings.store.get();
         context.pages = screenPages();
+        context.searchPort = &port;
         route = navigator.addPage(&page, QStringLiteral("search"));
-        state->setPort(&port);
     }
 
     // Catalogue sources W0.. and script sources J0.., answering `delay` ms late (hanging when

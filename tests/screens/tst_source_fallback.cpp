@@ -5,9 +5,9 @@
 #include "fake_frames.h"
 #include "fake_navigator.h"
 #include "fake_search_port.h"
+#include "screens/search/source_fallback_sheet.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
-#include "widgets/sheets/source_fallback_sheet.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
@@ -82,11 +82,11 @@ struct Fixture
         context.clock = &clock;
         context.frames = &frames;
         context.navigator = &navigator;
+        context.searchPort = &port;
         route = navigator.addPage(&page, QStringLiteral("sourceFallback"));
         state->setKeyword(kKeyword);
         state->setCurrentSourceApi(currentApi);
         state->setCurrentSourceName(currentName);
-        state->setPort(&port);
     }
 
     // Adds `count` catalogue sources named <prefix>0, <prefix>1, … answering `delay` ms late.

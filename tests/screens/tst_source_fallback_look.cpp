@@ -5,15 +5,17 @@
 #include "quick_fixture.h"
 
 #include "fake_search_port.h"
+#include "screens/search/source_fallback_sheet.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-#include "widgets/sheets/source_fallback_sheet.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
 using namespace vorlu;
 using namespace vorlu::test;

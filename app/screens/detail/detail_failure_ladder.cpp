@@ -11,7 +11,6 @@
 #include "providers/source_provider.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
-#include "widgets/sheets/source_fallback_sheet.h"
 #include "widgets/shell/snack_bar_host.h"
 
 #include <QRegularExpression>
@@ -206,7 +205,9 @@ QCoro::Task<void> DetailScreenState::promptOtherSources()
     QString name = m_vod.sourceName;
     if (name.isEmpty() && ctx.sources && ctx.sources->selectedSource())
         name = ctx.sources->selectedSource()->name;
-    QCoro::Task<std::optional<VodModel>> sheet = showSourceFallbackSheet(ctx, api, name, m_vod.vodName);
+    if (!ctx.openSourceFallback)
+        co_return;
+    QCoro::Task<std::optional<VodModel>> sheet = ctx.openSourceFallback(api, name, m_vod.vodName);
     const std::optional<VodModel> picked = co_await std::move(sheet);
     // Closed without a pick: the player stays paused, the overlay as it was.
     if (!alive || !picked)

@@ -2,6 +2,7 @@
 
 #include "navigation/navigator.h"
 #include "screens/screen_pages.h"
+#include "screens/search/source_search_run.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
@@ -135,16 +136,32 @@ void SearchScreenState::setInitialKeyword(const QVariant &keyword)
     Q_EMIT inputChanged();
 }
 
+bool SearchScreenState::searching() const
+{
+    // The Clear button leaves a run going out of view; the page shows it no longer.
+    return m_searched && m_run && m_run->searching();
+}
+
+int SearchScreenState::doneCount() const
+{
+    return m_run ? m_run->done() : 0;
+}
+
+int SearchScreenState::totalCount() const
+{
+    return m_run ? m_run->total() : 0;
+}
+
 QString SearchScreenState::statusText() const
 {
-    if (m_searching)
-        return searchingStatusText(m_results.count(), m_done, m_total);
-    return endedStatusText(m_lastQuery, m_results.count(), m_total);
+    if (searching())
+        return searchingStatusText(m_results.count(), doneCount(), totalCount());
+    return endedStatusText(m_lastQuery, m_results.count(), totalCount());
 }
 
 QString SearchScreenState::progressText() const
 {
-    return QString::number(m_done) + QStringLiteral(" / ") + QString::number(m_total)
+    return QString::number(doneCount()) + QStringLiteral(" / ") + QString::number(totalCount())
            + QStringLiteral(" 源 ئىزدەۋاتىدۇ...");
 }
 
@@ -153,7 +170,7 @@ SearchScreenState::Body SearchScreenState::meravBody() const
     if (!m_searched)
         return Body::Idle;
     if (m_results.count() == 0)
-        return m_searching ? Body::Progress : Body::NoResult;
+        return searching() ? Body::Progress : Body::NoResult;
     return Body::Results;
 }
 
@@ -161,7 +178,7 @@ SearchScreenState::Body SearchScreenState::zanduBody() const
 {
     if (!m_searched)
         return Body::Idle;
-    if (m_results.count() == 0 && !m_searching)
+    if (m_results.count() == 0 && !searching())
         return Body::NoResult;
     return Body::Results;
 }
@@ -169,13 +186,13 @@ SearchScreenState::Body SearchScreenState::zanduBody() const
 void SearchScreenState::ready()
 {
     ScreenContext &ctx = *context();
-    m_port = searchPortFor(ctx, m_injectedPort, m_ownPort);
-    if (ctx.clock) {
-        m_pool = std::make_unique<SearchWorkerPool>(*ctx.clock, kSearchLimitMs);
-        m_flushTimer = new ClockTimer(*ctx.clock, this);
-        m_flushTimer->setSingleShot(true);
-        m_flushTimer->setInterval(kFlushMs);
-        connect(m_flushTimer, &ClockTimer::timeout, this, &SearchScreenState::flushResults);
+    if (ctx.clock && ctx.searchPort) {
+        SourceSearchRun::Options options;
+        options.limitMs = kSearchLimitMs;
+        options.flushMs = kFlushMs;
+        m_run = new SourceSearchRun(*ctx.clock, *ctx.searchPort, std::move(options), this);
+        connect(m_run, &SourceSearchRun::hitsReady, this, &SearchScreenState::showHits);
+        connect(m_run, &SourceSearchRun::changed, this, &SearchScreenState::changed);
     }
     loadHistory();
     // The keyword is in the field at once; its search waits for the first frame.
@@ -191,10 +208,8 @@ void SearchScreenState::afterFirstFrame()
 
 void SearchScreenState::disposing()
 {
-    // Voids the run: workers take no further source, answers in flight are dropped.
-    ++m_generation;
-    if (m_pool)
-        m_pool->cancel();
+    if (m_run)
+        m_run->cancel();
 }
 
 void SearchScreenState::setText(const QString &text, int selStart, int selEnd)
@@ -215,92 +230,25 @@ void SearchScreenState::setEditorText(const QString &text, int selectionStart, i
 void SearchScreenState::search()
 {
     const QString keyword = m_text.trimmed();
-    if (keyword.isEmpty() || !isShown() || !m_pool)
+    if (keyword.isEmpty() || !isShown() || !m_run)
         return;
-    const int generation = ++m_generation;
     saveHistory(keyword);
     Q_EMIT fieldFocusDropped();
-    const QList<SourceModel> participants = searchParticipants(m_port->sources());
-    // An armed flush stays armed: it finds nothing of the old run to add.
-    m_pending.clear();
-    m_seenKeys.clear();
     m_lastQuery = keyword;
-    m_searching = true;
     m_searched = true;
     m_results.clear();
-    m_done = 0;
-    m_total = int(participants.size());
-    Q_EMIT changed();
-    if (participants.isEmpty()) {
-        m_searching = false;
-        Q_EMIT changed();
-        return;
-    }
-    startDetached(runSearch(generation, participants));
+    // Announces the new run (with or without sources) through changed().
+    m_run->start(keyword, m_run->participants());
 }
 
-QCoro::Task<void> SearchScreenState::runSearch(int generation, QList<SourceModel> sources)
+void SearchScreenState::showHits(const QList<VodModel> &hits)
 {
-    const LifetimeGuard alive = guard();
-    QCoro::Task<bool> run = m_pool->runKeyword(
-        *m_port, m_lastQuery, std::move(sources),
-        [this, generation](const SourceModel &source, std::optional<QList<VodModel>> rows) {
-            sourceFinished(generation, source, rows);
-        });
-    co_await std::move(run);
-    if (!alive)
-        co_return;
-    flushResults();
-    // An older run's end leaves the spinner to the newer one.
-    if (m_generation == generation) {
-        m_searching = false;
-        Q_EMIT changed();
-    }
-}
-
-void SearchScreenState::sourceFinished(int generation, const SourceModel &source,
-                                       const std::optional<QList<VodModel>> &rows)
-{
-    if (!isShown() || m_generation != generation)
-        return;
-    if (rows) {
-        QList<VodModel> stamped = *rows;
-        for (VodModel &row : stamped) {
-            row.sourceName = source.name;
-            row.sourceApiUrl = source.api;
-        }
-        try {
-            enqueueResults(stamped);
-        } catch (...) {
-            // The source still counts as finished.
-        }
-    }
-    ++m_done;
-    Q_EMIT changed();
-}
-
-void SearchScreenState::enqueueResults(const QList<VodModel> &rows)
-{
-    for (const VodModel &row : rows) {
-        const QString key = hitKey(row);
-        if (m_seenKeys.contains(key))
-            continue;
-        m_seenKeys.insert(key);
-        m_pending.append(row);
-    }
-    if (!m_pending.isEmpty() && m_flushTimer && !m_flushTimer->isActive())
-        m_flushTimer->start();
-}
-
-void SearchScreenState::flushResults()
-{
-    if (!isShown() || m_pending.isEmpty())
+    if (!isShown())
         return;
     QList<VodListModel::Row> rows;
-    rows.reserve(m_pending.size());
-    for (VodModel &vod : m_pending)
-        rows.append({std::move(vod), false, false});
-    m_pending.clear();
+    rows.reserve(hits.size());
+    for (const VodModel &vod : hits)
+        rows.append({vod, false, false});
     m_results.append(rows);
     Q_EMIT changed();
 }
@@ -406,10 +354,9 @@ void SearchScreenState::backspace()
 void SearchScreenState::clearInput()
 {
     setText(QString(), 0, 0);
-    // One state change; the generation stays, so a running run goes on out of view.
+    // One state change; a running run goes on out of view.
     m_results.clear();
     m_searched = false;
-    m_searching = false;
     Q_EMIT changed();
 }
 

@@ -1,27 +1,25 @@
 // State of the search screen: one keyword searched across every searchable source at once
-// (the shared worker pool, 15 s per source), hits shown batch by batch as they arrive, the
+// (a SourceSearchRun over the context's search port, 15 s per source), hits shown batch by
+// batch as they arrive, the
 // keyword history under "search_history", the Zandu on-screen keyboard's typing rules, and the
 // hit that opens its detail page. Both layouts draw this state; the field's text and caret
 // live here. GUI-thread only; owned by its page.
 #pragma once
 
+#include "screens/search/vod_list_model.h"
 #include "widgets/kit/screen_state.h"
-#include "widgets/sheets/search_worker_pool.h"
-#include "widgets/sheets/vod_list_model.h"
 
 #include <QQmlEngine>
-#include <QSet>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
 
 namespace vorlu {
 
-class ClockTimer;
 class ScreenContext;
+class SourceSearchRun;
 
 // A field's text after a key or a deletion, with its collapsed caret (UTF-16 units).
 struct TypedText
@@ -87,10 +85,10 @@ public:
     QString text() const { return m_text; }
     int selectionStart() const { return m_selStart; }
     int selectionEnd() const { return m_selEnd; }
-    bool searching() const { return m_searching; }
+    bool searching() const;
     bool searched() const { return m_searched; }
-    int doneCount() const { return m_done; }
-    int totalCount() const { return m_total; }
+    int doneCount() const;
+    int totalCount() const;
     QString lastQuery() const { return m_lastQuery; }
     QString statusText() const;
     QString progressText() const;
@@ -119,9 +117,6 @@ public:
     // "قايتىش": closes the page unless its route refuses.
     Q_INVOKABLE void close();
 
-    // A port in place of the context's (tests); set before the state starts.
-    void setPort(SourceSearchPort *port) { m_injectedPort = port; }
-
 Q_SIGNALS:
     void inputChanged();
     void textChanged();
@@ -136,12 +131,8 @@ protected:
     void disposing() override;
 
 private:
-    QCoro::Task<void> runSearch(int generation, QList<SourceModel> sources);
     QCoro::Task<void> confirmClear();
-    void sourceFinished(int generation, const SourceModel &source,
-                        const std::optional<QList<VodModel>> &rows);
-    void enqueueResults(const QList<VodModel> &rows);
-    void flushResults();
+    void showHits(const QList<VodModel> &hits);
     void loadHistory();
     void saveHistory(const QString &keyword);
     void setText(const QString &text, int selStart, int selEnd);
@@ -151,20 +142,9 @@ private:
     int m_selStart = -1;
     int m_selEnd = -1;
 
-    SourceSearchPort *m_injectedPort = nullptr;
-    std::unique_ptr<ContextSearchPort> m_ownPort;
-    SourceSearchPort *m_port = nullptr;
-    std::unique_ptr<SearchWorkerPool> m_pool;
-    ClockTimer *m_flushTimer = nullptr;
-
+    SourceSearchRun *m_run = nullptr;
     VodListModel m_results;
-    QList<VodModel> m_pending;
-    QSet<QString> m_seenKeys;
-    bool m_searching = false;
     bool m_searched = false;
-    int m_generation = 0;
-    int m_done = 0;
-    int m_total = 0;
     QString m_lastQuery;
     QStringList m_history;
     bool m_confirming = false;

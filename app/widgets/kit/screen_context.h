@@ -60,6 +60,7 @@ class SourceProvider;
 class TvRemoteScopeState;
 class UpdateService;
 class UserProvider;
+struct VodModel;
 class WakeLock;
 class ZdPalette;
 
@@ -105,7 +106,7 @@ public:
     PlaylistProxy *playlistProxy = nullptr;
     ScriptCacheApi *scripts = nullptr;
     UpdateService *update = nullptr;
-    // The searches over sources; when not set, one over `sources`, `scripts` and `catalogue`.
+    // The searches over sources (set by the composition root; unset, nothing is searched).
     SourceSearchPort *searchPort = nullptr;
     // Platform ports.
     WakeLock *wakeLock = nullptr;
@@ -129,6 +130,12 @@ public:
     // root, tests give fakes.
     std::function<void(QQuickItem *page)> startupUpdateCheck;
     std::function<QCoro::Task<std::optional<bool>>()> pickZdSource;
+    // The fallback search over other sources for a title that failed on its source: the title
+    // picked there (stamped with its source), none when it closed without a pick. Set by the
+    // composition root; unset, nothing opens.
+    std::function<QCoro::Task<std::optional<VodModel>>(QString currentSourceApi, QString currentSourceName,
+                                                       QString keyword)>
+        openSourceFallback;
 
     // The pages screens open by name (screenPages() holds the program's table): "home" (the
     // page the splash screen replaces itself with), "detail" (a title's page; the failure

@@ -4,9 +4,9 @@
 // search and how many ran at once, catalogue and script apart.
 #pragma once
 
+#include "screens/search/search_worker_pool.h"
 #include "utils/clock.h"
 #include "utils/deferred.h"
-#include "widgets/sheets/search_worker_pool.h"
 
 #include <QHash>
 #include <QSet>

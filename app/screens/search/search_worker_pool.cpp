@@ -1,4 +1,4 @@
-#include "widgets/sheets/search_worker_pool.h"
+#include "screens/search/search_worker_pool.h"
 
 #include "catalogue/catalogue_api.h"
 #include "providers/source_provider.h"
@@ -55,22 +55,6 @@ QList<SourceModel> searchParticipants(const QList<SourceModel> &sources)
             out.append(source);
     }
     return out;
-}
-
-SourceSearchPort *searchPortFor(const ScreenContext &context, SourceSearchPort *injected,
-                                std::unique_ptr<ContextSearchPort> &own)
-{
-    if (injected)
-        return injected;
-    if (context.searchPort)
-        return context.searchPort;
-    own = std::make_unique<ContextSearchPort>(context);
-    return own.get();
-}
-
-QString hitKey(const VodModel &vod)
-{
-    return vod.vodName + QLatin1Char('|') + vod.sourceApiUrl + QLatin1Char('|') + vod.vodId;
 }
 
 // ---- SearchWorkerPool --------------------------------------------------------------------

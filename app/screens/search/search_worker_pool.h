@@ -33,8 +33,9 @@ public:
     virtual QCoro::Task<QList<VodModel>> searchSource(QString api, QString keyword, SourceModel source) = 0;
 };
 
-// The port over a screen context: its source provider, script service and catalogue client.
-// A member the context lacks reads as no sources, no scripts, no rows.
+// The port over a screen context: its source provider, script service and catalogue client,
+// read at each call. A member the context lacks reads as no sources, no scripts, no rows. The
+// composition root sets one as the context's search port.
 class ContextSearchPort final : public SourceSearchPort
 {
 public:
@@ -51,12 +52,6 @@ private:
 
 // The sources a search takes part with: searchable ones with an address, in list order.
 QList<SourceModel> searchParticipants(const QList<SourceModel> &sources);
-// The port a search state uses: `injected` (tests), else the context's, else one over the
-// context, kept in `own`.
-SourceSearchPort *searchPortFor(const ScreenContext &context, SourceSearchPort *injected,
-                                std::unique_ptr<ContextSearchPort> &own);
-// A hit's identity once stamped with its source: vodName|sourceApiUrl|vodId, unchanged.
-QString hitKey(const VodModel &vod);
 
 class SearchWorkerPool
 {

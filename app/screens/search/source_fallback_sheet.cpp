@@ -1,9 +1,9 @@
-#include "widgets/sheets/source_fallback_sheet.h"
+#include "screens/search/source_fallback_sheet.h"
 
 #include "models/title_match.h"
 #include "navigation/navigator.h"
+#include "screens/search/source_search_run.h"
 #include "utils/clock.h"
-#include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/kit/text_support.h"
 
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<VodModel>> showSourceFallbackSheet(ScreenContext &cont
                         {QStringLiteral("dismissible"), true},
                         {QStringLiteral("context"), ctx}};
     QCoro::Task<QVariant> opened
-        = context.navigator->openForResult(QUrl(QStringLiteral("qrc:/Vorlu/Widgets/SourceFallbackSheet.qml")),
+        = context.navigator->openForResult(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SourceFallbackSheet.qml")),
                                            std::move(properties), std::move(options));
     const QVariant result = co_await std::move(opened);
     if (!result.canConvert<VodModel>())
@@ -67,6 +67,26 @@ void SourceFallbackSearch::setCurrentSourceName(const QString &name)
     Q_EMIT inputsChanged();
 }
 
+bool SourceFallbackSearch::searching() const
+{
+    return m_run && m_run->searching();
+}
+
+int SourceFallbackSearch::total() const
+{
+    return m_run ? m_run->total() : 0;
+}
+
+int SourceFallbackSearch::done() const
+{
+    return m_run ? m_run->done() : 0;
+}
+
+bool SourceFallbackSearch::hasRemaining() const
+{
+    return m_run && m_run->hasRemaining();
+}
+
 QString SourceFallbackSearch::titleText() const
 {
     return QStringLiteral("«") + Bidi::isolate(m_keyword) + QStringLiteral("» باشقا مەنبەدىن ئىزدەش");
@@ -74,8 +94,8 @@ QString SourceFallbackSearch::titleText() const
 
 QString SourceFallbackSearch::statusText() const
 {
-    const QString counts = QString::number(m_done) + QLatin1Char('/') + QString::number(m_total);
-    if (m_searching)
+    const QString counts = QString::number(done()) + QLatin1Char('/') + QString::number(total());
+    if (searching())
         return QStringLiteral("ئىزدەۋاتىدۇ… ") + counts + QStringLiteral(" مەنبە");
     return QString::number(m_results.count()) + QStringLiteral(" نەتىجە · ") + counts
            + QStringLiteral(" مەنبە تەكشۈرۈلدى");
@@ -83,12 +103,12 @@ QString SourceFallbackSearch::statusText() const
 
 QString SourceFallbackSearch::moreText() const
 {
-    return QStringLiteral("يەنە ") + QString::number(m_total - m_done) + QStringLiteral(" مەنبەدىن ئىزدەش");
+    return QStringLiteral("يەنە ") + QString::number(total() - done()) + QStringLiteral(" مەنبەدىن ئىزدەش");
 }
 
 QString SourceFallbackSearch::emptyText() const
 {
-    if (m_searching)
+    if (searching())
         return QStringLiteral("ئىزدەۋاتىدۇ، سەل ساقلاڭ…");
     if (hasRemaining())
         return QStringLiteral("بۇ بىر قىسىم مەنبەدىن تېپىلمىدى");
@@ -118,14 +138,17 @@ int SourceFallbackSearch::episodeCount(const VodModel &vod)
 void SourceFallbackSearch::ready()
 {
     ScreenContext &ctx = *context();
-    m_port = searchPortFor(ctx, m_injectedPort, m_ownPort);
-    if (!ctx.clock)
+    if (!ctx.clock || !ctx.searchPort)
         return;
-    m_pool = std::make_unique<SearchWorkerPool>(*ctx.clock, kSearchLimitMs);
-    m_flushTimer = new ClockTimer(*ctx.clock, this);
-    m_flushTimer->setSingleShot(true);
-    m_flushTimer->setInterval(kFlushMs);
-    connect(m_flushTimer, &ClockTimer::timeout, this, &SourceFallbackSearch::flushNow);
+    SourceSearchRun::Options options;
+    options.limitMs = kSearchLimitMs;
+    options.flushMs = kFlushMs;
+    options.batchSize = kBatchSize;
+    options.filter
+        = [](const QString &keyword, const VodModel &hit) { return isRelatedTitle(hit.vodName, keyword); };
+    m_run = new SourceSearchRun(*ctx.clock, *ctx.searchPort, std::move(options), this);
+    connect(m_run, &SourceSearchRun::hitsReady, this, &SourceFallbackSearch::mergeHits);
+    connect(m_run, &SourceSearchRun::changed, this, &SourceFallbackSearch::changed);
 }
 
 void SourceFallbackSearch::afterFirstFrame()
@@ -135,42 +158,25 @@ void SourceFallbackSearch::afterFirstFrame()
 
 void SourceFallbackSearch::disposing()
 {
-    // Voids the run: its workers take no further source and its answers are dropped.
-    ++m_generation;
-    if (m_pool)
-        m_pool->cancel();
+    if (m_run)
+        m_run->cancel();
 }
 
 void SourceFallbackSearch::startSearch()
 {
-    if (!isShown() || !m_pool)
+    if (!isShown() || !m_run)
         return;
-    QList<SourceModel> sources = searchParticipants(m_port->sources());
+    QList<SourceModel> sources = m_run->participants();
     // The source being left goes last; the others keep their order.
     std::stable_partition(sources.begin(), sources.end(),
                           [this](const SourceModel &source) { return !isCurrent(source); });
-    m_remaining = sources;
-    m_total = int(sources.size());
-    m_done = 0;
-    m_searching = false;
-    if (m_remaining.isEmpty()) {
-        Q_EMIT changed();
-        return;
-    }
-    searchNextBatch();
+    m_run->start(m_keyword, std::move(sources));
 }
 
 void SourceFallbackSearch::searchNextBatch()
 {
-    if (!isShown() || !m_pool || m_remaining.isEmpty() || m_searching)
-        return;
-    const int generation = ++m_generation;
-    const qsizetype take = std::min<qsizetype>(kBatchSize, m_remaining.size());
-    const QList<SourceModel> batch = m_remaining.first(take);
-    m_remaining.remove(0, take);
-    m_searching = true;
-    Q_EMIT changed();
-    startDetached(runBatch(generation, batch));
+    if (isShown() && m_run)
+        m_run->searchNextBatch();
 }
 
 void SourceFallbackSearch::emptyAction()
@@ -181,62 +187,9 @@ void SourceFallbackSearch::emptyAction()
         startSearch();
 }
 
-QCoro::Task<void> SourceFallbackSearch::runBatch(int generation, QList<SourceModel> sources)
+void SourceFallbackSearch::mergeHits(const QList<VodModel> &hits)
 {
-    const LifetimeGuard alive = guard();
-    QCoro::Task<bool> run = m_pool->runKeyword(
-        *m_port, m_keyword, std::move(sources),
-        [this, generation](const SourceModel &source, std::optional<QList<VodModel>> rows) {
-            sourceFinished(generation, source, rows);
-        });
-    co_await std::move(run);
-    if (!alive)
-        co_return;
-    flushNow();
-    if (m_generation == generation) {
-        m_searching = false;
-        Q_EMIT changed();
-    }
-}
-
-void SourceFallbackSearch::sourceFinished(int generation, const SourceModel &source,
-                                          const std::optional<QList<VodModel>> &rows)
-{
-    if (!isShown() || m_generation != generation)
-        return;
-    if (rows) {
-        for (const VodModel &row : *rows) {
-            if (!isRelatedTitle(row.vodName, m_keyword))
-                continue;
-            VodModel title = row;
-            title.sourceName = source.name;
-            title.sourceApiUrl = source.api;
-            const QString key = hitKey(title);
-            if (m_seenKeys.contains(key))
-                continue;
-            m_seenKeys.insert(key);
-            const bool exact = isSameTitle(title.vodName, m_keyword);
-            if (exact)
-                m_exactKeys.insert(key);
-            const bool current = isCurrentByVod(title);
-            m_pending.append({std::move(title), exact, current});
-        }
-        flushSoon();
-    }
-    ++m_done;
-    Q_EMIT changed();
-}
-
-void SourceFallbackSearch::flushSoon()
-{
-    if (m_pending.isEmpty() || !m_flushTimer || m_flushTimer->isActive())
-        return;
-    m_flushTimer->start();
-}
-
-void SourceFallbackSearch::flushNow()
-{
-    if (!isShown() || m_pending.isEmpty())
+    if (!isShown() || hits.isEmpty())
         return;
     // Same titles first, then by episode count (highest first); ties keep their order, the
     // rows already shown before the new ones.
@@ -248,9 +201,8 @@ void SourceFallbackSearch::flushNow()
     QList<Entry> merged;
     for (const VodListModel::Row &row : m_results.rows())
         merged.append({row, false});
-    for (VodListModel::Row &row : m_pending)
-        merged.append({std::move(row), true});
-    m_pending.clear();
+    for (const VodModel &hit : hits)
+        merged.append({{hit, isSameTitle(hit.vodName, m_keyword), isCurrentByVod(hit)}, true});
     std::stable_sort(merged.begin(), merged.end(), [](const Entry &a, const Entry &b) {
         if (a.row.exact != b.row.exact)
             return a.row.exact;

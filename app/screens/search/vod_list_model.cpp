@@ -1,4 +1,4 @@
-#include "widgets/sheets/vod_list_model.h"
+#include "screens/search/vod_list_model.h"
 
 #include <algorithm>
 

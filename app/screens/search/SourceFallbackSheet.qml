@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Vorlu.Nav
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // The fallback search dialog: a header with the keyword, the live status and the close button
 // (focused at open), then the related results as a poster grid (5 columns in landscape, 3

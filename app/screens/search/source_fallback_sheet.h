@@ -1,28 +1,26 @@
 // The fallback search over other sources: showSourceFallbackSheet opens a dismissible dialog
 // that searches a title's name on every searchable source, ten sources per batch, keeps the
 // related results (the same title first, then by episode count) and answers the one the user
-// picks. SourceFallbackSearch is the dialog's state; it searches through a SourceSearchPort
-// (the context's, or one a test sets) on the context's clock. GUI-thread only; the state is
-// owned by its dialog.
+// picks. SourceFallbackSearch is the dialog's state; it searches with a SourceSearchRun over
+// the context's search port on the context's clock (with neither, it searches nothing).
+// GUI-thread only; the state is owned by its dialog.
 #pragma once
 
+#include "models/source_model.h"
+#include "screens/search/vod_list_model.h"
 #include "widgets/kit/screen_state.h"
-#include "widgets/sheets/search_worker_pool.h"
-#include "widgets/sheets/vod_list_model.h"
 
 #include <QList>
 #include <QQmlEngine>
-#include <QSet>
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
 
 namespace vorlu {
 
-class ClockTimer;
 class ScreenContext;
+class SourceSearchRun;
 
 // Opens the dialog on the context's navigator; answers the picked title (stamped with the
 // source that found it), or none when the dialog closed without a pick.
@@ -64,10 +62,10 @@ public:
     void setCurrentSourceName(const QString &name);
 
     QString titleText() const;
-    bool searching() const { return m_searching; }
-    int total() const { return m_total; }
-    int done() const { return m_done; }
-    bool hasRemaining() const { return !m_remaining.isEmpty(); }
+    bool searching() const;
+    int total() const;
+    int done() const;
+    bool hasRemaining() const;
     QString statusText() const;
     QString moreText() const;
     QString emptyText() const;
@@ -82,8 +80,6 @@ public:
     // The empty state's button: the next batch while sources remain, else a fresh start.
     Q_INVOKABLE void emptyAction();
 
-    // A port in place of the context's (tests); set before the state starts.
-    void setPort(SourceSearchPort *port) { m_injectedPort = port; }
     // Whether a title of `source`/`vod` counts as the current source's.
     bool isCurrent(const SourceModel &source) const;
     bool isCurrentByVod(const VodModel &vod) const;
@@ -100,31 +96,14 @@ protected:
     void disposing() override;
 
 private:
-    QCoro::Task<void> runBatch(int generation, QList<SourceModel> sources);
-    void sourceFinished(int generation, const SourceModel &source,
-                        const std::optional<QList<VodModel>> &rows);
-    void flushSoon();
-    void flushNow();
+    void mergeHits(const QList<VodModel> &hits);
 
     QString m_keyword;
     QString m_currentApi;
     QString m_currentName;
 
-    SourceSearchPort *m_injectedPort = nullptr;
-    std::unique_ptr<ContextSearchPort> m_ownPort;
-    SourceSearchPort *m_port = nullptr;
-    std::unique_ptr<SearchWorkerPool> m_pool;
-    ClockTimer *m_flushTimer = nullptr;
-
+    SourceSearchRun *m_run = nullptr;
     VodListModel m_results;
-    QSet<QString> m_seenKeys;
-    QSet<QString> m_exactKeys;
-    QList<VodListModel::Row> m_pending;
-    QList<SourceModel> m_remaining;
-    int m_total = 0;
-    int m_done = 0;
-    bool m_searching = false;
-    int m_generation = 0;
 };
 
 } // namespace vorlu
