@@ -8,6 +8,7 @@
 #include "fake_search_port.h"
 #include "screens/screen_pages.h"
 #include "screens/search/search_screen.h"
+#include "scripted_sources.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -23,27 +24,9 @@ using namespace vorlu::test;
 
 namespace {
 
-QString apiOf(const QString &name)
-{
-    return QStringLiteral("http://") + name.toLower() + QStringLiteral(".test/api");
-}
-
-SourceModel source(const QString &name)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = apiOf(name);
-    return s;
-}
-
-VodModel row(const QString &name, const QString &id)
-{
-    VodModel vod(id, name, QString());
-    vod.sourceName = QStringLiteral("row's own");
-    vod.sourceApiUrl = QStringLiteral("http://row.test/");
-    return vod;
-}
+using scripted::apiOf;
+using scripted::row;
+using scripted::source;
 
 struct Fixture
 {

@@ -5,6 +5,7 @@
 #include "fake_clock.h"
 #include "fake_search_port.h"
 #include "screens/search/source_search_run.h"
+#include "scripted_sources.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,28 +17,9 @@ using namespace vorlu::test;
 
 namespace {
 
-QString apiOf(const QString &name)
-{
-    return QStringLiteral("http://") + name.toLower() + QStringLiteral(".test/api");
-}
-
-SourceModel source(const QString &name)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = apiOf(name);
-    return s;
-}
-
-VodModel row(const QString &name, const QString &id)
-{
-    VodModel vod(id, name, QString());
-    // What a source's row carries before the run stamps the source on it.
-    vod.sourceName = QStringLiteral("row's own");
-    vod.sourceApiUrl = QStringLiteral("http://row.test/");
-    return vod;
-}
+using scripted::apiOf;
+using scripted::row;
+using scripted::source;
 
 // Rows written as "name#id", separated by ';'.
 QList<VodModel> rowsOf(const QString &spec)
