@@ -4,7 +4,9 @@ backend, several times each: every run must reach the home page, leave on two Ba
 
 Each run has its own X server, its own temporary home and its own network namespace (so the
 backend address of the build, 127.0.0.1:18080, is private to the run); configurations run in
-parallel, the runs of one configuration one after another in one home.
+parallel, the runs of one configuration one after another in one home. Where network
+namespaces are not permitted (a chroot, say), the runs share the machine's loopback, one at a
+time, and the backend's port must be free.
 
   startup_runs.py --client BIN --backend BIN [--runs N] [--jobs N] [--only NAME…]
 """
@@ -127,10 +129,26 @@ class Display:
             self.proc.kill()
 
 
+def namespaces_permitted():
+    if os.environ.get("VORLU_STARTUP_NO_NETNS"):
+        return False
+    return subprocess.call(["unshare", "-rn", "true"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL) == 0
+
+
+NAMESPACES = namespaces_permitted()
+
+
+def port_in_use(port):
+    import socket
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
 def inner_script(args, tmp, home, bus, backend):
     """The shell text run inside the network namespace (and the session bus, if any)."""
     client = args.client
-    parts = ["set -u", "ip link set lo up"]
+    parts = ["set -u"] + (["ip link set lo up"] if NAMESPACES else [])
     if backend == "up":
         media = args.media or os.path.join(tmp, "media")
         # No update offer: its dialog would take one of the Backs that leave the home.
@@ -177,12 +195,13 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(tmp, "no-bus")
     env.pop("XAUTHORITY", None)
     script = inner_script(args, tmp, home, bus, backend)
-    command = ["unshare", "-rn", "bash", "-c", script]
+    netns = ["unshare", "-rn"] if NAMESPACES else []
+    command = netns + ["bash", "-c", script]
     if bus != "none":
         conf = os.path.join(tmp, "session.conf")
         with open(conf, "w") as f:
             f.write(SESSION_BUS_CONFIG.format(tmp=tmp))
-        command = ["unshare", "-rn", "dbus-run-session", "--config-file=" + conf, "--", "bash", "-c", script]
+        command = netns + ["dbus-run-session", "--config-file=" + conf, "--", "bash", "-c", script]
     log_path = os.path.join(tmp, f"client-{index}.log")
     log = open(log_path, "w+")
     started = time.monotonic()
@@ -311,6 +330,13 @@ def main():
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     names = args.only or list(CONFIGS)
+    if not NAMESPACES:
+        print("startup runs: network namespaces are not permitted here; the runs share the loopback, "
+              "one at a time", flush=True)
+        if port_in_use(PORT):
+            print(f"startup runs: port {PORT} is in use, so the runs cannot have the backend address")
+            return 1
+        args.jobs = 1
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for name, results in pool.map(lambda n: run_config(args, n), names):
