@@ -2,6 +2,7 @@
 // keeps a texture for every distinct set of stops it ever drew and never frees one, so a fade
 // that animated the stops would leave a little memory behind on every focus move.
 #include "find_item.h"
+#include "frames_window_rig.h"
 #include "navigation/navigator.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
@@ -59,7 +60,7 @@ qint64 heapInUse()
 
 } // namespace
 
-class TstGradientFades : public QObject
+class TstGradientFades : public QObject, FramesWindowRig
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -68,26 +69,12 @@ private Q_SLOTS:
 
 private:
     QQuickItem *item(const char *name) { return findItem(m_window->contentItem(), QLatin1String(name)); }
-
-    Navigator m_navigator{nullptr};
-    ZdPalette m_palette{nullptr};
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 void TstGradientFades::initTestCase()
 {
-    Navigator::setInstance(&m_navigator);
-    ZdPalette::setInstance(&m_palette);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    loadApplicationFonts(bundledFontDir());
-    m_engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent c(&m_engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/FramesWindow.qml")));
-    m_window.reset(qobject_cast<QQuickWindow *>(c.create()));
-    QVERIFY2(m_window, qPrintable(c.errorString()));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_palette.setViewSize(m_window->size());
+    const QString problem = openFramesWindow();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 // The focus goes round the buttons, the tabs (one selected) and the sidebar rows, cut off at

@@ -1,6 +1,7 @@
 // The Zandu focus frames: their activation rules, their looks in both palettes, and the focus
 // ring that tells a focused selected or filled control from the same control at rest.
 #include "find_item.h"
+#include "frames_window_rig.h"
 #include "navigation/navigator.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
@@ -34,7 +35,7 @@ int distance(QColor a, QColor b)
 
 } // namespace
 
-class TstZanduFrames : public QObject
+class TstZanduFrames : public QObject, FramesWindowRig
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -85,26 +86,12 @@ private:
         QQuickItem *p = findItem(item(frame), QLatin1String(part));
         return p ? p->opacity() : -1;
     }
-
-    Navigator m_navigator{nullptr};
-    ZdPalette m_palette{nullptr};
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 void TstZanduFrames::initTestCase()
 {
-    Navigator::setInstance(&m_navigator);
-    ZdPalette::setInstance(&m_palette);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    loadApplicationFonts(bundledFontDir());
-    m_engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent c(&m_engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/FramesWindow.qml")));
-    m_window.reset(qobject_cast<QQuickWindow *>(c.create()));
-    QVERIFY2(m_window, qPrintable(c.errorString()));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_palette.setViewSize(m_window->size());
+    const QString problem = openFramesWindow();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 // Enter or Select activates on the key-down only; a frame without an action still swallows it.
