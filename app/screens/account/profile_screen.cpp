@@ -7,9 +7,8 @@
 #include "providers/app_localizations.h"
 #include "providers/user_provider.h"
 #include "screens/account/avatar_image.h"
-#include "screens/screen_pages.h"
-#include "screens/settings/info_dialogs.h"
-#include "screens/update/update_dialog.h"
+#include "screens/shared/info_dialogs.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
@@ -712,8 +711,12 @@ void ProfileScreenState::showCustomerService()
 void ProfileScreenState::checkForUpdate()
 {
     ScreenContext *ctx = context();
-    if (ctx && isShown())
-        checkUpdateManually(*ctx, item());
+    if (!ctx || !isShown())
+        return;
+    if (ctx->manualUpdateCheck)
+        ctx->manualUpdateCheck(item());
+    else
+        ScreenContext::warnUnset("manualUpdateCheck");
 }
 
 } // namespace vorlu

@@ -1,4 +1,4 @@
-#include "screens/settings/info_dialogs.h"
+#include "screens/shared/info_dialogs.h"
 
 #include "backend/backend_api.h"
 #include "device/app_info.h"
