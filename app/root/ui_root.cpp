@@ -1,7 +1,7 @@
 #include "root/ui_root.h"
 
-#include "screens/screen_pages.h"
 #include "screens/search/source_fallback_sheet.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/update/update_dialog.h"
 #include "utils/clock.h"
 #include "widgets/dialogs/image_picker.h"
@@ -77,6 +77,7 @@ void UiRoot::wireContext()
     c.keyboard = &m_keyboard;
     c.pickImage = [this] { return pickImageFile(m_screenContext); };
     c.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(m_screenContext, page); };
+    c.manualUpdateCheck = [this](QQuickItem *page) { checkUpdateManually(m_screenContext, page); };
     c.pickZdSource = [this] { return showZdSourcePicker(m_screenContext); };
     c.searchPort = &m_searchPort;
     c.openSourceFallback = [this](QString api, QString name, QString keyword) {

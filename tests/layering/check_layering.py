@@ -7,7 +7,8 @@
 
 Rules: the include prefixes each app/ folder may use (layers point one way: utils, models, the
 service folders, providers, navigation, widgets, screens, root), the allowed edges between
-service folders, no cycles, a fixture library that includes nothing from app/, and a few
+service folders, no cycles, a screen folder that includes only itself, screens/shared/ and
+the layers below, a fixture library that includes nothing from app/, and a few
 searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
 in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs,
 the accent only through ZD.accent / ZD.accentAt in QML and its hex value written out only in
@@ -28,7 +29,7 @@ SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
          'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'accent-hex',
-         'net-image-source', 'user-agent', 'settings-key'}
+         'net-image-source', 'user-agent', 'settings-key', 'screen-folder'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Settings keys that name nothing else; the profile keys that are also wire fields ("token",
 # "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
@@ -47,6 +48,13 @@ ACCENT_HEADER = os.path.join('app', 'providers', 'accent_color.h')
 # cache keys).
 NET_IMAGE = 'image://net/'
 NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
+# Inside screens/ a folder includes itself and shared/ only.
+SCREENS_SHARED = 'shared'
+# Temporary: includes between screen folders still being taken apart (file, include).
+SCREEN_FOLDER_PENDING = {
+    ('app/screens/detail/detail_handoffs.cpp', 'screens/fullscreen_player_page/fullscreen_player_page.h'),
+    ('app/screens/detail/detail_handoffs.cpp', 'screens/replay_screen/replay_screen.h'),
+}
 
 
 def code_of(text):
@@ -67,6 +75,15 @@ def folder_of(root, path):
     first = rel.split(os.sep)[0]
     # main.cpp, the entry header and qml/Main.qml sit beside the root folder and belong to it.
     return first if first in RANK else 'root'
+
+
+def screen_folder(rel_path):
+    """The folder under app/screens/ that holds rel_path (a path from the tree's root or an
+    include), '' for a file directly in it."""
+    parts = rel_path.replace(os.sep, '/').split('/')
+    if parts[0] == 'app':
+        parts = parts[1:]
+    return parts[1] if len(parts) > 2 else ''
 
 
 def read(path):
@@ -92,6 +109,15 @@ def check(root):
             elif own in ('utils', 'models') and RANK[target] >= RANK[own] and target != own:
                 bad.append(('include', rel, '%s includes %s' % (own, inc)))
             edges.setdefault(own, set()).add(target)
+        for inc in INCLUDE.findall(text):
+            if own != 'screens' or inc.split('/')[0] != 'screens':
+                continue
+            here, there = screen_folder(rel), screen_folder(inc)
+            if there in (here, SCREENS_SHARED) and (there or not here):
+                continue
+            if (rel.replace(os.sep, '/'), inc) in SCREEN_FOLDER_PENDING:
+                continue
+            bad.append(('screen-folder', rel, 'screens/%s includes %s' % (here or '', inc)))
         if own == 'widgets' and re.search(r'qrc:/Vorlu/Screens/|import\s+Vorlu\.Screens', text):
             bad.append(('include', rel, 'a shared control names a screen'))
     bad += [('cycle', 'app', c) for c in cycles(edges)]

@@ -10,7 +10,7 @@
 #include "fake_services.h"
 #include "in_memory_credential_store.h"
 #include "providers/user_provider.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
 #include "widgets/kit/run_state.h"

@@ -4,7 +4,7 @@
 // during each wait.
 #include "detail_bench.h"
 #include "log_capture.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/video_labels.h"
 #include "source_provider_kit.h"
 

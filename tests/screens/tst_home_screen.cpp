@@ -15,7 +15,7 @@
 #include "screens/home/home_rules.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_stepper.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"

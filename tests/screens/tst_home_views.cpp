@@ -9,7 +9,7 @@
 #include "quick_fixture.h"
 #include "screens/account/profile_screen.h"
 #include "screens/home/home_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "source_provider_kit.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"

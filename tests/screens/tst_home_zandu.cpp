@@ -7,7 +7,7 @@
 #include "fake_services.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
 #include "utils/logging.h"

@@ -8,7 +8,7 @@
 #include "fake_navigator.h"
 #include "screens/library/favorite_screen.h"
 #include "screens/library/history_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"

@@ -3,7 +3,7 @@
 // press asks to delete one entry, an outside tap changes nothing, "جەزملەش" deletes it.
 #include "fake_account_backends.h"
 #include "quick_fixture.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"

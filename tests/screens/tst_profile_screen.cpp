@@ -6,7 +6,8 @@
 #include "log_capture.h"
 #include "screens/account/avatar_image.h"
 #include "screens/account/profile_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
+#include "screens/update/update_dialog.h"
 #include "test_http_server.h"
 #include "update/update_service.h"
 
@@ -846,6 +847,7 @@ void TstProfileScreen::versionLineChecksForUpdates()
     options.buildNumber = [] { return QStringLiteral("33"); };
     UpdateService update(options, rig.clock);
     rig.context.update = &update;
+    rig.context.manualUpdateCheck = [&rig](QQuickItem *page) { checkUpdateManually(rig.context, page); };
     rig.state->checkForUpdate();
     QCOMPARE(rig.lastSnack(), UpdateService::checkingText());
     if (pageGone)

@@ -16,7 +16,7 @@
 #include "fake_services.h"
 #include "providers/app_provider.h"
 #include "screens/home/home_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/update/update_dialog.h"
 #include "source_provider_kit.h"
 #include "test_http_server.h"
@@ -121,6 +121,7 @@ struct WalkApp : AccountWindow
         context.searchPort = &port;
         // The walk drives the real update dialog and source picker, as the root wires them.
         context.startupUpdateCheck = [this](QQuickItem *page) { checkUpdateOnStartup(context, page); };
+        context.manualUpdateCheck = [this](QQuickItem *page) { checkUpdateManually(context, page); };
         context.pickZdSource = [this] { return showZdSourcePicker(context); };
         scripts.cacheInfoReply.always({4096, 3});
 

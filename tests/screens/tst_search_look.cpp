@@ -3,7 +3,7 @@
 // and the Zandu view (idle, searching, results) at 1280x720 with its column widths, the
 // screenshots in build/screenshots for a look, and a walk by keys over the Zandu keyboard.
 #include "quick_fixture.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"

@@ -5,12 +5,13 @@
 #include "account_rig.h"
 
 #include "fake_app_player.h"
+#include "log_capture.h"
 #include "player/player_manager.h"
 #include "providers/app_provider.h"
 #include "screens/settings/cache_folder.h"
-#include "screens/settings/info_dialogs.h"
 #include "screens/settings/settings_labels.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shared/info_dialogs.h"
 #include "source_provider_kit.h"
 #include "test_http_server.h"
 #include "utils/file_tree.h"
@@ -153,6 +154,8 @@ private Q_SLOTS:
 
     void startShowsStoredChoices();
     void backFromTheRemoteClosesThePage();
+    void updateRowAsksTheContextsCheck_data();
+    void updateRowAsksTheContextsCheck();
     void cacheFolderMeasuredAndCleared();
     void clearedImagesAreCachedAgain();
     void missingAndUnknownCacheFolders();
@@ -316,6 +319,30 @@ void TstSettingsScreen::backFromTheRemoteClosesThePage()
     rig.waitIdle();
     QCOMPARE(router.registrationCount(), 0);
     router.stop();
+}
+
+// The update row runs the manual check the context was given, for this page; without one it
+// logs the unset field and opens nothing.
+void TstSettingsScreen::updateRowAsksTheContextsCheck_data()
+{
+    QTest::addColumn<bool>("wired");
+    QTest::newRow("wired") << true;
+    QTest::newRow("unset") << false;
+}
+
+void TstSettingsScreen::updateRowAsksTheContextsCheck()
+{
+    QFETCH(bool, wired);
+    SettingsRig rig;
+    LogCapture log;
+    QList<QQuickItem *> asked;
+    if (wired)
+        rig.context.manualUpdateCheck = [&asked](QQuickItem *page) { asked << page; };
+    rig.start();
+    rig.state->activate(QStringLiteral("update"));
+    QCOMPARE(asked, wired ? QList<QQuickItem *>{rig.state->item()} : QList<QQuickItem *>{});
+    QVERIFY(rig.state->item());
+    QCOMPARE(log.contains(QStringLiteral("unset: manualUpdateCheck")), !wired);
 }
 
 // ---- caches ------------------------------------------------------------------------------------

@@ -9,9 +9,9 @@
 #include "fake_services.h"
 #include "player/player_manager.h"
 #include "providers/app_provider.h"
-#include "screens/screen_pages.h"
-#include "screens/settings/info_dialogs.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shared/info_dialogs.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/settings_keys.h"
 
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 
 #include "backend/backend_api.h"
 #include "device/app_info.h"
+#include "models/account_answers.h"
 #include "navigation/navigator.h"
 #include "providers/app_localizations.h"
 #include "providers/user_provider.h"
 #include "screens/account/avatar_image.h"
-#include "screens/screen_pages.h"
-#include "screens/settings/info_dialogs.h"
-#include "screens/update/update_dialog.h"
+#include "screens/shared/info_dialogs.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
@@ -22,29 +22,6 @@
 Q_LOGGING_CATEGORY(lcProfile, "vorlu.screens.profile")
 
 namespace vorlu {
-
-namespace {
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-// The result's `message` as text, else the fallback.
-QString messageOr(const QVariantMap &result, const QString &fallback)
-{
-    const QString message = textOf(result.value(QStringLiteral("message")));
-    return message.isEmpty() ? fallback : message;
-}
-
-int parseFen(const QVariant &value)
-{
-    bool ok = false;
-    const int fen = (value.isValid() ? value.toString() : QStringLiteral("0")).toInt(&ok);
-    return ok ? fen : 0;
-}
-
-} // namespace
 
 // ---- forms ---------------------------------------------------------------------------------
 
@@ -354,21 +331,18 @@ QCoro::Task<void> ProfileScreenState::runLogin(QPointer<LoginForm> form)
     const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
     if (!answer)
         co_return;
-    const QVariantMap result = *answer;
-    if (!result.value(QStringLiteral("success")).toBool()) {
-        showSnack(messageOr(result, QStringLiteral("كىرىش مەغلۇپ بولدى")));
+    const LoginAnswer result = LoginAnswer::read(*answer);
+    if (!result.outcome.success) {
+        showSnack(result.outcome.messageOr(QStringLiteral("كىرىش مەغلۇپ بولدى")));
         co_return;
     }
     closeDialog(form);
-    const QVariantMap user = result.value(QStringLiteral("user")).toMap();
-    const QString name = textOf(user.value(QStringLiteral("name")));
+    const SignedInAccount &user = result.account;
     UserProvider *provider = ctx->user;
     const LifetimeGuard alive = guard();
     // Stored also when the page closes meanwhile; only the message needs the page.
-    co_await provider->login(name.isEmpty() ? account : name, textOf(result.value(QStringLiteral("token"))),
-                             textOf(user.value(QStringLiteral("pic"))),
-                             parseFen(user.value(QStringLiteral("fen"))),
-                             textOf(user.value(QStringLiteral("id"))));
+    co_await provider->login(user.name.isEmpty() ? account : user.name, result.token, user.pic, user.fen,
+                             user.id);
     if (!alive || !isShown())
         co_return;
     if (provider->loginStored() || !provider->isLoggedIn())
@@ -408,9 +382,9 @@ QCoro::Task<void> ProfileScreenState::runRegister(QPointer<RegisterForm> form)
     const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
     if (!answer)
         co_return;
-    const QVariantMap result = *answer;
-    if (!result.value(QStringLiteral("success")).toBool()) {
-        showSnack(messageOr(result, QStringLiteral("تىزىملىتىش مەغلۇپ")));
+    const ActionAnswer result = ActionAnswer::read(*answer);
+    if (!result.success) {
+        showSnack(result.messageOr(QStringLiteral("تىزىملىتىش مەغلۇپ")));
         co_return;
     }
     // Registration never logs in: the user signs in afterwards.
@@ -453,12 +427,13 @@ QCoro::Task<void> ProfileScreenState::runSave(QPointer<EditNameForm> form)
     const LifetimeGuard alive = guard();
     BackendApi *backend = ctx->backend;
     const QString token = ctx->user->token();
-    const QVariantMap result = co_await backend->alterName(name, token);
+    const QVariantMap answer = co_await backend->alterName(name, token);
+    const ActionAnswer result = ActionAnswer::read(answer);
     // Closed meanwhile (Back): the answer is dropped; the next refresh brings the name.
     if (!alive || !form || !form->route || form->route->isClosed())
         co_return;
     closeDialog(form);
-    const bool success = result.value(QStringLiteral("success")).toBool();
+    const bool success = result.success;
     if (success) {
         const std::optional<QString> newName = name;
         const std::optional<QString> sameAvatar;
@@ -466,7 +441,7 @@ QCoro::Task<void> ProfileScreenState::runSave(QPointer<EditNameForm> form)
         if (!alive)
             co_return;
     }
-    showSnack(messageOr(result, success ? QStringLiteral("修改成功") : QStringLiteral("修改失败")));
+    showSnack(result.messageOr(success ? QStringLiteral("修改成功") : QStringLiteral("修改失败")));
 }
 
 // ---- avatar --------------------------------------------------------------------------------
@@ -516,10 +491,11 @@ QCoro::Task<void> ProfileScreenState::runAvatar()
     }
     const QString token = user->token();
     const QString userId = user->userId();
-    const QVariantMap result = co_await backend->uploadAvatar(picture.png, token, userId);
+    const QVariantMap answer = co_await backend->uploadAvatar(picture.png, token, userId);
+    const ActionAnswer result = ActionAnswer::read(answer);
     if (!alive)
         co_return;
-    const bool success = result.value(QStringLiteral("success")).toBool();
+    const bool success = result.success;
     if (success) {
         co_await user->refreshUserInfo();
         if (!alive)
@@ -534,7 +510,7 @@ QCoro::Task<void> ProfileScreenState::runAvatar()
                 co_return;
         }
     }
-    showSnack(messageOr(result, success ? QStringLiteral("上传成功") : QStringLiteral("上传失败")));
+    showSnack(result.messageOr(success ? QStringLiteral("上传成功") : QStringLiteral("上传失败")));
     setAvatarUploading(false);
 }
 
@@ -599,21 +575,23 @@ QCoro::Task<void> ProfileScreenState::runCheckIn(bool floating)
     UserProvider *user = ctx->user;
     const QString token = user->token();
     const SnackBarStyle style = floating ? SnackBarStyle::floatingBar() : SnackBarStyle();
-    const QVariantMap asked = co_await backend->checkIn(token);
+    const QVariantMap checkInAnswer = co_await backend->checkIn(token);
+    const ActionAnswer asked = ActionAnswer::read(checkInAnswer);
     if (!alive)
         co_return;
-    if (asked.value(QStringLiteral("code")).toInt() == 201) {
+    if (asked.code == 201) {
         if (ctx->snackBars)
-            ctx->snackBars->show(messageOr(asked, QStringLiteral("بۈگۈن قىسقۇردى")), style);
+            ctx->snackBars->show(asked.messageOr(QStringLiteral("بۈگۈن قىسقۇردى")), style);
         co_return;
     }
-    const QVariantMap done = co_await backend->doClock(token);
+    const QVariantMap clockAnswer = co_await backend->doClock(token);
+    const ActionAnswer done = ActionAnswer::read(clockAnswer);
     if (!alive)
         co_return;
-    const bool success = done.value(QStringLiteral("success")).toBool();
+    const bool success = done.success;
     if (ctx->snackBars) {
-        ctx->snackBars->show(messageOr(done, success ? QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك")
-                                                     : QStringLiteral("قىسقۇرۇش مەغلۇپ")),
+        ctx->snackBars->show(done.messageOr(success ? QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك")
+                                                    : QStringLiteral("قىسقۇرۇش مەغلۇپ")),
                              style);
     }
     if (success)
@@ -733,8 +711,12 @@ void ProfileScreenState::showCustomerService()
 void ProfileScreenState::checkForUpdate()
 {
     ScreenContext *ctx = context();
-    if (ctx && isShown())
-        checkUpdateManually(*ctx, item());
+    if (!ctx || !isShown())
+        return;
+    if (ctx->manualUpdateCheck)
+        ctx->manualUpdateCheck(item());
+    else
+        ScreenContext::warnUnset("manualUpdateCheck");
 }
 
 } // namespace vorlu

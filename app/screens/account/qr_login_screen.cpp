@@ -1,6 +1,7 @@
 #include "screens/account/qr_login_screen.h"
 
 #include "backend/backend_api.h"
+#include "models/account_answers.h"
 #include "navigation/navigator.h"
 #include "providers/user_provider.h"
 #include "screens/account/profile_screen.h"
@@ -10,15 +11,6 @@
 #include "widgets/shell/snack_bar_host.h"
 
 namespace vorlu {
-
-namespace {
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-} // namespace
 
 QrLoginScreenState::QrLoginScreenState(QObject *parent)
     : ScreenState(parent)
@@ -75,16 +67,17 @@ QCoro::Task<void> QrLoginScreenState::runCreate()
         co_return;
     }
     const LifetimeGuard alive = guard();
-    const QVariantMap result = co_await backend->qrCreate();
+    const QVariantMap answer = co_await backend->qrCreate();
     // A later code replaced this one meanwhile: its answer decides.
     if (!alive || generation != m_generation)
         co_return;
-    if (!result.value(QStringLiteral("ok")).toBool()) {
+    const QrCodeAnswer code = QrCodeAnswer::read(answer);
+    if (!code.ok) {
         setPhase(Phase::Error);
         co_return;
     }
-    m_qrToken = textOf(result.value(QStringLiteral("token")));
-    m_qrText = textOf(result.value(QStringLiteral("url")));
+    m_qrToken = code.token;
+    m_qrText = code.url;
     setPhase(Phase::Ready);
     if (m_pollTimer)
         m_pollTimer->start();
@@ -105,9 +98,9 @@ QCoro::Task<void> QrLoginScreenState::runPoll()
     const QString token = m_qrToken;
     BackendApi *backend = context()->backend;
     const LifetimeGuard alive = guard();
-    QVariantMap result;
+    QVariantMap answer;
     try {
-        result = co_await backend->qrStatus(token);
+        answer = co_await backend->qrStatus(token);
     } catch (...) {
         if (alive) {
             m_polling = false;
@@ -123,50 +116,35 @@ QCoro::Task<void> QrLoginScreenState::runPoll()
     // phase, changes nothing.
     if (generation != m_generation || token != m_qrToken || m_phase != Phase::Ready)
         co_return;
-    if (result.value(QStringLiteral("ok")).toBool() && result.value(QStringLiteral("status")).toInt() == 1) {
+    const QrStateAnswer state = QrStateAnswer::read(answer);
+    if (state.state == QrStateAnswer::State::Confirmed) {
         if (m_pollTimer)
             m_pollTimer->stop();
         setPhase(Phase::Done);
-        const QVariant login = result.value(QStringLiteral("login"));
-        QVariantMap record;
-        if (login.typeId() == QMetaType::QVariantMap)
-            record = login.toMap();
-        co_await applyLogin(record);
+        co_await applyLogin(state.token, state.account);
         co_return;
     }
-    if (result.value(QStringLiteral("expired")).toBool()) {
+    if (state.state == QrStateAnswer::State::Expired) {
         if (m_pollTimer)
             m_pollTimer->stop();
         setPhase(Phase::Expired);
     }
 }
 
-QCoro::Task<void> QrLoginScreenState::applyLogin(QVariantMap record)
+QCoro::Task<void> QrLoginScreenState::applyLogin(QString token, SignedInAccount account)
 {
-    const QString token = textOf(record.value(QStringLiteral("token")));
-    const QVariant infoValue = record.value(QStringLiteral("info"));
-    const QVariantMap info = infoValue.typeId() == QMetaType::QVariantMap ? infoValue.toMap() : QVariantMap();
     if (token.isEmpty()) {
         setPhase(Phase::Error);
         co_return;
     }
-    QString username = textOf(info.value(QStringLiteral("name")));
-    if (username.isEmpty())
-        username = QStringLiteral("ئەزا");
-    bool ok = false;
-    const QVariant fenValue = info.value(QStringLiteral("fen"));
-    int fen = (fenValue.isValid() ? fenValue.toString() : QStringLiteral("0")).toInt(&ok);
-    if (!ok)
-        fen = 0;
+    const QString username = account.name.isEmpty() ? QStringLiteral("ئەزا") : account.name;
     ScreenContext *ctx = context();
     UserProvider *user = ctx->user;
     if (!user)
         co_return;
     const LifetimeGuard alive = guard();
     // Stored also when the page closes meanwhile; only the message and the close need it.
-    const QString avatar = textOf(info.value(QStringLiteral("pic")));
-    const QString userId = textOf(info.value(QStringLiteral("id")));
-    co_await user->login(username, token, avatar, fen, userId);
+    co_await user->login(username, token, account.pic, account.fen, account.id);
     if (!alive)
         co_return;
     if (!user->loginStored() && user->isLoggedIn())

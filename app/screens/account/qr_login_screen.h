@@ -3,6 +3,7 @@
 // Answers for a code that is no longer shown change nothing. GUI-thread only; owned by its page.
 #pragma once
 
+#include "models/account_answers.h"
 #include "widgets/kit/screen_state.h"
 
 #include <QQmlEngine>
@@ -51,7 +52,7 @@ private:
     void poll();
     QCoro::Task<void> runCreate();
     QCoro::Task<void> runPoll();
-    QCoro::Task<void> applyLogin(QVariantMap record);
+    QCoro::Task<void> applyLogin(QString token, SignedInAccount account);
 
     Phase m_phase = Phase::Loading;
     QString m_qrToken;

@@ -9,7 +9,7 @@
 #include "navigation/tv_remote.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/time_text.h"
 #include "scripting/script_cache_api.h"
 #include "utils/clock.h"

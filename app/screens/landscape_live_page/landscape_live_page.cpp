@@ -110,12 +110,28 @@ void LandscapeLivePageState::ready()
     m_confirmTimer->setInterval(kErrorConfirmMs);
     connect(m_confirmTimer, &ClockTimer::timeout, this, &LandscapeLivePageState::onConfirm);
 
-    // One player for the page's stay; its view exists from now on.
-    m_player = ctx.makeLivePlayer();
+    // One player for the page's stay; its view exists from now on. Without a maker the page
+    // lists the channels and plays none.
+    if (ctx.makeLivePlayer)
+        m_player = ctx.makeLivePlayer();
+    else
+        ScreenContext::warnUnset("makeLivePlayer");
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(m_player.get());
     emit changed(); // the view takes the player's picture source
-    LivePlayer *p = m_player.get();
+    if (LivePlayer *p = m_player.get())
+        listenTo(p);
+
+    // Every close request while leaving is not allowed is a Back press.
+    if (Route *r = route()) {
+        QPointer<LandscapeLivePageState> self(this);
+        r->setPopGuard([self] { return !self || self->handleBack(); });
+    }
+    m_lineup.start();
+}
+
+void LandscapeLivePageState::listenTo(LivePlayer *p)
+{
     m_subscriptions << connect(p, &LivePlayer::bufferingChanged, this, [this](bool b) {
         if (!isShown())
             return;
@@ -134,13 +150,6 @@ void LandscapeLivePageState::ready()
         if (isShown() && !text.isEmpty())
             m_confirmTimer->start();
     });
-
-    // Every close request while leaving is not allowed is a Back press.
-    if (Route *r = route()) {
-        QPointer<LandscapeLivePageState> self(this);
-        r->setPopGuard([self] { return !self || self->handleBack(); });
-    }
-    m_lineup.start();
 }
 
 void LandscapeLivePageState::afterFirstFrame()
@@ -228,6 +237,8 @@ QCoro::Task<void> LandscapeLivePageState::open(int index)
     auto alive = guard();
     const quint64 zap = ++m_zap;
     std::shared_ptr<LivePlayer> player = m_player;
+    if (!player)
+        co_return;
     const QString url = m_channels[index].url;
     try {
         co_await player->open(url);

@@ -144,6 +144,8 @@ protected:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> open(int index);
+    // The player's buffering, playing and error signals, while the page is shown.
+    void listenTo(LivePlayer *player);
     void showOsd();
     void onConfirm();
     bool sameChannel(const QString &name) const;

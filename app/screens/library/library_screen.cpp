@@ -2,7 +2,7 @@
 
 #include "navigation/navigator.h"
 #include "providers/source_provider.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/kit/text_support.h"

@@ -84,7 +84,11 @@ void LiveFullscreenPageState::ready()
         m_ownsPlayer = false;
     } else {
         m_ownsPlayer = true;
-        m_own = ctx.makeLivePlayer();
+        // Without a maker the page shows its controls and plays nothing.
+        if (ctx.makeLivePlayer)
+            m_own = ctx.makeLivePlayer();
+        else
+            ScreenContext::warnUnset("makeLivePlayer");
     }
     m_keeper = new LivePlaybackKeeper(ctx.wakeLock, ctx.lifecycle, this);
     m_keeper->setPlayer(activePlayer());

@@ -1,8 +1,8 @@
 #include "screens/search/search_screen.h"
 
 #include "navigation/navigator.h"
-#include "screens/screen_pages.h"
 #include "screens/search/source_search_run.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"

@@ -8,9 +8,8 @@
 #include "providers/app_provider.h"
 #include "providers/source_provider.h"
 #include "screens/settings/cache_folder.h"
-#include "screens/settings/info_dialogs.h"
 #include "screens/settings/settings_labels.h"
-#include "screens/update/update_dialog.h"
+#include "screens/shared/info_dialogs.h"
 #include "scripting/script_cache_api.h"
 #include "utils/file_tree.h"
 #include "utils/logging.h"
@@ -139,7 +138,10 @@ void SettingsScreenState::activate(const QString &id)
     } else if (id == QLatin1String("clearCache")) {
         showClearCacheDialog();
     } else if (id == QLatin1String("update")) {
-        checkUpdateManually(*ctx, item());
+        if (ctx->manualUpdateCheck)
+            ctx->manualUpdateCheck(item());
+        else
+            ScreenContext::warnUnset("manualUpdateCheck");
     } else if (id == QLatin1String("customerService")) {
         startDetached(showCustomerServiceDialog(*ctx));
     } else if (id == QLatin1String("privacy")) {

@@ -2,7 +2,7 @@
 
 #include "backend/backend_api.h"
 #include "navigation/navigator.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "utils/settings_keys.h"

@@ -125,10 +125,11 @@ public:
     std::function<std::shared_ptr<LivePlayer>()> makeLivePlayer;
     std::function<std::shared_ptr<AppPlayer>()> makeReplayPlayer;
 
-    // The home page's start-up update check (given the home page) and the Zandu source picker
-    // (true when a source was chosen, none when it closed otherwise); set by the composition
-    // root, tests give fakes.
+    // The home page's start-up update check and the manual one of the account and settings
+    // pages (each given the asking page), and the Zandu source picker (true when a source was
+    // chosen, none when it closed otherwise); set by the composition root, tests give fakes.
     std::function<void(QQuickItem *page)> startupUpdateCheck;
+    std::function<void(QQuickItem *page)> manualUpdateCheck;
     std::function<QCoro::Task<std::optional<bool>>()> pickZdSource;
     // The fallback search over other sources for a title that failed on its source: the title
     // picked there (stamped with its source), none when it closed without a pick. Set by the

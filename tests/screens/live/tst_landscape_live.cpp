@@ -400,6 +400,29 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("EPG 加载失败")));
     }
 
+    // Without a player maker the page says so in the log, lists the channels and plays none;
+    // zapping, the play key and Back still work.
+    void withoutAPlayerMakerListsAndPlaysNothing()
+    {
+        Bench b;
+        LogCapture log;
+        b.context.makeLivePlayer = nullptr;
+        b.catalogue.liveReply.next(three());
+        auto *s = b.start();
+        QVERIFY(log.contains(QStringLiteral("screen context field unset: makeLivePlayer")));
+        QVERIFY(b.live.made.isEmpty());
+        QVERIFY(!s->player());
+        QVERIFY(!s->loading());
+        QCOMPARE(s->currentIndex(), 0);
+        b.key(Qt::Key_Down);
+        QCOMPARE(s->currentName(), QStringLiteral("B"));
+        b.key(Qt::Key_MediaTogglePlayPause);
+        QVERIFY(!s->playFailure());
+        b.navigator.complete(b.route);
+        deliver();
+        QVERIFY(b.live.made.isEmpty());
+    }
+
     void scrollOffsetClamps_data()
     {
         QTest::addColumn<int>("index");

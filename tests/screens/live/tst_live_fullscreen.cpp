@@ -220,6 +220,26 @@ private Q_SLOTS:
         QCOMPARE(own->disposeCount, 1);
     }
 
+    // Without a player maker the page says so in the log and plays nothing; its keys and Back
+    // still work.
+    void withoutAPlayerMakerNothingPlays()
+    {
+        Bench b;
+        LogCapture log;
+        b.context.makeLivePlayer = nullptr;
+        auto *s = b.open(nullptr);
+        QVERIFY(log.contains(QStringLiteral("screen context field unset: makeLivePlayer")));
+        QVERIFY(b.live.made.isEmpty());
+        QVERIFY(s->ownsPlayer());
+        QVERIFY(!s->activePlayer());
+        QVERIFY(!s->error());
+        QVERIFY(!b.wakeLock.isHeld());
+        QVERIFY(b.router.handleKey(Qt::Key_Return, true, false));
+        QVERIFY(b.router.handleKey(Qt::Key_Escape, true, false));
+        deliver();
+        QVERIFY(b.route == nullptr || b.route->isClosed());
+    }
+
     // ---- catch-up ----
 
     void onlyHttpRecordingsPlay_data()

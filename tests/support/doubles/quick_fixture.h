@@ -28,7 +28,7 @@
 #include <memory>
 
 #ifdef KIT_QML_DIR
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #endif
 
 Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)

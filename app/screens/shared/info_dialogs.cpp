@@ -1,8 +1,9 @@
-#include "screens/settings/info_dialogs.h"
+#include "screens/shared/info_dialogs.h"
 
 #include "backend/backend_api.h"
 #include "device/app_info.h"
 #include "device/device_info.h"
+#include "models/account_answers.h"
 #include "navigation/navigator.h"
 #include "providers/user_provider.h"
 #include "utils/logging.h"
@@ -135,12 +136,10 @@ bool opensAsAddress(const QString &value)
 QVariantList feedbackEntries(const QVariantList &messages)
 {
     QVariantList out;
-    for (const QVariant &message : messages) {
-        const QVariantMap m = message.toMap();
-        const QString reply = m.value(QStringLiteral("reply")).toString().trimmed();
-        out.append(QVariantMap{{QStringLiteral("content"), m.value(QStringLiteral("content")).toString()},
-                               {QStringLiteral("reply"), reply},
-                               {QStringLiteral("answered"), !reply.isEmpty()}});
+    for (const UserMessage &message : UserMessage::listFrom(messages)) {
+        out.append(QVariantMap{{QStringLiteral("content"), message.content},
+                               {QStringLiteral("reply"), message.reply},
+                               {QStringLiteral("answered"), message.answered()}});
     }
     return out;
 }
@@ -230,13 +229,13 @@ QCoro::Task<void> showFeedbackDialog(ScreenContext &context, LifetimeGuard page)
         co_return;
     const QString typed = answer.value(QStringLiteral("text")).toString();
     const QString content = typed.trimmed();
-    const QVariantMap sent = co_await ctx->backend->sendFeedback(content, token);
+    const QVariantMap sentAnswer = co_await ctx->backend->sendFeedback(content, token);
     if (!ctx)
         co_return;
-    const bool success = sent.value(QStringLiteral("success")).toBool();
-    QString message = sent.value(QStringLiteral("message")).toString();
-    if (message.isEmpty())
-        message = success ? QStringLiteral("يوللاندى") : QStringLiteral("يوللاش مەغلۇپ");
+    const ActionAnswer sent = ActionAnswer::read(sentAnswer);
+    const bool success = sent.success;
+    const QString message
+        = sent.messageOr(success ? QStringLiteral("يوللاندى") : QStringLiteral("يوللاش مەغلۇپ"));
     // A text that did not go out is offered again next time (for this run only).
     if (ctx->run)
         ctx->run->feedbackDraft = success ? QString() : typed;

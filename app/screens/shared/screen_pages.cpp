@@ -1,4 +1,4 @@
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 
 #include "navigation/navigator.h"
 #include "widgets/kit/screen_context.h"

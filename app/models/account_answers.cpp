@@ -1,0 +1,91 @@
+#include "models/account_answers.h"
+
+namespace vorlu {
+
+namespace {
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// A member that is itself a map; any other kind reads as an empty one.
+QVariantMap mapOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+} // namespace
+
+ActionAnswer ActionAnswer::read(const QVariantMap &answer)
+{
+    ActionAnswer out;
+    out.success = answer.value(QStringLiteral("success")).toBool();
+    out.code = answer.value(QStringLiteral("code")).toInt();
+    out.message = textOf(answer.value(QStringLiteral("message")));
+    return out;
+}
+
+SignedInAccount SignedInAccount::read(const QVariantMap &info)
+{
+    SignedInAccount out;
+    out.id = textOf(info.value(QStringLiteral("id")));
+    out.name = textOf(info.value(QStringLiteral("name")));
+    out.pic = textOf(info.value(QStringLiteral("pic")));
+    const QVariant fen = info.value(QStringLiteral("fen"));
+    bool ok = false;
+    const int points = (fen.isValid() ? fen.toString() : QStringLiteral("0")).toInt(&ok);
+    out.fen = ok ? points : 0;
+    return out;
+}
+
+LoginAnswer LoginAnswer::read(const QVariantMap &answer)
+{
+    LoginAnswer out;
+    out.outcome = ActionAnswer::read(answer);
+    out.token = textOf(answer.value(QStringLiteral("token")));
+    out.account = SignedInAccount::read(answer.value(QStringLiteral("user")).toMap());
+    return out;
+}
+
+QrCodeAnswer QrCodeAnswer::read(const QVariantMap &answer)
+{
+    QrCodeAnswer out;
+    out.ok = answer.value(QStringLiteral("ok")).toBool();
+    out.token = textOf(answer.value(QStringLiteral("token")));
+    out.url = textOf(answer.value(QStringLiteral("url")));
+    return out;
+}
+
+QrStateAnswer QrStateAnswer::read(const QVariantMap &answer)
+{
+    QrStateAnswer out;
+    if (answer.value(QStringLiteral("ok")).toBool() && answer.value(QStringLiteral("status")).toInt() == 1) {
+        out.state = State::Confirmed;
+        const QVariantMap login = mapOf(answer.value(QStringLiteral("login")));
+        out.token = textOf(login.value(QStringLiteral("token")));
+        out.account = SignedInAccount::read(mapOf(login.value(QStringLiteral("info"))));
+    } else if (answer.value(QStringLiteral("expired")).toBool()) {
+        out.state = State::Expired;
+    }
+    return out;
+}
+
+UserMessage UserMessage::read(const QVariantMap &message)
+{
+    UserMessage out;
+    out.content = message.value(QStringLiteral("content")).toString();
+    out.reply = message.value(QStringLiteral("reply")).toString().trimmed();
+    return out;
+}
+
+QList<UserMessage> UserMessage::listFrom(const QVariantList &messages)
+{
+    QList<UserMessage> out;
+    out.reserve(messages.size());
+    for (const QVariant &message : messages)
+        out.append(read(message.toMap()));
+    return out;
+}
+
+} // namespace vorlu
