@@ -57,9 +57,11 @@ public:
     static constexpr int maxItems = 50;
 
     PlayHistoryService(SettingsStore &settings, Clock &clock);
+    virtual ~PlayHistoryService() = default;
 
-    QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
-                           QString vodId, QString vodName, QString vodPic);
+    // Virtual for the pages' tests, which make a write fail.
+    virtual QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
+                                   QString vodId, QString vodName, QString vodPic);
     // None when nothing is stored for the title, or the stored list cannot be read.
     QCoro::Task<std::optional<PlayHistoryItem>> get(QString vodId, QString sourceUrl);
 

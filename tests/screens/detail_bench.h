@@ -1,6 +1,7 @@
 // One detail page on fakes and virtual time: the catalogue, the proxy, the navigator and the
-// player are fakes; the stores are the real ones on a temporary settings file. The state's
-// ladder and hand-off hooks record their calls in `hooks`.
+// player are fakes; the stores are the real ones on a temporary settings file (the resume store
+// counts its writes). What the playback asked of the ladder is recorded in `hooks`; the
+// resume dialogs the page opened on the navigator read as hooks too.
 #pragma once
 
 #include "detail_services.h"
@@ -8,7 +9,9 @@
 #include "fake_frames.h"
 #include "fake_navigator.h"
 #include "navigation/tv_remote.h"
+#include "screens/detail/detail_rules.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/screen_pages.h"
 #include "widgets/zandu/zandu.h"
 
 #include <QCoreApplication>
@@ -18,48 +21,24 @@
 
 namespace vorlu::test {
 
-class RecordingDetail : public DetailScreenState
+// What the page's playback asked of its ladder and what the page offered, in order:
+// "watchdog pos=<ms> dur=<ms> frame=<0|1>" when the start-up watchdog is due, "debounce <error>"
+// for a player error, "failure <error>" for a start that failed, "resume dialog <episode> <ms>"
+// for the resume prompt that opened.
+inline void recordHooks(DetailScreenState &state, QStringList &hooks)
 {
-public:
-    QStringList hooks;
-    bool failResumeWrite = false;
-    int resumeWrites = 0;
-
-    void armPlayWatchdog() override
-    {
+    DetailPlayback &playback = state.playback();
+    QObject::connect(&playback, &DetailPlayback::watchdogDue, &playback, [&playback, &hooks] {
         hooks << QStringLiteral("watchdog pos=%1 dur=%2 frame=%3")
-                     .arg(positionMs())
-                     .arg(durationMs())
-                     .arg(m_firstFrameSeen ? 1 : 0);
-    }
-    void restartErrorDebounce(const QString &error) override { hooks << QStringLiteral("debounce ") + error; }
-    QCoro::Task<void> handlePlayFailure(QString reason) override
-    {
-        hooks << QStringLiteral("failure ") + reason;
-        co_return;
-    }
-    void showResumeDialog(const PlayHistoryItem &item) override
-    {
-        hooks << QStringLiteral("resume dialog %1 %2").arg(item.episodeIndex).arg(item.positionMs);
-    }
-    QCoro::Task<void> startZdAutoPreview() override
-    {
-        hooks << QStringLiteral("preview");
-        co_return;
-    }
-
-protected:
-    QCoro::Task<void> writeResumeEntry(qint64 durationMs, int episodeIndex, qint64 positionMs,
-                                       QString sourceUrl, QString vodId, QString vodName,
-                                       QString vodPic) override
-    {
-        ++resumeWrites;
-        if (failResumeWrite)
-            throw std::runtime_error("disk full");
-        co_await DetailScreenState::writeResumeEntry(durationMs, episodeIndex, positionMs, sourceUrl, vodId,
-                                                     vodName, vodPic);
-    }
-};
+                     .arg(playback.positionMs())
+                     .arg(playback.durationMs())
+                     .arg(playback.firstFrameSeen() ? 1 : 0);
+    });
+    QObject::connect(&playback, &DetailPlayback::playerError, &playback,
+                     [&hooks](const QString &error) { hooks << QStringLiteral("debounce ") + error; });
+    QObject::connect(&playback, &DetailPlayback::startFailed, &playback,
+                     [&hooks](const QString &error) { hooks << QStringLiteral("failure ") + error; });
+}
 
 inline PlaySource playLine(const QString &name, int count, const QString &prefix = QStringLiteral("u"))
 {
@@ -97,9 +76,7 @@ struct BenchClock
     FakeClock clock;
 };
 
-// `State` is the page's state class (a RecordingDetail, or a state with the real ladder).
-template<typename State = RecordingDetail>
-struct DetailBenchOf : BenchClock, DetailServices
+struct DetailBench : BenchClock, DetailServices
 {
     FakeFrames frames;
     FakeNavigator navigator;
@@ -111,9 +88,10 @@ struct DetailBenchOf : BenchClock, DetailServices
     QQuickItem home;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
     Route *pageRoute = nullptr;
-    State *state = new State; // owned by the page item
+    DetailScreenState *state = new DetailScreenState; // owned by the page item
+    QStringList hooks;
 
-    explicit DetailBenchOf(bool zandu = false)
+    explicit DetailBench(bool zandu = false)
         : DetailServices(clock)
     {
         fallbackMedia = FakeMedia{std::chrono::seconds(120)};
@@ -127,12 +105,14 @@ struct DetailBenchOf : BenchClock, DetailServices
         context.keyboard = &keyboard;
         context.palette = &palette;
         catalogue.api = QStringLiteral("http://current/api");
+        context.pages = screenPages();
         setZandu(zandu);
         navigator.addPage(&home, QStringLiteral("home"));
         pageRoute = navigator.addPage(page.get(), QStringLiteral("detail"));
         state->setParent(page.get());
+        recordHooks(*state, hooks);
     }
-    ~DetailBenchOf()
+    ~DetailBench()
     {
         close();
         advance(2000);
@@ -145,6 +125,7 @@ struct DetailBenchOf : BenchClock, DetailServices
     void start(const VodModel &vod, int episode = 0, qint64 positionMs = 0)
     {
         state->setArguments(vod, episode, positionMs);
+        playHistory.writes = 0; // what the test stored before counts not
         state->start(context, page.get());
         frames.runFrame();
         deliver();
@@ -172,17 +153,34 @@ struct DetailBenchOf : BenchClock, DetailServices
 
     FakeAppPlayer *player() const { return players.isEmpty() ? nullptr : players.last().get(); }
     QStringList commands() const { return player() ? player()->commands() : QStringList(); }
+    // The recorded hooks and the resume dialogs opened, those starting with `prefix`.
     QStringList hooksMatching(const QString &prefix) const
     {
         QStringList out;
-        for (const QString &h : std::as_const(state->hooks)) {
+        for (const QString &h : allHooks()) {
             if (h.startsWith(prefix))
                 out << h;
         }
         return out;
     }
+    QStringList allHooks() const
+    {
+        QStringList out = hooks;
+        for (const FakeNavigator::Call &call : navigator.calls) {
+            if (call.op == QLatin1String("open") && call.options.value("name").toString() == "resume")
+                out << QStringLiteral("resume dialog ") + call.properties.value("body").toString();
+        }
+        return out;
+    }
 };
 
-using DetailBench = DetailBenchOf<>;
+// The resume prompt's hook for an entry: "resume dialog " and the dialog's body.
+inline QString resumeHook(int episodeIndex, qint64 positionMs)
+{
+    PlayHistoryItem item;
+    item.episodeIndex = episodeIndex;
+    item.positionMs = positionMs;
+    return QStringLiteral("resume dialog ") + detail::resumePromptText(item);
+}
 
 } // namespace vorlu::test

@@ -20,8 +20,27 @@
 #include <QHash>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 namespace vorlu::test {
+
+// The resume store with its writes counted and, on request, failing.
+class RecordingPlayHistory : public PlayHistoryService
+{
+public:
+    using PlayHistoryService::PlayHistoryService;
+    int writes = 0;
+    bool fail = false;
+    QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
+                           QString vodId, QString vodName, QString vodPic) override
+    {
+        ++writes;
+        if (fail)
+            throw std::runtime_error("disk full");
+        co_await PlayHistoryService::save(durationMs, episodeIndex, positionMs, sourceUrl, vodId, vodName,
+                                          vodPic);
+    }
+};
 
 struct DetailServices
 {
@@ -50,7 +69,7 @@ struct DetailServices
     FakeFavoriteBackend favoriteBackend{m_clock};
     FavoriteService favorites{*settings, favoriteBackend, m_clock};
     HistoryService history{*settings, m_clock};
-    PlayHistoryService playHistory{*settings, m_clock};
+    RecordingPlayHistory playHistory{*settings, m_clock};
     FakeCatalogueApi catalogue;
     FakePlaylistProxy proxy;
     FakeWakeLock wakeLock;

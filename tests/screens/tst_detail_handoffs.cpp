@@ -20,31 +20,38 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The real resume dialog and countdown; the other-source step records.
-class HandoffDetail : public RecordingDetail
+QCoro::Task<std::optional<VodModel>> noPick(QStringList *hooks)
 {
-public:
-    void showResumeDialog(const PlayHistoryItem &item) override
+    *hooks << QStringLiteral("other sources");
+    co_return std::nullopt;
+}
+
+// The real resume dialog and countdown; the other-source step records "other sources" (its
+// sheet closes without a pick) and the full-screen page is a stand-in that keeps its request.
+struct Bench : DetailBench
+{
+    explicit Bench(bool zandu = false)
+        : DetailBench(zandu)
     {
-        hooks << QStringLiteral("resume dialog %1 %2").arg(item.episodeIndex).arg(item.positionMs);
-        DetailScreenState::showResumeDialog(item);
+        context.pages.insert(QStringLiteral("fullscreenPlayer"),
+                             QUrl(QStringLiteral("qrc:/FullscreenStandIn.qml")));
+        context.openSourceFallback = [this](QString, QString, QString) { return noPick(&hooks); };
     }
-    QCoro::Task<void> promptOtherSources() override
+    // The request of the last full-screen push (its page's state keeps it).
+    const FullscreenPlayerPage *fullscreen() const
     {
-        hooks << QStringLiteral("other sources");
-        co_return;
-    }
-    // The full-screen page: a stand-in route that keeps what it was given.
-    std::optional<FullscreenPlayerPage> fullscreen;
-    Route *pushFullscreenPage(FullscreenPlayerPage page) override
-    {
-        fullscreen = std::move(page);
-        return context()->navigator->push(QUrl(QStringLiteral("qrc:/FullscreenStandIn.qml")), {},
-                                          {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}});
+        for (auto it = navigator.calls.crbegin(); it != navigator.calls.crend(); ++it) {
+            if (it->op != QLatin1String("push")
+                || it->options.value("name") != QStringLiteral("fullscreen_player"))
+                continue;
+            auto *state = qobject_cast<FullscreenPlayerPageState *>(
+                it->properties.value("pageState").value<QObject *>());
+            return state ? &state->page() : nullptr;
+        }
+        return nullptr;
     }
 };
 
-using Bench = DetailBenchOf<HandoffDetail>;
 using Play = CatalogueResult<CatalogueApi::JsPlayResult>;
 
 class RecordingDownloads : public DownloadChannel
@@ -453,8 +460,8 @@ void TstDetailHandoffs::fullscreenCallbacks()
     b.state->enterFullscreenNow();
     b.deliver();
     QCOMPARE(b.navigator.callLog().last(), QStringLiteral("push FullscreenStandIn.qml"));
-    QVERIFY(b.state->fullscreen);
-    const FullscreenPlayerPage &given = *b.state->fullscreen;
+    QVERIFY(b.fullscreen());
+    const FullscreenPlayerPage &given = *b.fullscreen();
     QCOMPARE(given.player, b.state->player());
     QCOMPARE(given.titleNotifier.data(), static_cast<QObject *>(b.state->titleSource()));
     QCOMPARE(given.url, episodeUrl(2)); // the raw address, not the resolved one
@@ -497,8 +504,8 @@ void TstDetailHandoffs::fullscreenOtherSourcesAfterTheClose()
         b.state->enterFullscreenNow();
         b.deliver();
         Route *fullscreen = b.navigator.last(QStringLiteral("push"));
-        QVERIFY(fullscreen && b.state->fullscreen);
-        b.state->fullscreen->onSearchOtherSources();
+        QVERIFY(fullscreen && b.fullscreen());
+        b.fullscreen()->onSearchOtherSources();
         b.deliver();
         QVERIFY(fullscreen->isClosed());
         b.advance(200);
@@ -518,7 +525,7 @@ void TstDetailHandoffs::fullscreenZanduVolume()
     b.start(title(QStringLiteral("Test"), 2));
     b.advance(500);
     // The Zandu preview is the layout's own file; the player of a started preview stands in.
-    wait(b.state->initPlayer());
+    wait(b.state->playback().initPlayer());
     QVERIFY(b.state->playerReady());
     b.player()->clearCommands();
     b.state->enterFullscreenNow();

@@ -17,14 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The page's state with the real ladder.
-class LadderDetail : public DetailScreenState
-{
-public:
-    QStringList hooks;
-};
-
-using Bench = DetailBenchOf<LadderDetail>;
+using Bench = DetailBench;
 
 // What the ladder did, in order: its console lines with their time ("@ms rung1 <reason>",
 // "@ms rung2 <reason>", "reopen failed: <error>"), the player's commands after the start, the
@@ -127,9 +120,9 @@ struct Scenario
             startDetached(b.state->playEpisode(arg.toInt()));
         } else if (op == QLatin1String("reopen")) {
             // The overlay's retry: the overlay cleared, then the reopen (no watchdog).
-            startDetached(b.state->reopenCurrentEpisode());
+            startDetached(b.state->ladder().reopenCurrentEpisode());
         } else if (op == QLatin1String("fail")) {
-            startDetached(b.state->handlePlayFailure(arg));
+            startDetached(b.state->ladder().handlePlayFailure(arg));
         } else if (op == QLatin1String("holdresolve")) {
             held = b.catalogue.playReply.nextDeferred();
         } else if (op == QLatin1String("failnext")) {
@@ -367,7 +360,7 @@ void TstDetailLadder::dialogInputs()
     s.b.start(vod);
     s.t0 = s.b.clock.monotonicMs();
     s.collect();
-    startDetached(s.b.state->promptOtherSources());
+    startDetached(s.b.state->ladder().promptOtherSources());
     Bench::deliver();
     s.collect();
     QCOMPARE(s.events.filter(QStringLiteral("sheet")), QStringList{QStringLiteral("@0 sheet ") + sheet});

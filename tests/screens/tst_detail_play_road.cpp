@@ -5,6 +5,7 @@
 #include "catalogue/api_service.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
+#include "fake_navigator.h"
 #include "fake_platform.h"
 #include "media_fixtures.h"
 #include "player/mpv_core.h"
@@ -12,6 +13,7 @@
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
 #include "proxy/hls_ad_proxy.h"
+#include "screens/detail/detail_rules.h"
 #include "screens/detail/detail_screen.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
@@ -36,14 +38,18 @@ using namespace vorlu::test;
 
 namespace {
 
-// Keeps the hand-off of the resume dialog and every address the proxy gave.
-class RoadDetail : public DetailScreenState
+// The resume prompts a page opened on the navigator: their bodies, in order.
+QStringList resumePrompts(const FakeNavigator &navigator)
 {
-public:
-    QList<PlayHistoryItem> offered;
-    void showResumeDialog(const PlayHistoryItem &item) override { offered << item; }
-};
+    QStringList out;
+    for (const FakeNavigator::Call &call : navigator.calls) {
+        if (call.op == QLatin1String("open") && call.options.value("name").toString() == "resume")
+            out << call.properties.value("body").toString();
+    }
+    return out;
+}
 
+// Keeps every address the proxy gave.
 class RecordingProxy : public PlaylistProxy
 {
 public:
@@ -90,7 +96,7 @@ private Q_SLOTS:
 
 private:
     // A page of `v1` on the real parts; `picture` selects the render output.
-    RoadDetail *openPage(bool picture);
+    DetailScreenState *openPage(bool picture);
     void closePage();
 
     TestHttpServer m_server;
@@ -109,9 +115,10 @@ private:
     FakeLifecycle m_lifecycle;
     FakeWakeLock m_wakeLock;
     FakeFrames m_frames;
+    FakeNavigator m_navigator;
     std::unique_ptr<ScreenContext> m_context;
     std::unique_ptr<QQuickItem> m_page;
-    QPointer<RoadDetail> m_state;
+    QPointer<DetailScreenState> m_state;
 };
 
 void TstDetailPlayRoad::initTestCase()
@@ -158,7 +165,7 @@ void TstDetailPlayRoad::cleanup()
     m_catalogue.reset();
 }
 
-RoadDetail *TstDetailPlayRoad::openPage(bool picture)
+DetailScreenState *TstDetailPlayRoad::openPage(bool picture)
 {
     MpvPlayerOptions options;
     options.renderOutput = picture;
@@ -168,6 +175,7 @@ RoadDetail *TstDetailPlayRoad::openPage(bool picture)
     m_context = std::make_unique<ScreenContext>();
     m_context->clock = &Clock::system();
     m_context->frames = &m_frames;
+    m_context->navigator = &m_navigator;
     m_context->catalogue = m_catalogue.get();
     m_context->playlistProxy = m_recording.get();
     m_context->favorites = m_favorites.get();
@@ -178,7 +186,8 @@ RoadDetail *TstDetailPlayRoad::openPage(bool picture)
     m_context->wakeLock = &m_wakeLock;
     m_context->palette = m_palette.get();
     m_page = std::make_unique<QQuickItem>();
-    m_state = new RoadDetail;
+    m_navigator.calls.clear();
+    m_state = new DetailScreenState;
     m_state->setParent(m_page.get());
     VodModel vod = VodModel::fromMinimal(QStringLiteral("v1"), QStringLiteral("Road"), {}, m_api,
                                          QStringLiteral("Demo"));
@@ -200,7 +209,7 @@ void TstDetailPlayRoad::headlessRoad()
 {
     QElapsedTimer timer;
     timer.start();
-    RoadDetail *state = openPage(false);
+    DetailScreenState *state = openPage(false);
     QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 5'000);
     QCOMPARE(state->vod().vodName, QStringLiteral("Road"));
     QCOMPARE(state->episodeUrls().size(), 2);
@@ -249,10 +258,9 @@ void TstDetailPlayRoad::headlessRoad()
     QVERIFY(!m_wakeLock.isHeld());
 
     // A new page of the title offers the stored position.
-    RoadDetail *again = openPage(false);
+    DetailScreenState *again = openPage(false);
     QTRY_VERIFY_WITH_TIMEOUT(again->resumePromptPending(), 5'000);
-    QCOMPARE(again->offered.size(), 1);
-    QCOMPARE(again->offered.first().positionMs, last.positionMs);
+    QCOMPARE(resumePrompts(m_navigator), QStringList{detail::resumePromptText(last)});
     QVERIFY(timer.elapsed() < 30'000);
 }
 
@@ -263,7 +271,7 @@ void TstDetailPlayRoad::pictureInTheRectangle()
     window.resize(540, 960);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    RoadDetail *state = openPage(true);
+    DetailScreenState *state = openPage(true);
     std::unique_ptr<MpvVideoItem> view;
     auto attach = [&] {
         if (view || !state->playerObject())
@@ -298,12 +306,15 @@ void TstDetailPlayRoad::resumeContinueReachesThePosition()
 {
     QCoro::waitFor(
         m_playHistory->save(20'000, 0, 12'000, m_api, QStringLiteral("v1"), QStringLiteral("Road"), {}));
-    RoadDetail *state = openPage(false);
-    QTRY_VERIFY_WITH_TIMEOUT(state->offered.size() == 1, 5'000);
+    DetailScreenState *state = openPage(false);
+    QTRY_VERIFY_WITH_TIMEOUT(resumePrompts(m_navigator).size() == 1, 5'000);
     QTRY_VERIFY_WITH_TIMEOUT(state->playerReady(), 8'000);
     QElapsedTimer timer;
     timer.start();
-    startDetached(state->resumeFromHistory(state->offered.first()));
+    const std::optional<PlayHistoryItem> offered
+        = QCoro::waitFor(m_playHistory->get(QStringLiteral("v1"), m_api));
+    QVERIFY(offered);
+    startDetached(state->resumeFromHistory(*offered));
     QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() >= 11'000, 5'000);
     qInfo("continue reached %lld ms after %lld ms", state->positionMs(), timer.elapsed());
     QCOMPARE(state->currentEpisode(), 0);
@@ -313,7 +324,7 @@ void TstDetailPlayRoad::resumeContinueReachesThePosition()
 void TstDetailPlayRoad::countdownHandsOverToTheNext()
 {
     m_firstEpisode = QStringLiteral("/media/hls/ep1.m3u8");
-    RoadDetail *state = openPage(false);
+    DetailScreenState *state = openPage(false);
     bool counted = false;
     connect(state, &DetailScreenState::changed, this,
             [&] { counted = counted || state->autoNextCounting(); });

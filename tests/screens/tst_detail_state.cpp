@@ -148,7 +148,7 @@ void TstDetailState::lookup()
     b.catalogue.jsApis = {shownApi};
     b.catalogue.playReply.always(
         CatalogueResult<CatalogueApi::JsPlayResult>::success({QStringLiteral("http://m/x.m3u8"), {}}));
-    wait(b.state->resolveEpisodeUrl(0));
+    wait(b.state->playback().resolveEpisodeUrl(0));
     QCOMPARE(b.catalogue.calls.last(),
              QStringLiteral("resolvePlayUrl(%1,http://m/u0.m3u8,L1,%2)").arg(shownApi, shownSource));
 }
@@ -270,7 +270,7 @@ void TstDetailState::otherSourceByTitle()
     QCOMPARE(b.state->vod().vodId, QStringLiteral("77"));
     QCOMPARE(b.state->vod().sourceName, QStringLiteral("B"));
     QVERIFY(!b.state->isFavorite());
-    QCOMPARE(b.hooksMatching("resume"), QStringList{"resume dialog 1 47000"});
+    QCOMPARE(b.hooksMatching("resume"), QStringList{resumeHook(1, 47000)});
     const QList<HistoryItem> items = historyItems(b);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].vodId, QStringLiteral("77"));
@@ -385,7 +385,7 @@ void TstDetailState::scriptResolution()
         QVERIFY(b.catalogue.calls.filter("resolvePlayUrl").isEmpty());
         QCOMPARE(b.proxy.calls.first(), QStringLiteral("wrap(http://m/u0.m3u8,)"));
         // An index outside the list gives an empty address.
-        QCOMPARE(wait(b.state->resolveEpisodeUrl(7)).url, QString());
+        QCOMPARE(wait(b.state->playback().resolveEpisodeUrl(7)).url, QString());
     }
 }
 
@@ -411,10 +411,10 @@ void TstDetailState::savesEveryThirtySeconds()
     DetailBench b;
     b.start(title(QStringLiteral("Test"), 3));
     b.advance(5000);
-    QCOMPARE(b.state->resumeWrites, 0);
+    QCOMPARE(b.playHistory.writes, 0);
     wait(b.player()->pause());
     b.advance(25'000); // +30 s after the start (at about +0.1 s)
-    QCOMPARE(b.state->resumeWrites, 1);
+    QCOMPARE(b.playHistory.writes, 1);
     std::optional<PlayHistoryItem> entry = resumeEntry(b, QStringLiteral("http://a/api"));
     QVERIFY(entry);
     QCOMPARE(entry->durationMs, 120'000);
@@ -423,19 +423,19 @@ void TstDetailState::savesEveryThirtySeconds()
     QCOMPARE(historyItems(b).first().progress, double(entry->positionMs) / 120'000.0);
     QCOMPARE(historyItems(b).first().positionMs, entry->positionMs);
     b.advance(30'000);
-    QCOMPARE(b.state->resumeWrites, 2);
+    QCOMPARE(b.playHistory.writes, 2);
     // A new start at +65 s: the next save at +95 s, not at +90 s.
     b.advance(5000);
     wait(b.state->playEpisode(1));
     b.advance(29'000);
-    QCOMPARE(b.state->resumeWrites, 2);
+    QCOMPARE(b.playHistory.writes, 2);
     b.advance(1500);
-    QCOMPARE(b.state->resumeWrites, 3);
+    QCOMPARE(b.playHistory.writes, 3);
     QCOMPARE(resumeEntry(b, QStringLiteral("http://a/api"))->episodeIndex, 1);
     b.close(); // the final save of dispose, then nothing more
-    QCOMPARE(b.state->resumeWrites, 4);
+    QCOMPARE(b.playHistory.writes, 4);
     b.advance(61'000);
-    QCOMPARE(b.state->resumeWrites, 4);
+    QCOMPARE(b.playHistory.writes, 4);
 }
 
 // No save without a duration; a title without an address saves under the current source; a
@@ -447,7 +447,7 @@ void TstDetailState::saveRules()
         b.fallbackMedia.duration = 0s;
         b.start(title(QStringLiteral("Test"), 2));
         b.advance(31'000);
-        QCOMPARE(b.state->resumeWrites, 0);
+        QCOMPARE(b.playHistory.writes, 0);
     }
     {
         DetailBench b;
@@ -458,10 +458,10 @@ void TstDetailState::saveRules()
     }
     {
         DetailBench b;
-        b.state->failResumeWrite = true;
+        b.playHistory.fail = true;
         b.start(title(QStringLiteral("Test"), 2));
         b.advance(31'000);
-        QCOMPARE(b.state->resumeWrites, 1);
+        QCOMPARE(b.playHistory.writes, 1);
         QVERIFY(!resumeEntry(b, QStringLiteral("http://a/api")));
         QCOMPARE(historyItems(b).first().progress, 0.0); // the start's entry, untouched
         QCOMPARE(historyItems(b).first().positionMs, 0);
@@ -520,7 +520,7 @@ void TstDetailState::playSequences()
         b.start(title(QStringLiteral("Test"), 0));
         b.advance(2000);
         QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause"}));
-        QCOMPARE(b.state->hooks.filter("resume"), QStringList{"resume dialog 1 50000"});
+        QCOMPARE(b.allHooks().filter("resume"), QStringList{resumeHook(1, 50000)});
         QVERIFY(!b.state->isPlaying());
     }
     {
@@ -548,7 +548,7 @@ void TstDetailState::continueWatchingSeek()
         QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause", "open " + episodeUrl(3), "play",
                                             "seek 90000"}));
         QCOMPARE(b.state->pendingSeekMs(), 0);
-        QCOMPARE(b.state->hooks.filter("resume").size(), prompt ? 1 : 0);
+        QCOMPARE(b.allHooks().filter("resume").size(), prompt ? 1 : 0);
     }
 }
 
@@ -636,7 +636,7 @@ void TstDetailState::stalePositionBeforeEachOpen()
     b.advance(10'000);
     QVERIFY(b.state->positionMs() > 9000);
     QCOMPARE(b.state->durationMs(), 120'000);
-    b.state->hooks.clear();
+    b.hooks.clear();
     wait(b.state->playEpisode(1));
     QCOMPARE(b.hooksMatching("watchdog"), QStringList{"watchdog pos=0 dur=0 frame=0"});
 }
@@ -732,18 +732,18 @@ void TstDetailState::resumeCheck()
         wait(b.playHistory.save(durationMs, 2, positionMs, QStringLiteral("http://a/api"),
                                 QStringLiteral("v1"), {}, {}));
         b.start(title(QStringLiteral("Test"), 0));
-        b.advance(500);
+        // Before the preview (500 ms after the lookup) takes the landscape target for its seek.
+        b.advance(zandu ? 400 : 500);
         QCOMPARE(b.state->resumePromptPending(), pending);
         if (zandu) {
             QVERIFY(b.hooksMatching("resume").isEmpty());
             QCOMPARE(bool(b.state->resumeItem()), pending);
             QCOMPARE(b.state->zdResumeMs(), pending ? positionMs : 0);
             QCOMPARE(b.state->currentEpisode(), pending ? 2 : 0); // made current by prepareUrls
-            QCOMPARE(b.state->hooks.filter("preview").size(), 1);
+            QVERIFY(b.state->zdPreviewStarted());
         } else {
             QCOMPARE(b.hooksMatching("resume"),
-                     pending ? QStringList{QStringLiteral("resume dialog 2 %1").arg(positionMs)}
-                             : QStringList{});
+                     pending ? QStringList{resumeHook(2, positionMs)} : QStringList{});
             QVERIFY(!b.state->resumeItem());
         }
     }
@@ -803,13 +803,13 @@ void TstDetailState::lifecycleSaves()
     b.advance(4000);
     b.lifecycle.setState(AppLifecycle::State::Inactive);
     b.deliver();
-    QCOMPARE(b.state->resumeWrites, 1);
+    QCOMPARE(b.playHistory.writes, 1);
     b.lifecycle.setState(AppLifecycle::State::Resumed);
     b.deliver();
-    QCOMPARE(b.state->resumeWrites, 1);
+    QCOMPARE(b.playHistory.writes, 1);
     b.lifecycle.setState(AppLifecycle::State::Hidden);
     b.deliver();
-    QCOMPARE(b.state->resumeWrites, 2);
+    QCOMPARE(b.playHistory.writes, 2);
 }
 
 // Closing the page during each wait: nothing shown changes, no ladder, no player for a closed

@@ -26,54 +26,35 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The page's state with its hand-offs recorded (the rest is the real state on fakes).
-class ProbeDetail : public DetailScreenState
+QCoro::Task<std::optional<VodModel>> noPick(QStringList *calls)
 {
-public:
-    QStringList calls;
-    void armPlayWatchdog() override {}
-    QCoro::Task<void> handlePlayFailure(QString reason) override
-    {
-        calls << QStringLiteral("failure ") + reason;
-        co_return;
-    }
-    QCoro::Task<void> reopenCurrentEpisode() override
-    {
-        calls << QStringLiteral("reopen");
-        co_return;
-    }
-    QCoro::Task<void> promptOtherSources() override
-    {
-        calls << QStringLiteral("other sources");
-        co_return;
-    }
-    QCoro::Task<void> castToTv() override
-    {
-        calls << QStringLiteral("cast");
-        co_return;
-    }
-    QCoro::Task<void> enterFullscreen() override
-    {
-        calls << QStringLiteral("fullscreen");
-        co_return;
-    }
-    void setFullscreen(bool on)
-    {
-        m_inFullscreen = on;
-        emitChanged();
-    }
-    void setFailed(bool failed) { setPlayFailed(failed); }
-};
+    *calls << QStringLiteral("other sources");
+    co_return std::nullopt;
+}
 
 struct ViewFixture : KitFixture, DetailServices
 {
-    ProbeDetail *state = nullptr;
+    DetailScreenState *state = nullptr;
     QPointer<Route> page;
+    // The other-source step's sheet (closed without a pick) records "other sources".
+    QStringList calls;
 
     ViewFixture()
         : DetailServices(clock)
     {
         wire(context);
+        context.openSourceFallback = [this](QString, QString, QString) { return noPick(&calls); };
+    }
+    // The name of the route on top, then that route closed.
+    QString closeTop()
+    {
+        QTest::qWait(100);
+        Route *top = navigator.topRoute();
+        const QString name = top ? top->name() : QString();
+        if (top && top != page)
+            navigator.close(top);
+        QTest::qWait(400);
+        return name;
     }
     ~ViewFixture() { navigator.reset(); }
 
@@ -90,7 +71,7 @@ struct ViewFixture : KitFixture, DetailServices
     // Pushes the portrait view over a new probe state and starts it with `vod`.
     QQuickItem *startPage(const VodModel &vod, int episode = 0, bool waitLoaded = true)
     {
-        state = new ProbeDetail;
+        state = new DetailScreenState;
         if (navigator.depth() == 0)
             navigator.push(kitQml("PlainPage.qml")); // the page below
         page = navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailMerav.qml")),
@@ -282,8 +263,9 @@ void TstDetailViews::shownPage()
     f.save(QStringLiteral("detail_merav_shown"));
 
     f.tap(QStringLiteral("detailCastChip"));
+    QCOMPARE(f.closeTop(), QStringLiteral("castSheet"));
     f.tap(QStringLiteral("detailFullscreen"));
-    QCOMPARE(f.state->calls, (QStringList{"cast", "fullscreen"}));
+    QCOMPARE(f.closeTop(), QStringLiteral("fullscreen_player"));
     // The play button pauses; the favourite toggles.
     f.tap(QStringLiteral("detailPlayButton"));
     QVERIFY(f.players.last()->commands().contains(QStringLiteral("pause")));
@@ -347,20 +329,27 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(f.item("detailPlayLine0")->property("selected").toBool());
     QVERIFY(!f.item("detailPlayLine1")->property("selected").toBool());
     QVERIFY(!f.shows("detailPlayerLoading"));
-    f.state->setFailed(true);
+    f.state->playback().setPlayFailed(true);
     QTest::qWait(50);
     QVERIFY(f.shows("detailFailureOverlay"));
     f.save(QStringLiteral("detail_merav_failure_overlay"));
-    f.state->setFullscreen(true);
-    QTest::qWait(50);
+    startDetached(f.state->enterFullscreen());
+    QTest::qWait(300);
+    QVERIFY(f.state->inFullscreen());
     QVERIFY(!f.shows("detailFailureOverlay"));
     QVERIFY(f.shows("detailPlayerLoading"));
     f.save(QStringLiteral("detail_merav_fullscreen_open"));
-    f.state->setFullscreen(false);
+    QCOMPARE(f.closeTop(), QStringLiteral("fullscreen_player"));
+    QTRY_VERIFY(!f.state->inFullscreen());
+    f.state->playback().setPlayFailed(true);
     QTest::qWait(50);
     f.tap(QStringLiteral("detailOtherSources"));
+    QCOMPARE(f.calls, QStringList{"other sources"});
+    const int opens = int(f.players.last()->commands().filter(QStringLiteral("open ")).size());
     f.tap(QStringLiteral("detailRetryPlay"));
-    QCOMPARE(f.state->calls, (QStringList{"other sources", "reopen"}));
+    QTest::qWait(300);
+    // The retry opens the current episode again.
+    QCOMPARE(f.players.last()->commands().filter(QStringLiteral("open ")).size(), opens + 1);
     QVERIFY(!f.shows("detailFailureOverlay"));
     // The second line's pill switches the line.
     f.tap(QStringLiteral("detailPlayLine1"));

@@ -25,25 +25,7 @@ CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
     return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
 }
 
-// The real preview and episode starts; only the failure ladder's entry points are recorded.
-class ZanduDetail : public DetailScreenState
-{
-public:
-    QStringList hooks;
-    void armPlayWatchdog() override { hooks << QStringLiteral("watchdog"); }
-    void restartErrorDebounce(const QString &error) override { hooks << QStringLiteral("debounce ") + error; }
-    QCoro::Task<void> handlePlayFailure(QString reason) override
-    {
-        hooks << QStringLiteral("failure ") + reason;
-        co_return;
-    }
-    void showResumeDialog(const PlayHistoryItem &item) override
-    {
-        hooks << QStringLiteral("resume dialog %1").arg(item.episodeIndex);
-    }
-};
-
-using Bench = DetailBenchOf<ZanduDetail>;
+using Bench = DetailBench;
 
 QStringList seeks(const QStringList &commands)
 {
@@ -148,9 +130,9 @@ void TstDetailZandu::preview()
     QVERIFY(b.state->zandu()->showVideo());
     b.advance(1500);
     QVERIFY(b.state->positionMs() > 500); // the listeners heard the first open
-    QCOMPARE(b.state->hooks.filter("watchdog").size(), 1);
+    QCOMPARE(b.allHooks().filter("watchdog").size(), 1);
     // Once per page: a retried start does not make a second player.
-    wait(b.state->startZdAutoPreview());
+    wait(b.state->playback().startZdAutoPreview());
     b.advance(1000);
     QCOMPARE(b.players.size(), 1);
     // The 30 s save runs from the preview on.
@@ -233,7 +215,7 @@ void TstDetailZandu::resumeTargets()
     QCOMPARE(b.state->currentEpisode(), current);
     QCOMPARE(opens(b.commands()), QStringList{"open " + episodeUrl(current)});
     QCOMPARE(seeks(b.commands()), seek.isEmpty() ? QStringList() : QStringList{seek});
-    QVERIFY(b.state->hooks.filter("resume dialog").isEmpty());
+    QVERIFY(b.allHooks().filter("resume dialog").isEmpty());
     QCOMPARE(b.navigator.overlayProperties.size(), toast.isEmpty() ? 0 : 1);
     if (!toast.isEmpty()) {
         QCOMPARE(b.navigator.overlayProperties[0].value("text").toString(), toast);
@@ -315,7 +297,7 @@ void TstDetailZandu::cards()
     b.catalogue.jsApis = {QStringLiteral("http://a/api")};
     b.catalogue.playReply.next(CatalogueResult<CatalogueApi::JsPlayResult>::failure(QStringLiteral("boom")));
     wait(b.state->zdPlayEpisode(0));
-    QCOMPARE(b.state->hooks.filter("failure").size(), 1);
+    QCOMPARE(b.allHooks().filter("failure").size(), 1);
     QVERIFY(!b.state->startingEpisode());
 }
 
@@ -361,7 +343,7 @@ void TstDetailZandu::layoutTexts()
     vod.typeName = type;
     vod.desc = desc;
     QCOMPARE(metaLineOf(vod), meta);
-    QCOMPARE(cleanDescription(desc), description);
+    QCOMPARE(detail::cleanDescription(desc), description);
 }
 
 // The tabs' play-line switch: the current episode clamped into the new line and started.

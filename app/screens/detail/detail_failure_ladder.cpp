@@ -1,9 +1,6 @@
-// The failure ladder of the detail page: the 12 s start-up watchdog, the 3 s debounce of
-// player errors, the ladder itself (one software-decoding retry on this player, then the
-// fallback search over other sources), the reopen of the current episode and the other-source
-// step whose pick replaces the page.
 #include "screens/detail/detail_failure_ladder.h"
 
+#include "screens/detail/detail_playback.h"
 #include "screens/detail/detail_screen.h"
 
 #include "navigation/navigator.h"
@@ -13,7 +10,7 @@
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
 
-#include <QRegularExpression>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -22,8 +19,6 @@ namespace vorlu {
 namespace {
 
 const QString kTimeoutReason = QStringLiteral("播放超时，未出画面");
-// The page a pick opens in this page's place.
-const QUrl kDetailPage(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"));
 
 void showFloatingBar(ScreenContext &ctx, const QString &text, int ms)
 {
@@ -35,76 +30,105 @@ void showFloatingBar(ScreenContext &ctx, const QString &text, int ms)
 
 } // namespace
 
-void DetailScreenState::armPlayWatchdog()
+DetailFailureLadder::DetailFailureLadder(DetailPlayback &playback, QObject *parent)
+    : QObject(parent)
+    , m_playback(playback)
 {
-    m_firstFrameSeen = false;
-    if (!isShown() || !context()->clock)
+    connect(&playback, &DetailPlayback::watchdogDue, this, &DetailFailureLadder::armPlayWatchdog);
+    connect(&playback, &DetailPlayback::playerError, this, &DetailFailureLadder::restartErrorDebounce);
+    connect(&playback, &DetailPlayback::firstFrame, this, &DetailFailureLadder::onFirstFrame);
+    connect(&playback, &DetailPlayback::startFailed, this,
+            [this](const QString &error) { startDetached(handlePlayFailure(error)); });
+}
+
+DetailFailureLadder::~DetailFailureLadder() = default;
+
+void DetailFailureLadder::stop()
+{
+    if (m_playWatchdog)
+        m_playWatchdog->stop();
+    if (m_errorDebounce)
+        m_errorDebounce->stop();
+}
+
+void DetailFailureLadder::onFirstFrame()
+{
+    if (m_playWatchdog)
+        m_playWatchdog->stop();
+    if (m_playback.playFailed() && m_playback.isShown())
+        m_playback.setPlayFailed(false);
+}
+
+void DetailFailureLadder::armPlayWatchdog()
+{
+    m_playback.forgetFirstFrame();
+    ScreenContext *ctx = m_playback.context();
+    if (!m_playback.isShown() || !ctx->clock)
         return;
     if (!m_playWatchdog) {
-        m_playWatchdog = new ClockTimer(*context()->clock, this);
+        m_playWatchdog = new ClockTimer(*ctx->clock, this);
         m_playWatchdog->setSingleShot(true);
         m_playWatchdog->setInterval(ladder::kWatchdogMs);
         connect(m_playWatchdog, &ClockTimer::timeout, this, [this] {
-            if (isShown() && !m_firstFrameSeen && m_duration < Micros(1000))
+            if (m_playback.isShown() && !m_playback.firstFrameSeen() && m_playback.duration() < Micros(1000))
                 startDetached(handlePlayFailure(kTimeoutReason));
         });
     }
     m_playWatchdog->start();
 }
 
-void DetailScreenState::restartErrorDebounce(const QString &error)
+void DetailFailureLadder::restartErrorDebounce(const QString &error)
 {
-    if (!isShown() || !context()->clock)
+    ScreenContext *ctx = m_playback.context();
+    if (!m_playback.isShown() || !ctx->clock)
         return;
     // A newer error within the wait restarts it: the ladder gets a burst's last text.
     m_debouncedError = error;
     if (!m_errorDebounce) {
-        m_errorDebounce = new ClockTimer(*context()->clock, this);
+        m_errorDebounce = new ClockTimer(*ctx->clock, this);
         m_errorDebounce->setSingleShot(true);
         m_errorDebounce->setInterval(ladder::kErrorDebounceMs);
         connect(m_errorDebounce, &ClockTimer::timeout, this, [this] {
-            if (isShown() && !m_firstFrameSeen && !m_isBuffering && m_duration < Micros(1000))
+            if (m_playback.isShown() && !m_playback.firstFrameSeen() && !m_playback.isBuffering()
+                && m_playback.duration() < Micros(1000))
                 startDetached(handlePlayFailure(m_debouncedError));
         });
     }
     m_errorDebounce->start();
 }
 
-QCoro::Task<void> DetailScreenState::handlePlayFailure(QString reason)
+QCoro::Task<void> DetailFailureLadder::handlePlayFailure(QString reason)
 {
-    if (!isShown() || m_handlingFailure)
+    if (!m_playback.isShown() || m_handlingFailure)
         co_return;
     // Set before the first wait, cleared on every way out: failures that fire together climb
     // the ladder once.
     m_handlingFailure = true;
-    const QPointer<DetailScreenState> self(this);
+    const QPointer<DetailFailureLadder> self(this);
     const auto clear = qScopeGuard([self] {
         if (self)
             self->m_handlingFailure = false;
     });
     // A pending debounce belongs to the failure being handled: it must not count again against
     // the reopen that follows.
-    if (m_playWatchdog)
-        m_playWatchdog->stop();
-    if (m_errorDebounce)
-        m_errorDebounce->stop();
-    ScreenContext &ctx = *context();
+    stop();
+    ScreenContext &ctx = *m_playback.context();
     const QString cut = cutAddresses(reason);
-    const std::shared_ptr<AppPlayer> player = m_player;
+    const std::shared_ptr<AppPlayer> player = m_playback.player();
     const bool storedSoftware = ctx.players && ctx.players->decoderMode() == DecoderMode::Sw;
-    const LifetimeGuard alive = guard();
+    const LifetimeGuard alive = m_playback.guard();
 
     if (m_triedSoftwareDecoding || storedSoftware || !player || !player->isMpv()) {
         consoleLine(lcDetail(), QStringLiteral("硬解/软解均失败(") + cut + QStringLiteral(")，转多源搜索"));
-        if (isShown())
-            setPlayFailed(true);
+        if (m_playback.isShown())
+            m_playback.setPlayFailed(true);
         co_await promptOtherSources();
         co_return;
     }
 
     m_triedSoftwareDecoding = true;
     consoleLine(lcDetail(), QStringLiteral("起播失败(") + cut + QStringLiteral(")，回退软解重试"));
-    if (isShown())
+    if (m_playback.isShown())
         showFloatingBar(ctx, QStringLiteral("يۇمشاق كود يېشىش بىلەن قايتا سىنىلىدۇ…"),
                         ladder::kSoftwareBarMs);
     try {
@@ -116,82 +140,39 @@ QCoro::Task<void> DetailScreenState::handlePlayFailure(QString reason)
         co_return;
     co_await reopenCurrentEpisode();
     // A reopen that failed into the fallback dialog arms no watchdog.
-    if (!alive || !isShown() || m_promptingOtherSources)
+    if (!alive || !m_playback.isShown() || m_promptingOtherSources)
         co_return;
     armPlayWatchdog();
 }
 
-QCoro::Task<void> DetailScreenState::reopenCurrentEpisode()
+QCoro::Task<void> DetailFailureLadder::reopenCurrentEpisode()
 {
-    if (!m_player || m_episodeUrls.isEmpty() || !isShown())
-        co_return;
-    const qint64 oldPositionMs = positionMs();
-    const int index = std::clamp(m_currentEpisode, 0, int(m_episodeUrls.size()) - 1);
-    const std::shared_ptr<AppPlayer> player = m_player;
-    Clock &clock = *context()->clock;
-    const quint64 start = beginStart();
-    const LifetimeGuard alive = guard();
-    bool failed = false;
+    const LifetimeGuard alive = m_playback.guard();
     QString error;
     try {
-        const JsPlayResult resolved = co_await resolveEpisodeUrl(index);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        const QString address = co_await wrapAddress(resolved);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        resetBeforeOpen();
-        setPlayFailed(false);
-        co_await player->open(address);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        co_await player->play();
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        if (oldPositionMs > ladder::kReopenSeekMinMs) {
-            // Back to where it was, once the new duration is known.
-            for (int poll = 0; poll < ladder::kReopenPolls; ++poll) {
-                if (poll > 0) {
-                    co_await clock.sleep(ladder::kReopenPollMs);
-                    if (!alive || !isShown() || !isCurrentStart(start))
-                        co_return;
-                }
-                if (m_duration.count() > 0) {
-                    co_await player->seek(Micros(oldPositionMs * 1000));
-                    if (!alive)
-                        co_return;
-                    break;
-                }
-            }
-        }
-        if (isShown()) {
-            m_isPlaying = true;
-            Q_EMIT changed();
-        }
+        co_await m_playback.reopenCurrent();
+        co_return;
     } catch (...) {
-        failed = true;
         error = exceptionText(std::current_exception());
     }
-    if (!failed)
-        co_return;
     consoleLine(lcDetail(), QStringLiteral("重新打开失败: ") + cutAddresses(error));
-    if (alive && isShown())
+    if (alive && m_playback.isShown())
         startDetached(promptOtherSources());
 }
 
-QCoro::Task<void> DetailScreenState::promptOtherSources()
+QCoro::Task<void> DetailFailureLadder::promptOtherSources()
 {
-    if (!isShown() || m_promptingOtherSources)
+    if (!m_playback.isShown() || m_promptingOtherSources)
         co_return;
     m_promptingOtherSources = true;
-    const QPointer<DetailScreenState> self(this);
+    const QPointer<DetailFailureLadder> self(this);
     const auto clear = qScopeGuard([self] {
         if (self)
             self->m_promptingOtherSources = false;
     });
-    ScreenContext &ctx = *context();
-    const LifetimeGuard alive = guard();
-    if (const std::shared_ptr<AppPlayer> player = m_player) {
+    ScreenContext &ctx = *m_playback.context();
+    const LifetimeGuard alive = m_playback.guard();
+    if (const std::shared_ptr<AppPlayer> player = m_playback.player()) {
         try {
             co_await player->pause();
         } catch (...) {
@@ -199,15 +180,16 @@ QCoro::Task<void> DetailScreenState::promptOtherSources()
         if (!alive)
             co_return;
     }
-    QString api = m_vod.sourceApiUrl;
+    const VodModel vod = m_playback.vod();
+    QString api = vod.sourceApiUrl;
     if (api.isEmpty() && ctx.catalogue)
         api = ctx.catalogue->currentApi();
-    QString name = m_vod.sourceName;
+    QString name = vod.sourceName;
     if (name.isEmpty() && ctx.sources && ctx.sources->selectedSource())
         name = ctx.sources->selectedSource()->name;
     if (!ctx.openSourceFallback)
         co_return;
-    QCoro::Task<std::optional<VodModel>> sheet = ctx.openSourceFallback(api, name, m_vod.vodName);
+    QCoro::Task<std::optional<VodModel>> sheet = ctx.openSourceFallback(api, name, vod.vodName);
     const std::optional<VodModel> picked = co_await std::move(sheet);
     // Closed without a pick: the player stays paused, the overlay as it was.
     if (!alive || !picked)
@@ -229,8 +211,13 @@ QCoro::Task<void> DetailScreenState::promptOtherSources()
     }
     // The chosen title's page starts from the beginning in this page's place, also when a
     // full-screen page lies above it.
-    if (ctx.navigator && route()) {
-        ctx.navigator->replacePage(route(), kDetailPage,
+    const QUrl page = ctx.pages.value(QStringLiteral("detail"));
+    if (page.isEmpty()) {
+        ScreenContext::warnUnset("pages[detail]");
+        co_return;
+    }
+    if (ctx.navigator && m_playback.route()) {
+        ctx.navigator->replacePage(m_playback.route(), page,
                                    {{QStringLiteral("vod"), QVariant::fromValue(chosen)},
                                     {QStringLiteral("initialEpisode"), 0},
                                     {QStringLiteral("startPositionMs"), 0}});

@@ -1,9 +1,9 @@
-// Resume dialog, next-episode hand-over, full-screen, cast and download hand-offs, and the
-// Zandu preview.
+// Resume dialog, next-episode hand-over, full-screen, cast and download hand-offs.
 #include "screens/detail/detail_screen.h"
 
 #include "screens/detail/detail_failure_ladder.h"
 #include "screens/detail/detail_rules.h"
+#include "screens/shared/fullscreen_player_request.h"
 
 #include "device/brightness.h"
 #include "device/device_info.h"
@@ -11,8 +11,6 @@
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "providers/accent_color.h"
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
-#include "screens/replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/sheets/cast_sheet.h"
@@ -58,7 +56,7 @@ QCoro::Task<std::optional<CatalogueApi::JsPlayResult>> refreshOf(QPointer<Detail
         co_return std::nullopt;
     const int count = int(self->episodeUrls().size());
     const int index = count == 0 ? 0 : std::clamp(self->currentEpisode(), 0, count - 1);
-    CatalogueApi::JsPlayResult resolved = co_await self->resolveEpisodeUrl(index);
+    CatalogueApi::JsPlayResult resolved = co_await self->playback().resolveEpisodeUrl(index);
     co_return resolved;
 }
 
@@ -107,25 +105,8 @@ QCoro::Task<void> DetailScreenState::resumeFromHistory(PlayHistoryItem item)
     co_await playEpisode(item.episodeIndex);
     if (!alive || !player() || item.positionMs <= 0)
         co_return;
-    Clock &clock = *context()->clock;
-    for (int poll = 0; poll < kSeekPolls; ++poll) {
-        if (poll > 0) {
-            co_await clock.sleep(kSeekPollMs);
-            if (!alive || !isShown())
-                co_return;
-        }
-        if (durationMs() > 0) {
-            if (const std::shared_ptr<AppPlayer> p = player()) {
-                try {
-                    co_await p->seek(Micros(item.positionMs * 1000));
-                } catch (...) {
-                    consoleLine(lcDetail(),
-                                QStringLiteral("跳转失败: ") + exceptionText(std::current_exception()));
-                }
-            }
-            co_return;
-        }
-    }
+    if (co_await m_playback->waitForDuration(kSeekPolls, false) && alive)
+        co_await m_playback->seekPlayer(item.positionMs, DetailPlayback::SeekError::Log);
 }
 
 // --- next episode ---------------------------------------------------------------------
@@ -155,7 +136,7 @@ void DetailScreenState::runNextEpisodeRules(qint64 p)
         m_autoNextArmed = false;
     } else if (r != m_autoNextSeconds) {
         m_autoNextSeconds = int(r);
-        emitChanged();
+        Q_EMIT changed();
     }
 }
 
@@ -164,7 +145,7 @@ void DetailScreenState::startAutoNextCountdown()
     m_autoNextCounting = true;
     m_autoNextSeconds = kAutoNextLead;
     m_autoNextLabel = detail::autoNextLabelOf(episodeNames(), currentEpisode());
-    emitChanged();
+    Q_EMIT changed();
     ScreenContext *ctx = context();
     if (!ctx || !ctx->navigator || m_autoNextEntry)
         return;
@@ -185,7 +166,7 @@ void DetailScreenState::cancelAutoNextCountdown()
     m_autoNextCounting = false;
     m_autoNextSeconds = -1;
     m_autoNextLabel.clear();
-    emitChanged();
+    Q_EMIT changed();
 }
 
 void DetailScreenState::autoPlayNextEpisode()
@@ -220,7 +201,7 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
     if (ctx.keyboard)
         ctx.keyboard->hide();
     m_inFullscreen = true;
-    emitChanged();
+    Q_EMIT changed();
 
     FullscreenPlayerPage page;
     page.player = shared;
@@ -243,10 +224,12 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
             c->navigator->close(fullscreen->data());
         c->clock->callAfter(kOtherSourcesDelayMs, self.data(), [self] {
             if (self && self->isShown())
-                startDetached(self->promptOtherSources());
+                startDetached(self->ladder().promptOtherSources());
         });
     };
-    Route *route = pushFullscreenPage(std::move(page));
+    // The same fade as the live full-screen page; the navigator drops it where transitions are
+    // off (a TV, the low memory tier).
+    Route *route = openFullscreenPlayerPage(ctx, std::move(page), kLiveFullscreenFadeMs);
     *fullscreen = route;
     if (route) {
         // At once with the close, before anything else of this turn reaches the page.
@@ -260,20 +243,12 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
     if (!alive || !isShown())
         co_return;
     m_inFullscreen = false;
-    emitChanged();
-    if (ctx.frames) {
-        ctx.frames->afterNextFrame(item(), [self] {
-            if (self && self->isShown() && self->m_zdFocusRestoreHook)
-                self->m_zdFocusRestoreHook(true);
-        });
-    }
+    Q_EMIT changed();
     co_await ctx.clock->sleep(kVolumeAgainMs);
     if (!alive || !isShown() || !isZanduNow())
         co_return;
     if (player() && !player()->isDisposed())
         startDetached(player()->setVolume(1));
-    if (m_zdFocusRestoreHook)
-        m_zdFocusRestoreHook(false);
 }
 
 void DetailScreenState::holdBackWhileClosing(QObject *closingView)
@@ -307,13 +282,6 @@ bool DetailScreenState::fullscreenClosing() const
 
 // --- cast and download -----------------------------------------------------------------
 
-Route *DetailScreenState::pushFullscreenPage(FullscreenPlayerPage page)
-{
-    // The same fade as the live full-screen page; the navigator drops it where transitions are
-    // off (a TV, the low memory tier).
-    return openFullscreenPlayerPage(*context(), std::move(page), kLiveFullscreenFadeMs);
-}
-
 QCoro::Task<void> DetailScreenState::castToTv()
 {
     const int count = int(episodeUrls().size());
@@ -322,7 +290,7 @@ QCoro::Task<void> DetailScreenState::castToTv()
     const LifetimeGuard alive = guard();
     JsPlayResult resolved;
     try {
-        resolved = co_await resolveEpisodeUrl(std::clamp(currentEpisode(), 0, count - 1));
+        resolved = co_await m_playback->resolveEpisodeUrl(std::clamp(currentEpisode(), 0, count - 1));
     } catch (...) {
         co_return; // a failed resolution casts nothing
     }
@@ -371,7 +339,7 @@ QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
     QString address = episodeUrls().at(index);
     const LifetimeGuard alive = guard();
     try {
-        const JsPlayResult resolved = co_await resolveEpisodeUrl(index);
+        const JsPlayResult resolved = co_await m_playback->resolveEpisodeUrl(index);
         if (!resolved.url.isEmpty())
             address = resolved.url;
     } catch (...) {

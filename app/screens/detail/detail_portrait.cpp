@@ -69,9 +69,8 @@ void DetailScreenState::togglePlayPause()
     if (!p || !playerReady() || p->isDisposed())
         return;
     // The flag first: the player's own playing report may arrive while the command runs.
-    const bool wasPlaying = m_isPlaying;
-    m_isPlaying = !wasPlaying;
-    emitChanged();
+    const bool wasPlaying = isPlaying();
+    m_playback->setPlaying(!wasPlaying);
     showControlsTemporarily();
     if (wasPlaying)
         startDetached(p->pause());
@@ -90,33 +89,22 @@ void DetailScreenState::seekTo(double valueMs)
 
 void DetailScreenState::switchPlaySource(int index)
 {
-    const QList<PlaySource> &lines = vod().playUrls;
-    if (index < 0 || index >= lines.size() || index == m_playLineIndex || lines.at(index).urls.isEmpty())
-        return;
-    m_playLineIndex = index;
-    prepareUrls();
-    const int count = int(m_episodeUrls.size());
-    m_currentEpisode = std::clamp(m_currentEpisode, 0, count - 1);
-    emitChanged();
-    if (player() && playerReady())
-        startDetached(playEpisode(m_currentEpisode));
+    m_playback->switchLine(index, true,
+                           m_resumeItem ? std::optional<int>(m_resumeItem->episodeIndex) : std::nullopt);
 }
 
 void DetailScreenState::tileTapped(int index)
 {
     if (index < 0 || index >= episodeCount())
         return;
-    if (m_currentEpisode != index) {
-        m_currentEpisode = index;
-        emitChanged();
-    }
+    m_playback->setCurrentEpisode(index);
     startDetached(playEpisode(index));
 }
 
 void DetailScreenState::showEpisodeSheet()
 {
     ScreenContext *ctx = context();
-    if (m_episodeUrls.isEmpty() || m_episodeNames.isEmpty() || !ctx || !ctx->navigator || !isShown())
+    if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
         return;
     const QPointer<DetailScreenState> self(this);
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
@@ -143,8 +131,13 @@ void DetailScreenState::showDescDialog()
 
 void DetailScreenState::retryPlayback()
 {
-    setPlayFailed(false);
-    startDetached(reopenCurrentEpisode());
+    m_playback->setPlayFailed(false);
+    startDetached(m_ladder->reopenCurrentEpisode());
+}
+
+void DetailScreenState::searchOtherSources()
+{
+    startDetached(m_ladder->promptOtherSources());
 }
 
 } // namespace vorlu

@@ -9,6 +9,7 @@
 #include "device/device_info.h"
 #include "device/wake_lock.h"
 #include "models/title_match.h"
+#include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "player/player_manager.h"
 #include "providers/source_provider.h"
@@ -28,22 +29,28 @@ Q_LOGGING_CATEGORY(lcDetail, "vorlu.screens.detail")
 
 namespace vorlu {
 
-namespace {
-
-qint64 wholeSeconds(Micros t)
-{
-    return qint64(t.count() / 1'000'000);
-}
-
-} // namespace
-
 DetailScreenState::DetailScreenState(QObject *parent)
     : ScreenState(parent)
     , m_titleSource(new TitleSource(this))
+    , m_playback(new DetailPlayback(*this))
+    , m_ladder(new DetailFailureLadder(*m_playback, this))
     , m_episodesModel(new EpisodeListModel(this))
     , m_playLinesModel(new PlayLineListModel(this))
     , m_zandu(new DetailZanduPart(*this))
-{}
+{
+    DetailPlayback *playback = m_playback;
+    connect(playback, &DetailPlayback::changed, this, &DetailScreenState::changed);
+    connect(playback, &DetailPlayback::positionChanged, this, &DetailScreenState::positionChanged);
+    connect(playback, &DetailPlayback::playerChanged, this, &DetailScreenState::playerChanged);
+    connect(playback, &DetailPlayback::starting, this, &DetailScreenState::onEpisodeStarting);
+    connect(playback, &DetailPlayback::playing, this, &DetailScreenState::onEpisodePlaying);
+    connect(playback, &DetailPlayback::positionReported, this, &DetailScreenState::runNextEpisodeRules);
+    connect(playback, &DetailPlayback::resumeSeeked, this, &DetailScreenState::showResumeToast);
+    connect(playback, &DetailPlayback::playingReported, this, [this](bool playing) {
+        if (!playing && !m_showControls)
+            m_showControls = true;
+    });
+}
 
 DetailScreenState::~DetailScreenState() = default;
 
@@ -88,7 +95,7 @@ void DetailScreenState::setEpisodesExpanded(bool expanded)
 
 QString DetailScreenState::resolutionText() const
 {
-    return m_videoWidth > 0 && m_videoHeight > 0 ? resolutionLabelOf(m_videoWidth, m_videoHeight) : QString();
+    return videoWidth() > 0 && videoHeight() > 0 ? resolutionLabelOf(videoWidth(), videoHeight()) : QString();
 }
 
 bool DetailScreenState::isZanduNow() const
@@ -113,14 +120,6 @@ void DetailScreenState::setIsZandu(bool zandu)
     Q_EMIT changed();
 }
 
-void DetailScreenState::setPlayFailed(bool failed)
-{
-    if (m_playFailed == failed)
-        return;
-    m_playFailed = failed;
-    Q_EMIT changed();
-}
-
 // --- lifecycle -------------------------------------------------------------------------
 
 void DetailScreenState::ready()
@@ -131,9 +130,8 @@ void DetailScreenState::ready()
                                  [this](AppLifecycle::State state) { onLifecycle(int(state)); });
     }
     m_vod = m_constructedVod;
-    m_currentEpisode = m_initialEpisode;
-    m_pendingSeekMs = m_startPositionMs;
-    m_pendingSeekEpisode = m_initialEpisode;
+    m_playback->setCurrentEpisode(m_initialEpisode);
+    m_playback->setPendingSeek(m_startPositionMs, m_initialEpisode);
     m_titleSource->setText(m_constructedVod.vodName);
     m_playLinesModel->setLines(m_vod.playUrls);
     if (ctx.device)
@@ -163,17 +161,16 @@ void DetailScreenState::onLifecycle(int state)
 {
     if (AppLifecycle::State(state) == AppLifecycle::State::Resumed)
         return;
-    startDetached(savePlayProgress());
+    startDetached(m_playback->savePlayProgress());
 }
 
 void DetailScreenState::popped()
 {
     if (m_hideControlsTimer)
         m_hideControlsTimer->stop();
-    if (m_saveProgressTimer)
-        m_saveProgressTimer->stop();
-    if (m_player && !m_player->isDisposed())
-        startDetached(m_player->pause());
+    m_playback->stopSaveProgressTimer();
+    if (player() && !player()->isDisposed())
+        startDetached(player()->pause());
     if (context() && context()->device)
         startDetached(context()->device->restoreOrientations());
 }
@@ -182,20 +179,21 @@ void DetailScreenState::goBack()
 {
     if (!isShown() || fullscreenClosing())
         return;
-    if (m_player && !m_player->isDisposed())
-        startDetached(m_player->pause());
+    if (player() && !player()->isDisposed())
+        startDetached(player()->pause());
     if (context()->navigator && route())
         context()->navigator->close(route());
 }
 
 void DetailScreenState::showVideoIn(QQuickItem *host)
 {
-    if (!host || !m_player)
+    const std::shared_ptr<AppPlayer> &shown = player();
+    if (!host || !shown)
         return;
-    if (!m_cachedVideoView || m_cachedVideoPlayer.lock() != m_player) {
+    if (!m_cachedVideoView || m_cachedVideoPlayer.lock() != shown) {
         delete m_cachedVideoView;
-        m_cachedVideoView = m_player->buildVideoWidget(VideoFit::Contain, host);
-        m_cachedVideoPlayer = m_player;
+        m_cachedVideoView = shown->buildVideoWidget(VideoFit::Contain, host);
+        m_cachedVideoPlayer = shown;
         // Owned by the state, so that a layout's host going away leaves the view alive.
         if (m_cachedVideoView)
             m_cachedVideoView->setParent(this);
@@ -227,23 +225,12 @@ void DetailScreenState::disposing()
     m_titleSource->setText(QString());
     if (m_hideControlsTimer)
         m_hideControlsTimer->stop();
-    if (m_saveProgressTimer)
-        m_saveProgressTimer->stop();
-    cancelStreamSubscriptions();
-    if (m_playWatchdog)
-        m_playWatchdog->stop();
-    if (m_errorDebounce)
-        m_errorDebounce->stop();
+    m_ladder->stop();
     cancelAutoNextCountdown();
     m_zandu->dispose();
-    // Takes its values before the player goes.
-    startDetached(savePlayProgress());
+    m_playback->release();
     delete m_cachedVideoView;
-    if (std::shared_ptr<AppPlayer> player = std::exchange(m_player, nullptr)) {
-        if (!player->isDisposed())
-            startDetached(player->dispose());
-        Q_EMIT playerChanged();
-    }
+    m_playback->disposePlayer();
     if (ctx && ctx->device)
         startDetached(ctx->device->restoreOrientations());
     if (ctx && ctx->wakeLock)
@@ -277,11 +264,9 @@ QCoro::Task<void> DetailScreenState::startBranch(bool zandu)
 {
     if (zandu) {
         prepareUrls();
-        if (m_zdResumeMs <= 0 && m_pendingSeekMs > 0) {
-            m_zdResumeMs = m_pendingSeekMs;
-            Q_EMIT changed();
-        }
-        co_await startZdAutoPreview();
+        if (zdResumeMs() <= 0 && pendingSeekMs() > 0)
+            m_playback->setZdResumeMs(pendingSeekMs());
+        co_await m_playback->startZdAutoPreview();
     } else {
         co_await initData();
     }
@@ -294,11 +279,6 @@ bool DetailScreenState::hasEpisodes(const VodModel &vod) const
             return true;
     }
     return false;
-}
-
-int DetailScreenState::clampedLineIndex(const VodModel &vod) const
-{
-    return std::clamp(m_playLineIndex, 0, std::max(0, int(vod.playUrls.size()) - 1));
 }
 
 QCoro::Task<void> DetailScreenState::loadDetail()
@@ -375,8 +355,8 @@ QCoro::Task<void> DetailScreenState::loadDetail()
         co_return;
     if (fromOtherSource) {
         // The opener's start position belonged to the asked title, not to this one.
-        m_pendingSeekMs = 0;
-        m_zdResumeMs = 0;
+        m_playback->setPendingSeek(0, m_initialEpisode);
+        m_playback->setZdResumeMs(0);
         m_resumeItem.reset();
     }
 
@@ -418,27 +398,24 @@ void DetailScreenState::retry()
 
 void DetailScreenState::prepareUrls()
 {
-    if (!m_vod.playUrls.isEmpty()) {
-        const PlaySource &line = m_vod.playUrls.at(clampedLineIndex(m_vod));
-        m_episodeUrls.clear();
-        m_episodeNames.clear();
-        for (const PlayUrl &episode : line.urls) {
-            m_episodeUrls << episode.url;
-            m_episodeNames << episode.name;
-        }
-    }
-    if (m_resumeItem && m_resumeItem->episodeIndex >= 0 && m_resumeItem->episodeIndex < m_episodeUrls.size())
-        m_currentEpisode = m_resumeItem->episodeIndex;
-    m_titleSource->setText(episodeTitleAt(m_currentEpisode));
-    m_episodesModel->setEpisodes(m_episodeNames, m_episodeUrls);
+    m_playback->loadLine(m_resumeItem ? std::optional<int>(m_resumeItem->episodeIndex) : std::nullopt);
+    episodesReloaded(true);
     Q_EMIT changed();
+}
+
+void DetailScreenState::episodesReloaded(bool retitle)
+{
+    if (retitle)
+        m_titleSource->setText(episodeTitleAt(currentEpisode()));
+    m_episodesModel->setEpisodes(episodeNames(), episodeUrls());
 }
 
 QString DetailScreenState::episodeTitleAt(int index) const
 {
     const QString &title = m_constructedVod.vodName;
-    if (index >= 0 && index < m_episodeNames.size() && !m_episodeNames.at(index).trimmed().isEmpty())
-        return title + QStringLiteral("  ") + m_episodeNames.at(index);
+    const QStringList &names = episodeNames();
+    if (index >= 0 && index < names.size() && !names.at(index).trimmed().isEmpty())
+        return title + QStringLiteral("  ") + names.at(index);
     return title;
 }
 
@@ -447,112 +424,7 @@ QString DetailScreenState::episodeTitleAt(int index) const
 QCoro::Task<void> DetailScreenState::initData()
 {
     prepareUrls();
-    co_await initPlayer();
-}
-
-QCoro::Task<DetailScreenState::JsPlayResult> DetailScreenState::resolveEpisodeUrl(int index)
-{
-    if (index < 0 || index >= m_episodeUrls.size())
-        co_return JsPlayResult{};
-    const QString address = m_episodeUrls.at(index);
-    ScreenContext *ctx = context();
-    if (!m_vod.playUrls.isEmpty() && ctx && ctx->catalogue) {
-        const QString lineName = m_vod.playUrls.at(clampedLineIndex(m_vod)).name;
-        const QString api = titleApi();
-        if (ctx->catalogue->isJsApi(api)) {
-            const CatalogueResult<JsPlayResult> resolved
-                = co_await ctx->catalogue->resolvePlayUrl(api, address, lineName, m_vod.sourceName);
-            if (resolved.failed)
-                throw std::runtime_error(resolved.error.toStdString());
-            JsPlayResult result = resolved.value;
-            co_return result;
-        }
-    }
-    co_return JsPlayResult{address, {}};
-}
-
-QCoro::Task<QString> DetailScreenState::wrapAddress(JsPlayResult resolved)
-{
-    ScreenContext *ctx = context();
-    if (!ctx || !ctx->playlistProxy)
-        co_return resolved.url;
-    PlaylistProxy *proxy = ctx->playlistProxy;
-    const QString wrapped = co_await proxy->wrap(resolved.url, resolved.headers);
-    co_return wrapped;
-}
-
-void DetailScreenState::resetBeforeOpen()
-{
-    m_firstFrameSeen = false;
-    m_position = Micros{0};
-    m_duration = Micros{0};
-    if (isShown()) {
-        Q_EMIT positionChanged();
-        Q_EMIT changed();
-    }
-}
-
-void DetailScreenState::markPlayerReady()
-{
-    if (m_playerReady)
-        return;
-    m_playerReady = true;
-    Q_EMIT changed();
-}
-
-QCoro::Task<void> DetailScreenState::initPlayer()
-{
-    if (m_episodeUrls.isEmpty() || !isShown())
-        co_return;
-    PlayerManager *players = context()->players;
-    if (!players)
-        co_return;
-    const LifetimeGuard alive = guard();
-    const PlayerType type = co_await players->currentType();
-    if (!alive)
-        co_return; // no player for a closed page
-    m_player = players->create(type);
-    Q_EMIT playerChanged();
-    // Listening starts with the player, so no event of the first open is missed.
-    startStreamListening();
-    const std::shared_ptr<AppPlayer> player = m_player;
-    const quint64 start = beginStart();
-    bool opened = false;
-    QString error;
-    try {
-        const JsPlayResult resolved = co_await resolveEpisodeUrl(0);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        armPlayWatchdog();
-        const QString address = co_await wrapAddress(resolved);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        resetBeforeOpen();
-        co_await player->open(address);
-        if (!alive || !isCurrentStart(start))
-            co_return;
-        co_await player->pause();
-        opened = true;
-    } catch (...) {
-        error = exceptionText(std::current_exception());
-    }
-    if (!opened) {
-        consoleLine(lcDetail(), QStringLiteral("播放器初始化失败: ") + cutAddresses(error));
-        co_return;
-    }
-    if (!alive || !isCurrentStart(start))
-        co_return;
-    markPlayerReady();
-    if (m_pendingSeekMs > 0)
-        co_await autoResumeFromContinueWatching();
-    else if (!m_resumePromptPending)
-        co_await playEpisode(m_currentEpisode);
-}
-
-QCoro::Task<void> DetailScreenState::autoResumeFromContinueWatching()
-{
-    if (m_pendingSeekMs > 0 && !m_episodeUrls.isEmpty())
-        co_await playEpisode(m_currentEpisode);
+    co_await m_playback->initPlayer();
 }
 
 void DetailScreenState::playEpisodeAt(int index)
@@ -562,176 +434,41 @@ void DetailScreenState::playEpisodeAt(int index)
 
 QCoro::Task<void> DetailScreenState::playEpisode(int index)
 {
-    if (index < 0 || index >= m_episodeUrls.size() || m_startingEpisode == index || !isShown())
-        co_return;
+    co_await m_playback->startEpisode(index, DetailPlayback::StartOptions::portrait());
+}
+
+QCoro::Task<void> DetailScreenState::zdPlayEpisode(int index)
+{
+    co_await m_playback->startEpisode(index, DetailPlayback::StartOptions::landscapeCard());
+}
+
+void DetailScreenState::onEpisodeStarting(int index, bool card)
+{
     cancelAutoNextCountdown();
-    m_currentEpisode = index;
-    Q_EMIT changed();
+    if (card)
+        m_autoNextArmed = false;
     m_titleSource->setText(episodeTitleAt(index));
-    m_startingEpisode = index;
-    const quint64 start = beginStart();
-    ScreenContext &ctx = *context();
-    HistoryService *history = ctx.history;
-    const LifetimeGuard alive = guard();
-    bool failed = false;
-    QString error;
-    try {
-        if (history) {
-            const QString name = index < m_episodeNames.size() ? m_episodeNames.at(index) : QString();
-            co_await history->noteOpened(m_vod, m_currentEpisode, name);
-            if (!alive)
-                co_return;
-        }
-        if (!isCurrentStart(start)) {
-            if (m_startingEpisode == index)
-                m_startingEpisode.reset();
-            co_return;
-        }
-        const JsPlayResult resolved = co_await resolveEpisodeUrl(index);
-        if (!alive)
-            co_return;
-        if (isCurrentStart(start)) {
-            if (const std::shared_ptr<AppPlayer> player = m_player) {
-                const QString address = co_await wrapAddress(resolved);
-                if (!alive)
-                    co_return;
-                if (isCurrentStart(start)) {
-                    resetBeforeOpen();
-                    armPlayWatchdog();
-                    co_await player->open(address);
-                    if (!alive)
-                        co_return;
-                    if (isCurrentStart(start)) {
-                        co_await player->play();
-                        if (!alive)
-                            co_return;
-                        if (isCurrentStart(start))
-                            markPlayerReady();
-                    }
-                }
-            } else {
-                resetBeforeOpen();
-                armPlayWatchdog();
-            }
-        }
-        if (isCurrentStart(start) && isShown()) {
-            m_isPlaying = true;
-            Q_EMIT changed();
-            startSaveProgressTimer();
-            if (!isZanduNow())
-                showControlsTemporarily();
-            startDetached(doSeekIfNeeded());
-        }
-    } catch (...) {
-        failed = true;
-        error = cutAddresses(exceptionText(std::current_exception()));
-    }
-    if (failed) {
-        consoleLine(lcDetail(), QStringLiteral("播放失败: ") + error);
-        if (!alive)
-            co_return;
-        if (isShown() && isCurrentStart(start))
-            startDetached(handlePlayFailure(error));
-    }
-    if (alive && m_startingEpisode == index)
-        m_startingEpisode.reset();
+    if (card)
+        restoreZdFocusAfterFrame();
 }
 
-QCoro::Task<void> DetailScreenState::doSeekIfNeeded()
+void DetailScreenState::onEpisodePlaying(bool card)
 {
-    if (m_pendingSeekMs <= 0 || m_pendingSeekEpisode != m_currentEpisode)
-        co_return;
-    const quint64 start = m_startSerial;
-    Clock &clock = *context()->clock;
-    const LifetimeGuard alive = guard();
-    for (int poll = 0; poll < kSeekPolls; ++poll) {
-        if (poll > 0) {
-            co_await clock.sleep(kSeekPollMs);
-            if (!alive || !isShown() || !isCurrentStart(start))
-                co_return;
-        }
-        if (m_duration.count() > 0) {
-            const qint64 target = std::exchange(m_pendingSeekMs, 0);
-            if (const std::shared_ptr<AppPlayer> player = m_player) {
-                try {
-                    co_await player->seek(Micros(target * 1000));
-                } catch (...) {
-                    consoleLine(lcDetail(),
-                                QStringLiteral("跳转失败: ") + exceptionText(std::current_exception()));
-                }
-            }
-            co_return;
-        }
-    }
+    if (card)
+        restoreZdFocusAfterFrame();
+    else if (!isZanduNow())
+        showControlsTemporarily();
 }
 
-void DetailScreenState::cancelStreamSubscriptions()
+void DetailScreenState::restoreZdFocusAfterFrame()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_streamSubs))
-        QObject::disconnect(connection);
-    m_streamSubs.clear();
-}
-
-void DetailScreenState::startStreamListening()
-{
-    cancelStreamSubscriptions();
-    AppPlayer *player = m_player.get();
-    if (!player)
+    ScreenContext *ctx = context();
+    if (!ctx || !ctx->frames || !item())
         return;
-    m_streamSubs << connect(player, &AppPlayer::positionChanged, this, [this](Micros p) {
-        const Micros old = m_position;
-        m_position = p;
-        if (p > Micros(500'000) && !m_firstFrameSeen) {
-            m_firstFrameSeen = true;
-            noteEpisodeStarted();
-            if (m_playWatchdog)
-                m_playWatchdog->stop();
-            if (m_playFailed && isShown())
-                setPlayFailed(false);
-        }
-        if (isShown() && wholeSeconds(p) != wholeSeconds(old))
-            Q_EMIT positionChanged();
-        runNextEpisodeRules(wholeSeconds(p));
-    });
-    m_streamSubs << connect(player, &AppPlayer::durationChanged, this, [this](Micros d) {
-        if (isShown() && wholeSeconds(d) != wholeSeconds(m_duration)) {
-            m_duration = d;
-            Q_EMIT changed();
-        }
-    });
-    m_streamSubs << connect(player, &AppPlayer::bufferingChanged, this, [this](bool buffering) {
-        if (!isShown())
-            return;
-        m_isBuffering = buffering;
-        Q_EMIT changed();
-    });
-    m_streamSubs << connect(player, &AppPlayer::playingChanged, this, [this](bool playing) {
-        if (!isShown())
-            return;
-        m_isPlaying = playing;
-        if (!playing && !m_showControls)
-            m_showControls = true;
-        Q_EMIT changed();
-        if (WakeLock *lock = context()->wakeLock) {
-            if (playing)
-                lock->enable(this);
-            else
-                lock->disable(this);
-        }
-    });
-    m_streamSubs << connect(player, &AppPlayer::resolutionChanged, this, [this](int w, int h) {
-        if (w <= 0 || h <= 0 || !isShown())
-            return;
-        m_videoWidth = w;
-        m_videoHeight = h;
-        Q_EMIT changed();
-    });
-    m_streamSubs << connect(player, &AppPlayer::errorOccurred, this, [this](const QString &text) {
-        if (text.isEmpty())
-            return;
-        const QString error = cutAddresses(text);
-        consoleLine(lcDetail(), QStringLiteral("播放器错误: ") + error);
-        restartErrorDebounce(error);
+    const QPointer<DetailScreenState> self(this);
+    ctx->frames->afterNextFrame(item(), [self] {
+        if (self)
+            self->restoreZdFocus();
     });
 }
 
@@ -748,7 +485,7 @@ void DetailScreenState::showControlsTemporarily()
         m_hideControlsTimer->setSingleShot(true);
         m_hideControlsTimer->setInterval(kHideControlsMs);
         connect(m_hideControlsTimer, &ClockTimer::timeout, this, [this] {
-            if (isShown() && m_isPlaying && m_showControls) {
+            if (isShown() && isPlaying() && m_showControls) {
                 m_showControls = false;
                 Q_EMIT changed();
             }
@@ -770,16 +507,6 @@ std::optional<VodModel> DetailScreenState::sameTitleHit(const QList<VodModel> &h
             return hit;
     }
     return std::nullopt;
-}
-
-void DetailScreenState::noteEpisodeStarted()
-{
-    HistoryService *history = context() ? context()->history : nullptr;
-    const int episode = m_currentEpisode;
-    if (!history || episode < 0 || episode >= m_episodeUrls.size())
-        return;
-    const QString name = episode < m_episodeNames.size() ? m_episodeNames.at(episode) : QString();
-    startDetached(history->noteStarted(m_vod, episode, name));
 }
 
 QCoro::Task<void> DetailScreenState::checkFavoriteStatus()
@@ -845,67 +572,16 @@ QCoro::Task<void> DetailScreenState::checkPlayHistory()
         // A stored episode outside the selected line is no target: the preview would seek
         // another episode.
         const int count
-            = m_vod.playUrls.isEmpty() ? 0 : int(m_vod.playUrls.at(clampedLineIndex(m_vod)).urls.size());
+            = m_vod.playUrls.isEmpty()
+                  ? 0
+                  : int(m_vod.playUrls.at(m_playback->clampedLineIndex(m_vod.playUrls)).urls.size());
         if (entry->episodeIndex >= 0 && entry->episodeIndex < count) {
             m_resumeItem = entry;
-            m_zdResumeMs = entry->positionMs;
-            Q_EMIT changed();
+            m_playback->setZdResumeMs(entry->positionMs);
         }
     } else {
         showResumeDialog(*entry);
     }
-}
-
-QCoro::Task<void> DetailScreenState::writeResumeEntry(qint64 durationMs, int episodeIndex, qint64 positionMs,
-                                                      QString sourceUrl, QString vodId, QString vodName,
-                                                      QString vodPic)
-{
-    PlayHistoryService *store = context() ? context()->playHistory : nullptr;
-    if (!store)
-        co_return;
-    co_await store->save(durationMs, episodeIndex, positionMs, sourceUrl, vodId, vodName, vodPic);
-}
-
-QCoro::Task<void> DetailScreenState::savePlayProgress()
-{
-    if (!m_player || m_episodeUrls.isEmpty() || m_duration.count() <= 0 || !context())
-        co_return;
-    // Everything is taken before the first wait: a save started by dispose never touches the
-    // state again.
-    const qint64 durationMs = this->durationMs();
-    const qint64 positionMs = this->positionMs();
-    const int episode = m_currentEpisode;
-    const QString api = titleApi();
-    const VodModel vod = m_vod;
-    const QString name
-        = episode >= 0 && episode < m_episodeNames.size() ? m_episodeNames.at(episode) : QString();
-    const double progress
-        = durationMs < 1 ? 0.0 : std::clamp(double(positionMs) / double(durationMs), 0.0, 1.0);
-    HistoryService *history = context()->history;
-    QCoro::Task<void> resume
-        = writeResumeEntry(durationMs, episode, positionMs, api, vod.vodId, vod.vodName, vod.vodPic);
-    try {
-        co_await std::move(resume);
-    } catch (...) {
-        qCWarning(lcDetail) << "resume write failed:" << exceptionText(std::current_exception());
-        co_return; // the history update of this save is skipped
-    }
-    if (history)
-        co_await history->addHistory(vod, episode, name, progress, positionMs);
-}
-
-void DetailScreenState::startSaveProgressTimer()
-{
-    if (!context() || !context()->clock)
-        return;
-    if (!m_saveProgressTimer) {
-        m_saveProgressTimer = new ClockTimer(*context()->clock, this);
-        m_saveProgressTimer->setInterval(kSavePeriodMs);
-        connect(m_saveProgressTimer, &ClockTimer::timeout, this,
-                [this] { startDetached(savePlayProgress()); });
-    }
-    m_saveProgressTimer->stop();
-    m_saveProgressTimer->start();
 }
 
 } // namespace vorlu

@@ -1,5 +1,7 @@
 #include "screens/detail/detail_zandu_layout.h"
 
+#include "screens/detail/detail_rules.h"
+
 #include "screens/detail/detail_screen.h"
 #include "screens/shared/time_text.h"
 
@@ -13,7 +15,6 @@
 #include "widgets/zandu/zandu.h"
 
 #include <QQuickWindow>
-#include <QRegularExpression>
 
 namespace vorlu {
 
@@ -27,13 +28,6 @@ bool attached(const QQuickItem *item)
 }
 
 } // namespace
-
-QString cleanDescription(const QString &desc)
-{
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = desc;
-    return text.remove(tag).trimmed();
-}
 
 QString metaLineOf(const VodModel &vod)
 {
@@ -87,7 +81,7 @@ QString DetailZanduPart::metaLine() const
 
 QString DetailZanduPart::description() const
 {
-    return cleanDescription(m_state.vod().desc);
+    return detail::cleanDescription(m_state.vod().desc);
 }
 
 int DetailZanduPart::episodeCount() const

@@ -19,8 +19,6 @@ namespace vorlu {
 class ClockTimer;
 class DetailScreenState;
 
-// The description with every tag ("<[^>]*>") removed, trimmed.
-QString cleanDescription(const QString &desc);
 // Year, area and type name, those that are not empty, joined by " · ".
 QString metaLineOf(const VodModel &vod);
 // A card's text: the episode's name, or "<index + 1>-قىسىم" without one.

@@ -1043,16 +1043,19 @@ void FullscreenPlayerPageState::setStoredRate(double rate)
 
 Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
 {
-    if (!context.navigator || !page.player)
+    const QUrl address = context.pages.value(QStringLiteral("fullscreenPlayer"));
+    if (!context.navigator || !page.player || address.isEmpty())
         return nullptr;
     auto *state = new FullscreenPlayerPageState(std::move(page));
     Route *route = context.navigator->push(
-        QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml")),
-        {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
+        address, {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
         {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}, {QStringLiteral("fade"), fadeMs}});
-    // The page took the state (attach); without a page nobody holds it.
-    if (!route || !state->parent())
+    // Without a route nobody holds the state; a page that did not take it (attach) leaves it to
+    // its route.
+    if (!route)
         delete state;
+    else if (!state->parent())
+        state->setParent(route);
     return route;
 }
 

@@ -1,12 +1,13 @@
 // The full-screen player page: an on-demand stream over a player somebody else owns (borrowed,
 // never disposed), driven by remote keys, touch gestures and on-screen controls. The opener
-// builds the state in C++ and pushes the page with openFullscreenPlayerPage(); the page route
-// owns the state. One left-to-right layout for both modes. GUI-thread only.
+// builds the request and pushes the page with openFullscreenPlayerPage(); the page route owns
+// the state. One left-to-right layout for both modes. GUI-thread only.
 #pragma once
 
 #include "catalogue/catalogue_backends.h"
 #include "player/app_player.h"
 #include "player/player_types.h"
+#include "screens/shared/fullscreen_player_request.h"
 #include "screens/shared/time_text.h"
 #include "screens/shared/video_labels.h"
 #include "widgets/kit/screen_state.h"
@@ -28,19 +29,6 @@ namespace vorlu {
 class ClockTimer;
 class Route;
 class ScreenContext;
-
-// What the opener gives the page. `titleNotifier` is any object with a notifying `text`
-// property (the detail screen's title source); when given it wins over `titleText`.
-struct FullscreenPlayerPage
-{
-    std::shared_ptr<AppPlayer> player;
-    QString titleText;
-    QPointer<QObject> titleNotifier;
-    QString url;
-    std::function<void()> onAutoNext;
-    std::function<QCoro::Task<std::optional<catalogue::JsPlayResult>>()> onRefresh;
-    std::function<void()> onSearchOtherSources;
-};
 
 class FullscreenPlayerPageState : public ScreenState
 {
@@ -337,10 +325,5 @@ private:
     ClockTimer *m_landscapeTimer = nullptr;
     ClockTimer *m_startPlayTimer = nullptr;
 };
-
-// Pushes the full-screen page over `page.player` on the context's navigator (a plain page
-// route named "fullscreen_player", fading in and out over `fadeMs` when above 0); none when
-// no route was made or there is no player.
-Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs = 0);
 
 } // namespace vorlu

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "guide/epg_service.h"
+#include "screens/shared/fullscreen_player_request.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,8 +15,7 @@ namespace vorlu {
 class LivePlayer;
 class ScreenContext;
 
-// Fade durations of the live full-screen page and of catch-up.
-inline constexpr int kLiveFullscreenFadeMs = 300;
+// Fade of catch-up (the live full-screen page's is kLiveFullscreenFadeMs).
 inline constexpr int kReplayFadeMs = 240;
 
 // Push options of a page that fades in and out over `ms`.

@@ -18,6 +18,8 @@ QHash<QString, QUrl> screenPages()
         {QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/ProfileScreen.qml"))},
         {QStringLiteral("qrLogin"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/QrLoginScreen.qml"))},
         {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},
+        {QStringLiteral("fullscreenPlayer"),
+         QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml"))},
         {QStringLiteral("customerService"), QUrl()},
     };
 }

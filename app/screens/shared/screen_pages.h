@@ -20,7 +20,7 @@ class Route;
 class ScreenContext;
 
 // The program's pages: "home", "detail", "live", "landscapeLive", "search", "favorites",
-// "history", "settings", "profile", "qrLogin"; dialogs: "customerService".
+// "history", "settings", "profile", "qrLogin", "fullscreenPlayer"; dialogs: "customerService".
 QHash<QString, QUrl> screenPages();
 
 // The address of the named page on the context's table (none when it has none).

@@ -141,7 +141,8 @@ public:
     // The pages screens open by name (screenPages() holds the program's table): "home" (the
     // page the splash screen replaces itself with), "detail" (a title's page; the failure
     // ladder's replacement pushes it too), "live", "landscapeLive", "search", "favorites",
-    // "history", "settings", "profile", "qrLogin", and the dialog "customerService". A name
+    // "history", "settings", "profile", "qrLogin", "fullscreenPlayer" (the full-screen player
+    // over a borrowed player), and the dialog "customerService". A name
     // without an address opens nothing.
     QHash<QString, QUrl> pages;
 
