@@ -50,11 +50,6 @@ NET_IMAGE = 'image://net/'
 NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
 # Inside screens/ a folder includes itself and shared/ only.
 SCREENS_SHARED = 'shared'
-# Temporary: includes between screen folders still being taken apart (file, include).
-SCREEN_FOLDER_PENDING = {
-    ('app/screens/detail/detail_handoffs.cpp', 'screens/fullscreen_player_page/fullscreen_player_page.h'),
-    ('app/screens/detail/detail_handoffs.cpp', 'screens/replay_screen/replay_screen.h'),
-}
 
 
 def code_of(text):
@@ -114,8 +109,6 @@ def check(root):
                 continue
             here, there = screen_folder(rel), screen_folder(inc)
             if there in (here, SCREENS_SHARED) and (there or not here):
-                continue
-            if (rel.replace(os.sep, '/'), inc) in SCREEN_FOLDER_PENDING:
                 continue
             bad.append(('screen-folder', rel, 'screens/%s includes %s' % (here or '', inc)))
         if own == 'widgets' and re.search(r'qrc:/Vorlu/Screens/|import\s+Vorlu\.Screens', text):
