@@ -11,7 +11,7 @@
 #include "navigation/tv_remote.h"
 #include "screens/detail/detail_rules.h"
 #include "screens/detail/detail_screen.h"
-#include "screens/screen_pages.h"
+#include "screens/shared/screen_pages.h"
 #include "widgets/zandu/zandu.h"
 
 #include <QCoreApplication>
