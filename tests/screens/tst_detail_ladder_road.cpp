@@ -16,6 +16,7 @@
 #include "proxy/hls_ad_proxy.h"
 #include "screens/detail/detail_screen.h"
 #include "screens/search/search_worker_pool.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/search/source_fallback_sheet.h"
 #include "source_provider_kit.h"
 #include "stores/favorite_service.h"
@@ -149,6 +150,7 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     c.clock = &Clock::system();
     c.frames = &p.frames;
     c.navigator = &p.navigator;
+    c.pages = screenPages();
     c.catalogue = p.catalogue.get();
     c.sources = &p.sources->provider();
     c.searchPort = &p.searchPort;

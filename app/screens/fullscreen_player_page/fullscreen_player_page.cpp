@@ -1044,6 +1044,8 @@ void FullscreenPlayerPageState::setStoredRate(double rate)
 Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
 {
     const QUrl address = context.pages.value(QStringLiteral("fullscreenPlayer"));
+    if (address.isEmpty())
+        ScreenContext::warnUnset("pages[fullscreenPlayer]");
     if (!context.navigator || !page.player || address.isEmpty())
         return nullptr;
     auto *state = new FullscreenPlayerPageState(std::move(page));

@@ -12,6 +12,7 @@
 #include "navigation/tv_remote.h"
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
+#include "screens/shared/screen_pages.h"
 #include "source_provider_kit.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
@@ -85,6 +86,7 @@ struct Bench
         context.clock = &clock;
         context.frames = &frames;
         context.navigator = &navigator;
+        context.pages = screenPages();
         context.remote = &router;
         context.snackBars = &snackBars;
         context.catalogue = &catalogue;

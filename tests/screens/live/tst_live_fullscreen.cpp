@@ -12,6 +12,7 @@
 #include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
 #include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 
@@ -47,6 +48,7 @@ struct Bench
         context.clock = &clock;
         context.frames = &frames;
         context.navigator = &navigator;
+        context.pages = screenPages();
         context.remote = &router;
         context.wakeLock = &wakeLock;
         context.lifecycle = &lifecycle;

@@ -15,6 +15,7 @@
 #include "screens/live_screen/epg_sheet.h"
 #include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "source_provider_kit.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
@@ -93,6 +94,7 @@ struct Bench
         context.clock = &clock;
         context.frames = &frames;
         context.navigator = &navigator;
+        context.pages = screenPages();
         context.remote = &router;
         context.snackBars = &snackBars;
         context.catalogue = &catalogue;
