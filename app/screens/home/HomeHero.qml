@@ -52,6 +52,9 @@ Item {
         radius: 16 * root.s
         color: ZD.bgPanel
         clip: true
+        // The pages between slides are one cached picture: the idle page's frames (the notice
+        // line's steps) draw it once instead of the blurred back, the veil and the picture.
+        layer.enabled: true
 
         ListView {
             id: pager
@@ -84,6 +87,8 @@ Item {
                 readonly property string source: NetImage.source(page.image)
                 width: pager.width
                 height: pager.height
+                // A slide moves the pages' pictures; what each page shows is made once.
+                layer.enabled: true
 
                 Item {
                     id: back
