@@ -52,9 +52,6 @@ Item {
         radius: 16 * root.s
         color: ZD.bgPanel
         clip: true
-        // The pages between slides are one cached picture: the idle page's frames (the notice
-        // line's steps) draw it once instead of the blurred back, the veil and the picture.
-        layer.enabled: true
 
         ListView {
             id: pager
@@ -87,7 +84,9 @@ Item {
                 readonly property string source: NetImage.source(page.image)
                 width: pager.width
                 height: pager.height
-                // A slide moves the pages' pictures; what each page shows is made once.
+                // Each page is one cached picture (the blurred back, the veil, the picture and
+                // the panel), drawn once per frame; a slide only moves it. (A cache around the
+                // moving pages would be made again, and cost a frame more, at every step.)
                 layer.enabled: true
 
                 Item {
