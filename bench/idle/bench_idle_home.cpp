@@ -6,7 +6,9 @@
 // measured seconds (all its threads, the backend not counted) is the figure. Run under a
 // display tall enough for the portrait window:
 //   xvfb-run -a -s "-screen 0 1920x1280x24" build/bench/idle/bench_idle_home [pairs] [seconds] [media]
-// (media: a folder of demo media to reuse; made in a temporary folder without it).
+// (media: a folder of demo media to reuse; made in a temporary folder without it). With
+// BENCH_IDLE_BIN set, the client and the demo backend are that folder's vorlutv and
+// vorlu-demo-backend (another build's, to measure two builds alternating).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,6 +95,13 @@ double measure(const QStringList &command, const QProcessEnvironment &env, const
     return used;
 }
 
+// The program of `name` in BENCH_IDLE_BIN, or the build's own.
+QString program(const char *name, const char *built)
+{
+    const QString dir = qEnvironmentVariable("BENCH_IDLE_BIN");
+    return dir.isEmpty() ? QString::fromLocal8Bit(built) : dir + QLatin1Char('/') + QLatin1String(name);
+}
+
 double clientRun(const Shape &shape, const QString &media, int seconds)
 {
     QTemporaryDir home;
@@ -117,7 +126,7 @@ double clientRun(const Shape &shape, const QString &media, int seconds)
                          "--no-update-offer >/dev/null 2>&1 & "
                          "n=0; until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; do n=$((n+1)); "
                          "[ $n -gt 1200 ] && break; sleep 0.05; done; exec '%3' -geometry %4x%5+0+0")
-              .arg(QStringLiteral(BENCH_BACKEND), media, QStringLiteral(BENCH_CLIENT))
+              .arg(program("vorlu-demo-backend", BENCH_BACKEND), media, program("vorlutv", BENCH_CLIENT))
               .arg(shape.width)
               .arg(shape.height);
     return measure(
@@ -137,7 +146,7 @@ bool makeMedia(const QString &media)
          QStringLiteral("ip link set lo up; '%1' --port 18080 --media '%2' --no-update-offer "
                         ">/dev/null & n=0; until (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; "
                         "do n=$((n+1)); [ $n -gt 12000 ] && exit 1; sleep 0.05; done; kill $!; wait; exit 0")
-             .arg(QStringLiteral(BENCH_BACKEND), media)});
+             .arg(program("vorlu-demo-backend", BENCH_BACKEND), media)});
     return backend.waitForFinished(15 * 60'000) && backend.exitStatus() == QProcess::NormalExit
            && backend.exitCode() == 0;
 }

@@ -84,6 +84,10 @@ Item {
                 readonly property string source: NetImage.source(page.image)
                 width: pager.width
                 height: pager.height
+                // Each page is one cached picture (the blurred back, the veil, the picture and
+                // the panel), drawn once per frame; a slide only moves it. (A cache around the
+                // moving pages would be made again, and cost a frame more, at every step.)
+                layer.enabled: true
 
                 Item {
                     id: back
