@@ -14,7 +14,7 @@ in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() nev
 the accent only through ZD.accent / ZD.accentAt in QML and its hex value written out only in
 providers/accent_color.h, network image sources only through netImageSource (NetImage.source in
 QML), the User-Agent only through kAppUserAgent, settings keys only through
-utils/settings_keys.h).
+utils/settings_keys.h, every QML file with pragma ComponentBehavior: Bound).
 """
 import os
 import re
@@ -29,7 +29,7 @@ SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
          'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'accent-hex',
-         'net-image-source', 'user-agent', 'settings-key', 'screen-folder'}
+         'net-image-source', 'user-agent', 'settings-key', 'screen-folder', 'component-bound'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Settings keys that name nothing else; the profile keys that are also wire fields ("token",
 # "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
@@ -50,6 +50,9 @@ NET_IMAGE = 'image://net/'
 NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
 # Inside screens/ a folder includes itself and shared/ only.
 SCREENS_SHARED = 'shared'
+# Components bound to the file they are written in: delegates take their model data through
+# required properties, never through names the view injects.
+COMPONENT_BOUND = re.compile(r'^\s*pragma\s+ComponentBehavior\s*:\s*Bound\s*;?\s*$', re.M)
 
 
 def code_of(text):
@@ -164,7 +167,11 @@ def check(root):
             bad.append(('net-image-source', rel, 'an image://net/ source written out; use netImageSource '
                         '(NetImage.source in QML)'))
     for path in files_under(root, 'app', ('.qml',)):
-        for line in read(path).splitlines():
+        text = read(path)
+        if not COMPONENT_BOUND.search(text):
+            bad.append(('component-bound', os.path.relpath(path, root),
+                        'no pragma ComponentBehavior: Bound'))
+        for line in text.splitlines():
             if 'Qt.rgba(0.24' in line:
                 bad.append(('accent-literal', os.path.relpath(path, root),
                             'the accent written out; use ZD.accent or ZD.accentAt(alpha)'))
