@@ -236,20 +236,23 @@ bool MpvRenderShare::rendersOffFrame() const
 
 void MpvRenderShare::stopThread()
 {
-    MpvRenderThread *thread = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_thread || m_stopping)
-            return;
-        m_stopping = true;
-        QObject::disconnect(m_invalidated);
-        thread = m_thread;
-    }
+    std::lock_guard lock(m_mutex);
+    stopThreadLocked();
+}
+
+MpvRenderThread *MpvRenderShare::stopThreadLocked()
+{
+    if (!m_thread || m_stopping)
+        return m_thread;
+    // The window's invalidation still waits for this stop: keep that connection until done.
+    m_stopping = true;
+    MpvRenderThread *thread = m_thread;
     auto self = shared_from_this();
     thread->stop(this, [self, thread](bool leaked) {
         bool released = false;
         {
             std::lock_guard lock(self->m_mutex);
+            QObject::disconnect(self->m_invalidated);
             self->m_thread = nullptr;
             self->m_threadReady = false;
             self->m_stopping = false;
@@ -264,22 +267,25 @@ void MpvRenderShare::stopThread()
         // Views draw black, and the next window that shows the player makes a new context.
         emit self->frameReady();
     });
+    return thread;
 }
 
 void MpvRenderShare::onSceneGraphInvalidated()
 {
-    bool offFrame = false;
-    {
-        std::lock_guard lock(m_mutex);
-        offFrame = m_thread != nullptr;
-    }
-    if (!offFrame) {
-        freeFor(QOpenGLContext::currentContext());
+    std::lock_guard lock(m_mutex);
+    if (!m_thread) {
+        if (m_context && m_gl == QOpenGLContext::currentContext()) {
+            freeLocked();
+            QMetaObject::invokeMethod(
+                this, [this] { emit frameReady(); }, Qt::QueuedConnection);
+            if (m_released)
+                finishRelease(false);
+        }
         return;
     }
-    // The thread's context outlives the window's; its textures go with the thread.
-    QMetaObject::invokeMethod(
-        this, [this] { stopThread(); }, Qt::QueuedConnection);
+    // The window goes, and the platform's OpenGL may go with it (the last window at exit):
+    // the thread's context and textures go first. The thread waits on nothing of ours.
+    stopThreadLocked()->waitStopped();
 }
 
 void MpvRenderShare::freeFor(QOpenGLContext *gl)

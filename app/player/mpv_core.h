@@ -116,6 +116,7 @@ private:
     void finishRelease(bool leaked);
     void onSceneGraphInvalidated();
     void stopThread();
+    MpvRenderThread *stopThreadLocked();
     void wakeThread();
 
     mutable std::mutex m_mutex;

@@ -291,6 +291,11 @@ void MpvRenderThread::stop(QObject *receiver, std::function<void(bool leaked)> d
     QMetaObject::invokeMethod(this, &MpvRenderThread::shutdown, Qt::QueuedConnection);
 }
 
+void MpvRenderThread::waitStopped()
+{
+    m_thread->wait();
+}
+
 void MpvRenderThread::shutdown()
 {
     if (m_gl->makeCurrent(m_surface)) {

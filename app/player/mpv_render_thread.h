@@ -120,6 +120,8 @@ public:
     // ends the thread, then runs `done` on the GUI thread (context: `receiver`); `leaked` when
     // the render context could not be freed.
     void stop(QObject *receiver, std::function<void(bool leaked)> done);
+    // Any thread but its own, after stop: until the thread has ended.
+    void waitStopped();
 
 private:
     MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle,
