@@ -260,12 +260,11 @@ MpvRenderThread *MpvRenderShare::stopThreadLocked()
             released = self->m_released;
         }
         delete thread;
-        if (released) {
-            self->finishRelease(leaked);
-            return;
-        }
-        // Views draw black, and the next window that shows the player makes a new context.
+        // Views draw black; unless released, the next window that shows the player makes a new
+        // context.
         emit self->frameReady();
+        if (released)
+            self->finishRelease(leaked);
     });
     return thread;
 }
