@@ -4,6 +4,7 @@
 #include "utils/logging.h"
 
 #include <QCoreApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -107,23 +108,70 @@ QString redactAddresses(const QString &text)
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+std::atomic<bool> g_renderThreadAllowed{true};
+std::atomic<bool> g_sharingRefused{false};
+
+// Once per process: the videos are drawn inside the interface frame from now on.
+void refuseSharing(const char *why)
+{
+    if (!g_sharingRefused.exchange(true))
+        qCWarning(lcMpv) << "video drawn inside the interface frame:" << why;
+}
+
+} // namespace
+
+void MpvRenderShare::setRenderThreadAllowed(bool allowed)
+{
+    g_renderThreadAllowed.store(allowed);
+}
+
 MpvRenderShare::MpvRenderShare(mpv_handle *handle)
     : m_handle(handle)
 {}
 
 MpvRenderShare::~MpvRenderShare()
 {
-    if (m_context)
+    if (m_context || m_thread)
         qCDebug(lcMpv) << "render context outlived its share";
+    delete m_surface;
 }
 
-mpv_render_context *MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow *window)
+void MpvRenderShare::prepare(QQuickWindow *window)
+{
+    if (m_surface || !m_handle || !window || !g_renderThreadAllowed.load() || g_sharingRefused.load())
+        return;
+    m_surface = new QOffscreenSurface(window->screen());
+    m_surface->setFormat(window->requestedFormat());
+    m_surface->create();
+}
+
+MpvRenderShare::Access MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow *window)
 {
     std::lock_guard lock(m_mutex);
     if (m_released || !m_handle || !gl)
-        return nullptr;
+        return {};
+    if (m_thread)
+        return {nullptr, m_threadReady && !m_stopping && gl->shareGroup() == m_shareGroup};
     if (m_context)
-        return m_gl == gl ? m_context : nullptr;
+        return {m_gl == gl ? m_context : nullptr, false};
+
+    if (g_renderThreadAllowed.load() && !g_sharingRefused.load() && m_surface) {
+        m_thread = MpvRenderThread::create(gl, m_surface, m_handle, this);
+        if (!m_thread) {
+            refuseSharing("the window's OpenGL context does not share");
+        } else {
+            m_shareGroup = gl->shareGroup();
+            m_window = window;
+            if (window) {
+                m_invalidated = QObject::connect(
+                    window, &QQuickWindow::sceneGraphInvalidated, window,
+                    [this] { onSceneGraphInvalidated(); }, Qt::DirectConnection);
+            }
+            return {};
+        }
+    }
 
     mpv_opengl_init_params glInit{&procAddress, nullptr};
     mpv_render_param params[] = {
@@ -134,7 +182,7 @@ mpv_render_context *MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow *wi
     if (mpv_render_context_create(&m_context, m_handle, params) < 0) {
         m_context = nullptr;
         qCDebug(lcMpv) << "render context could not be created";
-        return nullptr;
+        return {};
     }
     m_gl = gl;
     m_window = window;
@@ -147,12 +195,96 @@ mpv_render_context *MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow *wi
     }
     QMetaObject::invokeMethod(
         this, [this] { emit contextCreated(); }, Qt::QueuedConnection);
-    return m_context;
+    return {m_context, false};
+}
+
+void MpvRenderShare::threadReady(bool ok)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread || m_stopping)
+            return;
+        m_threadReady = ok;
+    }
+    if (!ok) {
+        refuseSharing("libmpv could not render in a context of its own");
+        stopThread();
+        return;
+    }
+    emit contextCreated();
+    emit frameReady();
+}
+
+void MpvRenderShare::notifyFrame()
+{
+    if (m_notifyQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notifyQueued.store(false);
+            emit frameReady();
+        },
+        Qt::QueuedConnection);
+}
+
+bool MpvRenderShare::rendersOffFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_thread && m_threadReady && !m_stopping;
+}
+
+void MpvRenderShare::stopThread()
+{
+    std::lock_guard lock(m_mutex);
+    stopThreadLocked();
+}
+
+MpvRenderThread *MpvRenderShare::stopThreadLocked()
+{
+    if (!m_thread || m_stopping)
+        return m_thread;
+    // The window's invalidation still waits for this stop: keep that connection until done.
+    m_stopping = true;
+    MpvRenderThread *thread = m_thread;
+    auto self = shared_from_this();
+    thread->stop(this, [self, thread](bool leaked) {
+        bool released = false;
+        {
+            std::lock_guard lock(self->m_mutex);
+            QObject::disconnect(self->m_invalidated);
+            self->m_thread = nullptr;
+            self->m_threadReady = false;
+            self->m_stopping = false;
+            self->m_shareGroup = nullptr;
+            released = self->m_released;
+        }
+        delete thread;
+        // Views draw black; unless released, the next window that shows the player makes a new
+        // context.
+        emit self->frameReady();
+        if (released)
+            self->finishRelease(leaked);
+    });
+    return thread;
 }
 
 void MpvRenderShare::onSceneGraphInvalidated()
 {
-    freeFor(QOpenGLContext::currentContext());
+    std::lock_guard lock(m_mutex);
+    if (!m_thread) {
+        if (m_context && m_gl == QOpenGLContext::currentContext()) {
+            freeLocked();
+            QMetaObject::invokeMethod(
+                this, [this] { emit frameReady(); }, Qt::QueuedConnection);
+            if (m_released)
+                finishRelease(false);
+        }
+        return;
+    }
+    // The window goes, and the platform's OpenGL may go with it (the last window at exit):
+    // the thread's context and textures go first. The thread waits on nothing of ours.
+    stopThreadLocked()->waitStopped();
 }
 
 void MpvRenderShare::freeFor(QOpenGLContext *gl)
@@ -186,7 +318,7 @@ void MpvRenderShare::onUpdate(void *self)
 void MpvRenderShare::frameArrived()
 {
     emit frameReady();
-    if (!m_drawing.isEmpty())
+    if (m_views.any())
         return;
     QPointer<QQuickWindow> window;
     {
@@ -200,12 +332,26 @@ void MpvRenderShare::frameArrived()
         window->scheduleRenderJob(new SkipJob(shared_from_this()), QQuickWindow::NoStage);
 }
 
-void MpvRenderShare::setViewDrawing(const void *view, bool drawing)
+void MpvRenderShare::setViewDrawing(const MpvDrawingViews::View &view, bool drawing)
 {
     if (drawing)
-        m_drawing.insert(view);
+        m_views.set(view);
     else
-        m_drawing.remove(view);
+        m_views.remove(view.id);
+    wakeThread();
+}
+
+void MpvRenderShare::setViewTarget(const void *view, QSize target)
+{
+    m_views.setTarget(view, target);
+    wakeThread();
+}
+
+void MpvRenderShare::wakeThread()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_thread && !m_stopping)
+        m_thread->wake();
 }
 
 void MpvRenderShare::skipFrame(QOpenGLContext *gl)
@@ -238,23 +384,30 @@ bool MpvRenderShare::hasNewFrame(mpv_render_context *ctx)
 bool MpvRenderShare::hasContext() const
 {
     std::lock_guard lock(m_mutex);
-    return m_context != nullptr;
+    return m_context != nullptr || (m_thread && !m_stopping);
 }
 
 void MpvRenderShare::release(std::function<void(bool)> done)
 {
     QPointer<QQuickWindow> window;
+    bool offFrame = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_released)
             return;
         m_released = true;
         m_done = std::move(done);
-        if (!m_context) {
+        offFrame = m_thread != nullptr;
+        if (!offFrame && !m_context) {
             finishRelease(false);
             return;
         }
         window = m_window;
+    }
+    if (offFrame) {
+        // Stopping already: that stop finishes the release.
+        stopThread();
+        return;
     }
     if (!window) {
         std::lock_guard lock(m_mutex);

@@ -5,6 +5,8 @@
 // destroyed on a worker thread. Lives on the GUI thread.
 #pragma once
 
+#include "player/mpv_render_thread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
@@ -30,7 +32,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcMpv)
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+class QOffscreenSurface;
 class QOpenGLContext;
+class QOpenGLContextGroup;
 class QQuickWindow;
 
 namespace vorlu {
@@ -38,9 +42,12 @@ namespace vorlu {
 // Redacts the query of every http(s) address in a text (they may carry tokens).
 QString redactAddresses(const QString &text);
 
-// The libmpv render context of one player, shared by the views that draw it. Created on the
-// render thread of the first view that draws; freed on a render thread (the owning GL context
-// current) before libmpv is destroyed. The mutex guards what the render thread touches.
+// The libmpv render context of one player, shared by the views that draw it. Made on the
+// render thread of the first view's window: where that window's OpenGL context shares with a
+// context of its own, libmpv renders on a thread of its own into a ring of textures the views
+// show (MpvRenderThread); otherwise inside the interface frame, into each view's texture, with
+// the window's context. Freed, with the context it was made in current, before libmpv is
+// destroyed. The mutex guards what the render threads touch.
 class MpvRenderShare : public QObject, public std::enable_shared_from_this<MpvRenderShare>
 {
     Q_OBJECT
@@ -48,23 +55,37 @@ public:
     explicit MpvRenderShare(mpv_handle *handle);
     ~MpvRenderShare() override;
 
-    // Render thread, `gl` current: the context to draw with, created on first use; null while
-    // released, or when another GL context owns it.
-    mpv_render_context *acquire(QOpenGLContext *gl, QQuickWindow *window);
-    // Render thread: frees the context when `gl` owns it.
+    // What a view's window gets: the render context to draw with inside its frame (`gl`
+    // owns it), or the ring's frames (`gl` shares with the thread's context); neither while
+    // released, or when another window's context owns it.
+    struct Access
+    {
+        mpv_render_context *inFrame = nullptr;
+        bool ring = false;
+    };
+    // Render thread, `gl` current: what `gl` may show, the render context made on first use.
+    Access acquire(QOpenGLContext *gl, QQuickWindow *window);
+    // Render thread: frees the in-frame context when `gl` owns it.
     void freeFor(QOpenGLContext *gl);
+    // GUI thread, before a view's window makes the context: what the thread's context draws
+    // on (made once, on the GUI thread as some platforms require).
+    void prepare(QQuickWindow *window);
 
     // GUI thread: no new context from now on; `done` runs on the GUI thread once no context
     // exists (at once when none was made). `leaked` is set when it could not be freed.
     void release(std::function<void(bool leaked)> done);
     bool hasContext() const;
+    // GUI thread: libmpv renders on a thread of its own (diagnostics, tests).
+    bool rendersOffFrame() const;
 
-    // GUI thread: views tell whether they draw (effectively visible in an exposed window).
-    // While none draws, each new frame is taken from libmpv without drawing, so playback
-    // runs on at its own pace.
-    void setViewDrawing(const void *view, bool drawing);
-    int drawingViews() const { return int(m_drawing.size()); }
-    // Render thread, `gl` current: takes the pending frame without drawing it.
+    // GUI thread: views tell whether they draw (effectively visible in an exposed window),
+    // and the texture size they want. While none draws, each new frame is taken from libmpv
+    // without drawing, so playback runs on at its own pace.
+    void setViewDrawing(const MpvDrawingViews::View &view, bool drawing);
+    void setViewTarget(const void *view, QSize target);
+    MpvDrawingViews &views() { return m_views; }
+    MpvFrameRing &ring() { return m_ring; }
+    // Render thread, `gl` current: takes the pending frame without drawing it (in-frame).
     void skipFrame(QOpenGLContext *gl);
 
     // Render thread: whether libmpv has queued a new frame since the last one taken (only an
@@ -74,6 +95,15 @@ public:
     void frameTaken() { m_frameSerial.fetch_add(1); }
     // Frames taken from libmpv so far (any thread).
     quint64 frameSerial() const { return m_frameSerial.load(); }
+
+    // Tests: whether libmpv may render on a thread of its own (default true); when not, or
+    // when the platform refuses to share contexts, it renders inside the interface frame.
+    static void setRenderThreadAllowed(bool allowed);
+
+    // The ring's thread: a frame was published (coalesced into one frameReady), and whether
+    // the render context exists.
+    void notifyFrame();
+    void threadReady(bool ok); // GUI thread
 
 Q_SIGNALS:
     void frameReady();     // a new frame should be drawn (GUI thread)
@@ -85,18 +115,28 @@ private:
     void freeLocked();
     void finishRelease(bool leaked);
     void onSceneGraphInvalidated();
+    void stopThread();
+    MpvRenderThread *stopThreadLocked();
+    void wakeThread();
 
     mutable std::mutex m_mutex;
     mpv_handle *m_handle;
-    mpv_render_context *m_context = nullptr;
+    mpv_render_context *m_context = nullptr; // in-frame
     QOpenGLContext *m_gl = nullptr;
     QPointer<QQuickWindow> m_window;
+    MpvRenderThread *m_thread = nullptr; // off-frame; GUI thread deletes it once stopped
+    QOpenGLContextGroup *m_shareGroup = nullptr;
+    bool m_threadReady = false;
+    bool m_stopping = false;
+    QOffscreenSurface *m_surface = nullptr; // GUI thread
     bool m_released = false;
     bool m_finished = false;
     QMetaObject::Connection m_invalidated;
     std::function<void(bool)> m_done;
-    QSet<const void *> m_drawing; // GUI thread
+    MpvDrawingViews m_views;
+    MpvFrameRing m_ring;
     std::atomic<quint64> m_frameSerial{0};
+    std::atomic<bool> m_notifyQueued{false};
 };
 
 struct MpvCoreOptions

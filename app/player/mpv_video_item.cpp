@@ -36,45 +36,125 @@ QSize unpackSize(quint64 v)
     return QSize(int(v >> 32), int(v & 0xffffffffu));
 }
 
-class FrameRenderer : public QQuickFramebufferObject::Renderer
+// The picture's node (render thread, the window's context current). Shows the ring's newest
+// texture; or, where libmpv draws inside the interface frame, renders into a texture of its
+// own before the window's frame, only when libmpv has a new frame or the texture is new.
+class FrameNode : public QObject, public QSGSimpleTextureNode
 {
 public:
-    void synchronize(QQuickFramebufferObject *item) override
+    explicit FrameNode(QQuickWindow *window)
+        : m_window(window)
+    {}
+
+    ~FrameNode() override
     {
-        auto *frame = static_cast<MpvFrameItem *>(item);
-        if (frame->share() != m_share)
-            m_drawnSerial.reset();
-        m_share = frame->share();
-        m_window = frame->window();
-        m_frames = frame->frameCounter();
-        m_redraws = frame->redrawCounter();
-        m_textureSizeCell = frame->textureSizeCell();
-        m_drawing = frame->isDrawing();
-        const QSize target = frame->targetTextureSize();
-        if (target != m_target) {
-            m_target = target;
-            invalidateFramebufferObject();
+        showSlot(-1);
+        delete m_wrapped;
+    }
+
+    QSize shownTextureSize() const { return m_size; }
+
+    void showRing(const std::shared_ptr<MpvRenderShare> &share, const MpvFrameRing::Frame &frame)
+    {
+        leaveInFrame();
+        if (share != m_share) {
+            showSlot(-1);
+            m_share = share;
         }
+        // A slot a view shows is never drawn into: the same slot is the same picture.
+        if (frame.slot == m_slot && m_wrapped)
+            return;
+        showSlot(frame.slot);
+        wrap(frame.texture, frame.size);
     }
 
-    QOpenGLFramebufferObject *createFramebufferObject(const QSize &itemSize) override
+    struct InFrame
     {
-        const QSize size = m_target.isEmpty() ? itemSize : m_target;
-        m_textureFresh = true;
-        if (m_textureSizeCell)
-            m_textureSizeCell->store(packSize(size));
-        return new QOpenGLFramebufferObject(size);
+        std::shared_ptr<MpvRenderShare> share;
+        bool drawing = false;
+        QSize size;
+        std::shared_ptr<std::atomic<int>> frames;
+        std::shared_ptr<std::atomic<int>> redraws;
+    };
+
+    void syncInFrame(InFrame state)
+    {
+        showSlot(-1);
+        if (state.share != m_share)
+            m_drawnSerial.reset();
+        m_share = state.share;
+        m_drawing = state.drawing;
+        m_frames = std::move(state.frames);
+        m_redraws = std::move(state.redraws);
+        if (!m_fbo || m_fbo->size() != state.size) {
+            m_fbo = std::make_unique<QOpenGLFramebufferObject>(state.size);
+            m_textureFresh = true;
+            wrap(m_fbo->texture(), state.size);
+        }
+        if (!m_renderConnection) {
+            m_renderConnection = connect(m_window, &QQuickWindow::beforeRendering, this,
+                                         &FrameNode::renderInFrame, Qt::DirectConnection);
+        }
+        m_renderPending = true;
     }
 
-    void render() override
+private:
+    void showSlot(int slot)
     {
-        QOpenGLContext *gl = QOpenGLContext::currentContext();
-        mpv_render_context *ctx = m_share ? m_share->acquire(gl, m_window) : nullptr;
+        if (m_share && m_slot != slot) {
+            QOpenGLContext *gl = QOpenGLContext::currentContext();
+            m_share->ring().show(&m_slot, slot, gl ? gl->functions() : nullptr);
+        }
+        m_slot = slot;
+    }
+
+    void wrap(unsigned texture, QSize size)
+    {
+        // Opaque: the scene graph draws it without blending and skips what it covers.
+        QSGTexture *next = QNativeInterface::QSGOpenGLTexture::fromNative(texture, m_window, size, {});
+        setTexture(next);
+        delete m_wrapped;
+        m_wrapped = next;
+        m_size = size;
+    }
+
+    void leaveInFrame()
+    {
+        disconnect(m_renderConnection);
+        m_renderConnection = {};
+        m_renderPending = false;
+        m_fbo.reset();
+        m_drawnSerial.reset();
+    }
+
+    void renderInFrame()
+    {
+        if (!m_renderPending || !m_fbo)
+            return;
+        m_renderPending = false;
+        m_window->beginExternalCommands();
+        QQuickOpenGLUtils::resetOpenGLState();
+        m_fbo->bind();
+        QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+        f->glViewport(0, 0, m_fbo->width(), m_fbo->height());
+        drawInFrame(f);
+        QOpenGLFramebufferObject::bindDefault();
+        QQuickOpenGLUtils::resetOpenGLState();
+        m_window->endExternalCommands();
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void drawInFrame(QOpenGLFunctions *f)
+    {
+        const MpvRenderShare::Access access
+            = m_share ? m_share->acquire(QOpenGLContext::currentContext(), m_window)
+                      : MpvRenderShare::Access{};
+        mpv_render_context *ctx = access.inFrame;
         if (!ctx) {
-            // No player (yet, or any more): black, once.
+            // No player (any more): black, once.
             if (m_textureFresh || m_drawnSerial) {
-                gl->functions()->glClearColor(0, 0, 0, 1);
-                gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+                f->glClearColor(0, 0, 0, 1);
+                f->glClear(GL_COLOR_BUFFER_BIT);
             }
             m_textureFresh = false;
             m_drawnSerial.reset();
@@ -84,8 +164,8 @@ public:
         // the frames go to the views that are shown, or are taken without drawing.
         if (!m_drawing) {
             if (m_textureFresh) {
-                gl->functions()->glClearColor(0, 0, 0, 1);
-                gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+                f->glClearColor(0, 0, 0, 1);
+                f->glClear(GL_COLOR_BUFFER_BIT);
                 m_textureFresh = false;
                 m_drawnSerial.reset();
             }
@@ -95,8 +175,7 @@ public:
         // Only the interface changed: the texture already holds this frame.
         if (!newFrame && !m_textureFresh && m_drawnSerial == m_share->frameSerial())
             return;
-        QOpenGLFramebufferObject *fbo = framebufferObject();
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        mpv_opengl_fbo target{int(m_fbo->handle()), m_fbo->width(), m_fbo->height(), 0};
         int flipY = 0;
         int block = 0;
         mpv_render_param params[] = {
@@ -106,7 +185,6 @@ public:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context_render(ctx, params);
-        QQuickOpenGLUtils::resetOpenGLState();
         if (newFrame)
             m_share->frameTaken();
         m_drawnSerial = m_share->frameSerial();
@@ -119,14 +197,19 @@ public:
             m_redraws->fetch_add(1);
     }
 
-private:
+    QQuickWindow *m_window;
     std::shared_ptr<MpvRenderShare> m_share;
-    QQuickWindow *m_window = nullptr;
+    QSGTexture *m_wrapped = nullptr;
+    QSize m_size;
+    // Ring: the slot shown (-1 none).
+    int m_slot = -1;
+    // In frame: the node's own texture, and what it holds.
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+    QMetaObject::Connection m_renderConnection;
+    bool m_renderPending = false;
+    bool m_drawing = false;
     std::shared_ptr<std::atomic<int>> m_frames;
     std::shared_ptr<std::atomic<int>> m_redraws;
-    std::shared_ptr<std::atomic<quint64>> m_textureSizeCell;
-    bool m_drawing = false;
-    QSize m_target;
     // The texture was just made: its content is undefined until drawn.
     bool m_textureFresh = true;
     // The frame serial the texture shows (none before the first frame).
@@ -152,10 +235,9 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 MpvFrameItem::MpvFrameItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent)
+    : QQuickItem(parent)
 {
-    // The renderer picks the texture size (targetTextureSize); the scene graph scales it.
-    setTextureFollowsItemSize(false);
+    setFlag(ItemHasContents, true);
     // Made inside an item already in a window: the base class saw that scene change.
     if (QQuickWindow *w = window())
         itemChange(ItemSceneChange, ItemChangeData(w));
@@ -164,12 +246,7 @@ MpvFrameItem::MpvFrameItem(QQuickItem *parent)
 MpvFrameItem::~MpvFrameItem()
 {
     if (m_share)
-        m_share->setViewDrawing(this, false);
-}
-
-QQuickFramebufferObject::Renderer *MpvFrameItem::createRenderer() const
-{
-    return new FrameRenderer;
+        m_share->setViewDrawing(viewState(), false);
 }
 
 void MpvFrameItem::setShare(std::shared_ptr<MpvRenderShare> share)
@@ -178,7 +255,7 @@ void MpvFrameItem::setShare(std::shared_ptr<MpvRenderShare> share)
         return;
     disconnect(m_frameConnection);
     if (m_share)
-        m_share->setViewDrawing(this, false);
+        m_share->setViewDrawing(viewState(), false);
     m_share = std::move(share);
     m_drawing = false;
     if (m_share)
@@ -199,7 +276,7 @@ void MpvFrameItem::setVideoSize(QSize size)
     if (size == m_videoSize)
         return;
     m_videoSize = size;
-    updateFiltering();
+    updateTarget();
     update();
 }
 
@@ -217,20 +294,33 @@ QSize MpvFrameItem::targetTextureSize() const
     return QSize(qMin(m_videoSize.width(), shown.width()), qMin(m_videoSize.height(), shown.height()));
 }
 
-void MpvFrameItem::updateFiltering()
-{
-    setSmooth(targetTextureSize() != shownSize());
-}
-
 QSize MpvFrameItem::textureSize() const
 {
     return unpackSize(m_textureSize->load());
+}
+
+MpvDrawingViews::View MpvFrameItem::viewState() const
+{
+    return MpvDrawingViews::View{this, m_framesDrawn, m_framesRedrawn, m_target};
+}
+
+void MpvFrameItem::updateTarget()
+{
+    const QSize target = targetTextureSize();
+    if (target == m_target)
+        return;
+    m_target = target;
+    if (m_share && m_drawing)
+        m_share->setViewTarget(this, target);
+    update();
 }
 
 void MpvFrameItem::onFrameReady()
 {
     if (m_drawing)
         update();
+    // The context went (its window closed, or libmpv could not render on a thread of its own).
+    makeContext();
 }
 
 void MpvFrameItem::updateDrawing()
@@ -245,7 +335,8 @@ void MpvFrameItem::updateDrawing()
     if (drawing == m_drawing)
         return;
     m_drawing = drawing;
-    m_share->setViewDrawing(this, drawing);
+    m_target = targetTextureSize();
+    m_share->setViewDrawing(viewState(), drawing);
     if (drawing)
         update();
 }
@@ -255,33 +346,46 @@ void MpvFrameItem::makeContext()
     QQuickWindow *w = window();
     if (!m_share || !w || m_share->hasContext())
         return;
+    m_share->prepare(w);
     w->scheduleRenderJob(new ContextJob(m_share, w), QQuickWindow::BeforeSynchronizingStage);
     w->update();
 }
 
-QSGNode *MpvFrameItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+QSGNode *MpvFrameItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QSGNode *node = QQuickFramebufferObject::updatePaintNode(old, data);
-    // The base class wraps its texture as one with alpha, so the picture would be blended over
-    // whatever lies under it. The picture is opaque: wrap the same texture as such, so that the
-    // scene graph draws it without blending and skips what it covers. The node deletes the
-    // texture it holds when it makes a new one, and when it goes.
-    auto *textured = dynamic_cast<QSGSimpleTextureNode *>(node);
-    QSGTexture *withAlpha = textured ? textured->texture() : nullptr;
-    if (withAlpha && withAlpha->hasAlphaChannel()) {
-        auto *gl = withAlpha->nativeInterface<QNativeInterface::QSGOpenGLTexture>();
-        if (gl && window()) {
-            textured->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(
-                gl->nativeTexture(), window(), withAlpha->textureSize(), {}));
-            delete withAlpha;
-        }
+    auto *node = static_cast<FrameNode *>(old);
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    const MpvRenderShare::Access access
+        = m_share && gl ? m_share->acquire(gl, window()) : MpvRenderShare::Access{};
+    const MpvFrameRing::Frame frame = access.ring ? m_share->ring().newest() : MpvFrameRing::Frame{};
+    // Nothing to show (no player, no frame yet, hidden): the view's black.
+    if (!(access.ring && m_drawing && frame.slot >= 0) && !access.inFrame) {
+        delete node;
+        return nullptr;
     }
+    if (!node)
+        node = new FrameNode(window());
+    if (access.ring)
+        node->showRing(m_share, frame);
+    else
+        node->syncInFrame({m_share, m_drawing, targetTextureSize(), m_framesDrawn, m_framesRedrawn});
+    m_textureSize->store(packSize(node->shownTextureSize()));
+    node->setRect(boundingRect());
+    // Sampled at its own size on screen: nearest is cheaper, and as sharp.
+    node->setFiltering(node->shownTextureSize() == shownSize() ? QSGTexture::Nearest : QSGTexture::Linear);
     return node;
+}
+
+void MpvFrameItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    updateTarget();
+    update();
 }
 
 void MpvFrameItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickFramebufferObject::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
         disconnect(m_windowConnection);
         m_window = value.window;
@@ -292,7 +396,7 @@ void MpvFrameItem::itemChange(ItemChange change, const ItemChangeData &value)
         }
         updateDrawing();
         makeContext();
-        updateFiltering();
+        updateTarget();
     } else if (change == ItemVisibleHasChanged) {
         updateDrawing();
     }
@@ -362,6 +466,11 @@ QSize MpvVideoItem::textureSize() const
     return m_frame->textureSize();
 }
 
+bool MpvVideoItem::rendersOffFrame() const
+{
+    return m_core && m_core->renderShare() && m_core->renderShare()->rendersOffFrame();
+}
+
 QRectF MpvVideoItem::pictureRect() const
 {
     const QSizeF box = size();
@@ -382,7 +491,6 @@ void MpvVideoItem::relayout()
     m_frame->setPosition(r.topLeft());
     m_frame->setSize(r.size());
     m_frame->setVideoSize(m_core ? m_core->videoSize() : QSize());
-    m_frame->updateFiltering();
 }
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

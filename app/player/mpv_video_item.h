@@ -1,18 +1,19 @@
 // The video view: a Qt Quick item that draws a libmpv player through the OpenGL render API
-// (render context made and freed on the render thread, shared by every view of the player),
-// on black, with the picture fitted (contain, cover, fill) in the item's own geometry.
-// The picture is rendered into a texture of the video's own size (or the picture's on
-// screen, when smaller), only when libmpv has a new frame, and the scene graph scales it;
-// frames in which only the interface changed reuse that texture. The render thread never
-// waits for the player. One player may be shown by several views in turn. Needs the OpenGL
-// scene graph (prepareVideoOutput before the first window). GUI thread, except the renderer.
+// (render context shared by every view of the player), on black, with the picture fitted
+// (contain, cover, fill) in the item's own geometry. The picture is rendered into a texture
+// of the video's own size (or the picture's on screen, when smaller), only when libmpv has a
+// new frame, and the scene graph scales it; frames in which only the interface changed reuse
+// that texture. libmpv renders on a thread of its own and the view shows the newest complete
+// texture (inside the interface frame, on the render thread, where contexts cannot share);
+// the interface frame never waits for the player. One player may be shown by several views in
+// turn. Needs the OpenGL scene graph (prepareVideoOutput before the first window). GUI thread,
+// except the scene-graph node.
 #pragma once
 
 #include "player/mpv_core.h"
 #include "player/player_types.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
 #include <QQuickItem>
 #include <atomic>
 #include <memory>
@@ -52,8 +53,10 @@ public:
     // Of those, the drawings with no new frame from the player: into a new texture (after a
     // resize), or of a frame another view took.
     int framesRedrawn() const;
-    // The size of the texture the picture is rendered into (empty before the first frame).
+    // The size of the texture the picture is shown from (empty before the first frame).
     QSize textureSize() const;
+    // libmpv renders this view's frames on a thread of its own, not in the interface frame.
+    bool rendersOffFrame() const;
 
 Q_SIGNALS:
     void sourceChanged();
@@ -73,25 +76,23 @@ private:
     QMetaObject::Connection m_sizeConnection;
 };
 
-// The framebuffer item inside the view that libmpv renders into. It makes the player's
-// render context as soon as it has a player and a window, shown or not (a load waits for that
-// context); it asks for frames only while it is effectively visible in an exposed window.
-class MpvFrameItem : public QQuickFramebufferObject
+// The item inside the view that shows the picture, at the picture's place. It makes the
+// player's render context as soon as it has a player and a window, shown or not (a load waits
+// for that context); it asks for frames only while it is effectively visible in an exposed
+// window. Its node shows the ring's newest texture, or renders into a texture of its own
+// before the window's frame when libmpv draws inside the interface frame.
+class MpvFrameItem : public QQuickItem
 {
     Q_OBJECT
 public:
     explicit MpvFrameItem(QQuickItem *parent = nullptr);
     ~MpvFrameItem() override;
-    Renderer *createRenderer() const override;
 
     void setShare(std::shared_ptr<MpvRenderShare> share);
     std::shared_ptr<MpvRenderShare> share() const { return m_share; }
 
     bool isDrawing() const;
-    // Shared with the renderer: it may still draw one frame after the item is gone.
-    std::shared_ptr<std::atomic<int>> frameCounter() const { return m_framesDrawn; }
     int framesDrawn() const { return m_framesDrawn->load(); }
-    std::shared_ptr<std::atomic<int>> redrawCounter() const { return m_framesRedrawn; }
     int framesRedrawn() const { return m_framesRedrawn->load(); }
 
     // The video's display size (empty while unknown): the texture is no larger.
@@ -99,22 +100,21 @@ public:
     // The texture size for the picture now: the video's size, limited on each side to the
     // picture's size on screen in device pixels (that size alone while the video's is unknown).
     QSize targetTextureSize() const;
-    // The texture is sampled at its own size on screen (nearest: cheaper, and as sharp), or
-    // scaled (bilinear).
-    void updateFiltering();
-    // Render thread writes, GUI thread reads (tests): the size of the current texture.
-    std::shared_ptr<std::atomic<quint64>> textureSizeCell() const { return m_textureSize; }
+    // The size of the picture on screen, in device pixels.
+    QSize shownSize() const;
     QSize textureSize() const;
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
 private:
     void onFrameReady();
     void updateDrawing();
-    QSize shownSize() const;
+    void updateTarget();
     void makeContext();
+    MpvDrawingViews::View viewState() const;
 
     std::shared_ptr<MpvRenderShare> m_share;
     QMetaObject::Connection m_frameConnection;
@@ -122,8 +122,11 @@ private:
     QPointer<QQuickWindow> m_window;
     bool m_drawing = false;
     QSize m_videoSize;
+    QSize m_target;
+    // Shared with the renderers: they may still draw one frame after the item is gone.
     std::shared_ptr<std::atomic<int>> m_framesDrawn = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> m_framesRedrawn = std::make_shared<std::atomic<int>>(0);
+    // Render thread writes, GUI thread reads (tests): the size of the texture shown.
     std::shared_ptr<std::atomic<quint64>> m_textureSize = std::make_shared<std::atomic<quint64>>(0);
 };
 

@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -415,17 +416,22 @@ void TestPlayerContract::seekAndPlayAfterTheEnd()
 // A shown view draws every new frame of the player, once; frames in which only the interface
 // changed (an animation beside the view, the view moved, hidden and shown again, the player
 // paused) draw nothing, and a resize draws the frame shown once into the new texture. Counted
-// in the view against libmpv's own frame count. Only the libmpv player has a picture (the
-// scripted one's view is empty).
+// in the view against libmpv's own frame count, with libmpv rendering on a thread of its own
+// and, where contexts cannot share, inside the interface frame. Only the libmpv player has a
+// picture (the scripted one's view is empty).
 void TestPlayerContract::viewDrawsNewFramesOnly_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("MpvPlayer") << QStringLiteral("mpv");
+    QTest::addColumn<bool>("offFrame");
+    QTest::newRow("MpvPlayer") << true;
+    QTest::newRow("MpvPlayer in the interface frame") << false;
 }
 
 void TestPlayerContract::viewDrawsNewFramesOnly()
 {
+    QFETCH(bool, offFrame);
     prepareVideoOutput();
+    MpvRenderShare::setRenderThreadAllowed(offFrame);
+    auto allowAgain = qScopeGuard([] { MpvRenderShare::setRenderThreadAllowed(true); });
     MpvPlayerOptions o;
     o.extraOptions = {{"ao", "null"}, {"loop-file", "inf"}};
     MpvPlayer player(o);
@@ -458,8 +464,9 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
 
     await(player.open(test::mediaFixture("clip8.mp4")));
     QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > 5, 10'000);
+    QCOMPARE(view.rendersOffFrame(), offFrame);
     // The 320 × 240 picture is rendered at its own size, not the view's.
-    QCOMPARE(view.textureSize(), QSize(320, 240));
+    QTRY_COMPARE(view.textureSize(), QSize(320, 240));
 
     // Playing: one drawing per frame that libmpv showed, none of a frame drawn before, while
     // the animation redraws the window faster than the video.

@@ -1,0 +1,317 @@
+#include "player/mpv_render_thread.h"
+
+#include "player/mpv_core.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+#include <algorithm>
+
+#include <mpv/render_gl.h>
+
+namespace vorlu {
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    return gl ? reinterpret_cast<void *>(gl->getProcAddress(QByteArray(name))) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+void MpvDrawingViews::set(const View &view)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_views.begin(), m_views.end(), [&](const View &v) { return v.id == view.id; });
+    if (it == m_views.end())
+        m_views.push_back(view);
+    else
+        *it = view;
+}
+
+void MpvDrawingViews::remove(const void *id)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_views, [id](const View &v) { return v.id == id; });
+}
+
+void MpvDrawingViews::setTarget(const void *id, QSize target)
+{
+    std::lock_guard lock(m_mutex);
+    for (View &v : m_views) {
+        if (v.id == id)
+            v.target = target;
+    }
+}
+
+bool MpvDrawingViews::any() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_views.empty();
+}
+
+QSize MpvDrawingViews::target() const
+{
+    std::lock_guard lock(m_mutex);
+    QSize size;
+    for (const View &v : m_views)
+        size = size.expandedTo(v.target);
+    return size;
+}
+
+void MpvDrawingViews::countDrawing(bool redraw) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const View &v : m_views) {
+        if (v.drawn)
+            v.drawn->fetch_add(1);
+        if (redraw && v.redrawn)
+            v.redrawn->fetch_add(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+MpvFrameRing::Frame MpvFrameRing::newest() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_newest;
+}
+
+void MpvFrameRing::show(int *shown, int next, QOpenGLFunctions *gl)
+{
+    std::lock_guard lock(m_mutex);
+    if (*shown == next)
+        return;
+    for (Slot &s : m_slots) {
+        if (s.id == *shown)
+            --s.shown;
+        if (s.id == next)
+            ++s.shown;
+    }
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        if (it->id == *shown && --it->shown == 0) {
+            if (gl)
+                gl->glDeleteTextures(1, &it->texture);
+            it = m_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    *shown = next;
+}
+
+MpvFrameRing::Target MpvFrameRing::beginFrame(QSize size, QOpenGLFunctions *gl)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_slots.begin(), m_slots.end(),
+                           [this](const Slot &s) { return s.id != m_newest.slot && s.shown == 0; });
+    if (it == m_slots.end()) {
+        Slot s;
+        s.id = m_nextId++;
+        gl->glGenTextures(1, &s.texture);
+        gl->glGenFramebuffers(1, &s.framebuffer);
+        m_slots.push_back(s);
+        it = m_slots.end() - 1;
+    }
+    if (it->size != size) {
+        gl->glBindTexture(GL_TEXTURE_2D, it->texture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, it->framebuffer);
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->texture, 0);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        it->size = size;
+    }
+    return Target{it->id, it->framebuffer, it->texture, it->size};
+}
+
+void MpvFrameRing::publish(const Target &target, quint64 serial)
+{
+    std::lock_guard lock(m_mutex);
+    m_newest = Frame{target.slot, target.texture, target.size, serial};
+}
+
+void MpvFrameRing::retire(QOpenGLFunctions *gl)
+{
+    std::lock_guard lock(m_mutex);
+    m_newest = Frame{};
+    for (Slot &s : m_slots) {
+        gl->glDeleteFramebuffers(1, &s.framebuffer);
+        s.framebuffer = 0;
+        if (s.shown == 0)
+            gl->glDeleteTextures(1, &s.texture);
+        else
+            m_retired.push_back(s);
+    }
+    m_slots.clear();
+}
+
+int MpvFrameRing::slotCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_slots.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+MpvRenderThread *MpvRenderThread::create(QOpenGLContext *shareWith, QOffscreenSurface *surface,
+                                         mpv_handle *handle, MpvRenderShare *share)
+{
+    if (!shareWith || !surface || !surface->isValid())
+        return nullptr;
+    auto gl = std::make_unique<QOpenGLContext>();
+    gl->setFormat(shareWith->format());
+    gl->setScreen(shareWith->screen());
+    gl->setShareContext(shareWith);
+    if (!gl->create() || !gl->shareContext())
+        return nullptr;
+    auto *self = new MpvRenderThread(gl.release(), surface, handle, share);
+    self->m_thread = new QThread;
+    self->m_thread->setObjectName(QStringLiteral("vorlu-video"));
+    self->m_thread->moveToThread(self->m_home);
+    self->m_gl->moveToThread(self->m_thread);
+    self->moveToThread(self->m_thread);
+    self->m_thread->start();
+    QMetaObject::invokeMethod(self, &MpvRenderThread::init, Qt::QueuedConnection);
+    return self;
+}
+
+MpvRenderThread::MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle,
+                                 MpvRenderShare *share)
+    : m_home(share->thread())
+    , m_gl(gl)
+    , m_surface(surface)
+    , m_handle(handle)
+    , m_share(share)
+{}
+
+MpvRenderThread::~MpvRenderThread()
+{
+    m_thread->wait();
+    delete m_thread;
+}
+
+void MpvRenderThread::init()
+{
+    bool ok = m_gl->makeCurrent(m_surface);
+    if (ok) {
+        mpv_opengl_init_params glInit{&procAddress, nullptr};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        ok = mpv_render_context_create(&m_context, m_handle, params) >= 0;
+        if (!ok)
+            m_context = nullptr;
+    }
+    if (ok)
+        mpv_render_context_set_update_callback(m_context, &MpvRenderThread::onUpdate, this);
+    MpvRenderShare *share = m_share;
+    QMetaObject::invokeMethod(
+        share, [share, ok] { share->threadReady(ok); }, Qt::QueuedConnection);
+}
+
+void MpvRenderThread::onUpdate(void *self)
+{
+    static_cast<MpvRenderThread *>(self)->wake();
+}
+
+void MpvRenderThread::wake()
+{
+    if (m_wakeQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, &MpvRenderThread::work, Qt::QueuedConnection);
+}
+
+void MpvRenderThread::work()
+{
+    m_wakeQueued.store(false);
+    if (!m_context)
+        return;
+    const bool newFrame = MpvRenderShare::hasNewFrame(m_context);
+    MpvDrawingViews &views = m_share->views();
+    const QSize size = views.target();
+    QOpenGLFunctions *f = m_gl->functions();
+    if (size.isEmpty()) {
+        // No view draws: libmpv waits up to 200 ms per frame nobody renders; take it without
+        // drawing.
+        if (!newFrame)
+            return;
+        mpv_opengl_fbo target{0, 1, 1, 0};
+        int skip = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(m_context, params);
+        m_share->frameTaken();
+        return;
+    }
+    MpvFrameRing &ring = m_share->ring();
+    const MpvFrameRing::Frame shown = ring.newest();
+    // No new frame: draw the current one again only for a view that has none at its size, or
+    // that missed frames taken without drawing.
+    if (!newFrame && shown.slot >= 0 && shown.size == size && shown.serial == m_share->frameSerial())
+        return;
+    const MpvFrameRing::Target target = ring.beginFrame(size, f);
+    mpv_opengl_fbo fbo{int(target.framebuffer), target.size.width(), target.size.height(), 0};
+    int flipY = 0;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_context, params);
+    // The views' contexts sample the texture once it is complete.
+    f->glFinish();
+    if (newFrame)
+        m_share->frameTaken();
+    ring.publish(target, m_share->frameSerial());
+    views.countDrawing(!newFrame);
+    m_share->notifyFrame();
+}
+
+void MpvRenderThread::stop(QObject *receiver, std::function<void(bool leaked)> done)
+{
+    connect(
+        m_thread, &QThread::finished, receiver, [this, done = std::move(done)] { done(m_leaked.load()); },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MpvRenderThread::shutdown, Qt::QueuedConnection);
+}
+
+void MpvRenderThread::waitStopped()
+{
+    m_thread->wait();
+}
+
+void MpvRenderThread::shutdown()
+{
+    if (m_gl->makeCurrent(m_surface)) {
+        if (m_context)
+            mpv_render_context_free(m_context);
+        m_share->ring().retire(m_gl->functions());
+        m_gl->doneCurrent();
+    } else if (m_context) {
+        // Freed only with its context current: leave it, and libmpv with it.
+        m_leaked.store(true);
+    }
+    m_context = nullptr;
+    delete m_gl;
+    m_gl = nullptr;
+    moveToThread(m_home);
+    m_thread->quit();
+}
+
+} // namespace vorlu

@@ -1,0 +1,145 @@
+// Off-frame video rendering: libmpv draws one player's frames on a thread of its own, in an
+// OpenGL context that shares textures with a window's scene graph, into a small ring of
+// textures, each published once complete; the views show the newest. The interface frame never
+// waits for libmpv. MpvRenderThread is made on a window's render thread and then driven from
+// the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct mpv_handle;
+struct mpv_render_context;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFunctions;
+class QThread;
+
+namespace vorlu {
+
+class MpvRenderShare;
+
+// The views of one player that draw now: their counters and the texture size each asks for.
+// GUI thread writes, the render thread reads.
+class MpvDrawingViews
+{
+public:
+    struct View
+    {
+        const void *id = nullptr;
+        std::shared_ptr<std::atomic<int>> drawn;
+        std::shared_ptr<std::atomic<int>> redrawn;
+        QSize target;
+    };
+
+    void set(const View &view);
+    void remove(const void *id);
+    // Only for a view already drawing.
+    void setTarget(const void *id, QSize target);
+    bool any() const;
+    // Large enough on each side for every drawing view (empty when none draws).
+    QSize target() const;
+    // One drawing for every view drawing now; `redraw`: of a frame drawn before.
+    void countDrawing(bool redraw) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<View> m_views;
+};
+
+// The ring's textures. The render thread draws into a slot that is neither the newest nor shown
+// by a view, then publishes it; views show the newest. A texture still shown when the ring is
+// retired is deleted by its last view, on that view's render thread. Any thread.
+class MpvFrameRing
+{
+public:
+    struct Frame
+    {
+        int slot = -1;
+        unsigned texture = 0;
+        QSize size;
+        quint64 serial = 0; // the player's frame serial when drawn
+    };
+    struct Target
+    {
+        int slot = -1;
+        unsigned framebuffer = 0;
+        unsigned texture = 0;
+        QSize size;
+    };
+
+    Frame newest() const;
+    // A view's render thread, a context of the share group current: the view shows `next`
+    // (-1: none) in place of `*shown`.
+    void show(int *shown, int next, QOpenGLFunctions *gl);
+
+    // The ring's render thread, its context current: a free slot of `size`, made when needed.
+    Target beginFrame(QSize size, QOpenGLFunctions *gl);
+    void publish(const Target &target, quint64 serial);
+    // No newest frame any more; every texture no view shows is deleted.
+    void retire(QOpenGLFunctions *gl);
+    int slotCount() const;
+
+private:
+    struct Slot
+    {
+        int id = -1;
+        unsigned framebuffer = 0;
+        unsigned texture = 0;
+        QSize size;
+        int shown = 0;
+    };
+
+    mutable std::mutex m_mutex;
+    std::vector<Slot> m_slots;
+    std::vector<Slot> m_retired; // still shown by a view; no framebuffer any more
+    Frame m_newest;
+    int m_nextId = 0;
+};
+
+class MpvRenderThread : public QObject
+{
+    Q_OBJECT
+public:
+    // A window's render thread, `shareWith` current: a context of its own in the same share
+    // group, on a thread of its own, started; null when the platform refuses to share. The
+    // share answers `ready(true)` once libmpv's render context exists, `ready(false)` if it
+    // could not be made. `surface` lives on the GUI thread and outlives the thread.
+    static MpvRenderThread *create(QOpenGLContext *shareWith, QOffscreenSurface *surface, mpv_handle *handle,
+                                   MpvRenderShare *share);
+    ~MpvRenderThread() override; // GUI thread, after stop
+
+    // Any thread: look at libmpv's frame and the views' wishes again.
+    void wake();
+    // GUI thread: frees libmpv's render context and the ring with its own context current,
+    // ends the thread, then runs `done` on the GUI thread (context: `receiver`); `leaked` when
+    // the render context could not be freed.
+    void stop(QObject *receiver, std::function<void(bool leaked)> done);
+    // Any thread but its own, after stop: until the thread has ended.
+    void waitStopped();
+
+private:
+    MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle,
+                    MpvRenderShare *share);
+    static void onUpdate(void *self);
+    void init();
+    void work();
+    void shutdown();
+
+    QThread *m_thread = nullptr;
+    QThread *m_home = nullptr;
+    QOpenGLContext *m_gl;
+    QOffscreenSurface *m_surface;
+    mpv_handle *m_handle;
+    MpvRenderShare *m_share;
+    mpv_render_context *m_context = nullptr; // render thread only
+    std::atomic<bool> m_wakeQueued{false};
+    std::atomic<bool> m_leaked{false};
+};
+
+} // namespace vorlu
