@@ -53,6 +53,14 @@ SCREENS_SHARED = 'shared'
 # Components bound to the file they are written in: delegates take their model data through
 # required properties, never through names the view injects.
 COMPONENT_BOUND = re.compile(r'^\s*pragma\s+ComponentBehavior\s*:\s*Bound\s*;?\s*$', re.M)
+# Files whose Component is shown by a Loader: Qt 6.4's Loader creates it in a child context,
+# which a bound component refuses ("Cannot instantiate bound component outside its creation
+# context"), so the page would stay empty.
+UNBOUND_FOR_LOADER = {os.path.join('app', *p.split('/')) for p in (
+    'screens/AppRoot.qml', 'screens/account/ProfileScreen.qml', 'screens/account/QrLoginScreen.qml',
+    'screens/detail/DetailScreen.qml', 'screens/home/HomeScreen.qml', 'screens/library/FavoriteScreen.qml',
+    'screens/library/HistoryScreen.qml', 'screens/search/SearchScreen.qml', 'screens/settings/SettingsMerav.qml',
+    'screens/settings/SettingsScreen.qml', 'widgets/sheets/CastSheet.qml')}
 
 
 def code_of(text):
@@ -168,7 +176,7 @@ def check(root):
                         '(NetImage.source in QML)'))
     for path in files_under(root, 'app', ('.qml',)):
         text = read(path)
-        if not COMPONENT_BOUND.search(text):
+        if os.path.relpath(path, root) not in UNBOUND_FOR_LOADER and not COMPONENT_BOUND.search(text):
             bad.append(('component-bound', os.path.relpath(path, root),
                         'no pragma ComponentBehavior: Bound'))
         for line in text.splitlines():
