@@ -58,7 +58,7 @@ COMPONENT_BOUND = re.compile(r'^\s*pragma\s+ComponentBehavior\s*:\s*Bound\s*;?\s
 # context"), so the page would stay empty.
 UNBOUND_FOR_LOADER = {os.path.join('app', *p.split('/')) for p in (
     'screens/AppRoot.qml', 'screens/account/ProfileScreen.qml', 'screens/account/QrLoginScreen.qml',
-    'screens/detail/DetailScreen.qml', 'screens/home/HomeScreen.qml', 'screens/library/FavoriteScreen.qml',
+    'screens/detail/DetailScreen.qml', 'screens/home/HomeMerav.qml', 'screens/home/HomeScreen.qml', 'screens/library/FavoriteScreen.qml',
     'screens/library/HistoryScreen.qml', 'screens/search/SearchScreen.qml', 'screens/settings/SettingsMerav.qml',
     'screens/settings/SettingsScreen.qml', 'widgets/sheets/CastSheet.qml')}
 
