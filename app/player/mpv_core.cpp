@@ -365,6 +365,12 @@ void MpvRenderShare::skipFrame(QOpenGLContext *gl)
     }
     if (!hasNewFrame(ctx))
         return;
+    takeWithoutDrawing(ctx);
+    frameTaken();
+}
+
+void MpvRenderShare::takeWithoutDrawing(mpv_render_context *ctx)
+{
     mpv_opengl_fbo target{0, 1, 1, 0};
     int skip = 1;
     mpv_render_param params[] = {
@@ -373,7 +379,6 @@ void MpvRenderShare::skipFrame(QOpenGLContext *gl)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(ctx, params);
-    frameTaken();
 }
 
 bool MpvRenderShare::hasNewFrame(mpv_render_context *ctx)

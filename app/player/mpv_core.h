@@ -92,6 +92,8 @@ public:
     // update callback with this answer calls for drawing; the others change nothing in the
     // picture). A frame taken, drawn or skipped, advances the serial that views compare.
     static bool hasNewFrame(mpv_render_context *ctx);
+    // Takes the pending frame without drawing it (render thread of the context).
+    static void takeWithoutDrawing(mpv_render_context *ctx);
     void frameTaken() { m_frameSerial.fetch_add(1); }
     // Frames taken from libmpv so far (any thread).
     quint64 frameSerial() const { return m_frameSerial.load(); }

@@ -246,14 +246,7 @@ void MpvRenderThread::work()
         // drawing.
         if (!newFrame)
             return;
-        mpv_opengl_fbo target{0, 1, 1, 0};
-        int skip = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_context, params);
+        MpvRenderShare::takeWithoutDrawing(m_context);
         m_share->frameTaken();
         return;
     }
