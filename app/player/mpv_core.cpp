@@ -369,6 +369,20 @@ void MpvRenderShare::skipFrame(QOpenGLContext *gl)
     frameTaken();
 }
 
+void MpvRenderShare::drawInto(mpv_render_context *ctx, int framebuffer, QSize size)
+{
+    mpv_opengl_fbo fbo{framebuffer, size.width(), size.height(), 0};
+    int flipY = 0;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(ctx, params);
+}
+
 void MpvRenderShare::takeWithoutDrawing(mpv_render_context *ctx)
 {
     mpv_opengl_fbo target{0, 1, 1, 0};

@@ -94,6 +94,8 @@ public:
     static bool hasNewFrame(mpv_render_context *ctx);
     // Takes the pending frame without drawing it (render thread of the context).
     static void takeWithoutDrawing(mpv_render_context *ctx);
+    // Draws the current frame into a framebuffer, upright, never waiting for its display time.
+    static void drawInto(mpv_render_context *ctx, int framebuffer, QSize size);
     void frameTaken() { m_frameSerial.fetch_add(1); }
     // Frames taken from libmpv so far (any thread).
     quint64 frameSerial() const { return m_frameSerial.load(); }

@@ -257,16 +257,7 @@ void MpvRenderThread::work()
     if (!newFrame && shown.slot >= 0 && shown.size == size && shown.serial == m_share->frameSerial())
         return;
     const MpvFrameRing::Target target = ring.beginFrame(size, f);
-    mpv_opengl_fbo fbo{int(target.framebuffer), target.size.width(), target.size.height(), 0};
-    int flipY = 0;
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_context, params);
+    MpvRenderShare::drawInto(m_context, int(target.framebuffer), target.size);
     // The views' contexts sample the texture once it is complete.
     f->glFinish();
     if (newFrame)

@@ -175,16 +175,7 @@ private:
         // Only the interface changed: the texture already holds this frame.
         if (!newFrame && !m_textureFresh && m_drawnSerial == m_share->frameSerial())
             return;
-        mpv_opengl_fbo target{int(m_fbo->handle()), m_fbo->width(), m_fbo->height(), 0};
-        int flipY = 0;
-        int block = 0;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(ctx, params);
+        MpvRenderShare::drawInto(ctx, int(m_fbo->handle()), m_fbo->size());
         if (newFrame)
             m_share->frameTaken();
         m_drawnSerial = m_share->frameSerial();
