@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <tuple>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -46,7 +47,20 @@ struct Sample
     qint64 rss = 0;
     qint64 heap = 0;
     ScreenChurnRig::Counts counts;
+    QStringList threads;
+    QStringList descriptors;
 };
+
+// What `after` has that `before` has not, by name (each name counted as often as it shows).
+QStringList added(QStringList before, const QStringList &after)
+{
+    QStringList more;
+    for (const QString &item : after) {
+        if (!before.removeOne(item))
+            more << item;
+    }
+    return more;
+}
 
 // Taken with the bounded pools at rest (kept connections closed, idle pooled workers ended,
 // late deletions done).
@@ -55,7 +69,8 @@ Sample sample(ScreenChurnRig &rig)
     if (!rig.rest())
         std::fprintf(stderr, "not at rest: %s\n", qPrintable(rig.problem));
     const ScreenChurnRig::Counts counts = ScreenChurnRig::steadyCounts();
-    return {residentBytes(), liveHeapBytes(), counts};
+    return {residentBytes(), liveHeapBytes(), counts, ScreenChurnRig::threadNames(),
+            ScreenChurnRig::descriptorTargets()};
 }
 
 void print(const char *name, double value, const char *unit)
@@ -88,6 +103,16 @@ bool churn(ScreenChurnRig &rig, const char *page, int rounds, const std::functio
     print(name("fds_after_minus_warm").constData(), after.counts.descriptors - warm.counts.descriptors,
           "fds");
     print(name("rss_after").constData(), double(after.rss) / 1048576.0, "MiB");
+    // Named on stderr, so that a count that did not come back says what stayed.
+    for (const auto &[what, warmNames, afterNames] :
+         {std::tuple{"threads", warm.threads, after.threads},
+          std::tuple{"descriptors", warm.descriptors, after.descriptors}}) {
+        const QStringList more = added(warmNames, afterNames);
+        const QStringList gone = added(afterNames, warmNames);
+        if (!more.isEmpty() || !gone.isEmpty())
+            std::fprintf(stderr, "%s %s: added [%s], gone [%s]\n", page, what, qPrintable(more.join(u',')),
+                         qPrintable(gone.join(u',')));
+    }
     return true;
 }
 
