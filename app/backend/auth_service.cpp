@@ -35,6 +35,13 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// An operation's record, read from its answer map once the call is done.
+template<typename Record, typename Wire>
+QCoro::Task<Record> readAs(QCoro::Task<Wire> reply, Record (*read)(const Wire &))
+{
+    co_return read(co_await std::move(reply));
+}
+
 } // namespace
 
 AuthService::AuthService(SettingsStore &settings, Clock &clock, BackendConfig config, QObject *parent)
@@ -349,7 +356,7 @@ QList<Notice> AuthService::readNotices(const OJson &envelope)
     return notices;
 }
 
-QCoro::Task<QVariantMap> AuthService::login(QString account, QString password)
+QCoro::Task<QVariantMap> AuthService::loginReply(QString account, QString password)
 {
     // (No co_await inside ?: — GCC 12 miscompiles it.)
     QString markcode;
@@ -388,8 +395,8 @@ QVariantMap AuthService::readLogin(const OJson &envelope)
     return failure(fallback);
 }
 
-QCoro::Task<QVariantMap> AuthService::registerUser(QString user, QString password,
-                                                   std::optional<QString> invite)
+QCoro::Task<QVariantMap> AuthService::registerUserReply(QString user, QString password,
+                                                        std::optional<QString> invite)
 {
     // (No co_await inside ?: — GCC 12 miscompiles it.)
     QString markcode;
@@ -484,7 +491,7 @@ QCoro::Task<std::optional<QVariantList>> AuthService::mergeFavoritesRemote(QStri
     co_return mapList(msg);
 }
 
-QCoro::Task<QVariantMap> AuthService::sendFeedback(QString content, QString token)
+QCoro::Task<QVariantMap> AuthService::sendFeedbackReply(QString content, QString token)
 {
     OJson fields{{"content", content.toStdString()}};
     if (!token.isEmpty())
@@ -503,7 +510,7 @@ QVariantMap AuthService::readFeedback(const OJson &envelope)
         {QStringLiteral("message"), msg.is_null() ? QStringLiteral("يوللاش مەغلۇپ") : json::textForm(msg)}};
 }
 
-QCoro::Task<QVariantList> AuthService::getMyMessages(QString token)
+QCoro::Task<QVariantList> AuthService::getMyMessagesReply(QString token)
 {
     OJson fields{{"token", token.toStdString()}};
     const CallResult r = co_await signedCall("msg_list", std::move(fields));
@@ -538,20 +545,20 @@ QVariantMap AuthService::readClock(const OJson &envelope, const QString &success
                        {QStringLiteral("message"), msgOr(envelope, ok ? success : fail)}};
 }
 
-QCoro::Task<QVariantMap> AuthService::checkIn(QString token)
+QCoro::Task<QVariantMap> AuthService::checkInReply(QString token)
 {
     co_return co_await clockCall(
         "get_clock", std::move(token), QStringLiteral("كۈندىلىك تىزىملىتىش مۇۋەپپەقىيەتلىك"),
         QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ"), QStringLiteral("كۈندىلىك تىزىملىتىش مەغلۇپ: "));
 }
 
-QCoro::Task<QVariantMap> AuthService::doClock(QString token)
+QCoro::Task<QVariantMap> AuthService::doClockReply(QString token)
 {
     co_return co_await clockCall("clock", std::move(token), QStringLiteral("قىسقۇرۇش مۇۋەپپەقىيەتلىك"),
                                  QStringLiteral("قىسقۇرۇش مەغلۇپ"), QStringLiteral("قىسقۇرۇش مەغلۇپ: "));
 }
 
-QCoro::Task<QVariantMap> AuthService::alterName(QString name, QString token)
+QCoro::Task<QVariantMap> AuthService::alterNameReply(QString name, QString token)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -566,7 +573,7 @@ QCoro::Task<QVariantMap> AuthService::alterName(QString name, QString token)
     co_return failure(msgOr(r.envelope, QStringLiteral("修改失败")));
 }
 
-QCoro::Task<QVariantMap> AuthService::uploadAvatar(QByteArray png, QString token, QString userId)
+QCoro::Task<QVariantMap> AuthService::uploadAvatarReply(QByteArray png, QString token, QString userId)
 {
     OJson plain{{"token", token.toStdString()}, {"upt", m_config.uploadMarker.toStdString()}};
     const OJson fields = signedData(plain);
@@ -588,7 +595,7 @@ QCoro::Task<QVariantMap> AuthService::uploadAvatar(QByteArray png, QString token
     co_return failure(msgOr(r.envelope, QStringLiteral("上传失败")));
 }
 
-QCoro::Task<QVariantMap> AuthService::qrCreate()
+QCoro::Task<QVariantMap> AuthService::qrCreateReply()
 {
     HttpRequest request;
     request.method = "POST";
@@ -609,7 +616,7 @@ QVariantMap AuthService::readQrCreate(const OJson &envelope)
                        {QStringLiteral("url"), json::textForm(json::member(envelope, "url"))}};
 }
 
-QCoro::Task<QVariantMap> AuthService::qrStatus(QString qrToken)
+QCoro::Task<QVariantMap> AuthService::qrStatusReply(QString qrToken)
 {
     HttpRequest request;
     request.url = QStringLiteral("/qr.php");
@@ -652,6 +659,61 @@ QVariantMap AuthService::readQrStatus(const OJson &envelope)
     }
     return QVariantMap{
         {QStringLiteral("ok"), true}, {QStringLiteral("status"), 1}, {QStringLiteral("login"), login}};
+}
+
+// The records the screens get: each reads its operation's answer map.
+
+QCoro::Task<LoginAnswer> AuthService::login(QString account, QString password)
+{
+    return readAs(loginReply(std::move(account), std::move(password)), &LoginAnswer::read);
+}
+
+QCoro::Task<ActionAnswer> AuthService::registerUser(QString user, QString password,
+                                                    std::optional<QString> invite)
+{
+    return readAs(registerUserReply(std::move(user), std::move(password), std::move(invite)),
+                  &ActionAnswer::read);
+}
+
+QCoro::Task<ActionAnswer> AuthService::sendFeedback(QString content, QString token)
+{
+    return readAs(sendFeedbackReply(std::move(content), std::move(token)), &ActionAnswer::read);
+}
+
+QCoro::Task<QList<UserMessage>> AuthService::getMyMessages(QString token)
+{
+    return readAs(getMyMessagesReply(std::move(token)), &UserMessage::listFrom);
+}
+
+QCoro::Task<ActionAnswer> AuthService::checkIn(QString token)
+{
+    return readAs(checkInReply(std::move(token)), &ActionAnswer::read);
+}
+
+QCoro::Task<ActionAnswer> AuthService::doClock(QString token)
+{
+    return readAs(doClockReply(std::move(token)), &ActionAnswer::read);
+}
+
+QCoro::Task<ActionAnswer> AuthService::alterName(QString name, QString token)
+{
+    return readAs(alterNameReply(std::move(name), std::move(token)), &ActionAnswer::read);
+}
+
+QCoro::Task<ActionAnswer> AuthService::uploadAvatar(QByteArray png, QString token, QString userId)
+{
+    return readAs(uploadAvatarReply(std::move(png), std::move(token), std::move(userId)),
+                  &ActionAnswer::read);
+}
+
+QCoro::Task<QrCodeAnswer> AuthService::qrCreate()
+{
+    return readAs(qrCreateReply(), &QrCodeAnswer::read);
+}
+
+QCoro::Task<QrStateAnswer> AuthService::qrStatus(QString qrToken)
+{
+    return readAs(qrStatusReply(std::move(qrToken)), &QrStateAnswer::read);
 }
 
 } // namespace vorlu

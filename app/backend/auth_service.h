@@ -76,11 +76,11 @@ public:
         m_markcodeReader = std::move(reader);
     }
 
-    // Backend operations. None throws; each answers its result map, list or none.
+    // Backend operations. None throws; each answers its result record, map, list or none.
     QCoro::Task<QList<Notice>> getNotice() override;
-    QCoro::Task<QVariantMap> login(QString account, QString password) override;
-    QCoro::Task<QVariantMap> registerUser(QString user, QString password,
-                                          std::optional<QString> invite) override;
+    QCoro::Task<LoginAnswer> login(QString account, QString password) override;
+    QCoro::Task<ActionAnswer> registerUser(QString user, QString password,
+                                           std::optional<QString> invite) override;
     QCoro::Task<QVariantMap> userState(QString token);
     QCoro::Task<QVariantMap> getUserInfo(QString token);
     QCoro::Task<void> addFavoriteRemote(QString token, QString vodId, QString vodName, QString vodPic,
@@ -88,14 +88,27 @@ public:
     QCoro::Task<void> removeFavoriteRemote(QString token, QString vodId);
     // `localFavourites`: the stored favourites list (its stored JSON form), newest first.
     QCoro::Task<std::optional<QVariantList>> mergeFavoritesRemote(QString token, OJson localFavourites);
-    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token) override;
-    QCoro::Task<QVariantList> getMyMessages(QString token) override;
-    QCoro::Task<QVariantMap> checkIn(QString token) override;
-    QCoro::Task<QVariantMap> doClock(QString token) override;
-    QCoro::Task<QVariantMap> alterName(QString name, QString token) override;
-    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId) override;
-    QCoro::Task<QVariantMap> qrCreate() override;
-    QCoro::Task<QVariantMap> qrStatus(QString qrToken) override;
+    QCoro::Task<ActionAnswer> sendFeedback(QString content, QString token) override;
+    QCoro::Task<QList<UserMessage>> getMyMessages(QString token) override;
+    QCoro::Task<ActionAnswer> checkIn(QString token) override;
+    QCoro::Task<ActionAnswer> doClock(QString token) override;
+    QCoro::Task<ActionAnswer> alterName(QString name, QString token) override;
+    QCoro::Task<ActionAnswer> uploadAvatar(QByteArray png, QString token, QString userId) override;
+    QCoro::Task<QrCodeAnswer> qrCreate() override;
+    QCoro::Task<QrStateAnswer> qrStatus(QString qrToken) override;
+
+    // The account operations' answers as maps, before their records read them: the request
+    // and its every outcome (failed calls included) as the operation above sends and reads it.
+    QCoro::Task<QVariantMap> loginReply(QString account, QString password);
+    QCoro::Task<QVariantMap> registerUserReply(QString user, QString password, std::optional<QString> invite);
+    QCoro::Task<QVariantMap> sendFeedbackReply(QString content, QString token);
+    QCoro::Task<QVariantList> getMyMessagesReply(QString token);
+    QCoro::Task<QVariantMap> checkInReply(QString token);
+    QCoro::Task<QVariantMap> doClockReply(QString token);
+    QCoro::Task<QVariantMap> alterNameReply(QString name, QString token);
+    QCoro::Task<QVariantMap> uploadAvatarReply(QByteArray png, QString token, QString userId);
+    QCoro::Task<QVariantMap> qrCreateReply();
+    QCoro::Task<QVariantMap> qrStatusReply(QString qrToken);
 
     static constexpr qint64 kUploadTimeoutMs = 30'000;
 

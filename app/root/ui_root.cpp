@@ -1,5 +1,6 @@
 #include "root/ui_root.h"
 
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/search/source_fallback_sheet.h"
 #include "screens/shared/screen_pages.h"
 #include "screens/update/update_dialog.h"
@@ -82,6 +83,9 @@ void UiRoot::wireContext()
     c.searchPort = &m_searchPort;
     c.openSourceFallback = [this](QString api, QString name, QString keyword) {
         return showSourceFallbackSheet(m_screenContext, std::move(api), std::move(name), std::move(keyword));
+    };
+    c.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
+        return pushFullscreenPlayerPage(m_screenContext, std::move(page), fadeMs);
     };
 }
 

@@ -1,7 +1,8 @@
 // One fuzz input as a backend reply's body after the sealed channel: the first byte picks
 // the plain body (even) or the body RC4-sealed as hexadecimal (odd, for the start-up
 // configuration and the banners, which the backend may send that way); then every
-// operation's reader gets it as the client reads that operation's answer.
+// operation's reader gets it as the client reads that operation's answer, and the account
+// records read those answers.
 #include "backend/auth_service.h"
 #include "backend/crypto_service.h"
 #include "fuzz_support.h"
@@ -44,6 +45,12 @@ int backendAnswersEntry(const std::uint8_t *data, std::size_t size)
     requireMap(AuthService::readClock(*envelope, QStringLiteral("ok"), QStringLiteral("no")), "success");
     requireMap(AuthService::readQrCreate(*envelope), "ok");
     requireMap(AuthService::readQrStatus(*envelope), "ok");
+    // The records the screens get, read from those maps.
+    (void)UserMessage::listFrom(AuthService::readMessages(*envelope));
+    (void)LoginAnswer::read(AuthService::readLogin(*envelope));
+    (void)ActionAnswer::read(AuthService::readClock(*envelope, QStringLiteral("ok"), QStringLiteral("no")));
+    (void)QrCodeAnswer::read(AuthService::readQrCreate(*envelope));
+    (void)QrStateAnswer::read(AuthService::readQrStatus(*envelope));
     return 0;
 }
 

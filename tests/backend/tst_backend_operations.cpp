@@ -1,6 +1,7 @@
 // The backend operations against the fake backend, plain and sealed: what each sends (field
 // order and signature, checked at the fixture) and what each answers for every reply variant
 // (codes, msg shapes, malformed JSON, a hang with its time-out, HTTP 500). None throws.
+#include "account_answer_maps.h"
 #include "backend_fixture.h"
 #include "utils/http_client.h"
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
     void login()
     {
         check(QStringLiteral("user_logon"), wrap<QVariantMap>([](AuthService &a) {
-                  return a.login(QStringLiteral("u"), QStringLiteral("p w"));
+                  return a.loginReply(QStringLiteral("u"), QStringLiteral("p w"));
               }),
               {"account", "password", "markcode", "t", "sign"});
     }
@@ -264,9 +265,8 @@ private Q_SLOTS:
             f.auth->registerUser(QStringLiteral("139"), QStringLiteral("pw"),
                                  hasInvite ? std::optional<QString>(invite) : std::nullopt));
         QVERIFY(r);
-        QCOMPARE(r->value(QStringLiteral("success")).toBool(), true);
-        QCOMPARE(r->value(QStringLiteral("message")).toString(),
-                 QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"));
+        QCOMPARE(r->success, true);
+        QCOMPARE(r->message, QStringLiteral("تىزىملىتىش مۇۋەپپەقىيەتلىك"));
         const auto call = f.fake.calls(QStringLiteral("user_reg")).at(0);
         QCOMPARE(call.keys(), fields);
         QVERIFY(call.signatureOk);
@@ -292,7 +292,7 @@ private Q_SLOTS:
     void registrationReplies()
     {
         check(QStringLiteral("user_reg"), wrap<QVariantMap>([](AuthService &a) {
-                  return a.registerUser(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("3"));
+                  return a.registerUserReply(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("3"));
               }),
               {"user", "password", "name", "inv", "markcode", "t", "sign"});
     }
@@ -405,7 +405,7 @@ private Q_SLOTS:
     void feedback()
     {
         check(QStringLiteral("msg_add"), wrap<QVariantMap>([](AuthService &a) {
-                  return a.sendFeedback(QStringLiteral("نەتىجە"), QStringLiteral("tok"));
+                  return a.sendFeedbackReply(QStringLiteral("نەتىجە"), QStringLiteral("tok"));
               }),
               {"content", "token", "t", "sign"});
     }
@@ -416,8 +416,8 @@ private Q_SLOTS:
         f.fake.addAct(QStringLiteral("msg_add"),
                       [](const BackendCall &) { return ActReply::body("<html>"); });
         const auto r = backend_test::run(f.auth->sendFeedback(QStringLiteral("c"), QString()));
-        QCOMPARE(r->value(QStringLiteral("message")).toString(), QStringLiteral("يوللاش مەغلۇپ"));
-        QCOMPARE(r->value(QStringLiteral("success")).toBool(), false);
+        QCOMPARE(r->message, QStringLiteral("يوللاش مەغلۇپ"));
+        QCOMPARE(r->success, false);
         QCOMPARE(f.fake.calls(QStringLiteral("msg_add")).at(0).keys(), (QStringList{"content", "t", "sign"}));
     }
 
@@ -432,7 +432,7 @@ private Q_SLOTS:
     void messages()
     {
         check(QStringLiteral("msg_list"),
-              wrap<QVariantList>([](AuthService &a) { return a.getMyMessages(QStringLiteral("tok")); }),
+              wrap<QVariantList>([](AuthService &a) { return a.getMyMessagesReply(QStringLiteral("tok")); }),
               {"token", "t", "sign"});
     }
 
@@ -456,7 +456,7 @@ private Q_SLOTS:
     void checkIn()
     {
         check(QStringLiteral("get_clock"),
-              wrap<QVariantMap>([](AuthService &a) { return a.checkIn(QStringLiteral("tok")); }),
+              wrap<QVariantMap>([](AuthService &a) { return a.checkInReply(QStringLiteral("tok")); }),
               {"token", "t", "sign"});
     }
 
@@ -475,7 +475,7 @@ private Q_SLOTS:
     void doClock()
     {
         check(QStringLiteral("clock"),
-              wrap<QVariantMap>([](AuthService &a) { return a.doClock(QStringLiteral("tok")); }),
+              wrap<QVariantMap>([](AuthService &a) { return a.doClockReply(QStringLiteral("tok")); }),
               {"token", "t", "sign"});
     }
 
@@ -494,7 +494,7 @@ private Q_SLOTS:
     void alterName()
     {
         check(QStringLiteral("alter_name"), wrap<QVariantMap>([](AuthService &a) {
-                  return a.alterName(QStringLiteral("  ئالىم "), QStringLiteral("tok"));
+                  return a.alterNameReply(QStringLiteral("  ئالىم "), QStringLiteral("tok"));
               }),
               {"token", "name", "t", "sign"});
     }
@@ -503,7 +503,7 @@ private Q_SLOTS:
     {
         BackendFixture f;
         const auto blank = backend_test::run(f.auth->alterName(QStringLiteral("   "), QStringLiteral("tok")));
-        QCOMPARE(blank->value(QStringLiteral("message")).toString(), QStringLiteral("ئىسىم بوش بولمىسۇن"));
+        QCOMPARE(blank->message, QStringLiteral("ئىسىم بوش بولمىسۇن"));
         QCOMPARE(f.fake.callCount(QStringLiteral("alter_name")), 0);
         QVERIFY(backend_test::run(f.auth->alterName(QStringLiteral(" ئالىم "), QStringLiteral("tok"))));
         const auto call = f.fake.calls(QStringLiteral("alter_name")).at(0);
@@ -527,7 +527,7 @@ private Q_SLOTS:
     void avatar()
     {
         check(QStringLiteral("upic"), wrap<QVariantMap>([](AuthService &a) {
-                  return a.uploadAvatar("\x89PNG", QStringLiteral("tok"), QStringLiteral("42"));
+                  return a.uploadAvatarReply("\x89PNG", QStringLiteral("tok"), QStringLiteral("42"));
               }),
               {"token", "upt", "t", "sign"}, true, true);
     }
@@ -547,8 +547,7 @@ private Q_SLOTS:
         BackendFixture f;
         const QByteArray png("\x89PNG\r\n\x1a\n\0\x01", 10);
         const auto r = backend_test::run(f.auth->uploadAvatar(png, QStringLiteral("tok"), userId));
-        QVERIFY2(r->value(QStringLiteral("success")).toBool(),
-                 qPrintable(r->value(QStringLiteral("message")).toString()));
+        QVERIFY2(r->success, qPrintable(r->message));
         const auto call = f.fake.calls(QStringLiteral("upic")).at(0);
         QVERIFY(!call.sealed);
         QVERIFY(call.raw.header("Content-Type").startsWith("multipart/form-data; boundary="));
@@ -584,7 +583,7 @@ private Q_SLOTS:
     }
     void qrCreate()
     {
-        check(QStringLiteral("qr"), wrap<QVariantMap>([](AuthService &a) { return a.qrCreate(); }), {});
+        check(QStringLiteral("qr"), wrap<QVariantMap>([](AuthService &a) { return a.qrCreateReply(); }), {});
     }
 
     void qrStatus_data()
@@ -611,7 +610,98 @@ private Q_SLOTS:
     void qrStatus()
     {
         check(QStringLiteral("qr"),
-              wrap<QVariantMap>([](AuthService &a) { return a.qrStatus(QStringLiteral("q 1")); }), {});
+              wrap<QVariantMap>([](AuthService &a) { return a.qrStatusReply(QStringLiteral("q 1")); }), {});
+    }
+
+    // What the screens get: each account operation's record, read from the answer map that
+    // the rows above check (texts as sent, points a whole number, a confirmed QR sign-in).
+    void records_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("login")
+            << "login"
+            << QByteArray("{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"id\":7,\"name\":\"n\","
+                          "\"pic\":\"http://p/a.png\",\"fen\":\"12\"}}}")
+            << "{\"account\":{\"fen\":12,\"id\":\"7\",\"name\":\"n\",\"pic\":\"http://p/a.png\"},\"code\":0,"
+               "\"message\":\"\",\"success\":true,\"token\":\"tk\"}";
+        QTest::newRow("login, points not whole")
+            << "login" << QByteArray("{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"fen\":1.5}}}")
+            << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},\"code\":0,\"message\":\"\","
+               "\"success\":true,\"token\":\"tk\"}";
+        QTest::newRow("login refused") << "login" << QByteArray("{\"code\":400,\"msg\":\"no\"}")
+                                       << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+                                          "\"code\":0,\"message\":\"no\","
+                                          "\"success\":false,\"token\":\"\"}";
+        QTest::newRow("registration") << "registerUser" << QByteArray("{\"code\":200,\"msg\":\"welcome\"}")
+                                      << "{\"code\":0,\"message\":\"welcome\",\"success\":true}";
+        QTest::newRow("feedback refused") << "sendFeedback" << QByteArray("{\"code\":300,\"msg\":5}")
+                                          << "{\"code\":0,\"message\":\"5\",\"success\":false}";
+        QTest::newRow("messages")
+            << "getMyMessages"
+            << QByteArray(
+                   "{\"code\":200,\"msg\":[{\"content\":\"c\",\"reply\":\" r \"},{\"content\":\"d\"}]}")
+            << "[{\"content\":\"c\",\"reply\":\"r\"},{\"content\":\"d\",\"reply\":\"\"}]";
+        QTest::newRow("check-in done today") << "checkIn" << QByteArray("{\"code\":201,\"msg\":\"done\"}")
+                                             << "{\"code\":201,\"message\":\"done\",\"success\":false}";
+        QTest::newRow("clock") << "doClock" << QByteArray("{\"code\":200}")
+                               << "{\"code\":200,\"message\":\"قىسقۇرۇش مۇۋەپپەقىيەتلىك\",\"success\":true}";
+        QTest::newRow("rename refused") << "alterName" << QByteArray("{\"code\":300,\"msg\":\"taken\"}")
+                                        << "{\"code\":0,\"message\":\"taken\",\"success\":false}";
+        QTest::newRow("picture") << "uploadAvatar" << QByteArray("{\"code\":200}")
+                                 << "{\"code\":0,\"message\":\"上传成功\",\"success\":true}";
+        QTest::newRow("qr code") << "qrCreate"
+                                 << QByteArray("{\"code\":200,\"token\":\"q1\",\"url\":\"https://x/q1\"}")
+                                 << "{\"ok\":true,\"token\":\"q1\",\"url\":\"https://x/q1\"}";
+        QTest::newRow("qr code, number token") << "qrCreate" << QByteArray("{\"code\":200,\"token\":5}")
+                                               << "{\"ok\":false,\"token\":\"\",\"url\":\"\"}";
+        QTest::newRow("qr confirmed, wrong-typed name")
+            << "qrStatus"
+            << QByteArray(
+                   "{\"code\":200,\"status\":\"1\",\"msg\":{\"token\":\"t\",\"info\":{\"id\":7,\"name\":"
+                   "12345,\"fen\":\"30\"}}}")
+            << "{\"account\":{\"fen\":30,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\","
+               "\"token\":\"t\"}";
+        QTest::newRow("qr expired") << "qrStatus" << QByteArray("{\"code\":402}")
+                                    << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+                                       "\"state\":\"expired\",\"token\":\"\"}";
+        QTest::newRow("qr waiting") << "qrStatus" << QByteArray("{\"code\":200,\"status\":2}")
+                                    << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+                                       "\"state\":\"waiting\",\"token\":\"\"}";
+    }
+    void records()
+    {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        using Text = std::function<QCoro::Task<QString>(AuthService &)>;
+        const auto text
+            = [](auto task) -> QCoro::Task<QString> { co_return answerText(co_await std::move(task)); };
+        const QHash<QString, QPair<QString, Text>> ops{
+            {"login", {"user_logon", [&](AuthService &a) { return text(a.login("u", "p")); }}},
+            {"registerUser",
+             {"user_reg", [&](AuthService &a) { return text(a.registerUser("u", "p", {})); }}},
+            {"sendFeedback", {"msg_add", [&](AuthService &a) { return text(a.sendFeedback("c", "tok")); }}},
+            {"getMyMessages", {"msg_list", [&](AuthService &a) { return text(a.getMyMessages("tok")); }}},
+            {"checkIn", {"get_clock", [&](AuthService &a) { return text(a.checkIn("tok")); }}},
+            {"doClock", {"clock", [&](AuthService &a) { return text(a.doClock("tok")); }}},
+            {"alterName", {"alter_name", [&](AuthService &a) { return text(a.alterName("n", "tok")); }}},
+            {"uploadAvatar",
+             {"upic", [&](AuthService &a) { return text(a.uploadAvatar("\x89PNG", "tok", "7")); }}},
+            {"qrCreate", {"qr", [&](AuthService &a) { return text(a.qrCreate()); }}},
+            {"qrStatus", {"qr", [&](AuthService &a) { return text(a.qrStatus("q1")); }}},
+        };
+        QVERIFY(ops.contains(op));
+        BackendFixture f;
+        const auto handler = [body](const BackendCall &) { return ActReply::body(body); };
+        if (ops[op].first == QLatin1String("qr"))
+            f.fake.setQrHandler(handler);
+        else
+            f.fake.addAct(ops[op].first, handler, true);
+        const auto answer = backend_test::run(ops[op].second(*f.auth));
+        QVERIFY2(answer, "the operation did not finish");
+        QCOMPARE(*answer, expected);
     }
 
     // QR calls go to "/qr.php" unsealed, with their queries.

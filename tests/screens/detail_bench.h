@@ -11,6 +11,7 @@
 #include "navigation/tv_remote.h"
 #include "screens/detail/detail_rules.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/shared/screen_pages.h"
 #include "widgets/zandu/zandu.h"
 
@@ -106,6 +107,9 @@ struct DetailBench : BenchClock, DetailServices
         context.palette = &palette;
         catalogue.api = QStringLiteral("http://current/api");
         context.pages = screenPages();
+        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
+            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
+        };
         setZandu(zandu);
         navigator.addPage(&home, QStringLiteral("home"));
         pageRoute = navigator.addPage(page.get(), QStringLiteral("detail"));

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void fullscreenCallbacks();
     void fullscreenOtherSourcesAfterTheClose();
     void fullscreenZanduVolume();
+    void fullscreenUnset_data();
+    void fullscreenUnset();
     void cast_data();
     void cast();
     void download_data();
@@ -537,6 +539,35 @@ void TstDetailHandoffs::fullscreenZanduVolume()
     QCOMPARE(b.commands().count(QStringLiteral("volume 1")), 1);
     b.advance(100);
     QCOMPARE(b.commands().count(QStringLiteral("volume 1")), 2);
+}
+
+// Without the root's opener, or without the page's address, nothing is pushed: the missing
+// field is logged and the page leaves full screen again.
+void TstDetailHandoffs::fullscreenUnset_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("opener") << "openFullscreenPlayer";
+    QTest::newRow("page address") << "pages[fullscreenPlayer]";
+}
+
+void TstDetailHandoffs::fullscreenUnset()
+{
+    QFETCH(QString, field);
+    Bench b;
+    if (field == u"openFullscreenPlayer")
+        b.context.openFullscreenPlayer = nullptr;
+    else
+        b.context.pages.remove(QStringLiteral("fullscreenPlayer"));
+    b.start(title(QStringLiteral("Test"), 2));
+    b.advance(500);
+    QVERIFY(b.state->playerReady());
+    LogCapture log;
+    b.state->enterFullscreenNow();
+    b.deliver();
+    b.advance(100);
+    QCOMPARE(log.count(QStringLiteral("screen context field unset: ") + field), 1);
+    QVERIFY(!b.fullscreen());
+    QVERIFY(!b.state->inFullscreen());
 }
 
 // Cast: the resolved address (no proxy); loopback refused with a 2 s bar over the one shown.

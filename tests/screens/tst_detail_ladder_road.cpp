@@ -15,6 +15,7 @@
 #include "player/player_manager.h"
 #include "proxy/hls_ad_proxy.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/search/search_worker_pool.h"
 #include "screens/search/source_fallback_sheet.h"
 #include "screens/shared/screen_pages.h"
@@ -151,6 +152,9 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     c.frames = &p.frames;
     c.navigator = &p.navigator;
     c.pages = screenPages();
+    c.openFullscreenPlayer = [&c](FullscreenPlayerPage page, int fadeMs) {
+        return pushFullscreenPlayerPage(c, std::move(page), fadeMs);
+    };
     c.catalogue = p.catalogue.get();
     c.sources = &p.sources->provider();
     c.searchPort = &p.searchPort;

@@ -35,26 +35,29 @@ public:
     QList<QPair<QString, QString>> customerContacts() const override { return m_auth.customerContacts(); }
     QCoro::Task<QList<Banner>> getHomeAd() override { return m_auth.getHomeAd(); }
     QCoro::Task<QList<Notice>> getNotice() override { return m_auth.getNotice(); }
-    QCoro::Task<QVariantMap> login(QString a, QString p) override { return m_auth.login(a, p); }
-    QCoro::Task<QVariantMap> registerUser(QString u, QString p, std::optional<QString> i) override
+    QCoro::Task<LoginAnswer> login(QString a, QString p) override { return m_auth.login(a, p); }
+    QCoro::Task<ActionAnswer> registerUser(QString u, QString p, std::optional<QString> i) override
     {
         return m_auth.registerUser(u, p, i);
     }
-    QCoro::Task<QVariantMap> qrCreate() override { return m_auth.qrCreate(); }
-    QCoro::Task<QVariantMap> qrStatus(QString token) override
+    QCoro::Task<QrCodeAnswer> qrCreate() override { return m_auth.qrCreate(); }
+    QCoro::Task<QrStateAnswer> qrStatus(QString token) override
     {
         statusTimes << m_clock.monotonicMs();
         return m_auth.qrStatus(token);
     }
-    QCoro::Task<QVariantMap> alterName(QString n, QString t) override { return m_auth.alterName(n, t); }
-    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString t, QString id) override
+    QCoro::Task<ActionAnswer> alterName(QString n, QString t) override { return m_auth.alterName(n, t); }
+    QCoro::Task<ActionAnswer> uploadAvatar(QByteArray png, QString t, QString id) override
     {
         return m_auth.uploadAvatar(png, t, id);
     }
-    QCoro::Task<QVariantMap> checkIn(QString t) override { return m_auth.checkIn(t); }
-    QCoro::Task<QVariantMap> doClock(QString t) override { return m_auth.doClock(t); }
-    QCoro::Task<QVariantMap> sendFeedback(QString c, QString t) override { return m_auth.sendFeedback(c, t); }
-    QCoro::Task<QVariantList> getMyMessages(QString t) override { return m_auth.getMyMessages(t); }
+    QCoro::Task<ActionAnswer> checkIn(QString t) override { return m_auth.checkIn(t); }
+    QCoro::Task<ActionAnswer> doClock(QString t) override { return m_auth.doClock(t); }
+    QCoro::Task<ActionAnswer> sendFeedback(QString c, QString t) override
+    {
+        return m_auth.sendFeedback(c, t);
+    }
+    QCoro::Task<QList<UserMessage>> getMyMessages(QString t) override { return m_auth.getMyMessages(t); }
 
 private:
     AuthService &m_auth;

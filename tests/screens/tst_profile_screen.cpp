@@ -40,7 +40,7 @@ class RecordingBackend : public FakeBackendApi
 {
 public:
     QList<QByteArray> uploads;
-    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId) override
+    QCoro::Task<ActionAnswer> uploadAvatar(QByteArray png, QString token, QString userId) override
     {
         uploads << png;
         return FakeBackendApi::uploadAvatar(png, token, userId);

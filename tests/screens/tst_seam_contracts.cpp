@@ -1,7 +1,8 @@
 // What screens rely on of each service seam, row by row, run on the real service over the
 // fixture servers and on its fake: the catalogue's page count, failed reads and quiet
-// searches, the detail lookup; the backend's notice list, QR status and login messages; the
+// searches, the detail lookup; the backend's notice list, QR status and login records; the
 // guide's reused list. Then the fakes' own promise: deferred answers settle in any order.
+#include "account_answer_maps.h"
 #include "backend/auth_service.h"
 #include "backend_fixture.h"
 #include "catalogue/api_service.h"
@@ -167,40 +168,57 @@ void TstSeamContracts::backend_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QByteArray>("reply"); // the backend's reply body; "500" an HTTP 500
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("wire");     // the client's answer map, which the fake is scripted with
+    QTest::addColumn<QString>("expected"); // what the seam answers
     struct Row
     {
         const char *name, *op;
         QByteArray reply;
-        QString expected;
+        QString wire, expected;
     };
+    const QString noAccount
+        = QStringLiteral("\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"}");
     const QList<Row> rows{
-        {"notice on HTTP 500", "notice", "500", "[]"},
-        {"notice on malformed JSON", "notice", "{\"code\":", "[]"},
-        {"qr status expired", "qrStatus", "{\"code\":402}", "{\"expired\":true,\"ok\":false}"},
-        {"qr status waiting", "qrStatus", "{\"code\":200,\"status\":0}", "{\"ok\":true,\"status\":0}"},
+        {"notice on HTTP 500", "notice", "500", {}, "[]"},
+        {"notice on malformed JSON", "notice", "{\"code\":", {}, "[]"},
+        {"qr status expired", "qrStatus", "{\"code\":402}", "{\"expired\":true,\"ok\":false}",
+         "{" + noAccount + ",\"state\":\"expired\",\"token\":\"\"}"},
+        {"qr status waiting", "qrStatus", "{\"code\":200,\"status\":0}", "{\"ok\":true,\"status\":0}",
+         "{" + noAccount + ",\"state\":\"waiting\",\"token\":\"\"}"},
         {"qr status confirmed", "qrStatus",
          "{\"code\":200,\"status\":1,\"msg\":{\"token\":\"t\",\"info\":{\"id\":\"7\"}}}",
-         "{\"login\":{\"info\":{\"id\":\"7\"},\"token\":\"t\"},\"ok\":true,\"status\":1}"},
+         "{\"login\":{\"info\":{\"id\":\"7\"},\"token\":\"t\"},\"ok\":true,\"status\":1}",
+         "{\"account\":{\"fen\":0,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\",\"token\":"
+         "\"t\"}"},
         {"login ok", "login", "{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"id\":7,\"name\":\"n\"}}}",
          "{\"success\":true,\"token\":\"tk\",\"user\":{\"fen\":\"\",\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"}"
-         "}"},
+         "}",
+         "{\"account\":{\"fen\":0,\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"},\"code\":0,\"message\":\"\","
+         "\"success\":true,\"token\":\"tk\"}"},
         {"login 200 without a map", "login", "{\"code\":200,\"msg\":\"x\"}",
-         "{\"message\":\"سانلىق بۇزۇق\",\"success\":false}"},
+         "{\"message\":\"سانلىق بۇزۇق\",\"success\":false}",
+         "{" + noAccount + ",\"code\":0,\"message\":\"سانلىق بۇزۇق\",\"success\":false,\"token\":\"\"}"},
         {"login refused, text", "login", "{\"code\":400,\"msg\":\"no\"}",
-         "{\"message\":\"no\",\"success\":false}"},
+         "{\"message\":\"no\",\"success\":false}",
+         "{" + noAccount + ",\"code\":0,\"message\":\"no\",\"success\":false,\"token\":\"\"}"},
         {"login refused, result", "login", "{\"code\":400,\"msg\":{\"result\":\"خاتا\"}}",
-         "{\"message\":\"خاتا\",\"success\":false}"},
+         "{\"message\":\"خاتا\",\"success\":false}",
+         "{" + noAccount + ",\"code\":0,\"message\":\"خاتا\",\"success\":false,\"token\":\"\"}"},
         {"login refused, bare", "login", "{\"code\":400,\"msg\":{}}",
-         "{\"message\":\"كىرىش مەغلۇپ بولدى\",\"success\":false}"},
+         "{\"message\":\"كىرىش مەغلۇپ بولدى\",\"success\":false}",
+         "{" + noAccount
+             + ",\"code\":0,\"message\":\"كىرىش مەغلۇپ بولدى\",\"success\":false,\"token\":\"\"}"},
         {"login network error", "login", "500",
-         "{\"message\":\"تور خاتالىقى: HTTP status 500\",\"success\":false}"},
+         "{\"message\":\"تور خاتالىقى: HTTP status 500\",\"success\":false}",
+         "{" + noAccount
+             + ",\"code\":0,\"message\":\"تور خاتالىقى: HTTP status 500\",\"success\":false,\"token\":\"\"}"},
     };
     for (const Row &row : rows) {
         for (const bool real : {true, false}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
                 QLatin1String(row.name), real ? QStringLiteral("AuthService") : QStringLiteral("fake"))))
-                << QString::fromLatin1(row.op) << (real ? row.reply : QByteArray()) << row.expected;
+                << QString::fromLatin1(row.op) << (real ? row.reply : QByteArray()) << row.wire
+                << row.expected;
         }
     }
 }
@@ -209,6 +227,7 @@ void TstSeamContracts::backend()
 {
     QFETCH(QString, op);
     QFETCH(QByteArray, reply);
+    QFETCH(QString, wire);
     QFETCH(QString, expected);
     const bool real = !reply.isEmpty();
     BackendFixture f;
@@ -224,24 +243,29 @@ void TstSeamContracts::backend()
             f.fake.addAct(op == QLatin1String("notice") ? QStringLiteral("notice")
                                                         : QStringLiteral("user_logon"),
                           handler);
+        // The client's answer map is the one the fake is scripted with.
+        if (op == QLatin1String("qrStatus"))
+            QCOMPARE(compact(runTask(f.auth->qrStatusReply(QStringLiteral("q1")))), wire);
+        else if (op == QLatin1String("login"))
+            QCOMPARE(compact(runTask(f.auth->loginReply(QStringLiteral("u"), QStringLiteral("p")))), wire);
     } else {
         // The fake answers what the contract says the real one answers.
-        const QVariant value = QJsonDocument::fromJson(expected.toUtf8()).toVariant();
+        const QVariant value = QJsonDocument::fromJson(wire.toUtf8()).toVariant();
         fake.noticeReply.next(Notice::listFrom(OJson::parse(expected.toStdString())));
         fake.qrStatusReply.next(value.toMap());
         fake.loginReply.next(value.toMap());
     }
-    QVariant answer;
+    QString answer;
     if (op == QLatin1String("notice")) {
         QVariantList rows;
         for (const Notice &n : runTask(backend.getNotice()))
             rows << QVariantMap{{QStringLiteral("content"), n.content}, {QStringLiteral("title"), n.title}};
-        answer = rows;
+        answer = compact(rows);
     } else if (op == QLatin1String("qrStatus"))
-        answer = runTask(backend.qrStatus(QStringLiteral("q1")));
+        answer = answerText(runTask(backend.qrStatus(QStringLiteral("q1"))));
     else
-        answer = runTask(backend.login(QStringLiteral("u"), QStringLiteral("p")));
-    QCOMPARE(compact(answer), expected);
+        answer = answerText(runTask(backend.login(QStringLiteral("u"), QStringLiteral("p"))));
+    QCOMPARE(answer, expected);
 }
 
 // A day's list within its 10 minutes is the very object handed out before; after them a new one.

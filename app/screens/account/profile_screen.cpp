@@ -253,21 +253,21 @@ void ProfileScreenState::closeDialog(DialogForm *form)
         context()->navigator->close(form->route);
 }
 
-QCoro::Task<std::optional<QVariantMap>>
-ProfileScreenState::sendWhileBusy(QPointer<DialogForm> form,
-                                  std::function<QCoro::Task<QVariantMap>()> request)
+template<typename Answer>
+QCoro::Task<std::optional<Answer>>
+ProfileScreenState::sendWhileBusy(QPointer<DialogForm> form, std::function<QCoro::Task<Answer>()> request)
 {
     form->sending = true;
     setBusy(true);
     const LifetimeGuard alive = guard();
-    const QVariantMap result = co_await request();
+    Answer result = co_await request();
     if (form)
         form->sending = false;
     // An answer for a page that is gone is dropped: nothing stored, nothing shown.
     if (!alive)
         co_return std::nullopt;
     setBusy(false);
-    co_return result;
+    co_return std::optional<Answer>(std::move(result));
 }
 
 void ProfileScreenState::push(const QString &page)
@@ -325,13 +325,13 @@ QCoro::Task<void> ProfileScreenState::runLogin(QPointer<LoginForm> form)
     if (!backend || !ctx->user)
         co_return;
     // Built outside the co_await: GCC 12 mishandles temporaries in its operand.
-    const std::function<QCoro::Task<QVariantMap>()> request
+    const std::function<QCoro::Task<LoginAnswer>()> request
         = [backend, account, password] { return backend->login(account, password); };
     const QPointer<DialogForm> sender = form.data();
-    const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
+    const std::optional<LoginAnswer> answer = co_await sendWhileBusy(sender, request);
     if (!answer)
         co_return;
-    const LoginAnswer result = LoginAnswer::read(*answer);
+    const LoginAnswer &result = *answer;
     if (!result.outcome.success) {
         showSnack(result.outcome.messageOr(QStringLiteral("كىرىش مەغلۇپ بولدى")));
         co_return;
@@ -376,13 +376,13 @@ QCoro::Task<void> ProfileScreenState::runRegister(QPointer<RegisterForm> form)
         co_return;
     const QString code = form->invite.trimmed();
     const std::optional<QString> invite = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
-    const std::function<QCoro::Task<QVariantMap>()> request
+    const std::function<QCoro::Task<ActionAnswer>()> request
         = [backend, phone, password, invite] { return backend->registerUser(phone, password, invite); };
     const QPointer<DialogForm> sender = form.data();
-    const std::optional<QVariantMap> answer = co_await sendWhileBusy(sender, request);
+    const std::optional<ActionAnswer> answer = co_await sendWhileBusy(sender, request);
     if (!answer)
         co_return;
-    const ActionAnswer result = ActionAnswer::read(*answer);
+    const ActionAnswer &result = *answer;
     if (!result.success) {
         showSnack(result.messageOr(QStringLiteral("تىزىملىتىش مەغلۇپ")));
         co_return;
@@ -427,8 +427,7 @@ QCoro::Task<void> ProfileScreenState::runSave(QPointer<EditNameForm> form)
     const LifetimeGuard alive = guard();
     BackendApi *backend = ctx->backend;
     const QString token = ctx->user->token();
-    const QVariantMap answer = co_await backend->alterName(name, token);
-    const ActionAnswer result = ActionAnswer::read(answer);
+    const ActionAnswer result = co_await backend->alterName(name, token);
     // Closed meanwhile (Back): the answer is dropped; the next refresh brings the name.
     if (!alive || !form || !form->route || form->route->isClosed())
         co_return;
@@ -491,8 +490,7 @@ QCoro::Task<void> ProfileScreenState::runAvatar()
     }
     const QString token = user->token();
     const QString userId = user->userId();
-    const QVariantMap answer = co_await backend->uploadAvatar(picture.png, token, userId);
-    const ActionAnswer result = ActionAnswer::read(answer);
+    const ActionAnswer result = co_await backend->uploadAvatar(picture.png, token, userId);
     if (!alive)
         co_return;
     const bool success = result.success;
@@ -575,8 +573,7 @@ QCoro::Task<void> ProfileScreenState::runCheckIn(bool floating)
     UserProvider *user = ctx->user;
     const QString token = user->token();
     const SnackBarStyle style = floating ? SnackBarStyle::floatingBar() : SnackBarStyle();
-    const QVariantMap checkInAnswer = co_await backend->checkIn(token);
-    const ActionAnswer asked = ActionAnswer::read(checkInAnswer);
+    const ActionAnswer asked = co_await backend->checkIn(token);
     if (!alive)
         co_return;
     if (asked.code == 201) {
@@ -584,8 +581,7 @@ QCoro::Task<void> ProfileScreenState::runCheckIn(bool floating)
             ctx->snackBars->show(asked.messageOr(QStringLiteral("بۈگۈن قىسقۇردى")), style);
         co_return;
     }
-    const QVariantMap clockAnswer = co_await backend->doClock(token);
-    const ActionAnswer done = ActionAnswer::read(clockAnswer);
+    const ActionAnswer done = co_await backend->doClock(token);
     if (!alive)
         co_return;
     const bool success = done.success;

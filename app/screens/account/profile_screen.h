@@ -240,8 +240,9 @@ private:
     bool openDialog(const QString &file, const QString &name, DialogForm *form);
     void closeDialog(DialogForm *form);
     // Runs a sign-in request of `form` with the page busy meanwhile; none when the page went.
-    QCoro::Task<std::optional<QVariantMap>> sendWhileBusy(QPointer<DialogForm> form,
-                                                          std::function<QCoro::Task<QVariantMap>()> request);
+    template<typename Answer>
+    QCoro::Task<std::optional<Answer>> sendWhileBusy(QPointer<DialogForm> form,
+                                                     std::function<QCoro::Task<Answer>()> request);
     QCoro::Task<void> runLogin(QPointer<LoginForm> form);
     QCoro::Task<void> runRegister(QPointer<RegisterForm> form);
     QCoro::Task<void> runSave(QPointer<EditNameForm> form);

@@ -67,11 +67,10 @@ QCoro::Task<void> QrLoginScreenState::runCreate()
         co_return;
     }
     const LifetimeGuard alive = guard();
-    const QVariantMap answer = co_await backend->qrCreate();
+    const QrCodeAnswer code = co_await backend->qrCreate();
     // A later code replaced this one meanwhile: its answer decides.
     if (!alive || generation != m_generation)
         co_return;
-    const QrCodeAnswer code = QrCodeAnswer::read(answer);
     if (!code.ok) {
         setPhase(Phase::Error);
         co_return;
@@ -98,9 +97,9 @@ QCoro::Task<void> QrLoginScreenState::runPoll()
     const QString token = m_qrToken;
     BackendApi *backend = context()->backend;
     const LifetimeGuard alive = guard();
-    QVariantMap answer;
+    QrStateAnswer state;
     try {
-        answer = co_await backend->qrStatus(token);
+        state = co_await backend->qrStatus(token);
     } catch (...) {
         if (alive) {
             m_polling = false;
@@ -116,7 +115,6 @@ QCoro::Task<void> QrLoginScreenState::runPoll()
     // phase, changes nothing.
     if (generation != m_generation || token != m_qrToken || m_phase != Phase::Ready)
         co_return;
-    const QrStateAnswer state = QrStateAnswer::read(answer);
     if (state.state == QrStateAnswer::State::Confirmed) {
         if (m_pollTimer)
             m_pollTimer->stop();

@@ -1041,7 +1041,7 @@ void FullscreenPlayerPageState::setStoredRate(double rate)
 
 // ---------------------------------------------------------------------------------------------
 
-Route *openFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
+Route *pushFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
 {
     const QUrl address = context.pages.value(QStringLiteral("fullscreenPlayer"));
     if (address.isEmpty())

@@ -1,7 +1,8 @@
 // The full-screen player page: an on-demand stream over a player somebody else owns (borrowed,
 // never disposed), driven by remote keys, touch gestures and on-screen controls. The opener
-// builds the request and pushes the page with openFullscreenPlayerPage(); the page route owns
-// the state. One left-to-right layout for both modes. GUI-thread only.
+// builds the request and opens the page with openFullscreenPlayerPage(), which reaches
+// pushFullscreenPlayerPage() through the screen context; the page route owns the state. One
+// left-to-right layout for both modes. GUI-thread only.
 #pragma once
 
 #include "catalogue/catalogue_backends.h"
@@ -34,7 +35,7 @@ class FullscreenPlayerPageState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by openFullscreenPlayerPage")
+    QML_UNCREATABLE("Made by pushFullscreenPlayerPage")
     Q_PROPERTY(QObject *player READ playerObject CONSTANT FINAL)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged FINAL)
     // Position-dependent texts notify on a new whole second while the controls or the seek
@@ -325,5 +326,11 @@ private:
     ClockTimer *m_landscapeTimer = nullptr;
     ClockTimer *m_startPlayTimer = nullptr;
 };
+
+// Pushes the context's "fullscreenPlayer" page over `page.player` on the context's navigator (a
+// plain page route named "fullscreen_player", fading in and out over `fadeMs` when above 0); none
+// when the context has no such page, no route was made or there is no player. The route owns the
+// page's state. What the composition root gives the context as openFullscreenPlayer.
+Route *pushFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs);
 
 } // namespace vorlu

@@ -3,7 +3,6 @@
 #include "backend/backend_api.h"
 #include "device/app_info.h"
 #include "device/device_info.h"
-#include "models/account_answers.h"
 #include "navigation/navigator.h"
 #include "providers/user_provider.h"
 #include "utils/logging.h"
@@ -70,7 +69,7 @@ QCoro::Task<void> showMyMessages(ScreenContext &context, LifetimeGuard page, QSt
     QPointer<ScreenContext> ctx(&context);
     if (!context.backend)
         co_return;
-    const QVariantList messages = co_await context.backend->getMyMessages(token);
+    const QList<UserMessage> messages = co_await context.backend->getMyMessages(token);
     if (!ctx || !page || !ctx->navigator)
         co_return;
     ctx->navigator->open(dialogUrl(QStringLiteral("MyFeedbackDialog")),
@@ -133,10 +132,10 @@ bool opensAsAddress(const QString &value)
     return value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
 }
 
-QVariantList feedbackEntries(const QVariantList &messages)
+QVariantList feedbackEntries(const QList<UserMessage> &messages)
 {
     QVariantList out;
-    for (const UserMessage &message : UserMessage::listFrom(messages)) {
+    for (const UserMessage &message : messages) {
         out.append(QVariantMap{{QStringLiteral("content"), message.content},
                                {QStringLiteral("reply"), message.reply},
                                {QStringLiteral("answered"), message.answered()}});
@@ -229,10 +228,9 @@ QCoro::Task<void> showFeedbackDialog(ScreenContext &context, LifetimeGuard page)
         co_return;
     const QString typed = answer.value(QStringLiteral("text")).toString();
     const QString content = typed.trimmed();
-    const QVariantMap sentAnswer = co_await ctx->backend->sendFeedback(content, token);
+    const ActionAnswer sent = co_await ctx->backend->sendFeedback(content, token);
     if (!ctx)
         co_return;
-    const ActionAnswer sent = ActionAnswer::read(sentAnswer);
     const bool success = sent.success;
     const QString message
         = sent.messageOr(success ? QStringLiteral("يوللاندى") : QStringLiteral("يوللاش مەغلۇپ"));

@@ -4,6 +4,7 @@
 // functions here. GUI-thread only.
 #pragma once
 
+#include "models/account_answers.h"
 #include "navigation/lifetime_guard.h"
 
 #include <QObject>
@@ -32,7 +33,7 @@ QString contactIconFor(const QString &value);
 // Whether choosing the value opens it as an address (only "http://" and "https://").
 bool opensAsAddress(const QString &value);
 // The feedback list as shown: maps with content, reply (trimmed) and answered.
-QVariantList feedbackEntries(const QVariantList &messages);
+QVariantList feedbackEntries(const QList<UserMessage> &messages);
 // User-perceived characters (grapheme clusters).
 int graphemeCount(const QString &text);
 // The text after an edit from `before` to `after`, kept to `max` characters: the inserted part

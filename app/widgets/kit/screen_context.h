@@ -41,6 +41,7 @@ class DeviceInfo;
 class DownloadChannel;
 class FavoriteService;
 class Frames;
+struct FullscreenPlayerPage;
 class GuideApi;
 class HistoryService;
 class LivePlayer;
@@ -49,6 +50,7 @@ class OnScreenKeyboard;
 class PlayHistoryService;
 class PlayerManager;
 class PlaylistProxy;
+class Route;
 struct RunState;
 class ScreenContextAttached;
 class ScreenNavigator;
@@ -137,6 +139,12 @@ public:
     std::function<QCoro::Task<std::optional<VodModel>>(QString currentSourceApi, QString currentSourceName,
                                                        QString keyword)>
         openSourceFallback;
+
+    // Pushes the full-screen player page over the request's player, fading over `fadeMs` when
+    // above 0 (widgets/kit/fullscreen_request.h): the page's route, none when none was made.
+    // The composition root gives the page's own push; screens open it through
+    // openFullscreenPlayerPage.
+    std::function<Route *(FullscreenPlayerPage page, int fadeMs)> openFullscreenPlayer;
 
     // The pages screens open by name (screenPages() holds the program's table): "home" (the
     // page the splash screen replaces itself with), "detail" (a title's page; the failure

@@ -49,6 +49,9 @@ struct Bench
         context.frames = &frames;
         context.navigator = &navigator;
         context.pages = screenPages();
+        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
+            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
+        };
         context.remote = &router;
         context.wakeLock = &wakeLock;
         context.lifecycle = &lifecycle;

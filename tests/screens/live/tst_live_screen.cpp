@@ -95,6 +95,9 @@ struct Bench
         context.frames = &frames;
         context.navigator = &navigator;
         context.pages = screenPages();
+        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
+            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
+        };
         context.remote = &router;
         context.snackBars = &snackBars;
         context.catalogue = &catalogue;

@@ -114,6 +114,8 @@ public:
     FakeReply<std::optional<OJson>> iniReply;
     FakeReply<QList<Banner>> homeAdReply;
     FakeReply<QList<Notice>> noticeReply;
+    // The account answers are scripted as the client's answer maps; each call reads its reply
+    // with its record's reader, as the client does.
     FakeReply<QVariantList> messagesReply;
     FakeReply<QVariantMap> loginReply, registerReply, qrCreateReply, qrStatusReply, alterNameReply,
         avatarReply, checkInReply, clockReply, feedbackReply;
@@ -134,48 +136,48 @@ public:
     {
         return record(QStringLiteral("getNotice"), {}, noticeReply);
     }
-    QCoro::Task<QVariantMap> login(QString account, QString password) override
+    QCoro::Task<LoginAnswer> login(QString account, QString password) override
     {
-        return record(QStringLiteral("login"), {account, password}, loginReply);
+        return record(QStringLiteral("login"), {account, password}, loginReply, &LoginAnswer::read);
     }
-    QCoro::Task<QVariantMap> registerUser(QString user, QString password,
-                                          std::optional<QString> invite) override
+    QCoro::Task<ActionAnswer> registerUser(QString user, QString password,
+                                           std::optional<QString> invite) override
     {
         return record(QStringLiteral("registerUser"), {user, password, invite.value_or(QString())},
-                      registerReply);
+                      registerReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantMap> qrCreate() override
+    QCoro::Task<QrCodeAnswer> qrCreate() override
     {
-        return record(QStringLiteral("qrCreate"), {}, qrCreateReply);
+        return record(QStringLiteral("qrCreate"), {}, qrCreateReply, &QrCodeAnswer::read);
     }
-    QCoro::Task<QVariantMap> qrStatus(QString qrToken) override
+    QCoro::Task<QrStateAnswer> qrStatus(QString qrToken) override
     {
-        return record(QStringLiteral("qrStatus"), {qrToken}, qrStatusReply);
+        return record(QStringLiteral("qrStatus"), {qrToken}, qrStatusReply, &QrStateAnswer::read);
     }
-    QCoro::Task<QVariantMap> alterName(QString name, QString token) override
+    QCoro::Task<ActionAnswer> alterName(QString name, QString token) override
     {
-        return record(QStringLiteral("alterName"), {name, token}, alterNameReply);
+        return record(QStringLiteral("alterName"), {name, token}, alterNameReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantMap> uploadAvatar(QByteArray png, QString token, QString userId) override
+    QCoro::Task<ActionAnswer> uploadAvatar(QByteArray png, QString token, QString userId) override
     {
         return record(QStringLiteral("uploadAvatar"), {QString::number(png.size()), token, userId},
-                      avatarReply);
+                      avatarReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantMap> checkIn(QString token) override
+    QCoro::Task<ActionAnswer> checkIn(QString token) override
     {
-        return record(QStringLiteral("checkIn"), {token}, checkInReply);
+        return record(QStringLiteral("checkIn"), {token}, checkInReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantMap> doClock(QString token) override
+    QCoro::Task<ActionAnswer> doClock(QString token) override
     {
-        return record(QStringLiteral("doClock"), {token}, clockReply);
+        return record(QStringLiteral("doClock"), {token}, clockReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantMap> sendFeedback(QString content, QString token) override
+    QCoro::Task<ActionAnswer> sendFeedback(QString content, QString token) override
     {
-        return record(QStringLiteral("sendFeedback"), {content, token}, feedbackReply);
+        return record(QStringLiteral("sendFeedback"), {content, token}, feedbackReply, &ActionAnswer::read);
     }
-    QCoro::Task<QVariantList> getMyMessages(QString token) override
+    QCoro::Task<QList<UserMessage>> getMyMessages(QString token) override
     {
-        return record(QStringLiteral("getMyMessages"), {token}, messagesReply);
+        return record(QStringLiteral("getMyMessages"), {token}, messagesReply, &UserMessage::listFrom);
     }
 
 private:
@@ -184,6 +186,18 @@ private:
     {
         calls << callText(name, args);
         return reply.take();
+    }
+    template<typename Record, typename Wire>
+    QCoro::Task<Record> record(const QString &name, const QStringList &args, FakeReply<Wire> &reply,
+                               Record (*read)(const Wire &))
+    {
+        calls << callText(name, args);
+        return readAs(reply.take(), read);
+    }
+    template<typename Record, typename Wire>
+    static QCoro::Task<Record> readAs(QCoro::Task<Wire> wire, Record (*read)(const Wire &))
+    {
+        co_return read(co_await std::move(wire));
     }
 };
 

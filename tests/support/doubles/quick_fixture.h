@@ -28,6 +28,7 @@
 #include <memory>
 
 #ifdef KIT_QML_DIR
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/shared/screen_pages.h"
 #endif
 
@@ -156,13 +157,17 @@ inline QUrl kitQml(const char *file)
 {
     return QUrl::fromLocalFile(QStringLiteral(KIT_QML_DIR "/") + QLatin1String(file));
 }
-// The screens' fixture opens the program's pages by name; a test puts its own in their place.
+// The screens' fixture opens the program's pages by name, with the root's full-screen player
+// opener; a test puts its own in their place.
 struct KitFixture : QuickFixture
 {
     KitFixture()
         : QuickFixture(QStringLiteral(KIT_QML_DIR), "KitWindow.qml")
     {
         context.pages = screenPages();
+        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
+            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
+        };
     }
 };
 #endif
