@@ -259,7 +259,8 @@ public:
     // threads and descriptors compare: the kept HTTP connections are closed from the server's
     // side (as its idle timeout would), the global thread pool's idle workers end, the
     // destroyed players' threads finish, the script engine collects its garbage, the window
-    // draws a frame (the scene graph frees the nodes of items gone) and deferred deletions run.
+    // draws a frame (the scene graph frees the nodes of items gone), deferred deletions run and
+    // the server forgets the requests it recorded.
     bool rest()
     {
         settleDeletes();
@@ -284,6 +285,8 @@ public:
             },
             10'000);
         QThreadPool::globalInstance()->waitForDone(10'000);
+        // The fixture server's own record of every request would count as the client's heap.
+        server.clearLog();
         settleDeletes();
         return closed ? true : fail("a connection to the backend stayed busy");
     }
