@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Nav
 import Vorlu.Providers
@@ -21,7 +22,7 @@ Item {
         Behavior on color { ColorAnimation { duration: AppTheme.animationMs } }
     }
 
-    Loader {
+    ComponentHost {
         id: shell
         objectName: "shell"
         property string key: AppProvider.locale

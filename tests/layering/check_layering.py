@@ -14,7 +14,8 @@ in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() nev
 the accent only through ZD.accent / ZD.accentAt in QML and its hex value written out only in
 providers/accent_color.h, network image sources only through netImageSource (NetImage.source in
 QML), the User-Agent only through kAppUserAgent, settings keys only through
-utils/settings_keys.h, every QML file with pragma ComponentBehavior: Bound).
+utils/settings_keys.h, every QML file with pragma ComponentBehavior: Bound, and no Loader
+that shows a Component, which a bound one refuses in Qt 6.4).
 """
 import os
 import re
@@ -29,7 +30,8 @@ SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
          'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'accent-hex',
-         'net-image-source', 'user-agent', 'settings-key', 'screen-folder', 'component-bound'}
+         'net-image-source', 'user-agent', 'settings-key', 'screen-folder', 'component-bound',
+         'loader-component'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Settings keys that name nothing else; the profile keys that are also wire fields ("token",
 # "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
@@ -53,14 +55,11 @@ SCREENS_SHARED = 'shared'
 # Components bound to the file they are written in: delegates take their model data through
 # required properties, never through names the view injects.
 COMPONENT_BOUND = re.compile(r'^\s*pragma\s+ComponentBehavior\s*:\s*Bound\s*;?\s*$', re.M)
-# Files whose Component is shown by a Loader: Qt 6.4's Loader creates it in a child context,
+# A Loader that shows a Component: Qt 6.4's Loader makes it in a child context of its own,
 # which a bound component refuses ("Cannot instantiate bound component outside its creation
-# context"), so the page would stay empty.
-UNBOUND_FOR_LOADER = {os.path.join('app', *p.split('/')) for p in (
-    'screens/AppRoot.qml', 'screens/account/ProfileScreen.qml', 'screens/account/QrLoginScreen.qml',
-    'screens/detail/DetailScreen.qml', 'screens/home/HomeMerav.qml', 'screens/home/HomeScreen.qml', 'screens/library/FavoriteScreen.qml',
-    'screens/library/HistoryScreen.qml', 'screens/search/SearchScreen.qml', 'screens/settings/SettingsMerav.qml',
-    'screens/settings/SettingsScreen.qml', 'widgets/sheets/CastSheet.qml')}
+# context"), so the page would stay empty; ComponentHost makes it in its creation context.
+LOADER_BLOCK = re.compile(r'\bLoader\s*\{')
+SOURCE_COMPONENT = re.compile(r'(^|;)\s*sourceComponent\s*:', re.M)
 
 
 def code_of(text):
@@ -176,14 +175,35 @@ def check(root):
                         '(NetImage.source in QML)'))
     for path in files_under(root, 'app', ('.qml',)):
         text = read(path)
-        if os.path.relpath(path, root) not in UNBOUND_FOR_LOADER and not COMPONENT_BOUND.search(text):
+        if not COMPONENT_BOUND.search(text):
             bad.append(('component-bound', os.path.relpath(path, root),
                         'no pragma ComponentBehavior: Bound'))
+        code = code_of(text)
+        for m in LOADER_BLOCK.finditer(code):
+            if SOURCE_COMPONENT.search(own_block(code, m.end())):
+                bad.append(('loader-component', os.path.relpath(path, root),
+                            'a Loader shows a Component; use ComponentHost'))
         for line in text.splitlines():
             if 'Qt.rgba(0.24' in line:
                 bad.append(('accent-literal', os.path.relpath(path, root),
                             'the accent written out; use ZD.accent or ZD.accentAt(alpha)'))
     return bad
+
+
+def own_block(code, start):
+    """The text of the QML object whose '{' ends just before `start`, without the objects nested
+    in it."""
+    depth, out = 1, []
+    for c in code[start:]:
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1:
+            out.append(c)
+    return ''.join(out)
 
 
 def cycles(edges):

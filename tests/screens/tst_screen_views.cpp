@@ -140,7 +140,7 @@ void TstScreenViews::keysSurviveALayoutSwitchAndGoAtClose()
     f.click(Qt::Key_Return);
     QCOMPARE(state->okCount, 1);
 
-    // The window turns portrait: the Loader builds the other view; the state's keys stay.
+    // The window turns portrait: the host builds the other view; the state's keys stay.
     QQuickItem *page = pageItem(a);
     QVERIFY(findItem(page, QStringLiteral("zanduView")));
     page->setProperty("zandu", false);

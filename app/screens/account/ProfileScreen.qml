@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -16,7 +17,7 @@ FocusScope {
         zanduMode: ZD.zanduMode
     }
 
-    Loader {
+    ComponentHost {
         id: layout
         objectName: "profileLayout"
         anchors.fill: parent

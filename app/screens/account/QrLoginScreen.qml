@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -54,7 +55,7 @@ FocusScope {
         }
     }
 
-    Loader {
+    ComponentHost {
         id: body
         objectName: "qrBody"
         anchors.top: bar.bottom

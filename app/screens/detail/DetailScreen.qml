@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -19,7 +20,7 @@ FocusScope {
         startPositionMs: root.startPositionMs
     }
 
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         focus: true
         sourceComponent: ZD.zanduMode ? zanduView : meravView

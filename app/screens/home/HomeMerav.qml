@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Vorlu.Nav
@@ -95,7 +96,7 @@ Item {
                 }
             }
 
-            Loader {
+            ComponentHost {
                 width: parent.width
                 active: root.home.noticeText !== ""
                 visible: active
@@ -437,7 +438,7 @@ Item {
                 Item { width: 1; height: 12 }
 
                 // The grid: skeleton, empty text, or three columns of posters.
-                Loader {
+                ComponentHost {
                     x: 12
                     active: root.home.loading && root.home.videos.count === 0
                     visible: active

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -16,7 +17,7 @@ FocusScope {
         zandu: root.zandu
     }
 
-    Loader {
+    ComponentHost {
         id: layout
         objectName: "homeLayout"
         anchors.fill: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -14,7 +15,7 @@ FocusScope {
         id: pageState
     }
 
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         focus: true
         sourceComponent: root.zandu ? zanduLayout : meravLayout

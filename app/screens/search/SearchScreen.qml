@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -23,7 +24,7 @@ FocusScope {
         color: ZD.bg
     }
 
-    Loader {
+    ComponentHost {
         id: view
         objectName: "searchView"
         anchors.fill: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import Vorlu.Screens
@@ -13,7 +14,7 @@ FocusScope {
         objectName: "settingsState"
     }
 
-    Loader {
+    ComponentHost {
         objectName: "settingsView"
         anchors.fill: parent
         focus: true

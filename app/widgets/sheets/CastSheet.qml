@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -94,7 +95,7 @@ Drawer {
 
             Item { Layout.preferredHeight: 12; Layout.preferredWidth: 1 }
 
-            Loader {
+            ComponentHost {
                 id: body
                 focus: true
                 Layout.fillWidth: true

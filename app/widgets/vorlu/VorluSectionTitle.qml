@@ -56,7 +56,7 @@ Item {
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
         }
-        Loader {
+        ComponentHost {
             objectName: "badge"
             active: root.badge !== null
             visible: active

@@ -84,7 +84,7 @@ Item {
             }
         }
         Item { Layout.preferredWidth: 8; Layout.preferredHeight: 1 }
-        Loader {
+        ComponentHost {
             objectName: "trailing"
             active: root.trailing !== null
             visible: active

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 import VorluKitTest
@@ -16,7 +17,7 @@ FocusScope {
         name: root.label
     }
 
-    Loader {
+    ComponentHost {
         objectName: "view"
         anchors.fill: parent
         sourceComponent: root.zandu ? zanduView : meravView

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 
@@ -29,7 +30,7 @@ FocusScope {
         }
     }
 
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         focus: true
         sourceComponent: root.wide ? wideBody : narrowBody
