@@ -334,7 +334,8 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(f.shows("detailFailureOverlay"));
     f.save(QStringLiteral("detail_merav_failure_overlay"));
     startDetached(f.state->enterFullscreen());
-    QTest::qWait(300);
+    // Looked at in the same turn: once the full-screen page's fade-in ends, the stack hides the
+    // page below it, and a wait here would race that.
     QVERIFY(f.state->inFullscreen());
     QVERIFY(!f.shows("detailFailureOverlay"));
     QVERIFY(f.shows("detailPlayerLoading"));
