@@ -1,6 +1,7 @@
 // ComponentHost: components of a bound file are shown (where Qt 6.4's Loader leaves the place
 // empty), a switch drops the old instance and keeps what lives outside, and sizing and focus
 // are a Loader's, checked side by side with a Loader on an unbound file.
+#include "qml_text_window.h"
 #include "quick_fixture.h"
 #include "widgets/kit/component_host.h"
 
@@ -24,27 +25,16 @@ struct Bench
     {
         ZdPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport QtQuick.Window\nWindow { width: 600; height: 400; visible: true }",
-                  QUrl());
-        window.reset(qobject_cast<QQuickWindow *>(c.create()));
+        window = makeTextWindow(engine, "Window { width: 600; height: 400; visible: true }");
     }
 
     // `bound` puts the pragma in front of `body`.
     QQuickItem *make(const QByteArray &body, bool bound = true)
     {
-        QQmlComponent c(&engine);
-        c.setData((bound ? "pragma ComponentBehavior: Bound\n" : "")
-                      + QByteArray("import QtQuick\nimport Vorlu.Widgets\n") + body,
-                  QUrl(QStringLiteral("file:///host.qml")));
-        root = qobject_cast<QQuickItem *>(c.beginCreate(engine.rootContext()));
-        if (!root) {
-            qWarning() << c.errorString();
-            return nullptr;
-        }
-        root->setParentItem(window->contentItem());
-        root->setParent(window.get());
-        c.completeCreate();
+        root = makeTextItem(engine, *window,
+                            (bound ? "pragma ComponentBehavior: Bound\n" : "")
+                                + QByteArray("import QtQuick\nimport Vorlu.Widgets\n") + body,
+                            QUrl(QStringLiteral("file:///host.qml")));
         return root;
     }
 

@@ -1,6 +1,7 @@
 // The Vorlu kit without a display: enabled and disabled looks, fills, badges, tiles, the
 // skeleton's width, the sheet's close button, the animations' lifetime and that keys never
 // reach a kit control.
+#include "qml_text_window.h"
 #include "quick_fixture.h"
 
 #include <QJSValue>
@@ -22,29 +23,17 @@ struct Bench
     {
         ZdPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent c(&engine);
-        c.setData(
-            QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\nWindow { width: 540; height: 400; "
-                              "visible: true; color: \"#0D1015\"; LayoutMirroring.enabled: ")
-                + (mirrored ? "true" : "false") + "; LayoutMirroring.childrenInherit: true }",
-            QUrl());
-        window.reset(qobject_cast<QQuickWindow *>(c.create()));
+        window = makeTextWindow(engine, QByteArrayLiteral("Window { width: 540; height: 400; visible: true; "
+                                                          "color: \"#0D1015\"; LayoutMirroring.enabled: ")
+                                            + (mirrored ? "true" : "false")
+                                            + "; LayoutMirroring.childrenInherit: true }");
     }
 
     QQuickItem *make(const QByteArray &body)
     {
-        QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport QtQuick.Layouts\nimport Vorlu.Widgets\n" + body,
-                  QUrl(QStringLiteral("file:///kit.qml")));
-        auto *item = qobject_cast<QQuickItem *>(c.beginCreate(engine.rootContext()));
-        if (!item) {
-            qWarning() << c.errorString();
-            return nullptr;
-        }
-        item->setParentItem(window->contentItem());
-        item->setParent(window.get());
-        c.completeCreate();
-        return item;
+        return makeTextItem(engine, *window,
+                            "import QtQuick\nimport QtQuick.Layouts\nimport Vorlu.Widgets\n" + body,
+                            QUrl(QStringLiteral("file:///kit.qml")));
     }
 
     bool exposed() { return QTest::qWaitForWindowExposed(window.get()); }

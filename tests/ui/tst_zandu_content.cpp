@@ -3,6 +3,7 @@
 // and palette; the empty state's fixed colours.
 #include "device/device_info.h"
 #include "find_item.h"
+#include "qml_text_window.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
@@ -113,11 +114,9 @@ void TstZanduContent::initTestCase()
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
-    QQmlComponent c(m_engine.get());
-    c.setData("import QtQuick\nimport QtQuick.Window\nWindow { width: 1280; height: 720; visible: true; "
-              "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true }",
-              QUrl());
-    m_window.reset(qobject_cast<QQuickWindow *>(c.create()));
+    m_window
+        = makeTextWindow(*m_engine, "Window { width: 1280; height: 720; visible: true; "
+                                    "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true }");
     QVERIFY(m_window);
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -131,16 +130,9 @@ QQuickItem *TstZanduContent::make(const QByteArray &body)
     m_made.clear();
     QByteArray text = "import QtQuick\nimport Vorlu.Widgets\n" + body;
     text.replace("@", m_server.baseUrl().toUtf8());
-    QQmlComponent c(m_engine.get());
-    c.setData(text, QUrl(QStringLiteral("file:///zandu.qml")));
-    auto *item = qobject_cast<QQuickItem *>(c.beginCreate(m_engine->rootContext()));
-    if (!item) {
-        qWarning() << c.errorString();
-        return nullptr;
-    }
-    item->setParentItem(m_window->contentItem());
-    c.completeCreate();
-    m_made << item;
+    QQuickItem *item = makeTextItem(*m_engine, *m_window, text, QUrl(QStringLiteral("file:///zandu.qml")));
+    if (item)
+        m_made << item;
     return item;
 }
 
