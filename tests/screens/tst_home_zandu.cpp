@@ -122,6 +122,7 @@ private Q_SLOTS:
     void failedStateRetries();
     void heroAtALowWindow();
     void localRowsStayShown();
+    void continueLineFollowsItsEntry();
     void localRowsOverAnEmptyOrFailedCatalogue_data();
     void localRowsOverAnEmptyOrFailedCatalogue();
     void layoutSwitchKeepsListPlaces();
@@ -276,6 +277,28 @@ void TstHomeZandu::localRowsStayShown()
     QVERIFY(!r.item(QStringLiteral("zdHero"))->isVisible());
     QVERIFY(empty->mapToScene({0, 0}).y() >= row->mapToScene({0, row->height()}).y());
     r.shot(QStringLiteral("failed_with_continue_1280"));
+}
+
+// A continue card's line follows its entry when the row is read again (a title's page saved
+// its progress as it closed): the line is the entry's, not the one of the first reading.
+void TstHomeZandu::continueLineFollowsItsEntry()
+{
+    ZanduRig r;
+    const VodModel title(QStringLiteral("9"), QStringLiteral("长城往事"), {});
+    startDetached(r.history.addHistory(title, 1, {}, 0.0));
+    QVERIFY(r.show(1280, 720));
+    QTRY_VERIFY(r.item(QStringLiteral("zdContinue0")));
+    QQuickItem *card = r.item(QStringLiteral("zdContinue0"));
+    QTRY_COMPARE(findItem(card, QStringLiteral("zdContinueLine"))->property("content").toString(),
+                 QStringLiteral("2-قىسىم · %0"));
+    // A page opened over the home saves the progress and closes.
+    r.f.navigator.push(kitQml("PlainPage.qml"));
+    QTRY_COMPARE(r.f.navigator.depth(), 2);
+    startDetached(r.history.addHistory(title, 1, {}, 1.0, 8000));
+    r.f.navigator.pop();
+    card = r.item(QStringLiteral("zdContinue0"));
+    QTRY_COMPARE(findItem(card, QStringLiteral("zdContinueLine"))->property("content").toString(),
+                 QStringLiteral("2-قىسىم · %100"));
 }
 
 // Over an empty or failed catalogue the continue row stays above the empty state, whose retry

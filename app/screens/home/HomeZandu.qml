@@ -308,6 +308,7 @@ FocusScope {
                                     required property string vodName
                                     required property string vodPic
                                     required property real progress
+                                    required property string line
                                     objectName: "zdContinue" + card.index
                                     width: 230 * root.s
                                     height: 190 * root.s
@@ -363,8 +364,9 @@ FocusScope {
                                             maximumLineCount: 1
                                         }
                                         VText {
+                                            objectName: "zdContinueLine"
                                             width: parent.width
-                                            content: root.home.continueLine(card.index)
+                                            content: card.line
                                             size: 12
                                             color: ZD.textSecondary
                                             elide: Text.ElideRight

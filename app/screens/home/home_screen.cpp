@@ -57,7 +57,7 @@ HomeScreenState::HomeScreenState(QObject *parent)
     , m_videoModel({"vodId", "vodName", "vodPic", "startTag", "endTag"})
     , m_filterModel({"key", "name", "values"})
     , m_bannerModel({"image", "tappable", "name"})
-    , m_continueModel({"vodName", "vodPic", "progress", "episodeIndex", "positionMs"})
+    , m_continueModel({"vodName", "vodPic", "progress", "episodeIndex", "positionMs", "line"})
     , m_homeRowModel({"vodId", "vodName", "vodPic", "startTag", "endTag"})
 {}
 
@@ -683,7 +683,8 @@ void HomeScreenState::setContinue(QList<HistoryItem> items)
                      {QStringLiteral("vodPic"), h.vodPic},
                      {QStringLiteral("progress"), h.progress},
                      {QStringLiteral("episodeIndex"), h.episodeIndex},
-                     {QStringLiteral("positionMs"), h.positionMs}});
+                     {QStringLiteral("positionMs"), h.positionMs},
+                     {QStringLiteral("line"), continueLabel(h.episodeIndex, h.progress)}});
     m_continueModel.replace(std::move(rows));
     Q_EMIT changed();
 }
@@ -994,13 +995,6 @@ void HomeScreenState::keepListPlace(const QString &list, double offset)
 double HomeScreenState::listPlace(const QString &list) const
 {
     return m_listPlaces.value(list, 0.0);
-}
-
-QString HomeScreenState::continueLine(int row) const
-{
-    if (row < 0 || row >= m_continueItems.size())
-        return {};
-    return continueLabel(m_continueItems[row].episodeIndex, m_continueItems[row].progress);
 }
 
 bool HomeScreenState::zanduFilterChosen(const QString &key, const QString &value) const

@@ -188,7 +188,6 @@ public:
     Q_INVOKABLE void openZanduTarget(int target);
     Q_INVOKABLE void pickSource();
     Q_INVOKABLE double heroHeightFor(double scale, double windowHeight) const;
-    Q_INVOKABLE QString continueLine(int row) const;
     // The scroll place of one of the views' lists (by a name the view gives it), kept across
     // a layout switch; 0 for a list not seen yet.
     Q_INVOKABLE void keepListPlace(const QString &list, double offset);
