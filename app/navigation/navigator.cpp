@@ -338,9 +338,10 @@ Route *Navigator::replacePage(Route *page, const QVariant &component, const QVar
         }
         m_modalStack.didPop(top);
         m_focusOnCoveredPage.remove(top);
-        m_routeObserver.didPop(top, topRoute());
         callHost("popItem", nullptr, true);
+        // Closed before the page below hears of it, as in closeRoute.
         top->markClosed({});
+        m_routeObserver.didPop(top, topRoute());
         destroyLater(top->view(), top);
         Q_EMIT pageClosed(top->name());
     }
@@ -634,9 +635,11 @@ void Navigator::closeRoute(Route *route, const QVariant &result)
         return;
     m_modalStack.didPop(route);
     Route *previous = topRoute();
-    m_routeObserver.didPop(route, previous);
     callHost("popItem", nullptr, !m_transitionsEnabled || !route->animated(), route->fadeMs());
+    // Closed before the page below hears of it, so what the closing page stores as it goes
+    // (a title's progress) is there when the page below reads it again.
     route->markClosed(result);
+    m_routeObserver.didPop(route, previous);
     destroyLater(route->view(), route);
     Q_EMIT pageClosed(route->name());
     m_focusOnCoveredPage.remove(route);

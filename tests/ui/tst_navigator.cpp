@@ -16,6 +16,8 @@ private Q_SLOTS:
     void dialogResultAndOwnClose();
     void routeGoneBeforeItsClose();
     void pageAboveClosedNamesThePage();
+    void pageBelowHearsAfterTheClose_data();
+    void pageBelowHearsAfterTheClose();
     void nonDismissibleRouteStays();
 };
 
@@ -223,6 +225,35 @@ void TstNavigator::pageAboveClosedNamesThePage()
     QCOMPARE(shownAgain.count(), 1);
     QCOMPARE(shownAgain.at(0).at(0).value<Route *>(), home);
     QCOMPARE(shownAgain.at(0).at(1).toString(), QStringLiteral("detail"));
+}
+
+// The page below hears of a closed page only after that page has closed (and so has stored
+// what it keeps as it goes), by Back and when a page is replaced from under the pages above.
+void TstNavigator::pageBelowHearsAfterTheClose_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("popped") << false;
+    QTest::newRow("closed by a replace below it") << true;
+}
+
+void TstNavigator::pageBelowHearsAfterTheClose()
+{
+    QFETCH(bool, replaced);
+    UiFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(uiQml("TestPage.qml"), {}, {{"name", "home"}});
+    Route *middle = f.navigator.push(uiQml("TestPage.qml"), {}, {{"name", "middle"}});
+    Route *top = f.navigator.push(uiQml("TestPage.qml"), {}, {{"name", "top"}});
+    QStringList order;
+    connect(top, &Route::finished, this, [&] { order << QStringLiteral("closed"); });
+    connect(f.navigator.routeObserver(), &RouteObserver::didPopNext, this,
+            [&](Route *route) { order << QStringLiteral("told ") + route->name(); });
+    if (replaced)
+        QVERIFY(f.navigator.replacePage(middle, uiQml("TestPage.qml"), {}, {{"name", "other"}}));
+    else
+        f.navigator.pop();
+    QCOMPARE(order.value(0), QStringLiteral("closed"));
+    QCOMPARE(order.value(1), QStringLiteral("told middle"));
 }
 
 // A route that may not be dismissed stays on Back and Escape; its own close still works.
