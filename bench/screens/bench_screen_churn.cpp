@@ -51,17 +51,6 @@ struct Sample
     QStringList descriptors;
 };
 
-// What `after` has that `before` has not, by name (each name counted as often as it shows).
-QStringList added(QStringList before, const QStringList &after)
-{
-    QStringList more;
-    for (const QString &item : after) {
-        if (!before.removeOne(item))
-            more << item;
-    }
-    return more;
-}
-
 // Taken with the bounded pools at rest (kept connections closed, idle pooled workers ended,
 // late deletions done).
 Sample sample(ScreenChurnRig &rig)
@@ -107,11 +96,9 @@ bool churn(ScreenChurnRig &rig, const char *page, int rounds, const std::functio
     for (const auto &[what, warmNames, afterNames] :
          {std::tuple{"threads", warm.threads, after.threads},
           std::tuple{"descriptors", warm.descriptors, after.descriptors}}) {
-        const QStringList more = added(warmNames, afterNames);
-        const QStringList gone = added(afterNames, warmNames);
-        if (!more.isEmpty() || !gone.isEmpty())
-            std::fprintf(stderr, "%s %s: added [%s], gone [%s]\n", page, what, qPrintable(more.join(u',')),
-                         qPrintable(gone.join(u',')));
+        if (warmNames != afterNames) // both sorted
+            std::fprintf(stderr, "%s %s: %s\n", page, what,
+                         qPrintable(ScreenChurnRig::difference(warmNames, afterNames)));
     }
     return true;
 }

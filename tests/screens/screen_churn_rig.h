@@ -342,6 +342,27 @@ public:
         return targets;
     }
 
+    // What `after` has more of than `before`, and (in `gone`) what it has less of.
+    static QStringList added(QStringList before, const QStringList &after, QStringList *gone = nullptr)
+    {
+        QStringList more;
+        for (const QString &item : after) {
+            if (!before.removeOne(item))
+                more << item;
+        }
+        if (gone)
+            *gone = before;
+        return more;
+    }
+
+    // What `after` has more and less of than `before`, for the message of a failed comparison.
+    static QString difference(const QStringList &before, const QStringList &after)
+    {
+        QStringList gone;
+        const QStringList more = added(before, after, &gone);
+        return QStringLiteral("added [%1], gone [%2]").arg(more.join(u','), gone.join(u','));
+    }
+
     int coresMade = 0;
     QString problem;
 

@@ -22,27 +22,6 @@ namespace {
 
 constexpr int kWarmUpRounds = 2;
 
-// What `after` has more of than `before`, and (in `gone`) what it has less of.
-QStringList added(QStringList before, const QStringList &after, QStringList *gone = nullptr)
-{
-    QStringList more;
-    for (const QString &item : after) {
-        if (!before.removeOne(item))
-            more << item;
-    }
-    if (gone)
-        *gone = before;
-    return more;
-}
-
-// What `after` has more and less of than `before`, for the message of a failed comparison.
-QString difference(const QStringList &before, const QStringList &after)
-{
-    QStringList gone;
-    const QStringList more = added(before, after, &gone);
-    return QStringLiteral("added [%1], gone [%2]").arg(more.join(u','), gone.join(u','));
-}
-
 // The GL driver (Mesa's *_dri.so) is unloaded when the display closes, before the leak checker
 // runs at exit, so what the driver keeps for the process would be reported from an unknown
 // module that no suppression can name. Keeping it mapped lets the sanitizer run's suppression
@@ -131,15 +110,16 @@ void TstScreenChurn::roundsKeepNothing()
              qPrintable(QStringLiteral("threads %1 → %2: %3")
                             .arg(warm.threads)
                             .arg(after.threads)
-                            .arg(difference(warmThreads, ScreenChurnRig::threadNames()))));
+                            .arg(ScreenChurnRig::difference(warmThreads, ScreenChurnRig::threadNames()))));
     // A descriptor the warm-up still had open may close late (a connection of the warm-up's
     // last player); what counts is that the rounds opened none that stays.
     const QStringList descriptors = ScreenChurnRig::descriptorTargets();
-    QVERIFY2(added(warmDescriptors, descriptors).isEmpty() && after.descriptors <= warm.descriptors,
+    QVERIFY2(ScreenChurnRig::added(warmDescriptors, descriptors).isEmpty()
+                 && after.descriptors <= warm.descriptors,
              qPrintable(QStringLiteral("descriptors %1 → %2: %3")
                             .arg(warm.descriptors)
                             .arg(after.descriptors)
-                            .arg(difference(warmDescriptors, descriptors))));
+                            .arg(ScreenChurnRig::difference(warmDescriptors, descriptors))));
 }
 
 void TstScreenChurn::cleanupTestCase()
