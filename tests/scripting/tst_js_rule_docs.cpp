@@ -89,8 +89,8 @@ private Q_SLOTS:
             << R"([-1,true,"https://img.test/3.jpg"])";
         QTest::newRow("removal in side-by-side elements, then the page as it was")
             << "[pdfa(H, '.list li--span').join('').indexOf('<span'), pdfa(H, '.list li').length,"
-               " pdfh(H, '.list li&&a&&Text'), pdfh(H, '.list li+li&&a&&Text')]"
-            << R"([-1,5,"OneHD","Two"])";
+               " pdfh(H, 'body&&Html').indexOf('>HD<') > 0, pdfh(H, '.list li+li&&a&&Text')]"
+            << R"([-1,5,true,"Two"])";
         // Lists and their items selected together: the items are those inside the lists, so
         // the next step finds each link once, and a removed item is still a selected one.
         QTest::newRow("removal in nested selections")
@@ -103,6 +103,10 @@ private Q_SLOTS:
             << "[pdfh(H, '.list li:eq(0)--span li:first-child>a&&Text'),"
                " pdfh(H, '.list li:eq(3)--b li:last-child>a&&Text'), pdfh(H, '.list li&&a&&Text')]"
             << R"(["One","Four","OneHD"])";
+        QTest::newRow("a removal that throws halfway leaves the page as it was")
+            << "[(function () { try { return pdfh(H, '.list li:eq(0)--span--[&&Text'); }"
+               " catch (e) { return 'threw'; } })(), pdfh(H, 'body&&Html').indexOf('>HD<') > 0]"
+            << R"(["threw",true])";
     }
 
     void sameResultsAsFreshParses()
