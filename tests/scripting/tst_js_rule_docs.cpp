@@ -103,6 +103,12 @@ private Q_SLOTS:
             << "[pdfh(H, '.list li:eq(0)--span li:first-child>a&&Text'),"
                " pdfh(H, '.list li:eq(3)--b li:last-child>a&&Text'), pdfh(H, '.list li&&a&&Text')]"
             << R"(["One","Four","OneHD"])";
+        // Later calls reuse what the same steps selected: other indexes give other elements.
+        QTest::newRow("same steps, other indexes")
+            << "[pdfh(H, '.list li:eq(1)&&a&&Text'), pdfh(H, '.list li:eq(2)&&a&&Text'),"
+               " pdfh(H, '.list:eq(1) li&&a&&Text'), pdfh(H, '.list li:eq(1) a&&Text'), pdfa(H, '.list "
+               "li').length]"
+            << R"(["Two","Three","Five","Two",5])";
         QTest::newRow("a removal that throws halfway leaves the page as it was")
             << "[(function () { try { return pdfh(H, '.list li:eq(0)--span--[&&Text'); }"
                " catch (e) { return 'threw'; } })(), pdfh(H, 'body&&Html').indexOf('>HD<') > 0]"
