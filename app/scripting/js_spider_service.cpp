@@ -244,7 +244,8 @@ QStringList JsSpiderService::dropDamagedCopies(const QStringList &unloadable, co
         if (m_servedBroken.value(origin.url) == digest)
             continue; // the server's own text: fetching it again gives the same
         const QString path = cacheFileFor(origin.url);
-        if (!QFile::remove(path)) {
+        // Gone already counts as removed: another start may have dropped the same copy.
+        if (!QFile::remove(path) && QFile::exists(path)) {
             qCWarning(lcJsSpider).noquote()
                 << "cached script module does not compile and cannot be removed:" << path;
             continue;
