@@ -11,6 +11,7 @@
 #include "providers/user_provider.h"
 #include "root/command_line.h"
 #include "root/first_frame_mark.h"
+#include "root/heap_report.h"
 #include "root/service_root.h"
 #include "root/startup.h"
 #include "root/ui_root.h"
@@ -100,6 +101,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
 
+    vorlu::installHeapReportWhenAsked(&app);
     vorlu::loadApplicationFonts(vorlu::bundledFontDir());
     QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
 
