@@ -143,6 +143,30 @@ class Client:
             time.sleep(0.05)
         raise RuntimeError("no heap report")
 
+    def mappings(self):
+        """Resident bytes of the client's mappings by kind, from /proc/<pid>/smaps."""
+        kinds = {}
+        kind = None
+        try:
+            with open("/proc/%d/smaps" % self.pid) as f:
+                for line in f:
+                    head = line.split()
+                    if head and "-" in head[0] and len(head) >= 5 and not head[0].endswith(":"):
+                        path = head[5] if len(head) > 5 else ""
+                        if path.startswith("["):
+                            kind = path
+                        elif not path:
+                            kind = "anonymous"
+                        elif path.startswith("/memfd:") or path.startswith("/dev/"):
+                            kind = "device or memfd"
+                        else:
+                            kind = "files"
+                    elif head and head[0] == "Rss:" and kind:
+                        kinds[kind] = kinds.get(kind, 0) + int(head[1]) * 1024
+        except OSError:
+            pass
+        return kinds
+
     def close(self):
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGTERM)
@@ -186,7 +210,10 @@ def main():
             client.wait_for("page shown again: home", opened, 60)
             time.sleep(1.5)  # the page's player ends off the interface thread
             if i >= args.warm_up - 1:
-                samples.append(client.sample())
+                sample = client.sample()
+                sample["mappings"] = client.mappings()
+                samples.append(sample)
+                log("round %d: rss %d heap %d trimmed %d" % (i + 1, sample["rss"], sample["heap"], sample["trimmed"]))
     except RuntimeError as e:
         log("client_detail_rounds:", e)
         log(client.text()[-3000:])
@@ -203,6 +230,12 @@ def main():
                       ("trimmed", "client_detail_trimmed_rss_growth_per_round")):
         series = [s[key] for s in samples]
         print("%s: %.1f KiB" % (name, slope(series) / kib))
+    # Where the resident size after a trim went, by kind of mapping (to stderr: for reading).
+    kinds = sorted(set().union(*(s["mappings"] for s in samples)))
+    for kind in kinds:
+        series = [s["mappings"].get(kind, 0) for s in samples]
+        log("mapping %s: %.1f KiB a round (%.1f -> %.1f MiB)" % (kind, slope(series) / kib, series[0] / kib / kib,
+                                                             series[-1] / kib / kib))
     print("client_detail_rounds: %d rounds" % (len(samples) - 1))
     print("client_rss_after_warm_up: %.1f MiB" % (samples[0]["rss"] / kib / kib))
     print("client_rss_after_rounds: %.1f MiB" % (samples[-1]["rss"] / kib / kib))
