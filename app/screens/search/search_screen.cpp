@@ -5,6 +5,7 @@
 #include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/screen_context.h"
 
@@ -264,7 +265,7 @@ void SearchScreenState::loadHistory()
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    m_history = settings->getStringList(QString::fromLatin1(kHistoryKey)).value_or(QStringList());
+    m_history = settings->getStringList(settings_key::searchHistory).value_or(QStringList());
     Q_EMIT historyChanged();
 }
 
@@ -273,7 +274,7 @@ void SearchScreenState::saveHistory(const QString &keyword)
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings || keyword.trimmed().isEmpty())
         return;
-    const QString key = QString::fromLatin1(kHistoryKey);
+    const QString key = settings_key::searchHistory;
     const QStringList list = historyPush(settings->getStringList(key).value_or(QStringList()), keyword);
     settings->setStringList(key, list);
     if (isShown()) {
@@ -287,7 +288,7 @@ void SearchScreenState::removeHistory(const QString &keyword)
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    const QString key = QString::fromLatin1(kHistoryKey);
+    const QString key = settings_key::searchHistory;
     QStringList list = settings->getStringList(key).value_or(QStringList());
     list.removeAll(keyword);
     settings->setStringList(key, list);
@@ -302,7 +303,7 @@ void SearchScreenState::clearAllHistory()
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    settings->remove(QString::fromLatin1(kHistoryKey));
+    settings->remove(settings_key::searchHistory);
     if (isShown()) {
         m_history.clear();
         Q_EMIT historyChanged();

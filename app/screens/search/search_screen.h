@@ -70,7 +70,6 @@ public:
     static constexpr qint64 kSearchLimitMs = 15'000;
     static constexpr qint64 kFlushMs = 120;
     static constexpr int kHistoryMax = 20;
-    static constexpr const char *kHistoryKey = "search_history";
 
     // What the result area shows.
     enum class Body { Idle, Progress, NoResult, Results };
