@@ -188,7 +188,8 @@ void TstSeamContracts::backend_data()
         {"qr status confirmed", "qrStatus",
          "{\"code\":200,\"status\":1,\"msg\":{\"token\":\"t\",\"info\":{\"id\":\"7\"}}}",
          "{\"login\":{\"info\":{\"id\":\"7\"},\"token\":\"t\"},\"ok\":true,\"status\":1}",
-         "{\"account\":{\"fen\":null,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\",\"token\":"
+         "{\"account\":{\"fen\":null,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\","
+         "\"token\":"
          "\"t\"}"},
         {"login ok", "login", "{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"id\":7,\"name\":\"n\"}}}",
          "{\"success\":true,\"token\":\"tk\",\"user\":{\"fen\":\"\",\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"}"
