@@ -1,12 +1,12 @@
 #include "utils/settings_store.h"
 
-#include "utils/logging.h"
 #include "utils/settings_keys.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -95,6 +95,12 @@ QString freshName(const QString &base)
     for (int n = 2; QFile::exists(name); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
+}
+
+// A damaged file or value is told as a warning: what the user kept is at stake.
+void damageLine(const QString &line)
+{
+    qCWarning(lcSettings).noquote() << line;
 }
 
 // Where the copies of `key`'s damaged values go: "<settings file>.<key>.damaged-".
@@ -265,14 +271,12 @@ void SettingsStore::keepDamagedCopy()
     const QString copy
         = freshName(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!QFile::copy(path, copy)) {
-        consoleLine(
-            lcSettings(),
+        damageLine(
             QStringLiteral("settings file damaged (%1); could not keep a copy as %2").arg(m_damage, copy));
         return;
     }
     dropOldCopies(prefix, keptCopies);
-    consoleLine(lcSettings(),
-                QStringLiteral("settings file damaged (%1); original kept as %2").arg(m_damage, copy));
+    damageLine(QStringLiteral("settings file damaged (%1); original kept as %2").arg(m_damage, copy));
     keepKnownKeys();
 }
 
@@ -324,17 +328,14 @@ bool SettingsStore::keepValueAside(const QString &key, const QString &reason)
         = freshName(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
     QSaveFile file(copy);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        consoleLine(lcSettings(),
-                    QStringLiteral("stored value %1 unreadable (%2); could not keep a copy as %3, "
-                                   "the value stays")
-                        .arg(key, reason, copy));
+        damageLine(QStringLiteral("stored value %1 unreadable (%2); could not keep a copy as %3, "
+                                  "the value stays")
+                       .arg(key, reason, copy));
         return false;
     }
     dropOldCopies(prefix, keptCopies);
     m_keptValues.insert(key, digest);
-    consoleLine(
-        lcSettings(),
-        QStringLiteral("stored value %1 unreadable (%2); original kept as %3").arg(key, reason, copy));
+    damageLine(QStringLiteral("stored value %1 unreadable (%2); original kept as %3").arg(key, reason, copy));
     return true;
 }
 
