@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::newRow("keys the client never writes") << junkKeys << 0 << true << all << "ug";
         QTest::newRow("100,000 deep") << "\n" + QByteArray(kDeep, '[') + "\nx=1\n"
                                       << 0 << true << all << "ug";
-        QTest::newRow("wrong types") << QByteArray("fen=[]\nisLoggedIn=maybe\napp_theme=dark\n") << 0 << false
+        QTest::newRow("wrong types") << QByteArray("app_theme=dark\nfen=[]\nisLoggedIn=maybe\n") << 0 << false
                                      << all << "ug";
     }
     void damagedFile()
@@ -337,6 +337,12 @@ private Q_SLOTS:
                 QVERIFY2(std::find(settings_key::all.begin(), settings_key::all.end(), key)
                              != settings_key::all.end(),
                          qPrintable(key));
+        }
+        // Values of the wrong kind in a sound file are not the client's to drop: they stay.
+        if (!copy) {
+            const QByteArray now = fileBytes(path);
+            for (const QByteArray &line : tail.split('\n'))
+                QVERIFY2(now.contains(line), line.constData());
         }
         // Never rewritten whole again: the file is back to what the client writes.
         QVERIFY(QFileInfo(path).size() < 64 * 1024);
