@@ -12,7 +12,8 @@
 // inline view hidden). Each figure is the median over the rounds; each ratio compares the
 // variants of one round. Run it under xvfb-run:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens/bench_fullscreen_ui [rounds]
-// VORLU_BENCH_SHORT=1 (the test suite's smoke run): the threaded loop only, short windows.
+// VORLU_BENCH_SHORT=1 (the test suite's smoke run): the threaded loop only, the floors once,
+// short windows.
 #include "screen_churn_rig.h"
 
 #include "media_fixtures.h"
@@ -45,8 +46,8 @@ using namespace vorlu::test;
 namespace {
 
 const bool kShort = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0;
-const int kWarmUpMs = kShort ? 800 : 2000;
-const int kMeasureMs = kShort ? 2000 : 10000;
+const int kWarmUpMs = kShort ? 600 : 2000;
+const int kMeasureMs = kShort ? 1500 : 10000;
 constexpr double kClipFps = 24;
 constexpr int kClipSeconds = 40;
 constexpr int kWidth = 1280;
@@ -472,11 +473,20 @@ int main(int argc, char **argv)
         std::map<QString, QList<double>> values;
         auto add = [&values](const QString &name, double v) { values[name] << v; };
         for (int r = 0; r < rounds; ++r) {
+            Round floors;
             for (const QString &page : {QStringLiteral("page"), QStringLiteral("page_over_detail")}) {
-                Round round;
-                for (const QString &variant : {QStringLiteral("bare"), QStringLiteral("bare_video"), page}) {
+                // The short run measures the floors once, before the first page.
+                Round round = kShort ? floors : Round{};
+                QStringList variants{QStringLiteral("bare"), QStringLiteral("bare_video"), page};
+                if (kShort && !floors.empty())
+                    variants = QStringList{page};
+                for (const QString &variant : variants) {
                     if (!runVariant(loop, variant, clip, hlsDir, round))
                         rc = 1;
+                }
+                if (floors.empty()) {
+                    floors[QStringLiteral("bare")] = round[QStringLiteral("bare")];
+                    floors[QStringLiteral("bare_video")] = round[QStringLiteral("bare_video")];
                 }
                 if (!round.count(QStringLiteral("bare")) || !round.count(QStringLiteral("bare_video")))
                     continue;

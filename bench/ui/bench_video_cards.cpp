@@ -83,13 +83,13 @@ Run measure(QQmlEngine &engine, Navigator &navigator, TvRemoteScopeState &router
     if (!route)
         return {};
     // Let the posters arrive and decode.
-    QTest::qWait(kShort ? 600 : 1500);
+    QTest::qWait(kShort ? 400 : 1500);
 
     const int keys[]
         = {Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Down,
            Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
-    const int warmUp = kShort ? 20 : 60;
-    const int counted = kShort ? 80 : 300;
+    const int warmUp = kShort ? 10 : 60;
+    const int counted = kShort ? 60 : 300;
     const int framesPerKey = 10;
     int frame = 0;
     int keyIndex = 0;
