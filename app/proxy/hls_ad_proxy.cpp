@@ -515,11 +515,22 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
 
 QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const
 {
-    // "/m", "/s" or "/s/seg.<ext>", then "?d=" with the token and "&k=" with its signature,
-    // written into buffers reused for every address.
-    const TokenText tokens(headers);
-    QByteArray json, address;
-    return rewriteHlsPlaylist(text, base, [&](const QString &abs, HlsAddressKind kind, bool fragmented) {
+    return rewriteHlsPlaylist(text, base, addressMaker(headers));
+}
+
+HlsAddressMaker HlsAdProxy::addressMaker(const HlsHeaders &headers) const
+{
+    // The token's header part is built once; the address is written into buffers reused for
+    // every address.
+    struct State
+    {
+        TokenText tokens;
+        QByteArray json, address;
+    };
+    auto state = std::make_shared<State>(State{TokenText(headers), {}, {}});
+    const Signer *signer = m_signer.get();
+    return [state, signer](const QString &abs, HlsAddressKind kind, bool fragmented) {
+        QByteArray &address = state->address;
         address.truncate(0); // keeps its room
         switch (kind) {
         case HlsAddressKind::Playlist:
@@ -537,13 +548,13 @@ QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const
             break;
         }
         const qsizetype tokenStart = address.size();
-        tokens.appendToken(abs, json, address);
+        state->tokens.appendToken(abs, state->json, address);
         const qsizetype tokenLength = address.size() - tokenStart;
         address += "&k=";
         // The token is read (hashed) before the signature is appended after it.
-        m_signer->appendSignature(QByteArrayView(address.constData() + tokenStart, tokenLength), address);
+        signer->appendSignature(QByteArrayView(address.constData() + tokenStart, tokenLength), address);
         return QString::fromLatin1(address);
-    });
+    };
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)

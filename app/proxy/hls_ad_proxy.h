@@ -9,6 +9,7 @@
 #pragma once
 
 #include "proxy/hls_http_server.h"
+#include "proxy/hls_playlist.h"
 #include "proxy/playlist_proxy.h"
 #include "utils/clock.h"
 
@@ -67,6 +68,9 @@ public:
     // A fetched playlist as the player gets it: advertisements removed, every address pointed
     // at this proxy with `headers` in its token.
     QString rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const;
+    // What the rewrite turns each absolute address into: "/m", "/s" or "/s/seg.<ext>", then
+    // "?d=" with the token of the address and `headers`, and "&k=" with its signature.
+    HlsAddressMaker addressMaker(const HlsHeaders &headers) const;
 
     // The signature this run gives a token (tests build forged and valid addresses with it).
     QString sign(const QString &token) const;
