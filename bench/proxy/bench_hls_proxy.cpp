@@ -6,8 +6,9 @@
 // first byte, resident memory growth with a slow reader, the rewrite of a 10,000-segment
 // playlist against a plain line copy and against a line copy that makes each address line a
 // signed proxy address without resolving it, and the start of a stream (open to the first
-// position in headless libmpv) through the proxy against direct, for an upstream that writes
-// with Nagle's algorithm on and one with it off. "rewrite" or "start" as the argument prints
+// position in headless libmpv) through the proxy against direct, for upstreams that write head
+// and body apart on kept connections with Nagle's algorithm on and off, and on a connection
+// per answer. "rewrite" or "start" as the argument prints
 // those figures alone; VORLU_BENCH_SHORT=1 does one round of each (a few seconds).
 #include "hls_bench_playlist.h"
 #include "media_fixtures.h"
@@ -418,32 +419,45 @@ double openToFirstPositionMs(const QString &url)
     return ms;
 }
 
-// The start of a loopback HLS stream direct and through the proxy, against an upstream that
-// writes head and body apart with Nagle's algorithm on (as many simple servers do) and one
-// with it off; direct and proxied alternate, the ratio is the median of the pairs'.
+// The start of a loopback HLS stream (4 s, 1 s segments) direct and through the proxy, against
+// an upstream that writes head and body apart (as many simple servers do); direct and proxied
+// alternate, the ratio is the median of the pairs'.
+bool startFigures(HlsAdProxy &proxy, const QString &direct, const char *kind, int rounds)
+{
+    const QString proxied = QCoro::waitFor(proxy.wrap(direct));
+    openToFirstPositionMs(direct); // warm-up (libraries, caches)
+    openToFirstPositionMs(proxied);
+    std::vector<double> d, p, ratios;
+    bool measured = proxied != direct;
+    for (int i = 0; i < rounds; ++i) {
+        d.push_back(openToFirstPositionMs(direct));
+        p.push_back(openToFirstPositionMs(proxied));
+        measured = measured && d.back() > 0 && p.back() > 0;
+        ratios.push_back(p.back() / d.back());
+    }
+    std::printf("first_position_direct_%s_upstream: %.1f ms\n", kind, median(d));
+    std::printf("first_position_proxied_%s_upstream: %.1f ms\n", kind, median(p));
+    std::printf("first_position_proxied_to_direct_%s_upstream: %.2f ratio\n", kind, median(ratios));
+    return measured;
+}
+
 bool startFigures(HlsAdProxy &proxy, int rounds)
 {
     QTemporaryDir dir;
     if (!test::makeHls(dir.filePath("hls"), 4))
         return false;
+    struct Kind
+    {
+        const char *name;
+        test::SplitWriteServer::Options options;
+    };
+    // Kept connections with Nagle's algorithm on and off, and one answer per connection.
+    const Kind kinds[]
+        = {{"nagle", {false, true}}, {"nodelay", {true, true}}, {"nagle_close", {false, false}}};
     bool measured = true;
-    for (const bool noDelay : {false, true}) {
-        test::SplitWriteServer upstream(dir.path(), {noDelay, false});
-        const QString direct = upstream.url("/hls/index.m3u8");
-        const QString proxied = QCoro::waitFor(proxy.wrap(direct));
-        openToFirstPositionMs(direct); // warm-up (libraries, caches)
-        openToFirstPositionMs(proxied);
-        std::vector<double> d, p, ratios;
-        for (int i = 0; i < rounds; ++i) {
-            d.push_back(openToFirstPositionMs(direct));
-            p.push_back(openToFirstPositionMs(proxied));
-            measured = measured && d.back() > 0 && p.back() > 0;
-            ratios.push_back(p.back() / d.back());
-        }
-        const char *kind = noDelay ? "nodelay" : "nagle";
-        std::printf("first_position_direct_%s_upstream: %.1f ms\n", kind, median(d));
-        std::printf("first_position_proxied_%s_upstream: %.1f ms\n", kind, median(p));
-        std::printf("first_position_proxied_to_direct_%s_upstream: %.2f ratio\n", kind, median(ratios));
+    for (const Kind &kind : kinds) {
+        test::SplitWriteServer upstream(dir.path(), kind.options);
+        measured = startFigures(proxy, upstream.url("/hls/index.m3u8"), kind.name, rounds) && measured;
     }
     return measured;
 }
@@ -463,7 +477,10 @@ int main(int argc, char **argv)
         return 0;
     }
     if (only == "start") {
+        // "start <playlist address>": against that upstream alone.
         HlsAdProxy proxy(vorlu::Clock::system());
+        if (argc > 2)
+            return startFigures(proxy, QString::fromLocal8Bit(argv[2]), "given", rounds(9)) ? 0 : 1;
         return startFigures(proxy, rounds(9)) ? 0 : 1;
     }
     Upstream upstream;
