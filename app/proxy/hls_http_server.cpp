@@ -315,6 +315,9 @@ void HlsHttpServer::onSocket(qintptr descriptor)
         return;
     }
     m_connections.append(socket);
+    // Answers go out as they are written: the head and the body are written apart, and a
+    // player that delays its acknowledgements would otherwise hold each short write back.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->idle.start();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         socket->buffer += socket->readAll();

@@ -42,6 +42,17 @@ QByteArray socketAddress(const QHostAddress &address, quint16 port)
     return QByteArray(reinterpret_cast<const char *>(&a), sizeof a);
 }
 
+// Leaves the kernel's delayed-acknowledgement mode and acknowledges what was read at once.
+// Sending a request right after an answer on a kept connection puts the socket in that mode;
+// an upstream that writes its head and body apart with Nagle's algorithm on then holds the
+// body until the head is acknowledged, some 40 ms later. The mode is left again after every
+// read, as the kernel goes back to it by itself.
+void acknowledgeQuickly(int fd)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
 // A notifier can be the sender of the call that drops it: then it goes later, disabled.
 void drop(std::unique_ptr<QSocketNotifier> &notifier, bool now)
 {
@@ -239,6 +250,7 @@ void UpstreamRelay::onWritable()
         m_out.remove(0, n);
     }
     // Connected: the request went out on an open connection.
+    acknowledgeQuickly(m_fd);
     m_connectTimer.stop();
     m_writeNotifier->setEnabled(false);
     m_phase = Phase::Head;
@@ -281,6 +293,7 @@ void UpstreamRelay::onReadable()
             onEnd(n == 0);
             break;
         }
+        acknowledgeQuickly(m_fd);
         budget -= n;
         bytes.truncate(n);
         if (n < want / 2)
