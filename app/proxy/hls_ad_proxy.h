@@ -25,8 +25,8 @@
 
 #include <qcorotask.h>
 
-// The proxy folder's category; the proxy itself writes no console line (its failures give
-// back the address it was given).
+// The proxy folder's category: a failed start, refused requests and upstream failures, never
+// an address or a token.
 Q_DECLARE_LOGGING_CATEGORY(lcProxy)
 
 namespace vorlu {
@@ -50,10 +50,6 @@ public:
     explicit HlsAdProxy(Clock &clock, QObject *parent = nullptr);
     HlsAdProxy(Options options, Clock &clock, QObject *parent = nullptr);
     ~HlsAdProxy() override;
-
-    // The process-wide proxy the composition root set; none before it does (never made here).
-    static HlsAdProxy *instance();
-    static void setInstance(HlsAdProxy *proxy);
 
     // The proxy's playlist address for an HLS playlist; anything else, and any failure,
     // comes back unchanged. Never fails.
