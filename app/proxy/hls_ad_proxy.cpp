@@ -521,6 +521,14 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
     req.url = *url;
     for (const auto &[k, v] : headers)
         req.headers.append({k.toUtf8(), v.toUtf8()});
+    // A fresh connection for each plain-http playlist: a player asks for the playlist again
+    // right after the first answer (and for a variant right after a master), and on a kept
+    // connection the kernel then delays its acknowledgements, so an upstream that writes head
+    // and body apart with Nagle's algorithm on holds the body some 40 ms. Segments go through
+    // the proxy's own relay, which acknowledges at once; over https a new connection would cost
+    // a handshake, and the kept one stays.
+    if (QUrl(*url).scheme().compare(u"http", Qt::CaseInsensitive) == 0)
+        req.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     const HttpResponse resp = co_await m_client->send(req);
     if (!exchange)
         co_return;

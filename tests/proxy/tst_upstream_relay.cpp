@@ -172,6 +172,7 @@ private Q_SLOTS:
     void playerDisconnectAbortsUpstream();
     void keptNagleUpstreamAnswersAtOnce();
     void playerConnectionsSendAtOnce();
+    void playlistsAgainAtOnce();
     void connectTimeOutOnVirtualTime();
     void chunkedAnyCut_data();
     void chunkedAnyCut();
@@ -588,6 +589,32 @@ void TestUpstreamRelay::keptNagleUpstreamAnswersAtOnce()
     }
     QCOMPARE(upstream.connectionCount(), 1); // every answer came on the kept connection
     QVERIFY2(quickest < 30, qPrintable(QStringLiteral("quickest answer %1 ms").arg(quickest)));
+}
+
+// The same upstream serving a playlist: a player fetches it twice in a row at the start (and
+// a variant right after its master), which on the kept connection of the HTTP client would
+// wait a delayed acknowledgement each time.
+void TestUpstreamRelay::playlistsAgainAtOnce()
+{
+    QTemporaryDir dir;
+    QFile playlist(dir.filePath("index.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n#EXT-X-ENDLIST\n");
+    playlist.close();
+    test::SplitWriteServer upstream(dir.path(), {.noDelay = false, .keepAlive = true});
+    const QString token = HlsAdProxy::encodeToken(upstream.url("/index.m3u8"), {});
+    const QByteArray t = "/m?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const RawAnswer a = request(m_proxy->port(), t);
+        if (i > 0)
+            quickest = std::min(quickest, timer.elapsed());
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.body.contains("/s/seg.ts?d="));
+    }
+    QVERIFY2(quickest < 30, qPrintable(QStringLiteral("quickest playlist %1 ms").arg(quickest)));
 }
 
 // The proxy writes an answer's head and its body apart: its player connections send at once

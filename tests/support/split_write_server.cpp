@@ -116,6 +116,8 @@ void SplitWriteServer::serve(int c)
         ++m_requests;
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const bool isHead = requestLine.value(0) == "HEAD";
+        // A request that asks for a close gets it, as from any server.
+        const bool keep = m_options.keepAlive && !head.toLower().contains("\r\nconnection: close");
         QByteArray path = requestLine.value(1);
         path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
         const QString file = QDir(m_root).filePath(QString::fromUtf8(path).mid(1));
@@ -126,12 +128,12 @@ void SplitWriteServer::serve(int c)
         answer += inside ? "200 OK\r\n" : "404 Not Found\r\n";
         answer += "Content-Type: " + (inside ? contentType(file) : QByteArray("text/plain")) + "\r\n";
         answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        answer += m_options.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        answer += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         open = sendAll(c, answer.constData(), size_t(answer.size()));
         for (qsizetype at = 0; open && !isHead && at < body.size(); at += 64 * 1024)
             open
                 = sendAll(c, body.constData() + at, size_t(std::min<qsizetype>(64 * 1024, body.size() - at)));
-        open = open && m_options.keepAlive;
+        open = open && keep;
     }
     {
         std::lock_guard lock(m_mutex);
