@@ -1,8 +1,8 @@
 // A loopback file server that answers the way many simple servers do: the head in one write,
 // the body in further writes of at most 64 KiB, on a socket with Nagle's algorithm on (the
 // default) or off. HTTP/1.0 answers close the connection; HTTP/1.1 answers keep it for the
-// next request unless the request asked for a close. Blocking sockets, a thread per connection, so it answers while the creating
-// thread is busy; every thread ends with the server.
+// next request unless the request asked for a close. Blocking sockets, a thread per connection, so it answers
+// while the creating thread is busy; every thread ends with the server.
 #pragma once
 
 #include <QByteArray>
