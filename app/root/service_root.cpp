@@ -81,7 +81,6 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
 
     m_players = std::make_unique<PlayerManager>(settings);
     m_proxy = std::make_unique<HlsAdProxy>(clock);
-    HlsAdProxy::setInstance(m_proxy.get());
     m_epg = std::make_unique<EpgService>(clock);
     m_dlna = std::make_unique<DlnaService>(clock);
     m_reveal = std::make_unique<FileReveal>(clock);
@@ -98,7 +97,6 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
 
 ServiceRoot::~ServiceRoot()
 {
-    HlsAdProxy::setInstance(nullptr);
     // Screens are gone by now; the source list goes before the services it reads.
     m_sourceProvider.reset();
 }
