@@ -33,8 +33,6 @@ inline constexpr QLatin1StringView selectedSourceKey{"selectedSourceKey"};
 inline constexpr QLatin1StringView selectedSourceName{"selectedSourceName"};
 // AuthService: the device's mark code.
 inline constexpr QLatin1StringView deviceMarkcode{"device_markcode"};
-// SearchScreenState: the keyword history, newest first.
-inline constexpr QLatin1StringView searchHistory{"search_history"};
 // CrashReporter: set while the full-screen player is up.
 inline constexpr QLatin1StringView crashMarkFullscreen{"crash_mark_fullscreen"};
 // SearchScreenState: the keyword history (a list of texts).
