@@ -1,5 +1,6 @@
 // The desktop's colour scheme on Linux: the XDG settings portal over D-Bus.
 #include "providers/app_provider.h"
+#include "providers/credential_gate.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +20,9 @@ public:
     explicit PortalColorScheme(QObject *parent)
         : ColorSchemeSource(parent)
     {
+        // No bus is started for a colour: one started so would outlive the client.
+        if (!sessionBusAddressKnown())
+            return;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;

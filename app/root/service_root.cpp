@@ -18,6 +18,7 @@
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
+#include "providers/credential_gate.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "proxy/hls_ad_proxy.h"
@@ -44,7 +45,9 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     m_deviceInfo = std::make_unique<DeviceInfo>(*m_channel);
     m_appInfo = std::make_unique<AppInfo>();
     m_crashReporter = std::make_unique<CrashReporter>(settings, *m_channel, *m_appInfo, clock);
-    m_credentials = std::make_unique<KeychainCredentialStore>();
+    m_keychain = std::make_unique<KeychainCredentialStore>();
+    m_credentials = std::make_unique<GatedCredentialStore>(
+        *m_keychain, [] { return probeSessionBus(credentialServiceNames()); });
     m_auth = std::make_unique<AuthService>(settings, clock);
 
     AuthService &auth = *m_auth;
