@@ -1,6 +1,7 @@
 // The desktop's colour scheme on Linux: the XDG settings portal over D-Bus.
 #include "providers/app_provider.h"
-#include "providers/credential_gate.h"
+
+#include "device/session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,10 +21,7 @@ public:
     explicit PortalColorScheme(QObject *parent)
         : ColorSchemeSource(parent)
     {
-        // No bus is started for a colour: one started so would outlive the client.
-        if (!sessionBusAddressKnown())
-            return;
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = knownSessionBus();
         if (!bus.isConnected())
             return;
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,

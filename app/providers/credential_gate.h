@@ -37,14 +37,9 @@ private:
 // the desktop wallets the keychain library turns to.
 QStringList credentialServiceNames();
 
-// Whether the session bus's address is known: the environment's address, or the user's bus
-// socket under XDG_RUNTIME_DIR. Where it is not, connecting would start a bus of its own (that
-// outlives the client and holds none of the user's services), so nothing connects.
-bool sessionBusAddressKnown();
-
 // The session bus's own view: "" when one of `names` has an owner or can be started by the bus;
-// otherwise why not ("no session bus" where its address is not known). The bus daemon's
-// answers are bounded by `ms`.
+// otherwise why not ("no session bus" where its address is not known: none is started for a
+// secret, device/session_bus.h). The bus daemon's answers are bounded by `ms`.
 QCoro::Task<QString> probeSessionBus(QStringList names, int ms = 1000);
 
 } // namespace vorlu

@@ -3,11 +3,6 @@
 
 namespace vorlu {
 
-bool sessionBusAddressKnown()
-{
-    return false;
-}
-
 QCoro::Task<QString> probeSessionBus(QStringList names, int ms)
 {
     Q_UNUSED(names)

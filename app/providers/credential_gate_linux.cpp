@@ -1,14 +1,14 @@
 // The session bus's view of the credential services, asked of the bus daemon only.
 #include "providers/credential_gate.h"
 
+#include "device/session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFile>
 #include <memory>
-#include <sys/stat.h>
 
 #include <qcorosignal.h>
 
@@ -43,23 +43,11 @@ bool anyOf(const QStringList &names, const QStringList &listed)
 
 } // namespace
 
-bool sessionBusAddressKnown()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        return false;
-    struct stat st = {};
-    return ::stat(QFile::encodeName(runtime + QStringLiteral("/bus")).constData(), &st) == 0
-           && S_ISSOCK(st.st_mode);
-}
-
 QCoro::Task<QString> probeSessionBus(QStringList names, int ms)
 {
     if (!sessionBusAddressKnown())
         co_return QStringLiteral("no session bus");
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = knownSessionBus();
     if (!bus.isConnected())
         co_return QStringLiteral("no session bus: ") + bus.lastError().message();
     const std::optional<QStringList> owned = co_await busNames(bus, QStringLiteral("ListNames"), ms);

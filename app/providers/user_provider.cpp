@@ -101,12 +101,16 @@ QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
     QPointer<UserProvider> self(this);
     bool applied = false;
     try {
+        const qint64 asked = m_clock.monotonicMs();
         const std::optional<CredentialRead> storedAnswer = co_await raceTimeout(
             m_clock, m_credentials.read(QString::fromLatin1(tokenName)), m_credentialReadTimeoutMs);
         const CredentialRead stored = storedAnswer.value_or(
             CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")));
         if (!self)
             co_return false;
+        qCDebug(lcAccount) << "stored token read:" << int(stored.status) << "after"
+                           << m_clock.monotonicMs() - asked << "ms"
+                           << (m_credentialLate ? "(after start-up went on)" : "");
         // A login or logout since start-up owns the state now.
         if (session == m_session) {
             applied = true;

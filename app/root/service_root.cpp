@@ -13,6 +13,7 @@
 #include "device/device_channel.h"
 #include "device/device_info.h"
 #include "device/download_channel.h"
+#include "device/session_bus.h"
 #include "guide/epg_service.h"
 #include "player/live_player.h"
 #include "player/mpv_player.h"
@@ -87,7 +88,7 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     HlsAdProxy::setInstance(m_proxy.get());
     m_epg = std::make_unique<EpgService>(clock);
     m_dlna = std::make_unique<DlnaService>(clock);
-    m_reveal = std::make_unique<FileReveal>(clock);
+    m_reveal = std::make_unique<FileReveal>(clock, knownSessionBus());
     UpdateService::Options update;
     update.baseUrl = BackendConfig::fromBuild().baseUrl;
     update.version = [&appInfo] { return appInfo.version(); };

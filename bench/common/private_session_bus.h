@@ -147,7 +147,9 @@ private:
             std::fputs("private session bus: gnome-keyring-daemon did not start\n", stderr);
             return false;
         }
+        // The unlock password on its standard input, then its end (no event loop here).
         m_keyring.write("bench-password");
+        m_keyring.waitForBytesWritten(5'000);
         m_keyring.closeWriteChannel();
         for (int i = 0; i < 200 && m_keyring.state() == QProcess::Running; ++i) {
             if (nameOwned())

@@ -1,6 +1,8 @@
-// The gate in front of the credential store and the session bus's view of the credential
-// services. Runs on a private session bus (the test's wrapper) whose only service file starts
-// nothing: a name owned here, a name the bus could start, a name nobody has, and no bus at all.
+// The gate in front of the credential store, the session bus's view of the credential services
+// and the rule that no session bus is started. Runs on a private session bus (the test's wrapper) whose only
+// service file starts nothing: a name owned here, a name the bus could start, a name nobody has, and no bus
+// at all.
+#include "device/session_bus.h"
 #include "fake_clock.h"
 #include "in_memory_credential_store.h"
 #include "providers/credential_gate.h"
@@ -121,13 +123,25 @@ private Q_SLOTS:
 
     // Without a known bus address the probe does not connect (a bus started on demand would
     // outlive the client): no address and no user bus socket is "no session bus".
+    void noSessionBusWithoutAnAddress_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::newRow("no address") << QByteArray();
+        QTest::newRow("the client's own stand-in") << QByteArray("disabled:");
+    }
     void noSessionBusWithoutAnAddress()
     {
+        QFETCH(QByteArray, address);
         const QTemporaryDir runtime;
-        const EnvScope address("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        const EnvScope bus("DBUS_SESSION_BUS_ADDRESS", address);
         const EnvScope dir("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        QVERIFY(!sessionBusAddressKnown());
+        QVERIFY(!knownSessionBus().isConnected());
         const QString why = QCoro::waitFor(probeSessionBus({kOwned}));
         QCOMPARE(why, QStringLiteral("no session bus"));
+        // What the client sets first thing, so that no library starts a bus of its own.
+        stayOffUnknownSessionBus();
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
     }
 };
 
