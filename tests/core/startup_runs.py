@@ -30,7 +30,7 @@ EXIT_LINE = "exit confirmed"
 STORE_UNAVAILABLE = "凭据存储不可用"
 TOKEN_GONE = "登录凭据已不在凭据存储中"
 # Before, start-up waited up to 4 s for a credential store that does not answer: the first
-# frame must come sooner than that, before the store's answer.
+# frame must come sooner than that (--first-frame-bound), and before the store's answer.
 FIRST_FRAME_BOUND_S = 4.0
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|runtime error:|corrupted|malloc\(\)|double free")
 
@@ -253,8 +253,8 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     if first_frame is None:
         first_frame = first_frame_s(tmp)
     if problem is None and bus in ("unanswering", "unset") and (first_frame is None
-                                                                or first_frame > FIRST_FRAME_BOUND_S):
-        problem = "no first frame within %.1f s (%s)" % (FIRST_FRAME_BOUND_S, first_frame)
+                                                                or first_frame > args.first_frame_bound):
+        problem = "no first frame within %.1f s (%s)" % (args.first_frame_bound, first_frame)
     if problem is None:
         problem = leave_home(proc, text, dict(env, DISPLAY=display.name), args)
     if proc.poll() is None:
@@ -409,6 +409,8 @@ def main():
     # The whole leaving (every Back and the shutdown), and the wait for the answer to one pair.
     parser.add_argument("--exit-timeout", type=int, default=60)
     parser.add_argument("--press-timeout", type=float, default=5.0)
+    # Seconds from the start to the first frame without a (usable) secret service.
+    parser.add_argument("--first-frame-bound", type=float, default=FIRST_FRAME_BOUND_S)
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     names = args.only or list(CONFIGS)
