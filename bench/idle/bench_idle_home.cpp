@@ -10,7 +10,8 @@
 // without either). With BENCH_IDLE_BIN set, the client and the demo backend are that folder's
 // vorlutv and vorlu-demo-backend (another build's, to measure two builds alternating). Both
 // programs run on a session bus of the bench's own (no secret service on it), ended with it.
-// VORLU_BENCH_SHORT=1: one pair of 2 s after a 1.5 s settle.
+// VORLU_BENCH_SHORT=1: one pair, landscape only, 1 s measured after a 0.5 s settle (a check
+// that it runs, not a figure to quote).
 #include "../common/private_session_bus.h"
 
 #include <QCoreApplication>
@@ -178,9 +179,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool quick = qEnvironmentVariable("VORLU_BENCH_SHORT") == QLatin1String("1");
     const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
-    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : quick ? 2 : 30;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : quick ? 1 : 30;
     if (quick)
-        settleMs = 1500;
+        settleMs = 500;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("bench_idle_home needs a display (xvfb-run)\n", stderr);
         return 2;
@@ -201,7 +202,10 @@ int main(int argc, char **argv)
         return 1;
     }
     bool measured = true;
-    for (const Shape &shape : {Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}}) {
+    std::vector<Shape> shapes{Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}};
+    if (quick)
+        shapes.resize(1);
+    for (const Shape &shape : shapes) {
         std::vector<double> client, bare, ratios;
         for (int i = 0; i < pairs; ++i) {
             double c = -1, b = -1;
