@@ -38,9 +38,10 @@ public:
     // How long each change (login, logout, the move of a plain token) waits for the
     // credential store.
     static constexpr qint64 defaultCredentialTimeoutMs = 4'000;
-    // How long start-up waits for the stored token: a store that answers does so well within
-    // it; a later answer is applied when it comes, up to the read's own bound.
-    static constexpr qint64 defaultStartupCredentialWaitMs = 60;
+    // How long start-up waits for the stored token: an answering Secret Service gives it in
+    // 15-20 ms; a later answer is applied when it comes, up to the read's own bound. Short, as
+    // the first frame waits for it where the service never answers.
+    static constexpr qint64 defaultStartupCredentialWaitMs = 30;
     static constexpr qint64 defaultCredentialReadTimeoutMs = 30'000;
     static constexpr char tokenName[] = "token";
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -57,6 +58,7 @@ public:
                     .arg(m_dir.filePath(QStringLiteral("bus")))
                     .toUtf8());
         f.close();
+        endWithUs(m_daemon);
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
         m_daemon.setArguments({QStringLiteral("--config-file=") + conf, QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
@@ -98,6 +100,12 @@ public:
     }
 
 private:
+    // Also a bench killed by a signal leaves neither behind.
+    static void endWithUs(QProcess &process)
+    {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+
     static void end(QProcess &process)
     {
         if (process.state() == QProcess::NotRunning)
@@ -137,6 +145,7 @@ private:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         applyTo(env);
+        endWithUs(m_keyring);
         m_keyring.setProcessEnvironment(env);
         m_keyring.setStandardOutputFile(QProcess::nullDevice());
         m_keyring.setStandardErrorFile(QProcess::nullDevice());
