@@ -329,6 +329,11 @@ private Q_SLOTS:
         if (!logLine.isEmpty())
             QVERIFY(log.contains(logLine));
         QVERIFY(!log.contains(QStringLiteral("kept"))); // never the token
+
+        // The store's own answer, past the read's bound, changes nothing (and its read ends).
+        rig.run(delayMs);
+        QCOMPARE(rig.user.isLoggedIn(), loggedIn);
+        QCOMPARE(rig.user.token(), used ? QStringLiteral("kept") : QString());
     }
 
     // A login or logout while the stored token is still being read owns the state: the late
