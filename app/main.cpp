@@ -6,6 +6,7 @@
 #include "device/crash_reporter.h"
 #include "device/device_channel.h"
 #include "device/device_info.h"
+#include "device/session_bus.h"
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
 #include "providers/user_provider.h"
@@ -89,6 +90,8 @@ extern "C" int vorlu_app_main(int argc, char **argv)
             return *code;
         }
     }
+    // Without a known session bus the client starts none (it would outlive the client).
+    vorlu::stayOffUnknownSessionBus();
     // libmpv renders through OpenGL: the graphics API is fixed before the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -13,11 +13,13 @@
 #include "device/device_channel.h"
 #include "device/device_info.h"
 #include "device/download_channel.h"
+#include "device/session_bus.h"
 #include "guide/epg_service.h"
 #include "player/live_player.h"
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
+#include "providers/credential_gate.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "proxy/hls_ad_proxy.h"
@@ -44,7 +46,9 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     m_deviceInfo = std::make_unique<DeviceInfo>(*m_channel);
     m_appInfo = std::make_unique<AppInfo>();
     m_crashReporter = std::make_unique<CrashReporter>(settings, *m_channel, *m_appInfo, clock);
-    m_credentials = std::make_unique<KeychainCredentialStore>();
+    m_keychain = std::make_unique<KeychainCredentialStore>();
+    m_credentials = std::make_unique<GatedCredentialStore>(
+        *m_keychain, [] { return probeSessionBus(credentialServiceNames()); });
     m_auth = std::make_unique<AuthService>(settings, clock);
 
     AuthService &auth = *m_auth;
@@ -83,7 +87,7 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     m_proxy = std::make_unique<HlsAdProxy>(clock);
     m_epg = std::make_unique<EpgService>(clock);
     m_dlna = std::make_unique<DlnaService>(clock);
-    m_reveal = std::make_unique<FileReveal>(clock);
+    m_reveal = std::make_unique<FileReveal>(clock, knownSessionBus());
     UpdateService::Options update;
     update.baseUrl = BackendConfig::fromBuild().baseUrl;
     update.version = [&appInfo] { return appInfo.version(); };

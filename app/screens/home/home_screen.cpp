@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu_nav.h"
 
 #include <QLoggingCategory>
@@ -105,6 +106,7 @@ void HomeScreenState::afterFirstFrame()
     if (ctx.user) {
         startDetached(ctx.user->verifyAccount());
         maybeShowBanDialog();
+        maybeTellUnusableLogin();
     }
     RemoteHandlers handlers;
     handlers.onBack = [this] { onRemoteBack(); };
@@ -707,6 +709,7 @@ void HomeScreenState::onUserChanged()
     if (!isShown())
         return;
     Q_EMIT changed();
+    maybeTellUnusableLogin();
     Frames *frames = context()->frames;
     if (!frames || !item()) {
         maybeShowBanDialog();
@@ -734,6 +737,16 @@ void HomeScreenState::maybeShowBanDialog()
                                 {QStringLiteral("name"), QStringLiteral("ban")},
                                 {QStringLiteral("dismissible"), false},
                                 {QStringLiteral("context"), ctx}});
+}
+
+void HomeScreenState::maybeTellUnusableLogin()
+{
+    ScreenContext *ctx = context();
+    if (!isShown() || !ctx || !ctx->user || !ctx->snackBars || !ctx->user->takeUnusableLoginNotice())
+        return;
+    SnackBarStyle style;
+    style.textColor = QColor::fromRgba(SnackColor::redText);
+    ctx->snackBars->show(QString::fromUtf8(kUnusableLoginText), style);
 }
 
 // ---- Tabs, Zandu navigation and Back ------------------------------------------------------------

@@ -27,6 +27,11 @@ namespace vorlu {
 
 class ClockTimer;
 
+// Told once a run, over the home page, when the stored login cannot be used this run (the
+// credential store did not give its token).
+inline constexpr char kUnusableLoginText[]
+    = "ساقلانغان كىرىش ئۇچۇرىنى ئوقۇغىلى بولمىدى: بۇ قېتىم ئىشلىتىلمەيدۇ، قايتا كىرىڭ";
+
 class HomeScreenState : public ScreenState
 {
     Q_OBJECT
@@ -234,6 +239,7 @@ private:
     QCoro::Task<void> showNoticeTask();
     QCoro::Task<void> pickSourceTask();
     void maybeShowBanDialog();
+    void maybeTellUnusableLogin();
     void onUserChanged();
     void onLifecycle(int state);
     void updateClock();
