@@ -321,7 +321,9 @@ QCoro::Task<void> UserProvider::refreshUserInfo()
             throw std::runtime_error("data is not an object");
 
         const AccountFields fields = AccountFields::read(data);
-        m_fen = fields.fen.value_or(0);
+        // Points that are missing or unreadable keep the ones the account has.
+        if (fields.fen)
+            m_fen = *fields.fen;
         if (fields.id && !fields.id->isEmpty() && *fields.id != m_userId) {
             m_userId = *fields.id;
             m_settings.setString(kUserId, m_userId);

@@ -399,7 +399,8 @@ private Q_SLOTS:
         QVERIFY(!rig.user.isRecheckRunning());
     }
 
-    // The refresh: points parsed from text, empty values keep the old ones, bans and logouts.
+    // The refresh: points parsed from text, empty or unreadable values keep the old ones, bans
+    // and logouts.
     void refresh_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -413,9 +414,11 @@ private Q_SLOTS:
                               << 42 << "new"
                               << "7" << true << false;
         QTest::newRow("letters and blanks")
-            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 0 << "ali"
+            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 5 << "ali"
             << "u1" << true << false;
-        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 0 << "ali"
+        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 5 << "ali"
+                                  << "u1" << true << false;
+        QTest::newRow("null fen") << QByteArray(R"({"success":true,"data":{"fen":null}})") << 5 << "ali"
                                   << "u1" << true << false;
         QTest::newRow("no data") << QByteArray(R"({"success":true})") << 5 << "ali"
                                  << "u1" << true << false;
@@ -458,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(rig.user.username(), QStringLiteral("ali"));
         QCOMPARE(rig.user.avatar(), QStringLiteral("http://pic"));
         QCOMPARE(rig.user.userId(), QStringLiteral("u1"));
-        QCOMPARE(rig.user.fen(), 0);
+        QCOMPARE(rig.user.fen(), 5);
         QCOMPARE(rig.settings->getString(QStringLiteral("username")).value_or(QString()),
                  QStringLiteral("ali"));
         QCOMPARE(rig.settings->getString(QStringLiteral("avatar")).value_or(QString()),
