@@ -275,20 +275,23 @@ Item {
             clip: true
             model: 1
             property bool pulled: false
-            readonly property real below: contentHeight - (contentY - originY) - height
 
-            // The state asks for the next page at once while nothing can be scrolled.
-            onContentHeightChanged: root.home.reportGridExtent(contentHeight, height)
-            onHeightChanged: root.home.reportGridExtent(contentHeight, height)
+            // The view reports where it rests (the part below the view computed here, where a
+            // handler cannot read a binding not updated yet); the state asks for the next page
+            // when the list rests within reach of its end or cannot scroll at all.
+            function reportPlace() {
+                root.home.reportGridPlace(contentHeight, height, contentHeight - (contentY - originY) - height, moving)
+            }
+            onContentHeightChanged: reportPlace()
+            onHeightChanged: reportPlace()
+            onContentYChanged: if (!moving) reportPlace()
+            onMovingChanged: reportPlace()
             onVerticalOvershootChanged: if (dragging && verticalOvershoot < -root.pullThreshold) pulled = true
             onMovementEnded: {
                 if (content.pulled) {
                     content.pulled = false
                     root.home.refresh()
-                    return
                 }
-                if (content.below < 200 && !root.home.loading)
-                    root.home.loadMore()
             }
 
             delegate: Column {
