@@ -33,6 +33,10 @@ private Q_SLOTS:
     void isolateMarks();
     void outsideTextKeepsItsEnds_data();
     void outsideTextKeepsItsEnds();
+    void proseMarks_data();
+    void proseMarks();
+    void proseKeepsSentenceEnds_data();
+    void proseKeepsSentenceEnds();
     void fontFamilyResolves();
     void mixedStringsScreenshot();
 };
@@ -130,6 +134,96 @@ void TstTextLook::outsideTextKeepsItsEnds()
         = layOutLine(text->property("text").toString(), text->property("font").value<QFont>());
     QCOMPARE(laid.leftChar(), leftEnd);
     QCOMPARE(laid.rightChar(), rightEnd);
+}
+
+// Outside prose: every paragraph right to left, each left-to-right sentence an isolate of its
+// own (spaces between sentences outside it), right-to-left sentences untouched, the text's own
+// direction controls dropped.
+void TstTextLook::proseMarks_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("empty") << QString() << QStringLiteral("\u200F");
+    QTest::newRow("uyghur only") << QStringLiteral("بىر فىلىم. ياخشى!")
+                                 << QStringLiteral("\u200Fبىر فىلىم. ياخشى!");
+    QTest::newRow("english sentence inside")
+        << QStringLiteral("بىر فىلىم. A family saga. ئۈچ ئەۋلاد.")
+        << QStringLiteral("\u200Fبىر فىلىم. \u2066A family saga.\u2069 ئۈچ ئەۋلاد.");
+    QTest::newRow("two paragraphs") << QStringLiteral("ھېكايە.\nA saga, in 24 episodes.")
+                                    << QStringLiteral(
+                                           "\u200Fھېكايە.\n\u200F\u2066A saga, in 24 episodes.\u2069");
+    QTest::newRow("a sentence opening with digits")
+        << QStringLiteral("ئۇ. 24 episodes. ") << QStringLiteral("\u200Fئۇ. \u206624 episodes.\u2069 ");
+    QTest::newRow("latin words in a uyghur sentence")
+        << QStringLiteral("مەن Netflix دا كۆردۈم.") << QStringLiteral("\u200Fمەن Netflix دا كۆردۈم.");
+    QTest::newRow("a decimal stays inside its sentence")
+        << QStringLiteral("Version 2.5 is out. ياخشى")
+        << QStringLiteral("\u200F\u2066Version 2.5 is out.\u2069 ياخشى");
+    QTest::newRow("stops and a closing quote")
+        << QStringLiteral("\"Really?!\" دېدى.") << QStringLiteral("\u200F\u2066\"Really?!\"\u2069 دېدى.");
+    QTest::newRow("chinese stops need no space")
+        << QStringLiteral("很好看。第二句！ئاخىرى")
+        << QStringLiteral("\u200F\u2066很好看。\u2069\u2066第二句！\u2069ئاخىرى");
+    QTest::newRow("uyghur question mark")
+        << QStringLiteral("نېمە؟ Why? بىلمەيمەن") << QStringLiteral("\u200Fنېمە؟ \u2066Why?\u2069 بىلمەيمەن");
+    QTest::newRow("own direction controls dropped")
+        << QStringLiteral("\u2069\u202Eab.\u2067 ج") << QStringLiteral("\u200F\u2066ab.\u2069 ج");
+}
+
+void TstTextLook::proseMarks()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(Bidi::rtlProse(in), out);
+}
+
+// A description laid out as the description card lays it out: the full stop of an English
+// sentence inside a Uyghur paragraph lands at the right end of that sentence (right of its first
+// letter), not at its left ("." + "A family saga").
+void TstTextLook::proseKeepsSentenceEnds_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("english in the middle")
+        << QStringLiteral("بىر ئائىلە ھېكايىسى. A family saga by the river. ئۈچ ئەۋلاد.")
+        << QStringLiteral("A family saga by the river.");
+    QTest::newRow("english at the end, with digits")
+        << QStringLiteral("بىر ئائىلە ھېكايىسى. A family saga, in 24 episodes.")
+        << QStringLiteral("A family saga, in 24 episodes.");
+    QTest::newRow("a sentence opening with digits")
+        << QStringLiteral("ھېكايە. 24 episodes. ئاخىرى.") << QStringLiteral("24 episodes.");
+}
+
+void TstTextLook::proseKeepsSentenceEnds()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, sentence);
+    ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
+    loadApplicationFonts(bundledFontDir());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { width: 1400; size: 20; prose: true }", QUrl());
+    std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
+    QVERIFY2(text, qPrintable(c.errorString()));
+    const QString shown = text->property("text").toString();
+    const LaidOutText laid = layOutLine(shown, text->property("font").value<QFont>());
+    const qsizetype start = shown.indexOf(sentence);
+    QVERIFY(start >= 0);
+    const qsizetype stop = start + sentence.size() - 1;
+    // Every other letter of the sentence lies left of its stop; its first character is leftmost.
+    for (qsizetype i = start; i < stop; ++i) {
+        if (!std::isnan(laid.centres[i]) && !shown[i].isSpace())
+            QVERIFY2(laid.centres[i] < laid.centres[stop],
+                     qPrintable(QStringLiteral("'%1' right of the stop").arg(shown[i])));
+    }
+    for (qsizetype i = start + 1; i <= stop; ++i) {
+        if (!std::isnan(laid.centres[i]) && !shown[i].isSpace())
+            QVERIFY(laid.centres[start] < laid.centres[i]);
+    }
+    // The Uyghur text before it stays at the line's right end.
+    QCOMPARE(laid.rightChar(), content.at(0));
 }
 
 void TstTextLook::fontFamilyResolves()

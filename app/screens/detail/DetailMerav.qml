@@ -693,7 +693,7 @@ FocusScope {
                                 objectName: "detailDescText"
                                 width: parent.width
                                 content: root.detail.descText
-                                isolate: true
+                                prose: true
                                 size: 13
                                 color: "#AEB6C2"
                                 wrapMode: Text.Wrap
