@@ -150,6 +150,8 @@ private Q_SLOTS:
     void lightThemeStaysDark();
     void noticeMotion();
     void pagingAndPull();
+    void rowsKeepTheirStartInset_data();
+    void rowsKeepTheirStartInset();
     void pagingAfterAChange_data();
     void pagingAfterAChange();
     void firstPageThatFitsAsksForMore_data();
@@ -438,6 +440,48 @@ void TstHomeViews::pagingAndPull()
     pending->resolve(Categories::success(categories()));
     QTRY_VERIFY(!s->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+// Mirrored rows keep their start inset on the right, at every window width the page is shown or
+// resized to: the first continue card with its caption, the first category tab, and the clear
+// chip with the first filter chip after it, all inside the window and clear of its right edge.
+void TstHomeViews::rowsKeepTheirStartInset_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("720 x 1280") << 720 << 1280;
+    QTest::newRow("1080 x 1920") << 1080 << 1920;
+    QTest::newRow("540 x 960") << 540 << 960;
+}
+
+void TstHomeViews::rowsKeepTheirStartInset()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    HomeRig r;
+    startDetached(r.history.addHistory(VodModel(QStringLiteral("5"), QStringLiteral("ئۈزۈلگەن سىگنال"), {}),
+                                       2, QStringLiteral("第3集"), 0.4, 1000));
+    QVERIFY(r.show(width, height));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 9);
+    QTRY_VERIFY(r.item("continueCard0"));
+    r.settleFrames();
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+    const qreal right = width;
+    for (const char *name : {"continueCard0", "category0", "clearFilters"}) {
+        QQuickItem *item = r.item(name);
+        QVERIFY2(item && item->isVisible(), name);
+        const QRectF box = sceneRect(item);
+        QVERIFY2(box.right() <= right - 10 && box.left() >= 0,
+                 qPrintable(QStringLiteral("%1 at %2 .. %3 of %4")
+                                .arg(QLatin1String(name))
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(right)));
+    }
+    // The clear chip comes first (at the right), the first filter chip after it.
+    QVERIFY(sceneRect(r.item("filterChip_area")).right() < sceneRect(r.item("clearFilters")).left());
+    r.shot(QStringLiteral("insets_%1").arg(width));
 }
 
 // At 720 × 1280 the grid is wheeled down a little, then a filter, the sort or the source gives it
