@@ -150,6 +150,7 @@ private Q_SLOTS:
     void lightThemeStaysDark();
     void noticeMotion();
     void pagingAndPull();
+    void skeletonPulsesWhite();
     void rowsKeepTheirStartInset_data();
     void rowsKeepTheirStartInset();
     void pagingAfterAChange_data();
@@ -440,6 +441,29 @@ void TstHomeViews::pagingAndPull()
     pending->resolve(Categories::success(categories()));
     QTRY_VERIFY(!s->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+// While the first list loads the skeleton's blocks and bars are white at the pulse's opacity
+// (0.35 .. 0.75) over the dark page: plainly light grey, not a shade off the background.
+void TstHomeViews::skeletonPulsesWhite()
+{
+    HomeRig r;
+    auto pending = r.catalogue.listReply.nextDeferred();
+    QVERIFY(r.show(720, 1280));
+    QQuickItem *block = nullptr;
+    QTRY_VERIFY((block = r.item("skeletonBlock")) && block->isVisible());
+    QQuickItem *bar = r.item("skeletonBar");
+    QVERIFY(bar);
+    const QImage image = r.shot(QStringLiteral("skeleton_720"));
+    for (QQuickItem *item : {block, bar}) {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const int grey = qGray(image.pixel(centre));
+        // #0B0F14 under white at 0.35 .. 0.75.
+        QVERIFY2(grey >= 90 && grey <= 200,
+                 qPrintable(QStringLiteral("%1 at %2").arg(grey).arg(item->objectName())));
+    }
+    pending->resolve(Titles::success(titles(9)));
+    QTRY_VERIFY(!r.item("skeletonBlock") || !r.item("skeletonBlock")->isVisible());
 }
 
 // Mirrored rows keep their start inset on the right, at every window width the page is shown or

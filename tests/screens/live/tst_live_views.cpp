@@ -552,6 +552,28 @@ private Q_SLOTS:
         QVERIFY(state->replayCount() >= 6);
         QTest::qWait(500);
         save(kit.window->grabWindow(), QStringLiteral("landscape_panel_1280x720"));
+        // The channel rows are separated by faint lines, none under the last.
+        {
+            QQuickItem *channelList = findItem(page, QStringLiteral("landscapeChannelList"));
+            QVERIFY(channelList);
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                if (item->objectName() == QLatin1String("channelSeparator"))
+                    found.append(item);
+                for (QQuickItem *child : item->childItems())
+                    collect(child);
+            };
+            collect(channelList);
+            int lines = 0;
+            for (QQuickItem *line : std::as_const(found)) {
+                if (!line->isVisible())
+                    continue;
+                ++lines;
+                QCOMPARE(line->height(), 1.0);
+                QCOMPARE(line->property("color").value<QColor>(), kit.palette.divider());
+            }
+            QCOMPARE(lines, channelList->property("count").toInt() - 1);
+        }
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
