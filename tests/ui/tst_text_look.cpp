@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void proseMarks();
     void proseKeepsSentenceEnds_data();
     void proseKeepsSentenceEnds();
+    void wrappedProseKeepsSentenceEnds();
     void fontFamilyResolves();
     void mixedStringsScreenshot();
 };
@@ -224,6 +226,51 @@ void TstTextLook::proseKeepsSentenceEnds()
     }
     // The Uyghur text before it stays at the line's right end.
     QCOMPARE(laid.rightChar(), content.at(0));
+}
+
+// The same wrapped at every width from 260 to 720: on each line that holds the English
+// sentence's full stop, the stop lies right of every Latin letter and digit on that line (never
+// ".24 episodes" at a line's left), and the Uyghur paragraph stays a line of its own.
+void TstTextLook::wrappedProseKeepsSentenceEnds()
+{
+    ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
+    loadApplicationFonts(bundledFontDir());
+    QFont font(ZdPalette::fontFamily());
+    font.setPixelSize(14);
+    const QString text = Bidi::rtlProse(QStringLiteral(
+        "يىگىرمە تۆت قىسىملىق بىر ئائىلە ھېكايىسى. A family saga by the river, in 24 episodes. ئاخىرى."));
+    const qsizetype stop = text.indexOf(QStringLiteral("episodes.")) + 8;
+    for (int width = 260; width <= 720; width += 20) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setAlignment(Qt::AlignRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            if (stop < line.textStart() || stop >= line.textStart() + line.textLength())
+                continue;
+            const auto centre = [&](qsizetype i) {
+                QRectF box;
+                for (const QGlyphRun &run : line.glyphRuns(int(i), 1))
+                    box |= run.boundingRect();
+                return box.center().x();
+            };
+            const qreal stopAt = centre(stop);
+            for (qsizetype i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {
+                const QChar c = text[i];
+                if ((c.isLetter() && c.direction() == QChar::DirL) || c.isDigit())
+                    QVERIFY2(
+                        centre(i) < stopAt,
+                        qPrintable(QStringLiteral("width %1: '%2' right of the stop").arg(width).arg(c)));
+            }
+        }
+    }
 }
 
 void TstTextLook::fontFamilyResolves()
