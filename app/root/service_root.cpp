@@ -10,7 +10,7 @@
 #include "catalogue/api_service.h"
 #include "device/app_info.h"
 #include "device/crash_reporter.h"
-#include "device/device_channel.h"
+#include "device/desktop_device_channel.h"
 #include "device/device_info.h"
 #include "device/download_channel.h"
 #include "device/session_bus.h"
@@ -41,7 +41,7 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     , m_settings(settings)
     , m_clock(clock)
 {
-    m_channel = std::make_unique<MissingDeviceChannel>();
+    m_channel = std::make_unique<DesktopDeviceChannel>();
     m_downloads = std::make_unique<MissingDownloadChannel>();
     m_deviceInfo = std::make_unique<DeviceInfo>(*m_channel);
     m_appInfo = std::make_unique<AppInfo>();

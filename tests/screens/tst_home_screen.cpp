@@ -213,6 +213,8 @@ private Q_SLOTS:
     void focusPaging();
     void fillViewRule_data();
     void fillViewRule();
+    void pageAtRestRule_data();
+    void pageAtRestRule();
     void heroSizesTable_data();
     void heroSizesTable();
     void heroGeometry();
@@ -1334,6 +1336,41 @@ void TstHomeScreen::fillViewRule()
     QFETCH(bool, loading);
     QFETCH(int, page);
     QTEST(shouldFillView(content, view, paged, count, loading, page, 8), "asks");
+}
+
+// A list at rest within reach of its end asks for the next page, whatever brought it there; a
+// moving list, a list far from its end or a view that does not say how much lies below does not.
+void TstHomeScreen::pageAtRestRule_data()
+{
+    QTest::addColumn<double>("content");
+    QTest::addColumn<double>("below");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("asks");
+    // The view is 1100 high, 12 titles shown, pageCount 3.
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("rests 150 above the end") << 1600.0 << 150.0 << false << false << 1 << true;
+    QTest::newRow("rests at the end") << 1600.0 << 0.0 << false << false << 1 << true;
+    QTest::newRow("rests just out of reach") << 1600.0 << 200.0 << false << false << 1 << false;
+    QTest::newRow("at the top of a long list") << 3000.0 << 1900.0 << false << false << 1 << false;
+    QTest::newRow("still moving") << 1600.0 << 150.0 << true << false << 1 << false;
+    QTest::newRow("loading") << 1600.0 << 150.0 << false << true << 1 << false;
+    QTest::newRow("last page") << 1600.0 << 150.0 << false << false << 3 << false;
+    QTest::newRow("place not reported") << 1600.0 << unknown << false << false << 1 << false;
+    QTest::newRow("short list, place not reported") << 900.0 << unknown << false << false << 1 << true;
+    QTest::newRow("short list while moving") << 900.0 << 0.0 << true << false << 1 << true;
+}
+
+void TstHomeScreen::pageAtRestRule()
+{
+    QFETCH(double, content);
+    QFETCH(double, below);
+    QFETCH(bool, moving);
+    QFETCH(bool, loading);
+    QFETCH(int, page);
+    QTEST(shouldPageAtRest({content, 1100.0, below, moving}, true, 12, loading, page, 3), "asks");
+    QVERIFY(!shouldPageAtRest({content, 1100.0, below, moving}, true, 0, loading, page, 3));
 }
 
 QTEST_MAIN(TstHomeScreen)

@@ -491,7 +491,7 @@ FocusScope {
                                         width: parent.width
                                         visible: root.zd.description !== ""
                                         content: root.zd.description
-                                        isolate: true
+                                        prose: true
                                         size: 22
                                         color: ZD.textSecondary
                                         wrapMode: Text.Wrap

@@ -928,12 +928,17 @@ void HomeScreenState::cardFocused(int index)
 
 void HomeScreenState::reportGridExtent(double contentHeight, double viewHeight)
 {
-    m_gridContentHeight = contentHeight;
-    m_gridViewHeight = viewHeight;
-    m_gridExtentStale = false;
+    reportGridPlace(contentHeight, viewHeight, std::numeric_limits<double>::quiet_NaN(), false);
+}
+
+void HomeScreenState::reportGridPlace(double contentHeight, double viewHeight, double below, bool moving)
+{
+    // While the rows just changed, reports may come from a layout half done (the foot line
+    // already changed, the grid not yet grown): the look waits for the frame after the change.
+    m_gridPlace = {contentHeight, viewHeight, below, moving};
     // Reports come from the view's own change handlers: a page asked for inside one would
     // change the list, and the bindings that read it, while they are still being evaluated.
-    QMetaObject::invokeMethod(this, &HomeScreenState::fillViewIfShort, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &HomeScreenState::pageIfWithinReach, Qt::QueuedConnection);
 }
 
 void HomeScreenState::gridRowsChanged()
@@ -948,21 +953,21 @@ void HomeScreenState::gridRowsChanged()
         return;
     }
     const QPointer<HomeScreenState> self(this);
-    frames->afterNextFrame(item(), [self] {
-        if (!self)
-            return;
+    const quint64 change = ++m_gridRowsChange;
+    frames->afterNextFrame(item(), [self, change] {
+        if (!self || change != self->m_gridRowsChange)
+            return; // a later change looks for itself
         self->m_gridExtentStale = false;
-        self->fillViewIfShort();
+        self->pageIfWithinReach();
     });
 }
 
-void HomeScreenState::fillViewIfShort()
+void HomeScreenState::pageIfWithinReach()
 {
     // The Zandu home view holds one row and is not paged.
     const bool paged = !(m_zandu && m_homeView);
     if (!m_gridExtentStale && isShown()
-        && shouldFillView(m_gridContentHeight, m_gridViewHeight, paged, int(m_videos.size()), m_loading,
-                          m_page, m_pageCount))
+        && shouldPageAtRest(m_gridPlace, paged, int(m_videos.size()), m_loading, m_page, m_pageCount))
         loadMore();
 }
 

@@ -287,6 +287,7 @@ FocusScope {
                     }
                     delegate: Rectangle {
                         id: channelRow
+                        required property int index
                         required property string name
                         required property int position
                         required property bool current
@@ -294,6 +295,15 @@ FocusScope {
                         height: live.channelRowUnits * root.s
                         color: channelRow.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
                         Behavior on color { ColorAnimation { duration: 120 } }
+                        // The faint line in the gap under the row, between rows only.
+                        Rectangle {
+                            objectName: "channelSeparator"
+                            y: parent.height
+                            width: parent.width
+                            height: channelList.spacing
+                            color: ZD.divider
+                            visible: channelRow.index < channelList.count - 1
+                        }
                         Row {
                             anchors.left: parent.left
                             anchors.leftMargin: 18 * root.s

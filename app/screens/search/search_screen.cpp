@@ -105,12 +105,15 @@ QString searchingStatusText(int hits, int done, int total)
            + QLatin1Char('/') + QString::number(total) + QStringLiteral(" 源 ئىزدەۋاتىدۇ");
 }
 
-QString endedStatusText(const QString &query, int hits, int total)
+QString endedStatusText(const QString &query, int hits, int total, int failed)
 {
     // The keyword is isolated (FSI … PDI): a Latin keyword would otherwise make the whole line
     // left to right and scramble the marks and numbers around it.
-    return QStringLiteral("«\u2068") + query + QStringLiteral("\u2069» · ") + QString::number(hits)
-           + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
+    QString text = QStringLiteral("«\u2068") + query + QStringLiteral("\u2069» · ") + QString::number(hits)
+                   + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
+    if (failed > 0)
+        text += QStringLiteral(" · ") + QString::number(failed) + QStringLiteral(" 源 مەغلۇپ بولدى");
+    return text;
 }
 
 // ---- SearchScreenState -------------------------------------------------------------------
@@ -153,11 +156,21 @@ int SearchScreenState::totalCount() const
     return m_run ? m_run->total() : 0;
 }
 
+int SearchScreenState::failedCount() const
+{
+    return m_run ? m_run->failed() : 0;
+}
+
+bool SearchScreenState::searchFailed() const
+{
+    return m_searched && !searching() && failedCount() > 0;
+}
+
 QString SearchScreenState::statusText() const
 {
     if (searching())
         return searchingStatusText(m_results.count(), doneCount(), totalCount());
-    return endedStatusText(m_lastQuery, m_results.count(), totalCount());
+    return endedStatusText(m_lastQuery, m_results.count(), totalCount(), failedCount());
 }
 
 QString SearchScreenState::progressText() const
@@ -240,6 +253,15 @@ void SearchScreenState::search()
     m_results.clear();
     // Announces the new run (with or without sources) through changed().
     m_run->start(keyword, m_run->participants());
+}
+
+void SearchScreenState::retry()
+{
+    if (!searchFailed() || m_lastQuery.isEmpty())
+        return;
+    // The keyword searched, whatever the field holds now.
+    setText(m_lastQuery, int(m_lastQuery.size()), int(m_lastQuery.size()));
+    search();
 }
 
 void SearchScreenState::showHits(const QList<VodModel> &hits)
