@@ -23,6 +23,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from client_run import Display, namespaces_permitted  # noqa: E402
 PORT = 18080
 HOME_LINE = "page shown: home"
 HINT_LINE = "exit hint shown"
@@ -115,36 +117,6 @@ def read_settings(home):
             return f.read()
     except OSError:
         return ""
-
-
-class Display:
-    """A private Xvfb; its number comes back through -displayfd."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-
-    def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-
-
-def namespaces_permitted():
-    if os.environ.get("VORLU_STARTUP_NO_NETNS"):
-        return False
-    return subprocess.call(["unshare", "-rn", "true"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL) == 0
 
 
 NAMESPACES = namespaces_permitted()
