@@ -554,6 +554,8 @@ private Q_SLOTS:
         kit.nowUs += 1'000'000;
         kit.click(Qt::Key_Escape);
         QTRY_VERIFY(kit.navigator.depth() == 1);
+        // The hint is not drawn over the home for the rest of its time.
+        QVERIFY(!kit.snackBars.isShown());
     }
 
     // The rings over the black picture are light in both themes (the loading ring while the
