@@ -151,6 +151,7 @@ private Q_SLOTS:
     void withoutEpisodes();
     void loadingAndFailed();
     void failureCoverAndToast();
+    void bannerClearOfTheCards_data();
     void bannerClearOfTheCards();
     void keyWalk();
     void sourceTitle();
@@ -298,27 +299,47 @@ void TstDetailZanduViews::loadingAndFailed()
     f.save(QStringLiteral("detail_zandu_two_lines"));
 }
 
-// The next-episode banner lies clear of the episode cards, the focused one among them.
+// The next-episode banner lies over the preview, inside the window, clear of the title block
+// (poster, title, meta line, the play and favourite buttons) and of the episode cards, the
+// focused one among them, in the window sizes a landscape user has.
+void TstDetailZanduViews::bannerClearOfTheCards_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
 void TstDetailZanduViews::bannerClearOfTheCards()
 {
+    QFETCH(QSize, size);
     ZanduFixture f;
     f.fallbackMedia = FakeMedia{2400s};
     QVERIFY(f.show());
+    f.palette.setViewSize(QSizeF(size));
+    f.window->resize(size);
+    QTRY_COMPARE(f.window->size(), size);
     f.navigator.push(kitQml("PlainPage.qml"));
     f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 6)));
     QVERIFY(f.open(f.title(1, 0), 1500));
     QCoro::waitFor(f.players.last()->seek(2394s));
     f.advance(1100);
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("autoNextBox")));
+    QTest::qWait(100);
     const auto sceneRect = [&](const char *name) {
         QQuickItem *item = findItem(f.host(), QLatin1String(name));
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     };
     const QRectF banner = sceneRect("autoNextBox");
-    const QRectF cards = sceneRect("detailZdEpisodes");
-    QVERIFY(!banner.isEmpty() && !cards.isEmpty());
-    QVERIFY(!banner.intersects(cards));
-    f.save(QStringLiteral("detail_zandu_autonext_banner"));
+    QVERIFY(!banner.isEmpty());
+    QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(banner), qPrintable(QDebug::toString(banner)));
+    QVERIFY(sceneRect("detailZdPreview").contains(banner));
+    for (const char *name : {"detailZdEpisodes", "detailZdTitle", "detailZdMeta", "detailZdInfoPoster",
+                             "detailZdPlay", "detailZdFavorite", "detailZdFullscreen"}) {
+        const QRectF other = sceneRect(name);
+        QVERIFY2(!other.isEmpty(), name);
+        QVERIFY2(!banner.intersects(other), name);
+    }
+    f.save(QStringLiteral("detail_zandu_autonext_banner_%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void TstDetailZanduViews::failureCoverAndToast()
