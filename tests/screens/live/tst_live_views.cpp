@@ -519,6 +519,18 @@ private Q_SLOTS:
         QVERIFY(state->replayCount() >= 6);
         QTest::qWait(500);
         save(kit.window->grabWindow(), QStringLiteral("landscape_panel_1280x720"));
+        // The top bar's back arrow, name and badge sit beside the panel, not under its header.
+        {
+            const auto rectOf = [&](const char *name) {
+                QQuickItem *item = findItem(kit.window->contentItem(), QLatin1String(name));
+                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            };
+            const QRectF panel = rectOf("landscapePanel");
+            for (const char *name : {"landscapeBack", "landscapeTopName"}) {
+                const QRectF r = rectOf(name);
+                QVERIFY2(!r.isEmpty() && !r.intersects(panel), name);
+            }
+        }
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
