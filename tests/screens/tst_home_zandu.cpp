@@ -122,6 +122,7 @@ private Q_SLOTS:
     void failedStateRetries();
     void heroAtALowWindow();
     void localRowsStayShown();
+    void slowFirstLoadShowsItsRing();
     void continueLineFollowsItsEntry();
     void localRowsOverAnEmptyOrFailedCatalogue_data();
     void localRowsOverAnEmptyOrFailedCatalogue();
@@ -277,6 +278,30 @@ void TstHomeZandu::localRowsStayShown()
     QVERIFY(!r.item(QStringLiteral("zdHero"))->isVisible());
     QVERIFY(empty->mapToScene({0, 0}).y() >= row->mapToScene({0, row->height()}).y());
     r.shot(QStringLiteral("failed_with_continue_1280"));
+}
+
+// A source whose first call runs long (a script's home call up to its time-out), with no
+// banners and no history: the page shows the loading ring and its line, not a blank page,
+// until the answer comes; then the titles take its place.
+void TstHomeZandu::slowFirstLoadShowsItsRing()
+{
+    ZanduRig r;
+    r.backend.homeAdReply.always({});
+    auto pending = r.catalogue.categoriesReply.nextDeferred();
+    QVERIFY(r.show(1280, 720));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(r.item(QStringLiteral("zdLoading")));
+    QQuickItem *loading = r.item(QStringLiteral("zdLoading"));
+    QVERIFY(s->loading());
+    QTRY_VERIFY(loading->isVisible());
+    QVERIFY(r.item(QStringLiteral("zdLoadingRing"))->property("running").toBool());
+    const QRectF ring = loading->mapRectToScene(QRectF(0, 0, loading->width(), loading->height()));
+    QVERIFY(QRectF(0, 0, 1280, 720).contains(ring));
+    r.shot(QStringLiteral("slow_first_load_1280"));
+    pending->resolve(Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
+    QTRY_VERIFY(!s->loading());
+    QTRY_VERIFY(!loading->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdRowCard0")));
 }
 
 // A continue card's line follows its entry when the row is read again (a title's page saved

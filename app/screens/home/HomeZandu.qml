@@ -195,8 +195,9 @@ FocusScope {
                     objectName: "zdLoading"
                     visible: root.home.loading && root.home.videos.count === 0
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: homeColumn.visible ? Math.min(homeBody.height + 24 * root.s, parent.height - height - 24 * root.s)
-                                          : (parent.height - height) / 2
+                    readonly property bool belowRows: homeColumn.visible && homeBody.height > 40 * root.s
+                    y: belowRows ? Math.min(homeBody.height + 24 * root.s, parent.height - height - 24 * root.s)
+                                 : (parent.height - height) / 2
                     spacing: 14 * root.s
                     Spinner {
                         objectName: "zdLoadingRing"
