@@ -870,6 +870,9 @@ void TstRemoteWalk::live_data()
     walkRowOf("live: Left closes the panel", live, "R L", "~landscapePanel & @landscapeLive");
     walkRowOf("live: catch-up dialog on its first row; Back to the panel", live, "OK R",
               "@ReplayDialog & replayRow0", "BACK", "@landscapeLive & #landscapePanel", "live_replay");
+    // The first key moves the focus, also after the page's channel display went meanwhile.
+    walkRowOf("live: catch-up dialog's first Up reaches its close button", live, "OK R T3000 U",
+              "replayClose", "U", "replayRow9");
     walkRowOf("live: catch-up rows scroll to the last and the close button", live, "OK R D*9", "replayRow9",
               "D", "replayClose", "live_replay_list");
     walkRowOf("live: a catch-up plays full screen; Back to the live page", live, "OK R D OK",
