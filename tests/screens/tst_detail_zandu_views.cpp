@@ -151,6 +151,8 @@ private Q_SLOTS:
     void withoutEpisodes();
     void loadingAndFailed();
     void failureCoverAndToast();
+    void focusedTilesStayInTheGrid_data();
+    void focusedTilesStayInTheGrid();
     void bannerClearOfTheCards_data();
     void bannerClearOfTheCards();
     void keyWalk();
@@ -297,6 +299,62 @@ void TstDetailZanduViews::loadingAndFailed()
     QVERIFY(f.shown("detailZdTabs"));
     QCOMPARE(f.players.size(), 1);
     f.save(QStringLiteral("detail_zandu_two_lines"));
+}
+
+// A focused episode tile grows inside its grid (and the window), in either column at the
+// edge: walked there by keys from the play button.
+void TstDetailZanduViews::focusedTilesStayInTheGrid_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TstDetailZanduViews::focusedTilesStayInTheGrid()
+{
+    QFETCH(QSize, size);
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.palette.setViewSize(QSizeF(size));
+    f.window->resize(size);
+    QTRY_COMPARE(f.window->size(), size);
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 12)));
+    QVERIFY(f.open(f.title(1, 0)));
+    QQuickItem *grid = f.item("detailZdEpisodes");
+    QVERIFY(grid);
+    const QRectF area = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+    const auto checkFocused = [&] {
+        QQuickItem *tile = f.focused();
+        QVERIFY(tile && tile->objectName().startsWith(QLatin1String("detailZdEpisode")));
+        QTest::qWait(250); // the growth
+        QRectF drawn = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        for (QQuickItem *child : tile->childItems())
+            drawn |= child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+        QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(drawn),
+                 qPrintable(tile->objectName() + QDebug::toString(drawn) + QDebug::toString(area)));
+    };
+    // Down into the cards, Right to the right-hand column, then Left across to the other end.
+    for (int i = 0; i < 4 && !f.focusedName().startsWith(QLatin1String("detailZdEpisode")); ++i) {
+        f.click(Qt::Key_Down);
+        QTest::qWait(60);
+    }
+    for (int i = 0; i < 6; ++i) {
+        f.click(Qt::Key_Right);
+        QTest::qWait(60);
+    }
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode0"));
+    checkFocused();
+    for (int i = 0; i < 5; ++i) {
+        f.click(Qt::Key_Left);
+        QTest::qWait(60);
+    }
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode5"));
+    checkFocused();
+    f.click(Qt::Key_Down);
+    QTest::qWait(60);
+    checkFocused();
+    f.save(QStringLiteral("detail_zandu_focused_tile_%1x%2").arg(size.width()).arg(size.height()));
 }
 
 // The next-episode banner lies over the preview, inside the window, clear of the title block
