@@ -123,6 +123,7 @@ private Q_SLOTS:
     void heroAtALowWindow();
     void localRowsStayShown();
     void slowFirstLoadShowsItsRing();
+    void continueCaptionsClearOfTheBorder();
     void continueLineFollowsItsEntry();
     void localRowsOverAnEmptyOrFailedCatalogue_data();
     void localRowsOverAnEmptyOrFailedCatalogue();
@@ -302,6 +303,30 @@ void TstHomeZandu::slowFirstLoadShowsItsRing()
     QTRY_VERIFY(!s->loading());
     QTRY_VERIFY(!loading->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("zdRowCard0")));
+}
+
+// A continue card's name and line keep clear of the card's edges, where its focus border and
+// ring lie (3 and 2 units): the first letter of a right-to-left caption is not drawn under them.
+void TstHomeZandu::continueCaptionsClearOfTheBorder()
+{
+    ZanduRig r;
+    startDetached(r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("ئۈزۈلگەن سىگنال"), {}),
+                                       1, {}, 0.4));
+    QVERIFY(r.show(1280, 720));
+    QTRY_VERIFY(r.item(QStringLiteral("zdContinue0")));
+    QQuickItem *card = r.item(QStringLiteral("zdContinue0"));
+    const qreal s = r.f.palette.scale();
+    const QRectF edge = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    for (const char *name : {"zdContinueName", "zdContinueLine"}) {
+        QQuickItem *text = findItem(card, QLatin1String(name));
+        QVERIFY2(text, name);
+        const qreal left = text->property("leftPadding").toReal();
+        const qreal right = text->property("rightPadding").toReal();
+        const QRectF drawn
+            = text->mapRectToScene(QRectF(left, 0, text->width() - left - right, text->height()));
+        QVERIFY2(drawn.left() - edge.left() >= 6 * s && edge.right() - drawn.right() >= 6 * s,
+                 qPrintable(QString::fromLatin1(name) + QDebug::toString(drawn) + QDebug::toString(edge)));
+    }
 }
 
 // A continue card's line follows its entry when the row is read again (a title's page saved

@@ -728,7 +728,7 @@ void TstRemoteWalk::home_data()
     row("category row", "L L", "zdCategory1");
     row("notice bar", "L*9", "zdNoticeBar");
     row("hero buttons", "L*9 D", "heroPlay0");
-    row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab");
+    row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab", "home_continue");
     row("continue row's second card stays in place", "D L", "zdContinue1");
     row("recommended row", "D D L", "zdRowCard1");
     row("more titles", "D D L*6 U", "zdMore");

@@ -380,8 +380,12 @@ FocusScope {
                                                 }
                                             }
                                         }
+                                        // Inset from the edges, where the focus border lies.
                                         VText {
+                                            objectName: "zdContinueName"
                                             width: parent.width
+                                            leftPadding: 8 * root.s
+                                            rightPadding: 8 * root.s
                                             content: card.vodName
                                             isolate: true
                                             size: 15
@@ -392,6 +396,8 @@ FocusScope {
                                         VText {
                                             objectName: "zdContinueLine"
                                             width: parent.width
+                                            leftPadding: 8 * root.s
+                                            rightPadding: 8 * root.s
                                             content: card.line
                                             size: 12
                                             color: ZD.textSecondary
