@@ -485,6 +485,11 @@ FocusScope {
                                         property: "playFocus"
                                         value: playButton
                                     }
+                                    Binding {
+                                        target: root.zd
+                                        property: "bannerSpot"
+                                        value: previewBox
+                                    }
 
                                     VText {
                                         objectName: "detailZdDescription"

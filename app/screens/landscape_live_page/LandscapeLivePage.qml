@@ -118,9 +118,12 @@ FocusScope {
                 GradientStop { position: 1; color: "transparent" }
             }
         }
+        // Beside the panel while it shows, over the picture: under it the panel's header
+        // would show it through.
         Row {
             anchors.left: parent.left
-            anchors.leftMargin: 24 * root.s
+            anchors.leftMargin: 24 * root.s + (live.panelVisible ? panel.panelWidth : 0)
+            Behavior on anchors.leftMargin { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16 * root.s
             ZDButtonFocus {

@@ -574,6 +574,18 @@ private Q_SLOTS:
             }
             QCOMPARE(lines, channelList->property("count").toInt() - 1);
         }
+        // The top bar's back arrow, name and badge sit beside the panel, not under its header.
+        {
+            const auto rectOf = [&](const char *name) {
+                QQuickItem *item = findItem(kit.window->contentItem(), QLatin1String(name));
+                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            };
+            const QRectF panel = rectOf("landscapePanel");
+            for (const char *name : {"landscapeBack", "landscapeTopName"}) {
+                const QRectF r = rectOf(name);
+                QVERIFY2(!r.isEmpty() && !r.intersects(panel), name);
+            }
+        }
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
@@ -609,6 +621,8 @@ private Q_SLOTS:
         kit.nowUs += 1'000'000;
         kit.click(Qt::Key_Escape);
         QTRY_VERIFY(kit.navigator.depth() == 1);
+        // The hint is not drawn over the home for the rest of its time.
+        QVERIFY(!kit.snackBars.isShown());
     }
 
     // The rings over the black picture are light in both themes (the loading ring while the
