@@ -173,7 +173,8 @@ public:
     }
 
     // Reads the source box, shows the landscape window and opens the home in it; true once
-    // the home shows its recommended row with the Home tab focused, as it opens.
+    // the home shows its recommended row with its posters and the Home tab focused, as it
+    // opens.
     bool start()
     {
         bool loaded = false;
@@ -201,7 +202,20 @@ public:
                        && focusedName() == QLatin1String("zdHomeTab");
             },
             15'000);
-        return shown ? true : fail("the home did not load");
+        if (!shown)
+            return fail("the home did not load");
+        const bool posters = QTest::qWaitFor(
+            [&] {
+                for (int i = 0; home && i < home->homeRow()->count(); ++i) {
+                    QQuickItem *card = findItem(route->rootItem(), QStringLiteral("zdRowCard%1").arg(i));
+                    QQuickItem *poster = card ? findItem(card, QStringLiteral("poster")) : nullptr;
+                    if (!poster || poster->property("status").toInt() != 1 /* Image.Ready */)
+                        return false;
+                }
+                return true;
+            },
+            15'000);
+        return posters ? true : fail("the home's posters did not load");
     }
 
     // Walks to a card of the home (every third round one of the continue row, else one of
