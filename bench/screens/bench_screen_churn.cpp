@@ -1,6 +1,7 @@
-// What the process keeps from each round of the real pages opened and closed in one landscape
-// window on the in-process demo backend: the detail page (its preview playing on libmpv), the
-// live page (one zap) and search (both hits with their posters). After a warm-up of 10 rounds
+// What the process keeps from each round of the real pages opened from the real home by keys
+// and closed by Back, in one landscape window on the in-process demo backend: the detail page
+// from a home card (its preview playing on libmpv), the live page (one zap) and search (both
+// hits with their posters) from the home's sidebar. After a warm-up of 10 rounds
 // each page runs `rounds` more (default 100); printed per page: resident and live-heap growth
 // per round, threads and descriptors against the warm-up, and at the end the libmpv players
 // made and destroyed and the resident size before and after giving free memory back.

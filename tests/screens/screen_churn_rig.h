@@ -1,11 +1,15 @@
 // The real detail, live and search pages opened and closed over and over in one window, on the
-// in-process demo backend: the start-up configuration and the sealed source box through the
-// real backend client, the real source list, catalogue client, script-source service, guide
-// client, HLS proxy and image provider, and libmpv players drawing into the pages' views on
-// the demo media (no sound device). Each round waits for what a user would see (the title
-// playing, the zapped channel playing, the hits with their posters) and for the page and its
-// libmpv player to be gone again. Shared by the churn benchmark and its sanitizer test; needs
-// an X display and KIT_QML_DIR.
+// in-process demo backend: the start-up configuration, the sealed source box, the banners and
+// notices through the real backend client, the real source list, catalogue client, script-source
+// service, guide client, HLS proxy and image provider, and libmpv players drawing into the
+// pages' views on the demo media (no sound device). The real landscape home lies below, its
+// rows and posters loaded from the demo catalogue; every page is opened from it as a user of
+// the remote opens it (arrow keys from wherever the focus is, then OK on a card of the
+// recommended or continue row, or on the sidebar's live or search entry) and closed by Back.
+// Each round waits for what a user would see (the title playing, the zapped channel playing,
+// the hits with their posters), for the page and its libmpv player to be gone again and, after
+// a title, for the home's continue row to show it first. Shared by the churn benchmark and its
+// sanitizer test; needs an X display and KIT_QML_DIR.
 #pragma once
 
 #include "quick_fixture.h"
@@ -15,8 +19,10 @@
 #include "backend/source_box.h"
 #include "catalogue/api_service.h"
 #include "demo_catalogue.h"
+#include "demo_detail.h"
 #include "demo_fallback.h"
 #include "demo_guide.h"
+#include "demo_home.h"
 #include "demo_live.h"
 #include "demo_media.h"
 #include "demo_script.h"
@@ -25,16 +31,20 @@
 #include "fake_backend.h"
 #include "fake_platform.h"
 #include "guide/epg_service.h"
+#include "in_memory_credential_store.h"
 #include "media_fixtures.h"
 #include "player/live_player.h"
 #include "player/mpv_core.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
+#include "providers/account_backend.h"
 #include "providers/source_provider.h"
+#include "providers/user_provider.h"
 #include "proxy/hls_ad_proxy.h"
 #include "root/source_list_adapters.h"
 #include "screens/detail/detail_screen.h"
+#include "screens/home/home_screen.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
 #include "screens/search/search_screen.h"
 #include "screens/search/search_worker_pool.h"
@@ -52,6 +62,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 
 namespace vorlu::test {
@@ -59,10 +70,6 @@ namespace vorlu::test {
 class ScreenChurnRig : public KitFixture
 {
 public:
-    // The demo titles a detail round opens in turn (each with its own poster and episodes).
-    static inline const QStringList kTitleIds{QStringLiteral("101"), QStringLiteral("102"),
-                                              QStringLiteral("104"), QStringLiteral("105"),
-                                              QStringLiteral("106"), QStringLiteral("107")};
     static constexpr char kKeyword[] = "Qeshqer";
 
     ScreenChurnRig()
@@ -76,6 +83,7 @@ public:
         demo::installGuide(server);
         server.listen();
         fake.installDemo(server.baseUrl());
+        demo::installHome(fake, server.baseUrl());
         fake.setBox(demo::sourceBox(server));
 
         Clock &real = Clock::system(); // libmpv and the servers run in real time
@@ -85,6 +93,11 @@ public:
         sourceBox = std::make_unique<SourceBox>(config, real);
         startup = std::make_unique<AuthStartupConfig>(*auth);
         boxFetcher = std::make_unique<BoxFetcher>(*sourceBox);
+        // The account state over the backend client, as the root wires it (nobody signed in).
+        accountBackend = std::make_unique<FunctionAccountBackend>(
+            [this](QString token) { return auth->userState(std::move(token)); },
+            [this](QString token) { return auth->getUserInfo(std::move(token)); });
+        user = std::make_unique<UserProvider>(*settings, credentials, *accountBackend, favorites, real);
         JsSpiderService::Options scriptOptions;
         scriptOptions.cacheDir = folder.filePath(QStringLiteral("js_spider"));
         scriptOptions.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
@@ -119,6 +132,11 @@ public:
         context.sources = sources.get();
         context.catalogue = api.get();
         context.scripts = scripts.get();
+        context.backend = auth.get();
+        context.getNotice = [this] { return auth->getNotice(); };
+        context.user = user.get();
+        // The start-up update offer is no part of these rounds.
+        context.startupUpdateCheck = [](QQuickItem *) {};
         context.favorites = &favorites;
         context.history = &history;
         context.playHistory = &playHistory;
@@ -150,11 +168,13 @@ public:
         if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
             qWarning("a libmpv player outlived the pages");
         window.reset();
+        user->dispose();
         sources.reset();
     }
 
-    // Shows the landscape window with an empty page below the pages under test, and reads the
-    // source box.
+    // Reads the source box, shows the landscape window and opens the home in it; true once
+    // the home shows its recommended row with its posters and the Home tab focused, as it
+    // opens.
     bool start()
     {
         bool loaded = false;
@@ -169,20 +189,64 @@ public:
             return fail("no window");
         window->resize(1280, 720);
         palette.setViewSize(QSizeF(1280, 720));
-        navigator.push(kitQml("PlainPage.qml"));
-        return QTest::qWaitFor([&] { return navigator.depth() == 1; });
+        Route *route = navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
+                                      {{QStringLiteral("name"), QStringLiteral("home")}});
+        if (!route || !QTest::qWaitFor([&] { return route->rootItem(); }))
+            return fail("no home page");
+        home = route->rootItem()->property("state").value<HomeScreenState *>();
+        if (!home)
+            home = route->rootItem()->findChild<HomeScreenState *>();
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return home && !home->loading() && home->homeRow()->count() > 0
+                       && focusedName() == QLatin1String("zdHomeTab");
+            },
+            15'000);
+        if (!shown)
+            return fail("the home did not load");
+        const bool posters = QTest::qWaitFor(
+            [&] {
+                for (int i = 0; home && i < home->homeRow()->count(); ++i) {
+                    QQuickItem *card = findItem(route->rootItem(), QStringLiteral("zdRowCard%1").arg(i));
+                    QQuickItem *poster = card ? findItem(card, QStringLiteral("poster")) : nullptr;
+                    if (!poster || poster->property("status").toInt() != 1 /* Image.Ready */)
+                        return false;
+                }
+                return true;
+            },
+            15'000);
+        return posters ? true : fail("the home's posters did not load");
     }
 
-    // Opens a demo title, waits until its preview plays, goes Back.
+    // Walks to a card of the home (every third round one of the continue row, else one of
+    // the recommended row whose title has media), presses OK, waits until the title's preview
+    // plays, goes Back and waits for the home's continue row to lead with that title.
     bool detailRound(int round)
     {
-        const QString id = kTitleIds.at(round % kTitleIds.size());
-        const QString api = server.url(QString::fromLatin1(demo::kCatalogueApiPath));
-        context.openDetailScreen(
-            QVariant::fromValue(VodModel::fromMinimal(
-                id, QString(), server.url(QStringLiteral("/media/posters/%1.jpg").arg(id)), api,
-                QStringLiteral("Demo كىنو"))),
-            0, 0);
+        if (!home)
+            return fail("no home");
+        QString card;
+        QString id;
+        if (const QList<HistoryItem> &watched = home->continueList(); round % 3 == 2 && !watched.isEmpty()) {
+            const int i = (round / 3) % int(watched.size());
+            card = QStringLiteral("zdContinue%1").arg(i);
+            id = watched.at(i).vodId;
+        } else {
+            QList<int> playable;
+            for (int i = 0; i < home->homeRow()->count(); ++i) {
+                const int vodId = home->homeRow()->get(i, QStringLiteral("vodId")).toInt();
+                if (vodId != demo::kDeadTitleId && vodId != demo::kNoEpisodesId)
+                    playable << i;
+            }
+            if (playable.isEmpty())
+                return fail("no title with media in the recommended row");
+            const int i = playable.at(round % playable.size());
+            card = QStringLiteral("zdRowCard%1").arg(i);
+            id = home->homeRow()->get(i, QStringLiteral("vodId")).toString();
+        }
+        if (!walkTo(card))
+            return false;
+        click(Qt::Key_Return);
         QPointer<DetailScreenState> state;
         if (!QTest::qWaitFor(
                 [&] {
@@ -193,17 +257,28 @@ public:
                 },
                 10'000))
             return fail("no detail page");
+        if (state->vod().vodId != id)
+            return fail("OK opened another title");
         if (!QTest::qWaitFor([&] { return state && state->positionMs() > 800; }, 30'000))
             return fail("the title did not play");
-        return leave(1);
+        if (!leave(1))
+            return false;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                return home && !home->continueList().isEmpty() && home->continueList().first().vodId == id;
+            },
+            5'000);
+        return listed ? true : fail("the continue row did not lead with the title");
     }
 
-    // Opens the landscape live page, waits for the first channel, zaps once, waits for the
-    // second, goes Back twice.
+    // Opens the landscape live page from the home's sidebar, waits for the first channel, zaps
+    // once, waits for the second, goes Back.
     bool liveRound()
     {
-        Route *route = navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
-        if (!route || !QTest::qWaitFor([&] { return navigator.depth() == 2 && route->view(); }))
+        Route *route = openFromSidebar(QStringLiteral("sideLive"), QStringLiteral("landscapeLive"));
+        if (!route)
+            return false;
+        if (!QTest::qWaitFor([&] { return route->view(); }))
             return fail("no live page");
         QPointer<LandscapeLivePageState> state
             = route->view()->property("state").value<LandscapeLivePageState *>();
@@ -221,13 +296,14 @@ public:
         return leave(2);
     }
 
-    // Opens search, searches the keyword over every source, waits for both hits and their
-    // posters, goes Back.
+    // Opens search from the home's sidebar, searches the keyword over every source, waits for
+    // both hits and their posters, goes Back.
     bool searchRound()
     {
-        Route *route = navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml")), {},
-                                      {{QStringLiteral("name"), QStringLiteral("search")}});
-        if (!route || !route->rootItem())
+        Route *route = openFromSidebar(QStringLiteral("sideSearch"), QStringLiteral("search"));
+        if (!route)
+            return false;
+        if (!QTest::qWaitFor([&] { return route->rootItem(); }))
             return fail("no search page");
         QPointer<QQuickItem> page = route->rootItem();
         QPointer<SearchScreenState> state
@@ -365,6 +441,7 @@ public:
 
     int coresMade = 0;
     QString problem;
+    QPointer<HomeScreenState> home;
 
     TestHttpServer server;
     FakeBackend fake;
@@ -385,6 +462,9 @@ public:
     NetImageProvider *images = nullptr; // owned by the engine
     FakeFavoriteBackend favoriteBackend{Clock::system()};
     FavoriteService favorites{*settings, favoriteBackend, Clock::system()};
+    InMemoryCredentialStore credentials{Clock::system()};
+    std::unique_ptr<AccountBackend> accountBackend;
+    std::unique_ptr<UserProvider> user;
     HistoryService history{*settings, Clock::system()};
     PlayHistoryService playHistory{*settings, Clock::system()};
     FakeWakeLock wakeLock;
@@ -396,17 +476,85 @@ private:
         return false;
     }
 
-    // Back presses until only the empty page is left, then waits for the page's objects and
+    // The next arrow on the way from the home's item `at` to its item `to`: out of the rows to
+    // the sidebar, along it, from the sidebar and the top row down into the rows, between the
+    // continue and the recommended row, then along the row (right to left: Left goes on).
+    static int nextKey(const QString &at, const QString &to)
+    {
+        static const QStringList side{QStringLiteral("sideHome"),     QStringLiteral("sideLive"),
+                                      QStringLiteral("sideSearch"),   QStringLiteral("sideUser"),
+                                      QStringLiteral("sideSettings"), QStringLiteral("userCard")};
+        const auto indexIn = [](const QString &name, const char *prefix) {
+            const QLatin1String p(prefix);
+            bool ok = false;
+            const int i = name.startsWith(p) ? name.mid(p.size()).toInt(&ok) : -1;
+            return ok ? i : -1;
+        };
+        if (side.contains(to)) {
+            if (!side.contains(at))
+                return Qt::Key_Right;
+            return side.indexOf(to) > side.indexOf(at) ? Qt::Key_Down : Qt::Key_Up;
+        }
+        if (side.contains(at))
+            return Qt::Key_Left;
+        const int atContinue = indexIn(at, "zdContinue");
+        const int atCard = indexIn(at, "zdRowCard");
+        const int toContinue = indexIn(to, "zdContinue");
+        const int toCard = indexIn(to, "zdRowCard");
+        if (atContinue >= 0 && toContinue >= 0)
+            return toContinue > atContinue ? Qt::Key_Left : Qt::Key_Right;
+        if (atCard >= 0 && toCard >= 0)
+            return toCard > atCard ? Qt::Key_Left : Qt::Key_Right;
+        if ((atCard >= 0 || at == QLatin1String("zdMore")) && toContinue >= 0)
+            return Qt::Key_Up;
+        return Qt::Key_Down;
+    }
+
+    // Arrow keys, each once the focus has settled, until the home's item named `target` holds
+    // the focus.
+    bool walkTo(const QString &target)
+    {
+        QStringList walk;
+        for (int step = 0; step < 40; ++step) {
+            const QString at = focusedName();
+            walk << at;
+            if (at == target)
+                return true;
+            click(nextKey(at, target));
+            std::ignore = QTest::qWaitFor([&] { return focusedName() != at; }, 500);
+        }
+        problem = QStringLiteral("the arrows did not reach %1: %2").arg(target, walk.join(u' '));
+        return false;
+    }
+
+    // Walks to the sidebar's entry `entry`, presses OK and waits for the route `name` on top.
+    Route *openFromSidebar(const QString &entry, const QString &name)
+    {
+        if (!walkTo(entry))
+            return nullptr;
+        click(Qt::Key_Return);
+        Route *route = nullptr;
+        std::ignore = QTest::qWaitFor(
+            [&] {
+                Route *top = navigator.topRoute();
+                route = navigator.depth() == 2 && top && top->name() == name ? top : nullptr;
+                return route != nullptr;
+            },
+            10'000);
+        if (!route)
+            problem = QStringLiteral("no page %1 after OK on %2").arg(name, entry);
+        return route;
+    }
+
+    // Back presses, each once the last has been handled, until only the home is left (never
+    // one more, which would ask the home to leave), then waits for the page's objects and
     // every libmpv player to be gone.
     bool leave(int backs)
     {
-        for (int attempt = 0; attempt < 3 && navigator.depth() > 1; ++attempt) {
-            for (int i = 0; i < backs; ++i) {
-                click(Qt::Key_Escape);
-                QTest::qWait(50);
-            }
-            if (QTest::qWaitFor([&] { return navigator.depth() == 1; }, 3'000))
-                break;
+        for (int press = 0; press < backs + 2 && navigator.depth() > 1; ++press) {
+            click(Qt::Key_Escape);
+            std::ignore
+                = QTest::qWaitFor([&] { return navigator.depth() == 1; }, press + 1 < backs ? 300 : 3'000);
         }
         if (navigator.depth() != 1)
             return fail("Back did not leave the page");

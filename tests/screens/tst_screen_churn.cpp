@@ -1,10 +1,10 @@
-// The real detail, live and search pages opened and closed a few times each on the demo
-// backend, with libmpv players drawing in a real window: every round ends with its page and
-// its libmpv players gone, and once the bounded pools are brought to rest (kept connections
-// closed, idle pooled workers ended) the process has exactly the threads and descriptors the
-// warm-up rounds left. Under the sanitizer build with leak checking, whatever a round keeps
-// unreachable shows at exit. VORLU_CHURN_ROUNDS sets the rounds counted after the warm-up
-// (default 3).
+// The real detail, live and search pages opened a few times each from the real home by keys
+// and closed by Back on the demo backend, with libmpv players drawing in a real window (the
+// rig is screen_churn_rig.h): every round ends with its page and its libmpv players gone, and
+// once the bounded pools are brought to rest (kept connections closed, idle pooled workers
+// ended) the process has exactly the threads and descriptors the warm-up rounds left. Under
+// the sanitizer build with leak checking, whatever a round keeps unreachable shows at exit.
+// VORLU_CHURN_ROUNDS sets the rounds counted after the warm-up (default 3).
 #include "screen_churn_rig.h"
 
 #include <link.h>
