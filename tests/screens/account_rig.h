@@ -17,9 +17,12 @@
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QVariantMap>
+#include <QtTest>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -89,6 +92,60 @@ struct AccountRig
         settle();
     }
     QString lastSnack() const { return snacks.isEmpty() ? QString() : snacks.last(); }
+
+    // The credential store as a login-saving row says: "answers", "fails" or "times out".
+    void storeAnswers(const QString &store)
+    {
+        credentials.setAvailable(store != u"fails");
+        if (store == u"times out")
+            credentials.setDelayMs(6000);
+    }
+
+    // After a login of a login-saving row was answered: the page tells it once (in red when
+    // the credential could not be saved), only after the store's bound when it never answers;
+    // `whileWaiting` checks the page before that.
+    void checkLoginSavingTold(const QString &store, const std::function<void()> &whileWaiting = {})
+    {
+        if (store == u"times out") {
+            advance(UserProvider::defaultCredentialTimeoutMs - 1);
+            QVERIFY2(snacks.isEmpty(), qPrintable(snacks.join('|')));
+            if (whileWaiting)
+                whileWaiting();
+            advance(1);
+        }
+        QVERIFY(user.isLoggedIn());
+        QFETCH(QString, snack);
+        QCOMPARE(snacks, QStringList{snack}); // never a plain success besides
+        QTEST(snackBars.textColor().name(QColor::HexArgb), "textColour");
+    }
+
+    // The next start on the same settings and store finds the login only where it was saved,
+    // also when the store answered late.
+    void checkNextStartOfLoginSaving()
+    {
+        advance(3000);
+        credentials.setAvailable(true);
+        credentials.setDelayMs(0);
+        UserProvider next(*settings, credentials, account, favorites, clock);
+        QCoro::waitFor(next.initialize());
+        QTEST(next.isLoggedIn(), "loggedInNextStart");
+        next.dispose();
+    }
 };
+
+// The rows of a login whose credential is saved, fails to be saved, or passes the store's
+// bound; `savedSnack` is the page's plain success.
+inline void addLoginSavingRows(const QString &savedSnack)
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("snack");
+    QTest::addColumn<QString>("textColour");
+    QTest::addColumn<bool>("loggedInNextStart");
+    const QString unsaved = QStringLiteral(
+        "كىرىش مۇۋەپپەقىيەتلىك، ئەمما ساقلانمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە، كېيىنكى قېتىم قايتا كىرىڭ");
+    QTest::newRow("store answers") << "answers" << savedSnack << "#ffeaf6ff" << true;
+    QTest::newRow("store fails") << "fails" << unsaved << "#ffff6b6b" << false;
+    QTest::newRow("store times out") << "times out" << unsaved << "#ffff6b6b" << false;
+}
 
 } // namespace vorlu::test

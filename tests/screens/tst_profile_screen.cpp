@@ -202,50 +202,23 @@ void TstProfileScreen::loginSendsTheAccountAsTypedAndStoresIt()
 // a plain success and the next start is logged in.
 void TstProfileScreen::loginSavingIsTold_data()
 {
-    QTest::addColumn<QString>("store"); // "answers", "fails", "times out"
-    QTest::addColumn<QString>("snack");
-    QTest::addColumn<QString>("textColour");
-    QTest::addColumn<bool>("loggedInNextStart");
-    const QString unsaved = QStringLiteral(
-        "كىرىش مۇۋەپپەقىيەتلىك، ئەمما ساقلانمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە، كېيىنكى قېتىم قايتا كىرىڭ");
-    QTest::newRow("store answers") << "answers"
-                                   << "كىرىش مۇۋەپپەقىيەتلىك"
-                                   << "#ffeaf6ff" << true;
-    QTest::newRow("store fails") << "fails" << unsaved << "#ffff6b6b" << false;
-    QTest::newRow("store times out") << "times out" << unsaved << "#ffff6b6b" << false;
+    addLoginSavingRows(QStringLiteral("كىرىش مۇۋەپپەقىيەتلىك"));
 }
 
 void TstProfileScreen::loginSavingIsTold()
 {
     QFETCH(QString, store);
     Rig rig;
-    rig.credentials.setAvailable(store != u"fails");
-    if (store == u"times out")
-        rig.credentials.setDelayMs(6000);
+    rig.storeAnswers(store);
     rig.backend.loginReply.next(
         map({{"success", true},
              {"token", "T1"},
              {"user", map({{"id", "9"}, {"name", "ali"}, {"pic", ""}, {"fen", "3"}})}}));
     rig.login(QStringLiteral("ali"), QStringLiteral("pw"));
-    if (store == u"times out") {
-        rig.advance(UserProvider::defaultCredentialTimeoutMs - 1);
-        QVERIFY2(rig.snacks.isEmpty(), qPrintable(rig.snacks.join('|')));
-        rig.advance(1);
-    }
-    QVERIFY(rig.user.isLoggedIn());
-    QFETCH(QString, snack);
-    QCOMPARE(rig.snacks, QStringList{snack}); // never a plain success besides
-    QTEST(rig.snackBars.textColor().name(QColor::HexArgb), "textColour");
-    // The store answers late: the login still lasts only for this run.
-    rig.advance(3000);
-
-    // The next start, on the same settings and credential store.
-    rig.credentials.setAvailable(true);
-    rig.credentials.setDelayMs(0);
-    UserProvider next(*rig.settings, rig.credentials, rig.account, rig.favorites, rig.clock);
-    QCoro::waitFor(next.initialize());
-    QTEST(next.isLoggedIn(), "loggedInNextStart");
-    next.dispose();
+    rig.checkLoginSavingTold(store);
+    if (QTest::currentTestFailed())
+        return;
+    rig.checkNextStartOfLoginSaving();
 }
 
 // A refused login shows the server's text (or the default) and keeps the dialog.

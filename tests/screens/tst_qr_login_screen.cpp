@@ -248,52 +248,24 @@ void TstQrLoginScreen::leavingDuringTheLoginStoresIt()
 // with the login in every row.
 void TstQrLoginScreen::loginSavingIsTold_data()
 {
-    QTest::addColumn<QString>("store"); // "answers", "fails", "times out"
-    QTest::addColumn<QString>("snack");
-    QTest::addColumn<QString>("textColour");
-    QTest::addColumn<bool>("loggedInNextStart");
-    const QString unsaved = QStringLiteral(
-        "كىرىش مۇۋەپپەقىيەتلىك، ئەمما ساقلانمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە، كېيىنكى قېتىم قايتا كىرىڭ");
-    QTest::newRow("store answers") << "answers"
-                                   << "مۇۋەپپەقىيەتلىك كىردىڭىز / 登录成功"
-                                   << "#ffeaf6ff" << true;
-    QTest::newRow("store fails") << "fails" << unsaved << "#ffff6b6b" << false;
-    QTest::newRow("store times out") << "times out" << unsaved << "#ffff6b6b" << false;
+    addLoginSavingRows(QStringLiteral("مۇۋەپپەقىيەتلىك كىردىڭىز / 登录成功"));
 }
 
 void TstQrLoginScreen::loginSavingIsTold()
 {
     QFETCH(QString, store);
     Rig rig;
-    rig.credentials.setAvailable(store != u"fails");
-    if (store == u"times out")
-        rig.credentials.setDelayMs(6000);
+    rig.storeAnswers(store);
     rig.backend.qrStatusReply.next(
         loggedIn(map({{"token", "T"}, {"info", map({{"id", "7"}, {"name", "demo"}})}})));
     rig.start();
     rig.advance(2500);
-    if (store == u"times out") {
-        rig.advance(UserProvider::defaultCredentialTimeoutMs - 1);
-        QVERIFY2(rig.snacks.isEmpty(), qPrintable(rig.snacks.join('|')));
-        QVERIFY(!rig.route->isClosed());
-        rig.advance(1);
-    }
-    QVERIFY(rig.user.isLoggedIn());
-    QFETCH(QString, snack);
-    QCOMPARE(rig.snacks, QStringList{snack}); // never a plain success besides
-    QTEST(rig.snackBars.textColor().name(QColor::HexArgb), "textColour");
+    rig.checkLoginSavingTold(store, [&rig] { QVERIFY(!rig.route->isClosed()); });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(rig.route->isClosed());
     QCOMPARE(rig.route->resultValue(), QVariant(true));
-    // The store answers late: the login still lasts only for this run.
-    rig.advance(3000);
-
-    // The next start, on the same settings and credential store.
-    rig.credentials.setAvailable(true);
-    rig.credentials.setDelayMs(0);
-    UserProvider next(*rig.settings, rig.credentials, rig.account, rig.favorites, rig.clock);
-    QCoro::waitFor(next.initialize());
-    QTEST(next.isLoggedIn(), "loggedInNextStart");
-    next.dispose();
+    rig.checkNextStartOfLoginSaving();
 }
 
 QTEST_MAIN(TstQrLoginScreen)
