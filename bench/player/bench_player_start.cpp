@@ -1,5 +1,6 @@
 // Time from open to the first position report, for a local MP4 and a local HLS stream
 // (libmpv with null output, clips made with ffmpeg). Prints the median of several runs.
+#include "../common/first_position.h"
 #include "media_fixtures.h"
 
 #include "player/mpv_player.h"
@@ -15,30 +16,9 @@
 #include <qcorotask.h>
 
 using namespace vorlu;
+using vorlu::bench::openToFirstPositionMs;
 
 namespace {
-
-double openToFirstPositionMs(const QString &url)
-{
-    MpvPlayerOptions o;
-    o.renderOutput = false;
-    MpvPlayer player(o);
-    QEventLoop loop;
-    QElapsedTimer timer;
-    double ms = -1;
-    QObject::connect(&player, &AppPlayer::positionChanged, &loop, [&](Micros p) {
-        if (p.count() > 0 && ms < 0) {
-            ms = timer.nsecsElapsed() / 1e6;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
-    timer.start();
-    QCoro::waitFor(player.open(url));
-    if (ms < 0)
-        loop.exec();
-    return ms;
-}
 
 double median(QList<double> v)
 {

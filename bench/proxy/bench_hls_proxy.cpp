@@ -10,6 +10,7 @@
 // and body apart on kept connections with Nagle's algorithm on and off, and on a connection
 // per answer. "rewrite" or "start" as the argument prints
 // those figures alone; VORLU_BENCH_SHORT=1 does one round of each (a few seconds).
+#include "../common/first_position.h"
 #include "hls_bench_playlist.h"
 #include "media_fixtures.h"
 #include "split_write_server.h"
@@ -45,6 +46,8 @@
 #include <qcorotask.h>
 
 using namespace vorlu;
+using vorlu::bench::openToFirstPositionMs;
+using vorlu::test::sendAll;
 
 namespace {
 
@@ -87,18 +90,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-bool sendAll(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 // 127.0.0.1:port (0: any free port when binding).
@@ -393,30 +384,6 @@ void rewriteFigures(const HlsAdProxy &proxy, int rounds)
     std::printf("signing_line_copy_10000_segments: %.1f ms\n", median(signing));
     std::printf("rewrite_to_signing_line_copy_ratio: %.2f ratio\n", median(toSigning));
     std::printf("rewrite_to_line_copy_ratio: %.2f ratio\n", median(toPlain));
-}
-
-// Open to the first position report, headless libmpv.
-double openToFirstPositionMs(const QString &url)
-{
-    MpvPlayerOptions o;
-    o.renderOutput = false;
-    MpvPlayer player(o);
-    QEventLoop loop;
-    QElapsedTimer timer;
-    double ms = -1;
-    QObject::connect(&player, &AppPlayer::positionChanged, &loop, [&](Micros p) {
-        if (p.count() > 0 && ms < 0) {
-            ms = timer.nsecsElapsed() / 1e6;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
-    timer.start();
-    QCoro::waitFor(player.open(url));
-    if (ms < 0)
-        loop.exec();
-    QCoro::waitFor(player.dispose());
-    return ms;
 }
 
 // The start of a loopback HLS stream (4 s, 1 s segments) direct and through the proxy, against

@@ -13,8 +13,6 @@
 
 namespace vorlu::test {
 
-namespace {
-
 bool sendAll(int fd, const char *p, size_t n)
 {
     while (n > 0) {
@@ -26,6 +24,8 @@ bool sendAll(int fd, const char *p, size_t n)
     }
     return true;
 }
+
+namespace {
 
 QByteArray contentType(const QString &path)
 {

@@ -8,11 +8,15 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vorlu::test {
+
+// Writes all n bytes to a blocking socket (no SIGPIPE); false when the peer went away.
+bool sendAll(int fd, const char *p, size_t n);
 
 class SplitWriteServer
 {
