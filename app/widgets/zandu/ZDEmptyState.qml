@@ -5,8 +5,8 @@ import Qt5Compat.GraphicalEffects as Effects
 import Vorlu.Widgets
 
 // The placeholder of an empty Zandu list: an accent circle with the icon, a title and a
-// subtitle, centred in the space given, at fixed sizes. The white-based texts stay white in
-// the light palette too.
+// subtitle, centred in the space given, at fixed sizes. Its texts are the page's muted and faint
+// text: white-based on the dark pages, black-based on the light ones.
 Item {
     id: root
 
@@ -72,7 +72,7 @@ Item {
             size: 15
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
-            color: "#B3FFFFFF"
+            color: ZD.textMuted
         }
         Item { width: 1; height: 6 }
         VText {
@@ -81,7 +81,7 @@ Item {
             content: root.subtitle
             size: 12
             horizontalAlignment: Text.AlignHCenter
-            color: "#59FFFFFF"
+            color: ZD.textFaint
         }
     }
 }

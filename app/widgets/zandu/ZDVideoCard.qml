@@ -150,7 +150,7 @@ ZDCardFocus {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 wrapMode: Text.NoWrap
-                color: ZD.white
+                color: ZD.textOnScrim
                 layer.enabled: true
                 layer.effect: DropShadow {
                     cached: true
@@ -209,7 +209,7 @@ ZDCardFocus {
             lineHeightMode: Text.FixedHeight
             lineHeight: text.font.pixelSize * 1.2
             verticalAlignment: Text.AlignVCenter
-            color: tag.gold ? "#FF241A05" : ZD.white
+            color: tag.gold ? "#FF241A05" : ZD.textOnScrim
         }
     }
 }

@@ -46,6 +46,11 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor noticeBg READ noticeBg NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor white READ white NOTIFY paletteChanged FINAL)
+    // Text colours by role (what a text lies on), switched with the set; `white` is `textPrimary`.
+    Q_PROPERTY(QColor textPrimary READ white NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textOnScrim READ textOnScrim NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textMuted READ textMuted NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textFaint READ textFaint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(bool dark READ isDark NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
     Q_PROPERTY(QColor accentFill READ accentFill CONSTANT FINAL)
@@ -78,6 +83,12 @@ public:
     QColor noticeBg() const { return m_colors.noticeBg; }
     QColor textSecondary() const { return m_colors.textSecondary; }
     QColor white() const { return m_colors.white; }
+    // Text over the dark scrims and badges laid on pictures: light in both sets.
+    QColor textOnScrim() const { return QColor::fromRgba(0xFFE8EDF2u); }
+    // The page's quiet text (an empty list's heading) and its faint text (the line under it):
+    // white at 70 % and 35 % on the dark pages, black at 70 % and 60 % on the light ones.
+    QColor textMuted() const { return QColor::fromRgba(m_dark ? 0xB3FFFFFFu : 0xB3000000u); }
+    QColor textFaint() const { return QColor::fromRgba(m_dark ? 0x59FFFFFFu : 0x99000000u); }
     bool isDark() const { return m_dark; }
     static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The accent with the given opacity (0 .. 1), for frames, glows and fills.
