@@ -68,8 +68,9 @@ void TstTextContrast::ratio()
 
 QList<TextContrast> TstTextContrast::measure(const QByteArray &content, const QByteArray &imports)
 {
-    m_window = makeTextWindow(m_engine, imports + "Window { width: 400; height: 200; visible: true; color: \"#F2F2F2\"\n"
-                                        + content + "\n}");
+    m_window = makeTextWindow(
+        m_engine,
+        imports + "Window { width: 400; height: 200; visible: true; color: \"#F2F2F2\"\n" + content + "\n}");
     if (!m_window || !QTest::qWaitForWindowExposed(m_window.get()))
         return {};
     QTest::qWait(50);
@@ -87,37 +88,43 @@ void TstTextContrast::textOverWhatLiesUnder_data()
     QTest::addColumn<double>("needed");
     const QByteArray scrim = "Rectangle { width: 400; height: 200; color: \"#E6000000\" }\n";
     QTest::newRow("dark caption on the card's scrim")
-        << scrim + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: \"#1A1A1A\" }"
+        << scrim
+               + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: "
+                 "\"#1A1A1A\" }"
         << true << 1.0 << 1.3 << 4.5;
     QTest::newRow("light caption on the card's scrim")
-        << scrim + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: \"#E8EDF2\" }"
+        << scrim
+               + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: "
+                 "\"#E8EDF2\" }"
         << true << 14.0 << 21.0 << 4.5;
     QTest::newRow("white at 70 % on the light page")
         << QByteArray("Text { objectName: \"t\"; x: 20; y: 20; text: \"nothing\"; font.pixelSize: 15; color: "
                       "\"#B3FFFFFF\" }")
         << true << 1.0 << 1.2 << 4.5;
     QTest::newRow("white at 35 % on the scrim")
-        << scrim + "Text { objectName: \"t\"; x: 20; y: 20; text: \"faint\"; font.pixelSize: 16; color: \"#59FFFFFF\" }"
+        << scrim
+               + "Text { objectName: \"t\"; x: 20; y: 20; text: \"faint\"; font.pixelSize: 16; color: "
+                 "\"#59FFFFFF\" }"
         << true << 2.5 << 3.5 << 4.5;
-    QTest::newRow("under a translucent layer")
-        << QByteArray("Text { objectName: \"t\"; x: 20; y: 20; text: \"behind\"; font.pixelSize: 16; color: \"#1A1A1A\" }\n"
-                      "Rectangle { width: 400; height: 200; color: \"#40000000\" }")
-        << true << 8.0 << 13.0 << 4.5;
+    QTest::newRow("under a translucent layer") << QByteArray(
+        "Text { objectName: \"t\"; x: 20; y: 20; text: \"behind\"; font.pixelSize: 16; color: \"#1A1A1A\" }\n"
+        "Rectangle { width: 400; height: 200; color: \"#40000000\" }")
+                                               << true << 8.0 << 13.0 << 4.5;
     QTest::newRow("faded to a fifth by its parent: not read now")
-        << scrim + "Item { opacity: 0.2; Text { objectName: \"t\"; x: 20; y: 20; text: \"faded\"; "
-                   "font.pixelSize: 16; color: \"white\" } }"
+        << scrim
+               + "Item { opacity: 0.2; Text { objectName: \"t\"; x: 20; y: 20; text: \"faded\"; "
+                 "font.pixelSize: 16; color: \"white\" } }"
         << false << 0.0 << 0.0 << 0.0;
-    QTest::newRow("large text needs 3 : 1")
-        << QByteArray("Text { objectName: \"t\"; x: 20; y: 20; text: \"large\"; font.pixelSize: 30; color: \"#888888\" }")
-        << true << 3.0 << 3.6 << 3.0;
-    QTest::newRow("bold text from 18.66 px is large")
-        << QByteArray("Text { objectName: \"t\"; x: 20; y: 20; text: \"bold\"; font.pixelSize: 20; font.bold: true; "
-                      "color: \"#888888\" }")
-        << true << 3.0 << 3.6 << 3.0;
-    QTest::newRow("covered by a panel above it")
-        << QByteArray("Text { objectName: \"t\"; x: 20; y: 20; text: \"hidden\"; font.pixelSize: 16; color: \"#F0F0F0\" }\n"
-                      "Rectangle { width: 400; height: 200; color: \"#202020\" }")
-        << false << 0.0 << 0.0 << 0.0;
+    QTest::newRow("large text needs 3 : 1") << QByteArray(
+        "Text { objectName: \"t\"; x: 20; y: 20; text: \"large\"; font.pixelSize: 30; color: \"#888888\" }")
+                                            << true << 3.0 << 3.6 << 3.0;
+    QTest::newRow("bold text from 18.66 px is large") << QByteArray(
+        "Text { objectName: \"t\"; x: 20; y: 20; text: \"bold\"; font.pixelSize: 20; font.bold: true; "
+        "color: \"#888888\" }") << true << 3.0 << 3.6 << 3.0;
+    QTest::newRow("covered by a panel above it") << QByteArray(
+        "Text { objectName: \"t\"; x: 20; y: 20; text: \"hidden\"; font.pixelSize: 16; color: \"#F0F0F0\" }\n"
+        "Rectangle { width: 400; height: 200; color: \"#202020\" }")
+                                                 << false << 0.0 << 0.0 << 0.0;
     QTest::newRow("clipped away by its parent")
         << QByteArray("Item { width: 10; height: 10; clip: true; Text { objectName: \"t\"; x: 40; y: 40; "
                       "text: \"gone\"; font.pixelSize: 16; color: \"#F0F0F0\" } }")
@@ -133,7 +140,8 @@ void TstTextContrast::textOverWhatLiesUnder()
     QFETCH(double, needed);
     const QList<TextContrast> all = measure(content);
     QVERIFY(m_window);
-    const auto it = std::find_if(all.begin(), all.end(), [](const TextContrast &c) { return c.name == u"t"; });
+    const auto it
+        = std::find_if(all.begin(), all.end(), [](const TextContrast &c) { return c.name == u"t"; });
     QCOMPARE(it != all.end(), measured);
     if (!measured)
         return;
@@ -158,10 +166,8 @@ void TstTextContrast::cardCaptionInBothPalettes()
                       "import Vorlu.Widgets\n");
         QVERIFY(m_window);
         QStringList names;
-        for (const TextContrast &c : all) {
+        for (const TextContrast &c : all)
             names.append(c.name);
-            qDebug() << dark << c.name << c.text << c.ratio << c.glyphPixels << c.box;
-        }
         QVERIFY2(names.contains(u"title") && names.count(u"tagText") == 2, qPrintable(names.join(u' ')));
         const QStringList faults = textContrastFaults(m_window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

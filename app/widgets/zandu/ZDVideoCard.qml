@@ -126,7 +126,7 @@ ZDCardFocus {
             height: title.height + (18 + 7) * root.s
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.5; color: "#66000000" }
+                GradientStop { position: 0.5; color: ZD.scrimMiddle }
                 GradientStop { position: 1; color: "#E6000000" }
             }
 

@@ -51,6 +51,7 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor textOnScrim READ textOnScrim NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textMuted READ textMuted NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textFaint READ textFaint NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
     Q_PROPERTY(bool dark READ isDark NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
     Q_PROPERTY(QColor accentFill READ accentFill CONSTANT FINAL)
@@ -89,6 +90,9 @@ public:
     // white at 70 % and 35 % on the dark pages, black at 70 % and 60 % on the light ones.
     QColor textMuted() const { return QColor::fromRgba(m_dark ? 0xB3FFFFFFu : 0xB3000000u); }
     QColor textFaint() const { return QColor::fromRgba(m_dark ? 0x59FFFFFFu : 0x99000000u); }
+    // The middle stop of a picture's caption band: black at 40 %, at 60 % over the light set's
+    // pale card fill, so that the caption on it stays legible.
+    QColor scrimMiddle() const { return QColor::fromRgba(m_dark ? 0x66000000u : 0x99000000u); }
     bool isDark() const { return m_dark; }
     static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The accent with the given opacity (0 .. 1), for frames, glows and fills.

@@ -20,7 +20,8 @@ double linear(double c)
 
 bool isTextItem(const QQuickItem *item)
 {
-    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput")
+           || item->inherits("QQuickTextEdit");
 }
 
 void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
@@ -122,6 +123,7 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         };
         QList<Pixel> pixels;
         QList<double> shares;
+        QList<double> around; // the luminance of what is drawn where no glyph is (a halo included)
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const auto *d = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(bare.constScanLine(y));
@@ -129,7 +131,10 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
             const auto *w = reinterpret_cast<const QRgb *>(inWhite.constScanLine(y));
             for (int x = box.left(); x <= box.right(); ++x) {
                 const double share
-                    = (qRed(w[x]) - qRed(k[x]) + qGreen(w[x]) - qGreen(k[x]) + qBlue(w[x]) - qBlue(k[x])) / (3 * 255.0);
+                    = (qRed(w[x]) - qRed(k[x]) + qGreen(w[x]) - qGreen(k[x]) + qBlue(w[x]) - qBlue(k[x]))
+                      / (3 * 255.0);
+                if (share < 0.02)
+                    around.append(relativeLuminance(QColor::fromRgb(d[x])));
                 if (share < 0.06)
                     continue;
                 pixels.append({d[x], b[x], share});
@@ -147,27 +152,33 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         // drawn faint on purpose is decoration (a placeholder's picture).
         if (full < 0.5 || (icon && full * colour.alphaF() < 0.5))
             continue;
-        // The glyphs' bodies, each taken to full coverage: what a reader sees against the pixel
-        // without the text.
-        QList<double> ratios;
+        // The glyphs' bodies, each taken to full coverage and opacity, against what is drawn around them (the
+        // text's own shadow included); without enough of that, against the pixels under them.
+        QList<double> glyph, under;
         for (const Pixel &p : std::as_const(pixels)) {
             if (p.share < full / 2)
                 continue;
-            const double k = full / p.share;
+            const double k = 1 / p.share;
             const auto seen = [k](int drawnC, int bareC) {
                 return std::clamp(int(std::lround(bareC + (drawnC - bareC) * k)), 0, 255);
             };
-            const QColor s(seen(qRed(p.drawn), qRed(p.bare)), seen(qGreen(p.drawn), qGreen(p.bare)),
-                           seen(qBlue(p.drawn), qBlue(p.bare)));
-            ratios.append(contrastRatio(s, QColor::fromRgb(p.bare)));
+            glyph.append(relativeLuminance(QColor(seen(qRed(p.drawn), qRed(p.bare)),
+                                                  seen(qGreen(p.drawn), qGreen(p.bare)),
+                                                  seen(qBlue(p.drawn), qBlue(p.bare)))));
+            under.append(relativeLuminance(QColor::fromRgb(p.bare)));
         }
-        std::sort(ratios.begin(), ratios.end());
+        const auto median = [](QList<double> &v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double text = median(glyph);
+        const double ground = around.size() >= 8 ? median(around) : median(under);
         TextContrast c;
         c.name = itemName(t);
         c.text = t->property("text").toString().left(24);
         c.box = box;
-        c.glyphPixels = int(ratios.size());
-        c.ratio = ratios[ratios.size() / 2];
+        c.glyphPixels = int(glyph.size());
+        c.ratio = (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
         const double px = drawnPixelSize(t);
         const bool large = px >= 24 || (font.weight() >= QFont::Bold && px >= 18.66);
         c.needed = icon || large ? 3.0 : 4.5;
@@ -195,10 +206,12 @@ QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed, 
     return faults;
 }
 
-bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file, int line)
+bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file,
+                        int line)
 {
     const QStringList faults = textContrastFaults(window, dimmed, shot);
-    return QTest::qVerify(faults.isEmpty(), "text contrast", qPrintable(faults.join(QLatin1Char('\n'))), file, line);
+    return QTest::qVerify(faults.isEmpty(), "text contrast", qPrintable(faults.join(QLatin1Char('\n'))), file,
+                          line);
 }
 
 bool lightThemePass()

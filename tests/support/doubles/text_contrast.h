@@ -1,10 +1,11 @@
 // The contrast of every visible text of a window against what is drawn under it, as a reader
 // sees it: the window is drawn as it is, without its texts, and with every text in black and in
 // white. How far the white text moves a pixel from the black one is that pixel's share of the
-// text (glyph coverage times every opacity and layer above it); at the glyphs' bodies the pixel
-// as drawn, taken to full coverage, is compared with the pixel without the text. Texts that draw
-// nothing (covered, clipped away) or are faded to less than half (a dialog's scrim over them) are
-// left out. GUI thread; draws the window four times.
+// text (glyph coverage times every opacity and layer above it). The glyphs' bodies as drawn, taken
+// to full coverage, are compared with what is drawn in the text's box where no glyph is (its own
+// shadow included), both as the median luminance. Texts that draw nothing (covered, clipped away)
+// or are faded to less than half (a dialog's scrim over them) are left out. GUI thread; draws the
+// window four times.
 #pragma once
 
 #include <QColor>
@@ -24,7 +25,7 @@ struct TextContrast
     QString text; // the start of its text
     QRect box;    // in window pixels
     int glyphPixels = 0;
-    double ratio = 0;  // the median over the glyph pixels
+    double ratio = 0;  // of the glyphs' and the surrounding pixels' median luminance
     double needed = 0; // 4.5 body text, 3 large text and icons
 };
 
@@ -43,7 +44,8 @@ QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed =
 
 // Records a test failure that lists the faults, for helpers that return a value (a screenshot
 // helper); true when there is none.
-bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file, int line);
+bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file,
+                        int line);
 
 // Whether the screen tests of this process run in the light theme (VORLU_TEST_THEME=light, set by
 // the light pass of a screenshot test).
