@@ -3,7 +3,7 @@
 // covered by another item), and the video card's caption in both palettes.
 #include "find_item.h"
 #include "qml_text_window.h"
-#include "text_contrast.h"
+#include "theme_contrast.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 
@@ -29,6 +29,8 @@ private Q_SLOTS:
     void textOverWhatLiesUnder_data();
     void textOverWhatLiesUnder();
     void cardCaptionInBothPalettes();
+    void lightColourThatInverts_data();
+    void lightColourThatInverts();
 
 private:
     QList<TextContrast> measure(const QByteArray &content, const QByteArray &imports = {});
@@ -178,6 +180,52 @@ void TstTextContrast::cardCaptionInBothPalettes()
         QTest::qWait(20);
         const QStringList dark0 = textContrastFaults(m_window.get());
         QVERIFY2(dark0.size() == 1 && dark0.first().startsWith(u"title"), qPrintable(dark0.join(u'\n')));
+    }
+    m_palette.setDark(true);
+}
+
+// The check in both palettes: a caption on a dark scrim bound to the primary text (dark in the
+// light set) fails in the light set; bound to the text-on-scrim role it passes; an empty list's
+// heading bound to a fixed white fails on the light page.
+void TstTextContrast::lightColourThatInverts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("fails");
+    const QByteArray scrim = "Rectangle { width: 400; height: 200; color: \"#E6000000\" }\n";
+    QTest::newRow("caption in primary text on the scrim")
+        << scrim
+               + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: "
+                 "ZD.white }"
+        << true;
+    QTest::newRow("caption in text on scrim")
+        << scrim
+               + "Text { objectName: \"t\"; x: 20; y: 20; text: \"caption\"; font.pixelSize: 16; color: "
+                 "ZD.textOnScrim }"
+        << false;
+    QTest::newRow("fixed white heading on the page") << QByteArray(
+        "Rectangle { width: 400; height: 200; color: ZD.bg; Text { objectName: \"t\"; x: 20; y: 20; "
+        "text: \"nothing\"; font.pixelSize: 15; color: \"#B3FFFFFF\" } }")
+                                                     << true;
+    QTest::newRow("muted heading on the page") << QByteArray(
+        "Rectangle { width: 400; height: 200; color: ZD.bg; Text { objectName: \"t\"; x: 20; y: 20; "
+        "text: \"nothing\"; font.pixelSize: 15; color: ZD.textMuted } }")
+                                               << false;
+}
+
+void TstTextContrast::lightColourThatInverts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, fails);
+    for (bool dark : {true, false}) {
+        m_palette.setDark(dark);
+        measure(content, "import Vorlu.Widgets\n");
+        QVERIFY(m_window);
+        const QStringList faults = themeContrastFaults(m_window.get());
+        QCOMPARE(m_palette.isDark(), dark); // shown again in the palette it had
+        QVERIFY2(faults.isEmpty() != fails, qPrintable(faults.join(u'\n')));
+        if (fails)
+            QVERIFY2(faults.size() == 1 && faults.first().startsWith(u"light: t "),
+                     qPrintable(faults.first()));
     }
     m_palette.setDark(true);
 }

@@ -9,7 +9,7 @@
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
-#include "text_contrast.h"
+#include "theme_contrast.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/kit/run_state.h"

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +101,7 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
     const QImage inWhite = grab();
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i]->setProperty("color", colours[i]);
+    const QImage drawnAgain = grab(); // what moved in between (a fade, a marquee) is not judged
     if (shot)
         *shot = drawn;
 
@@ -112,7 +112,7 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         QQuickItem *t = texts[i];
         const QRectF scene = t->mapRectToScene(t->boundingRect());
         const QRect box = QRectF(scene.topLeft() * dpr, scene.size() * dpr).toAlignedRect() & frame;
-        if (box.isEmpty())
+        if (box.isEmpty() || drawn.copy(box) != drawnAgain.copy(box))
             continue;
         // A pixel's share of the text (its coverage times every opacity and layer above it) is
         // how far the white text moves it from the black one.
@@ -174,6 +174,7 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         const double text = median(glyph);
         const double ground = around.size() >= 8 ? median(around) : median(under);
         TextContrast c;
+        c.item = t;
         c.name = itemName(t);
         c.text = t->property("text").toString().left(24);
         c.box = box;
@@ -204,14 +205,6 @@ QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed, 
                               .arg(needed, 0, 'f', 1));
     }
     return faults;
-}
-
-bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file,
-                        int line)
-{
-    const QStringList faults = textContrastFaults(window, dimmed, shot);
-    return QTest::qVerify(faults.isEmpty(), "text contrast", qPrintable(faults.join(QLatin1Char('\n'))), file,
-                          line);
 }
 
 bool lightThemePass()

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+class QQuickItem;
 class QQuickWindow;
 class QImage;
 
@@ -21,6 +22,7 @@ namespace vorlu::test {
 
 struct TextContrast
 {
+    const QQuickItem *item = nullptr;
     QString name; // the item's objectName, else its type
     QString text; // the start of its text
     QRect box;    // in window pixels
@@ -42,11 +44,6 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot = nul
 // draws faint on purpose (hints, past rows): they need 3 : 1.
 QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed = {}, QImage *shot = nullptr);
 
-// Records a test failure that lists the faults, for helpers that return a value (a screenshot
-// helper); true when there is none.
-bool recordTextContrast(QQuickWindow *window, QImage *shot, const QStringList &dimmed, const char *file,
-                        int line);
-
 // Whether the screen tests of this process run in the light theme (VORLU_TEST_THEME=light, set by
 // the light pass of a screenshot test).
 bool lightThemePass();
@@ -61,6 +58,3 @@ QString screenshotPath(const QString &dir, const QString &name);
         const QStringList contrastFaults_ = vorlu::test::textContrastFaults((window), ##__VA_ARGS__);        \
         QVERIFY2(contrastFaults_.isEmpty(), qPrintable(contrastFaults_.join(QLatin1Char('\n'))));            \
     } while (false)
-// The same inside a helper that returns a value: the failure is recorded, the helper goes on.
-#define CHECK_TEXT_CONTRAST(window, shot, ...)                                                               \
-    vorlu::test::recordTextContrast((window), (shot), QStringList{__VA_ARGS__}, __FILE__, __LINE__)

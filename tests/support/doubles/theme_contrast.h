@@ -1,0 +1,74 @@
+// The text contrast check of the screenshot tests in both palettes: the window is measured in the
+// palette it shows and in the other one. The dark set is the design's reference; in the light set
+// every text needs its WCAG floor (4.5 : 1 body text, 3 : 1 large text and icons) or at least nine
+// tenths of what the dark set gives it, so a light colour that inverts (dark text on a dark scrim,
+// white text on a pale page) fails; in the dark set a text fails below 1.5 : 1 (drawn in a colour
+// meant for the light set). Needs the process's ZdPalette instance.
+#pragma once
+
+#include "text_contrast.h"
+#include "widgets/zandu/zandu.h"
+
+#include <QHash>
+#include <QImage>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace vorlu::test {
+
+inline QString describeContrast(const char *theme, const TextContrast &c, double needed)
+{
+    return QStringLiteral("%1: %2 \"%3\" at %4,%5 %6x%7: %8 : 1, needs %9 : 1")
+        .arg(QLatin1String(theme), c.name, c.text)
+        .arg(c.box.x())
+        .arg(c.box.y())
+        .arg(c.box.width())
+        .arg(c.box.height())
+        .arg(c.ratio, 0, 'f', 2)
+        .arg(needed, 0, 'f', 2);
+}
+
+// One line per text that loses its contrast; `shot` receives the window as drawn in the palette it
+// showed, which it shows again afterwards.
+inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = nullptr)
+{
+    ZdPalette *palette = ZdPalette::create(nullptr, nullptr);
+    const bool wasDark = palette->isDark();
+    const QList<TextContrast> shown = measureTextContrast(window, shot);
+    palette->setDark(!wasDark);
+    QTest::qWait(250); // colour animations end
+    const QList<TextContrast> other = measureTextContrast(window);
+    palette->setDark(wasDark);
+    QTest::qWait(250);
+    const QList<TextContrast> &dark = wasDark ? shown : other;
+    const QList<TextContrast> &light = wasDark ? other : shown;
+
+    QStringList faults;
+    QHash<const QQuickItem *, double> darkRatio;
+    for (const TextContrast &c : dark) {
+        darkRatio.insert(c.item, c.ratio);
+        const double needed = std::min(c.needed, 1.5);
+        if (c.ratio < needed)
+            faults.append(describeContrast("dark", c, needed));
+    }
+    for (const TextContrast &c : light) {
+        const double needed = std::min(c.needed, 0.9 * darkRatio.value(c.item, c.needed / 0.9));
+        if (c.ratio < needed)
+            faults.append(describeContrast("light", c, needed));
+    }
+    return faults;
+}
+
+// Records a failure that lists the faults (for helpers that return a value); true when none.
+inline bool recordThemeContrast(QQuickWindow *window, QImage *shot, const char *file, int line)
+{
+    const QStringList faults = themeContrastFaults(window, shot);
+    return QTest::qVerify(faults.isEmpty(), "text contrast", qPrintable(faults.join(QLatin1Char('\n'))), file,
+                          line);
+}
+
+} // namespace vorlu::test
+
+// Checks the window's texts in both palettes and leaves the window as drawn in `shot`.
+#define CHECK_TEXT_CONTRAST(window, shot)                                                                    \
+    vorlu::test::recordThemeContrast((window), (shot), __FILE__, __LINE__)
