@@ -1,5 +1,6 @@
 // The text contrast check of the screenshot tests in both palettes: the window is measured in the
-// palette it shows and in the other one. The dark set is the design's reference; in the light set
+// palette it shows, and when that is the light set, in the dark one as well, which is the
+// design's reference: in the light set
 // every text needs its WCAG floor (4.5 : 1 body text, 3 : 1 large text and icons) or at least nine
 // tenths of what the dark set gives it, so a light colour that inverts (dark text on a dark scrim,
 // white text on a pale page) fails; in the dark set a text fails below 1.5 : 1 (drawn in a colour
@@ -33,17 +34,25 @@ inline QString describeContrast(const char *theme, const TextContrast &c, double
 inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = nullptr)
 {
     ZdPalette *palette = ZdPalette::create(nullptr, nullptr);
-    const bool wasDark = palette->isDark();
     const QList<TextContrast> shown = measureTextContrast(window, shot);
-    palette->setDark(!wasDark);
-    QTest::qWait(250); // colour animations end
-    const QList<TextContrast> other = measureTextContrast(window);
-    palette->setDark(wasDark);
-    QTest::qWait(250);
-    const QList<TextContrast> &dark = wasDark ? shown : other;
-    const QList<TextContrast> &light = wasDark ? other : shown;
+    // The dark set alone asks for no reference; the light set is measured against it.
+    QList<TextContrast> dark = shown, light;
+    if (!palette->isDark()) {
+        light = shown;
+        palette->setDark(true);
+        QTest::qWait(150); // colour animations end
+        dark = measureTextContrast(window);
+        palette->setDark(false);
+        QTest::qWait(150);
+    }
 
     QStringList faults;
+    if (qEnvironmentVariableIsSet("VORLU_CONTRAST_LOG")) {
+        for (const TextContrast &c : dark)
+            qInfo().noquote() << describeContrast("dark", c, c.needed);
+        for (const TextContrast &c : light)
+            qInfo().noquote() << describeContrast("light", c, c.needed);
+    }
     QHash<const QQuickItem *, double> darkRatio;
     for (const TextContrast &c : dark) {
         darkRatio.insert(c.item, c.ratio);
