@@ -313,7 +313,7 @@ FocusScope {
                                 isolate: true
                                 size: 17 * root.s
                                 font.bold: channelRow.current
-                                color: channelRow.current ? ZD.white : "#C8CDD3"
+                                color: channelRow.current ? ZD.white : ZD.textSubdued
                                 width: 200 * root.s
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
