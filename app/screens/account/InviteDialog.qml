@@ -54,6 +54,7 @@ AccountDialog {
         }
     }
     VText {
+        objectName: "inviteHint"
         width: parent.width
         content: "تىزىملاش بېتىدە مۇشۇ كودنى كىرگۈزىدۇ"
         size: 12
