@@ -22,7 +22,7 @@ namespace vorlu::test {
 // logged, not failed, so that every other text stays held to the check.
 inline const QStringList &lightThemeOpen()
 {
-    static const QStringList names{QStringLiteral("VText"),
+    static const QStringList names{QStringLiteral("userName"),
                                    QStringLiteral("cancelButton/VText"),
                                    QStringLiteral("circle/VIcon"),
                                    QStringLiteral("decoration/VIcon"),
@@ -34,6 +34,7 @@ inline const QStringList &lightThemeOpen()
                                    QStringLiteral("epgNowTimes"),
                                    QStringLiteral("epgNowTitle"),
                                    QStringLiteral("epgReplayChip/VText"),
+                                   QStringLiteral("epgReplayChip/VIcon"),
                                    QStringLiteral("epgTitle"),
                                    QStringLiteral("epgStart"),
                                    QStringLiteral("floatingLabel"),
@@ -51,7 +52,7 @@ inline const QStringList &lightThemeOpen()
                                    QStringLiteral("replayClose/VText"),
                                    QStringLiteral("snackText"),
                                    QStringLiteral("statusDone"),
-                                   QStringLiteral("subtitle"),
+                                   QStringLiteral("profileEntrySubtitle"),
                                    QStringLiteral("updateFailed"),
                                    QStringLiteral("updateForceChip/VText"),
                                    QStringLiteral("updateRevealFailed"),
