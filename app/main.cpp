@@ -6,10 +6,13 @@
 #include "device/crash_reporter.h"
 #include "device/device_channel.h"
 #include "device/device_info.h"
+#include "device/session_bus.h"
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
 #include "providers/user_provider.h"
+#include "root/command_line.h"
 #include "root/first_frame_mark.h"
+#include "root/heap_report.h"
 #include "root/service_root.h"
 #include "root/startup.h"
 #include "root/ui_root.h"
@@ -29,6 +32,7 @@
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_NavPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
@@ -75,11 +79,24 @@ QCoro::Task<void> startHeartbeat(vorlu::PresenceService *presence)
 
 extern "C" int vorlu_app_main(int argc, char **argv)
 {
+    // --help and --version answer before any window, folder or service is touched.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        QString out;
+        if (const std::optional<int> code = vorlu::answerCommandLine(arguments, out)) {
+            std::fputs(out.toLocal8Bit().constData(), stdout);
+            return *code;
+        }
+    }
+    // Without a known session bus the client starts none (it would outlive the client).
+    vorlu::stayOffUnknownSessionBus();
     // libmpv renders through OpenGL: the graphics API is fixed before the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // Command-line arguments are passed on by the host and otherwise ignored.
+    // Other arguments are the toolkit's (-platform, …); the client reads none of them.
     vorlu::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VorluTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("VorluTV"));
@@ -87,6 +104,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
 
+    vorlu::installHeapReportWhenAsked(&app);
     vorlu::loadApplicationFonts(vorlu::bundledFontDir());
     QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
 

@@ -8,6 +8,7 @@ vorlu_fuzz_target(http_request ENTRY httpRequestEntry LIBS Qt6::Core
 vorlu_fuzz_target(hls_request_head ENTRY hlsRequestHeadEntry LIBS vorlu_proxy)
 vorlu_fuzz_target(upstream_answer ENTRY upstreamAnswerEntry LIBS vorlu_proxy)
 vorlu_fuzz_target(hls_playlist ENTRY hlsPlaylistEntry LIBS vorlu_proxy)
+vorlu_fuzz_target(hls_resolve ENTRY hlsResolveEntry LIBS vorlu_proxy)
 vorlu_fuzz_target(source_config ENTRY sourceConfigEntry LIBS vorlu_providers vorlu_catalogue)
 vorlu_fuzz_target(sealed_reply ENTRY sealedReplyEntry LIBS vorlu_backend vorlu_providers)
 vorlu_fuzz_target(backend_answers ENTRY backendAnswersEntry LIBS vorlu_backend)

@@ -148,12 +148,19 @@ QCoro::Task<std::optional<DlnaDevice>> DlnaService::buildDevice(QString location
         = co_await dlna::boundedFetch(http(), m_clock, request,
                                       {m_options.descriptionConnectMs, m_options.descriptionHeadMs,
                                        m_options.descriptionDeadlineMs, m_options.maxDescriptionBytes});
-    if (!body)
+    if (!body) {
+        qCInfo(lcCasting) << "DLNA: a renderer's description did not arrive within its bounds";
         co_return std::nullopt;
+    }
     const std::optional<QString> text = dlna::decodeStrictUtf8(*body);
-    if (!text)
+    if (!text) {
+        qCInfo(lcCasting) << "DLNA: a renderer's description is not UTF-8; skipped";
         co_return std::nullopt;
-    co_return parseDescription(*text, location);
+    }
+    std::optional<DlnaDevice> device = parseDescription(*text, location);
+    if (!device)
+        qCInfo(lcCasting) << "DLNA: a description names no usable AVTransport control; skipped";
+    co_return device;
 }
 
 QCoro::Task<QList<DlnaDevice>> DlnaService::discover()
@@ -176,6 +183,8 @@ QCoro::Task<QList<DlnaDevice>> DlnaService::discover()
         seen.insert(device->identity());
         devices.append(*device);
     }
+    qCInfo(lcCasting) << "DLNA: search answered from" << locations.size() << "locations," << devices.size()
+                      << "renderers";
     co_return devices;
 }
 
@@ -255,9 +264,18 @@ QCoro::Task<QString> DlnaService::action(DlnaDevice device, QString name, Argume
         = co_await dlna::boundedFetch(http(), m_clock, request,
                                       {m_options.actionConnectMs, m_options.actionHeadMs,
                                        m_options.actionDeadlineMs, m_options.maxActionBytes});
-    if (!body)
+    if (!body) {
+        qCWarning(lcCasting).noquote() << "DLNA action" << name << "had no answer within its bounds";
         co_return QString();
-    co_return dlna::decodeStrictUtf8(*body).value_or(QString());
+    }
+    QString answer = dlna::decodeStrictUtf8(*body).value_or(QString());
+    if (answer.contains(QLatin1String(":Fault")) || answer.contains(QLatin1String("<UPnPError"))) {
+        static const QRegularExpression code(QStringLiteral("<errorCode>\\s*(\\d{1,6})\\s*</errorCode>"));
+        const QRegularExpressionMatch m = code.match(answer);
+        qCWarning(lcCasting).noquote() << "DLNA action" << name << "answered a fault, error code"
+                                       << (m.hasMatch() ? m.captured(1) : QStringLiteral("none"));
+    }
+    co_return answer;
 }
 
 QCoro::Task<void> DlnaService::cast(DlnaDevice device, QString mediaUrl, QString title)

@@ -32,11 +32,35 @@ SignedInAccount SignedInAccount::read(const QVariantMap &info)
     out.id = textOf(info.value(QStringLiteral("id")));
     out.name = textOf(info.value(QStringLiteral("name")));
     out.pic = textOf(info.value(QStringLiteral("pic")));
+    // Points only when they read as a whole number: null, another kind or a word is no value,
+    // not 0 (that would overwrite the points the user has).
     const QVariant fen = info.value(QStringLiteral("fen"));
     bool ok = false;
-    const int points = (fen.isValid() ? fen.toString() : QStringLiteral("0")).toInt(&ok);
-    out.fen = ok ? points : 0;
+    int points = 0;
+    switch (fen.typeId()) {
+    case QMetaType::QString:
+        points = fen.toString().trimmed().toInt(&ok);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        points = fen.toInt(&ok);
+        ok = ok && fen.toString() == QString::number(points);
+        break;
+    default:
+        break;
+    }
+    if (ok)
+        out.fen = points;
     return out;
+}
+
+int SignedInAccount::fenFor(const QString &currentId, int currentFen) const
+{
+    if (fen)
+        return *fen;
+    return !id.isEmpty() && id == currentId ? currentFen : 0;
 }
 
 LoginAnswer LoginAnswer::read(const QVariantMap &answer)

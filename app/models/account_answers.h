@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 
 namespace vorlu {
 
@@ -25,13 +26,18 @@ struct ActionAnswer
     static ActionAnswer read(const QVariantMap &answer);
 };
 
-// The account a sign-in names: its id, name, picture and points (0 unless a whole number).
+// The account a sign-in names: its id, name, picture and points (none unless a whole number:
+// null, another kind or a word is not read as 0).
 struct SignedInAccount
 {
     QString id;
     QString name;
     QString pic;
-    int fen = 0;
+    std::optional<int> fen;
+
+    // The points to store for this sign-in: its own when it has them; without, those of the
+    // account signed in now when it is the same one (`currentId`), else 0.
+    int fenFor(const QString &currentId, int currentFen) const;
 
     static SignedInAccount read(const QVariantMap &info);
 };

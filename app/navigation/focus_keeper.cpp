@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 
 namespace vorlu {
 
@@ -48,12 +49,89 @@ FocusKeeper::~FocusKeeper()
     keepers().removeAll(this);
 }
 
-void FocusKeeper::layoutSwitched()
+void FocusKeeper::layoutLeaving()
 {
     for (const auto &keeper : std::as_const(keepers())) {
         if (keeper)
-            QMetaObject::invokeMethod(keeper, &FocusKeeper::focusFirstIfNone, Qt::QueuedConnection);
+            keeper->notePlace();
     }
+}
+
+void FocusKeeper::layoutSwitched()
+{
+    for (const auto &keeper : std::as_const(keepers())) {
+        if (!keeper || !keeper->m_window)
+            continue;
+        // After the new views' first frame: their lists have made their rows and taken back
+        // their scroll places, and the views' own first focus has been asked for.
+        QPointer<FocusKeeper> self = keeper;
+        disconnect(keeper->m_frameLink);
+        keeper->m_frameLink = connect(
+            keeper->m_window, &QQuickWindow::frameSwapped, keeper,
+            [self] {
+                if (!self)
+                    return;
+                disconnect(self->m_frameLink);
+                self->restorePlace();
+            },
+            Qt::QueuedConnection);
+        keeper->m_window->update();
+    }
+}
+
+void FocusKeeper::notePlace()
+{
+    m_place = {};
+    if (!m_window || !m_navigator || m_navigator->isModalOnTop())
+        return;
+    // The control tracked last: the views of a page that follows its own size may have
+    // switched already, taking the focused control with them.
+    Route *top = m_navigator->topRoute();
+    if (top && m_tracked.route == top)
+        m_place = m_tracked;
+}
+
+void FocusKeeper::restorePlace()
+{
+    const Place place = std::exchange(m_place, {});
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    QQuickItem *root = top ? top->rootItem() : nullptr;
+    if (!place.route || place.route != top || !root || m_navigator->isModalOnTop()) {
+        focusFirstIfNone();
+        return;
+    }
+    QQuickItem *next = nullptr;
+    QQuickItem *group = nullptr;
+    const QList<QQuickItem *> shown = SpatialNavigator::shownControls(root);
+    for (QQuickItem *control : shown) {
+        if (!place.name.isEmpty() && control->objectName() == place.name) {
+            next = control;
+            break;
+        }
+    }
+    if (!next && !place.group.isEmpty()) {
+        // The same group in the new views: its control nearest to the noted place.
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == place.group && item->isVisible())
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *hit = find(child))
+                    return hit;
+            }
+            return nullptr;
+        };
+        group = find(root);
+        if (group)
+            next = SpatialNavigator::nearestControl(group, place.rect);
+    }
+    if (!next)
+        next = SpatialNavigator::nearestControl(root, place.rect);
+    if (!next) {
+        focusFirstIfNone();
+        return;
+    }
+    next->forceActiveFocus(Qt::OtherFocusReason);
+    SpatialNavigator::reveal(next);
 }
 
 QQuickItem *FocusKeeper::groupOf(QQuickItem *control, QQuickItem *routeRoot)
@@ -103,13 +181,16 @@ void FocusKeeper::track(QQuickItem *control)
     Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
     m_route = top;
     m_group = groupOf(control, top ? top->rootItem() : nullptr);
+    m_tracked = {top, control->objectName(), m_group ? m_group->objectName() : QString(), m_rect};
     m_links << connect(control, &QQuickItem::visibleChanged, this, &FocusKeeper::scheduleCheck);
     m_links << connect(control, &QQuickItem::enabledChanged, this, &FocusKeeper::scheduleCheck);
     m_links << connect(control, &QObject::destroyed, this, &FocusKeeper::scheduleCheck);
     // Remember where it sits while it is shown: a deleted control has no place to ask.
     auto keepRect = [this] {
-        if (m_control && m_control->isVisible())
+        if (m_control && m_control->isVisible()) {
             m_rect = sceneRectOf(m_control);
+            m_tracked.rect = m_rect;
+        }
     };
     m_links << connect(control, &QQuickItem::xChanged, this, keepRect);
     m_links << connect(control, &QQuickItem::yChanged, this, keepRect);

@@ -27,8 +27,13 @@ public:
 
     void setNavigator(NavigatorApi *navigator) { m_navigator = navigator; }
 
-    // The window's layout switched (landscape and back): once the new views are built, the top
-    // route's first control takes the focus unless a control of the route holds it already.
+    // The window is about to leave the landscape layout: each keeper notes where the focus of
+    // the top page is (the control's name, its place and its group's name).
+    static void layoutLeaving();
+    // The window's layout switched (landscape and back): once the new views are built and
+    // drawn, the control noted as the layout was left takes the focus again (the same control
+    // of the new views, else the nearest one of its group, else of the page); without a note
+    // the top route's first control, unless a control of the route holds it already.
     static void layoutSwitched();
 
     // The group of a control: its nearest list, grid or focus scope below the route root that
@@ -42,6 +47,19 @@ private:
     void scheduleCheck();
     void check();
     void focusFirstIfNone();
+    void notePlace();
+    void restorePlace();
+    // The focus of the top page as the landscape layout was left.
+    struct Place
+    {
+        QPointer<Route> route;
+        QString name;
+        QString group;
+        QRectF rect;
+    };
+    Place m_place;
+    Place m_tracked; // the control tracked last, kept after it went
+    QMetaObject::Connection m_frameLink;
     QQuickItem *topRoot() const;
 
     QPointer<QQuickWindow> m_window;

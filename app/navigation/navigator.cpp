@@ -643,8 +643,10 @@ void Navigator::closeRoute(Route *route, const QVariant &result)
     destroyLater(route->view(), route);
     Q_EMIT pageClosed(route->name());
     m_focusOnCoveredPage.remove(route);
-    if (previous && previous->isFullPage())
+    if (previous && previous->isFullPage()) {
+        qCDebug(lcNav).noquote() << "page shown again:" << previous->name();
         focusUncoveredPage(previous);
+    }
 }
 
 void Navigator::destroyLater(QObject *view, Route *route)

@@ -290,11 +290,28 @@ bool SpatialNavigator::move(QQuickItem *root, QQuickItem *from, Direction direct
         return true;
     }
     QQuickItem *next = candidate(root, sceneRect(from), from, direction);
+    QQuickItem *flickable = flickableOf(from);
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    if (flickable && next && !isAncestor(flickable, next)) {
+        // The list that holds the focus goes on beyond its edge that way: its next item comes
+        // before anything outside the list. Scroll it one step and look; when that shows no
+        // item of its own, it goes back and the control outside takes the focus.
+        const char *pos = vertical ? "contentY" : "contentX";
+        const QVariant was = flickable->property(pos);
+        if (scrollStep(flickable, direction, vertical ? from->height() : from->width())) {
+            flickable->ensurePolished();
+            for (QQuickItem *child : flickable->childItems())
+                child->ensurePolished();
+            QQuickItem *inList = candidate(root, sceneRect(from), from, direction);
+            if (inList && isAncestor(flickable, inList))
+                next = inList;
+            else
+                flickable->setProperty(pos, was);
+        }
+    }
     if (!next) {
         // The next row may not exist yet: scroll the list that holds the focus one step and
         // look again.
-        QQuickItem *flickable = flickableOf(from);
-        const bool vertical = direction == Direction::Up || direction == Direction::Down;
         if (!flickable || !scrollStep(flickable, direction, vertical ? from->height() : from->width())) {
             // No control that way: Up and Down read the route's text by half its view, the
             // focus staying where it is.

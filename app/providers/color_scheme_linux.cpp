@@ -1,6 +1,8 @@
 // The desktop's colour scheme on Linux: the XDG settings portal over D-Bus.
 #include "providers/app_provider.h"
 
+#include "device/session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -19,7 +21,7 @@ public:
     explicit PortalColorScheme(QObject *parent)
         : ColorSchemeSource(parent)
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = knownSessionBus();
         if (!bus.isConnected())
             return;
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,

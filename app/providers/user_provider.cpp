@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <stdexcept>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcAccount, "vorlu.account")
 
@@ -56,6 +57,11 @@ bool UserProvider::isRecheckRunning() const
     return m_recheckTimer && m_recheckTimer->isActive();
 }
 
+bool UserProvider::takeUnusableLoginNotice()
+{
+    return std::exchange(m_unusableNoticePending, false);
+}
+
 QCoro::Task<void> UserProvider::initialize()
 {
     QPointer<UserProvider> self(this);
@@ -65,51 +71,21 @@ QCoro::Task<void> UserProvider::initialize()
         m_username = m_settings.getString(kUsername).value_or(QString());
         m_avatar = m_settings.getString(kAvatar).value_or(QString());
         m_fen = m_settings.getInt(kFen).value_or(0);
-
-        const std::optional<CredentialRead> storedAnswer = co_await raceTimeout(
-            m_clock, m_credentials.read(QString::fromLatin1(tokenName)), m_credentialTimeoutMs);
-        const CredentialRead stored = storedAnswer.value_or(
-            CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")));
-        if (!self)
-            co_return;
-        const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
-        if (stored.found()) {
-            m_token = stored.secret;
-            if (legacy)
-                m_settings.remove(kLegacyToken); // the protected copy is the one that counts
-        } else if (legacy && !legacy->isEmpty()) {
-            m_token = *legacy;
-            if (stored.status == CredentialRead::Status::NotFound) {
-                const std::optional<CredentialWrite> movedAnswer = co_await raceTimeout(
-                    m_clock, m_credentials.write(QString::fromLatin1(tokenName), *legacy),
-                    m_credentialTimeoutMs);
-                const CredentialWrite moved = movedAnswer.value_or(
-                    CredentialWrite::failure(QStringLiteral("credential store did not answer in time")));
-                if (!self)
-                    co_return;
-                // The plain copy goes only once the protected one exists.
-                if (moved.ok)
-                    m_settings.remove(kLegacyToken);
-                else
-                    consoleLine(lcAccount(), QStringLiteral("登录凭据迁移失败: ") + moved.error);
-            } else {
-                consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
-            }
-        } else {
-            if (legacy)
-                m_settings.remove(kLegacyToken);
-            if (stored.status == CredentialRead::Status::Unavailable)
-                consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
-        }
-
         m_loginStored = m_isLoggedIn;
-        if (m_isLoggedIn && !m_token.isEmpty())
-            startDetached(m_favorites.syncFromServer(m_token));
     } catch (const std::exception &e) {
         consoleLine(lcAccount(), QStringLiteral("加载登录状态失败: ") + QString::fromUtf8(e.what()));
     }
+
+    // The token's read goes on alone when it takes longer than start-up waits.
+    m_credentialPending = true;
+    m_credentialLate = false;
+    co_await raceTimeout(m_clock, loadStoredToken(m_session), m_startupCredentialWaitMs);
     if (!self)
         co_return;
+    m_credentialLate = m_credentialPending;
+
+    if (!m_credentialLate && m_isLoggedIn && !m_token.isEmpty())
+        startDetached(m_favorites.syncFromServer(m_token));
     notify();
     startDetached(verifyAccount());
 
@@ -118,6 +94,81 @@ QCoro::Task<void> UserProvider::initialize()
     m_recheckTimer->setInterval(recheckIntervalMs);
     connect(m_recheckTimer, &ClockTimer::timeout, this, [this]() { startDetached(verifyAccount()); });
     m_recheckTimer->start();
+}
+
+QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
+{
+    QPointer<UserProvider> self(this);
+    bool applied = false;
+    try {
+        const qint64 asked = m_clock.monotonicMs();
+        const std::optional<CredentialRead> storedAnswer = co_await raceTimeout(
+            m_clock, m_credentials.read(QString::fromLatin1(tokenName)), m_credentialReadTimeoutMs);
+        const CredentialRead stored = storedAnswer.value_or(
+            CredentialRead::unavailable(QStringLiteral("credential store did not answer in time")));
+        if (!self)
+            co_return false;
+        qCDebug(lcAccount) << "stored token read:" << int(stored.status) << "after"
+                           << m_clock.monotonicMs() - asked << "ms"
+                           << (m_credentialLate ? "(after start-up went on)" : "");
+        // A login or logout since start-up owns the state now.
+        if (session == m_session) {
+            applied = true;
+            const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
+            if (stored.found()) {
+                m_token = stored.secret;
+                if (legacy)
+                    m_settings.remove(kLegacyToken); // the protected copy is the one that counts
+            } else if (legacy && !legacy->isEmpty()) {
+                m_token = *legacy;
+                if (stored.status == CredentialRead::Status::NotFound) {
+                    const std::optional<CredentialWrite> movedAnswer = co_await raceTimeout(
+                        m_clock, m_credentials.write(QString::fromLatin1(tokenName), *legacy),
+                        m_credentialTimeoutMs);
+                    const CredentialWrite moved = movedAnswer.value_or(
+                        CredentialWrite::failure(QStringLiteral("credential store did not answer in time")));
+                    if (!self)
+                        co_return false;
+                    // The plain copy goes only once the protected one exists.
+                    if (moved.ok)
+                        m_settings.remove(kLegacyToken);
+                    else
+                        consoleLine(lcAccount(), QStringLiteral("登录凭据迁移失败: ") + moved.error);
+                } else {
+                    consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
+                }
+            } else {
+                if (legacy)
+                    m_settings.remove(kLegacyToken);
+                if (stored.status == CredentialRead::Status::Unavailable) {
+                    consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
+                    // Kept for a later run, where the store may answer; this run cannot use it.
+                    if (m_isLoggedIn) {
+                        m_storedLoginUnusable = true;
+                        m_unusableNoticePending = true;
+                    }
+                } else if (m_isLoggedIn) {
+                    // The store answered without the token: that login cannot come back.
+                    consoleLine(lcAccount(), QStringLiteral("登录凭据已不在凭据存储中，已清除登录状态"));
+                    co_await logout();
+                    if (!self)
+                        co_return false;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        consoleLine(lcAccount(), QStringLiteral("加载登录状态失败: ") + QString::fromUtf8(e.what()));
+        if (!self)
+            co_return false;
+    }
+    m_credentialPending = false;
+    if (m_credentialLate && applied) {
+        if (m_isLoggedIn && !m_token.isEmpty())
+            startDetached(m_favorites.syncFromServer(m_token));
+        notify();
+        startDetached(verifyAccount());
+    }
+    co_return applied;
 }
 
 QCoro::Task<void> UserProvider::verifyAccount()
@@ -161,6 +212,8 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
     m_token = token;
     m_fen = fen;
     m_loginStored = false;
+    m_storedLoginUnusable = false;
+    m_unusableNoticePending = false;
 
     try {
         m_settings.setBool(kIsLoggedIn, true);
@@ -211,6 +264,8 @@ QCoro::Task<void> UserProvider::logout()
     ++m_session;
     m_isLoggedIn = false;
     m_loginStored = false;
+    m_storedLoginUnusable = false;
+    m_unusableNoticePending = false;
     m_username.clear();
     m_avatar.clear();
     m_token.clear();
@@ -266,7 +321,9 @@ QCoro::Task<void> UserProvider::refreshUserInfo()
             throw std::runtime_error("data is not an object");
 
         const AccountFields fields = AccountFields::read(data);
-        m_fen = fields.fen.value_or(0);
+        // Points that are missing or unreadable keep the ones the account has.
+        if (fields.fen)
+            m_fen = *fields.fen;
         if (fields.id && !fields.id->isEmpty() && *fields.id != m_userId) {
             m_userId = *fields.id;
             m_settings.setString(kUserId, m_userId);

@@ -35,8 +35,14 @@ class UserProvider : public QObject
     Q_PROPERTY(QString banReason READ banReason NOTIFY changed FINAL)
 public:
     static constexpr qint64 recheckIntervalMs = 240'000;
-    // How long start-up and each change wait for the credential store.
+    // How long each change (login, logout, the move of a plain token) waits for the
+    // credential store.
     static constexpr qint64 defaultCredentialTimeoutMs = 4'000;
+    // How long start-up waits for the stored token: an answering Secret Service gives it in
+    // 15-20 ms; a later answer is applied when it comes, up to the read's own bound. Short, as
+    // the first frame waits for it where the service never answers.
+    static constexpr qint64 defaultStartupCredentialWaitMs = 30;
+    static constexpr qint64 defaultCredentialReadTimeoutMs = 30'000;
     static constexpr char tokenName[] = "token";
 
     UserProvider(SettingsStore &settings, CredentialStore &credentials, AccountBackend &backend,
@@ -44,6 +50,8 @@ public:
     ~UserProvider() override;
 
     void setCredentialTimeoutMs(qint64 ms) { m_credentialTimeoutMs = ms; }
+    void setStartupCredentialWaitMs(qint64 ms) { m_startupCredentialWaitMs = ms; }
+    void setCredentialReadTimeoutMs(qint64 ms) { m_credentialReadTimeoutMs = ms; }
 
     bool isLoggedIn() const { return m_isLoggedIn; }
     QString userId() const { return m_userId; }
@@ -58,9 +66,21 @@ public:
     bool loginStored() const { return m_loginStored; }
     QString banReason() const { return m_banReason; }
     bool isRecheckRunning() const;
+    // Whether the stored login could not be used this run: the credential store was
+    // unavailable (locked, no service, no answer in time) when its token was read, so the
+    // login shows but sends nothing. Cleared by the next login or logout.
+    bool storedLoginUnusable() const { return m_storedLoginUnusable; }
+    // True once per run after the stored login turned out unusable: the page that tells the
+    // user takes it.
+    bool takeUnusableLoginNotice();
+    // Whether the stored token's read has still to answer.
+    bool credentialPending() const { return m_credentialPending; }
 
     // Loads the stored state (migrating a plain stored token), starts the merge when logged
-    // in, starts one account check and the re-check timer. Never fails.
+    // in, starts one account check and the re-check timer. Never fails. Waits for the stored
+    // token only a short while; an answer that comes later is applied then (and the merge
+    // and the check follow it). A login whose token is gone from the store (the store
+    // answered, without it) is cleared as logout does.
     QCoro::Task<void> initialize();
     QCoro::Task<void> verifyAccount();
     QCoro::Task<void> login(QString username, QString token, QString avatar, int fen, QString userId);
@@ -77,6 +97,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> applyBan(QString message);
+    // Reads the stored token and applies the answer (true when it was for `session`).
+    QCoro::Task<bool> loadStoredToken(quint64 session);
     void notify() { Q_EMIT changed(); }
 
     SettingsStore &m_settings;
@@ -86,6 +108,8 @@ private:
     Clock &m_clock;
     ClockTimer *m_recheckTimer = nullptr;
     qint64 m_credentialTimeoutMs = defaultCredentialTimeoutMs;
+    qint64 m_startupCredentialWaitMs = defaultStartupCredentialWaitMs;
+    qint64 m_credentialReadTimeoutMs = defaultCredentialReadTimeoutMs;
 
     bool m_isLoggedIn = false;
     QString m_userId;
@@ -95,6 +119,11 @@ private:
     int m_fen = 0;
     bool m_isBanned = false;
     bool m_loginStored = false;
+    bool m_storedLoginUnusable = false;
+    bool m_unusableNoticePending = false;
+    bool m_credentialPending = false;
+    // Start-up went on without the stored token: its answer starts what start-up would have.
+    bool m_credentialLate = false;
     QString m_banReason;
     // Rises at every login and logout; an answer is acted on only in the session it was asked in.
     quint64 m_session = 0;

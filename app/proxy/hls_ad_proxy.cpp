@@ -8,6 +8,7 @@
 #include "utils/ordered_json.h"
 
 #include <QCryptographicHash>
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -23,8 +24,6 @@ Q_LOGGING_CATEGORY(lcProxy, "vorlu.proxy")
 namespace vorlu {
 
 namespace {
-
-HlsAdProxy *g_instance = nullptr;
 
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
 
@@ -194,6 +193,36 @@ private:
     QByteArray m_tail;
 };
 
+// The name of a network error (no address in it).
+const char *networkErrorName(QNetworkReply::NetworkError e)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(e);
+    return name ? name : "UnknownNetworkError";
+}
+
+const char *httpErrorName(HttpError e)
+{
+    switch (e) {
+    case HttpError::None:
+        return "none";
+    case HttpError::ConnectTimeout:
+        return "no connection within the time-out";
+    case HttpError::ReceiveTimeout:
+        return "no progress within the time-out";
+    case HttpError::Connection:
+        return "connection failed";
+    case HttpError::Tls:
+        return "TLS failed";
+    case HttpError::Status:
+        return "refused status";
+    case HttpError::TooLarge:
+        return "too large";
+    case HttpError::Cancelled:
+        return "cancelled";
+    }
+    return "unknown";
+}
+
 bool transportFailure(QNetworkReply::NetworkError e)
 {
     // Status answers (2xx/4xx classes) still carry the upstream's answer; the rest do not.
@@ -260,10 +289,14 @@ private:
         if (!m_exchange->started()) {
             const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 0) {
-                if (m_upstreamDone)
+                if (m_upstreamDone) {
+                    qCInfo(lcProxy) << "segment upstream failed:" << networkErrorName(m_reply->error());
                     m_exchange->answer(502);
+                }
                 return;
             }
+            if (status >= 400)
+                qCInfo(lcProxy) << "segment upstream answered" << status;
             const auto field = [this](const char *name) {
                 return m_reply->hasRawHeader(name) ? std::optional<QByteArray>(m_reply->rawHeader(name))
                                                    : std::nullopt;
@@ -275,9 +308,11 @@ private:
         while (m_exchange && m_exchange->wantsMore() && m_reply->bytesAvailable() > 0)
             m_exchange->write(m_reply->readAll()); // whole buffered blocks, shared, not copied
         if (m_upstreamDone && m_reply->bytesAvailable() == 0 && m_exchange) {
-            if (transportFailure(m_reply->error()))
+            if (transportFailure(m_reply->error())) {
+                qCInfo(lcProxy) << "segment upstream ended before its body did:"
+                                << networkErrorName(m_reply->error());
                 m_exchange->abort(); // the relay stops; nothing more is sent
-            else
+            } else
                 m_exchange->end();
         }
     }
@@ -370,21 +405,7 @@ HlsAdProxy::HlsAdProxy(Options options, Clock &clock, QObject *parent)
     m_signer = std::make_unique<Signer>(m_secret);
 }
 
-HlsAdProxy::~HlsAdProxy()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-HlsAdProxy *HlsAdProxy::instance()
-{
-    return g_instance;
-}
-
-void HlsAdProxy::setInstance(HlsAdProxy *proxy)
-{
-    g_instance = proxy;
-}
+HlsAdProxy::~HlsAdProxy() = default;
 
 quint16 HlsAdProxy::port() const
 {
@@ -438,6 +459,8 @@ bool HlsAdProxy::ensureStarted()
             m_state = State::Listening;
         } else {
             m_state = State::Failed; // never retried in this run
+            qCWarning(lcProxy).noquote() << "the proxy did not start on 127.0.0.1 (" + server->errorString()
+                                                + "); HLS addresses play without it for the rest of this run";
         }
     }
     return m_state == State::Listening;
@@ -460,11 +483,13 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
     // Only the player on this machine: our own Host (no DNS rebinding), no browser markers.
     if (r.header("host") != "127.0.0.1:" + QByteArray::number(port()) || r.has("origin")
         || (r.has("sec-fetch-site") && r.header("sec-fetch-site") != "none")) {
+        qCInfo(lcProxy) << "refused a request from outside the player (foreign Host or browser markers): 403";
         exchange->answer(403);
         return;
     }
     const auto token = r.queryValue("d");
     if (!token) {
+        qCInfo(lcProxy) << "refused a request without a token: 400";
         exchange->answer(400);
         return;
     }
@@ -473,6 +498,7 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
     const QByteArray given = signature ? signature->toLatin1() : QByteArray();
     if (given.size() != expected.size()
         || CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) != 0) {
+        qCInfo(lcProxy) << "refused a request whose signature does not match: 403";
         exchange->answer(403);
         return;
     }
@@ -486,6 +512,7 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
 {
     const auto url = decodeUrl(token);
     if (!url || !isHttpAddress(*url)) {
+        qCInfo(lcProxy) << "refused a playlist request: unreadable token or no http(s) address: 400";
         exchange->answer(400);
         co_return;
     }
@@ -494,16 +521,30 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
     req.url = *url;
     for (const auto &[k, v] : headers)
         req.headers.append({k.toUtf8(), v.toUtf8()});
+    // A fresh connection for each plain-http playlist: a player asks for the playlist again
+    // right after the first answer (and for a variant right after a master), and on a kept
+    // connection the kernel then delays its acknowledgements, so an upstream that writes head
+    // and body apart with Nagle's algorithm on holds the body some 40 ms. Segments go through
+    // the proxy's own relay, which acknowledges at once; over https a new connection would cost
+    // a handshake, and the kept one stays.
+    if (QUrl(*url).scheme().compare(u"http", Qt::CaseInsensitive) == 0)
+        req.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     const HttpResponse resp = co_await m_client->send(req);
     if (!exchange)
         co_return;
     if (!resp.ok() || resp.status >= 400) {
+        if (resp.status > 0)
+            qCInfo(lcProxy) << "playlist upstream answered" << resp.status << "(502 to the player)";
+        else
+            qCInfo(lcProxy) << "playlist upstream failed:" << httpErrorName(resp.error)
+                            << "(502 to the player)";
         exchange->answer(502);
         co_return;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(resp.body);
     if (utf8.hasError()) {
+        qCInfo(lcProxy) << "playlist upstream sent no UTF-8 text (502 to the player)";
         exchange->answer(502);
         co_return;
     }
@@ -515,11 +556,22 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
 
 QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const
 {
-    // "/m", "/s" or "/s/seg.<ext>", then "?d=" with the token and "&k=" with its signature,
-    // written into buffers reused for every address.
-    const TokenText tokens(headers);
-    QByteArray json, address;
-    return rewriteHlsPlaylist(text, base, [&](const QString &abs, HlsAddressKind kind, bool fragmented) {
+    return rewriteHlsPlaylist(text, base, addressMaker(headers));
+}
+
+HlsAddressMaker HlsAdProxy::addressMaker(const HlsHeaders &headers) const
+{
+    // The token's header part is built once; the address is written into buffers reused for
+    // every address.
+    struct State
+    {
+        TokenText tokens;
+        QByteArray json, address;
+    };
+    auto state = std::make_shared<State>(State{TokenText(headers), {}, {}});
+    const Signer *signer = m_signer.get();
+    return [state, signer](const QString &abs, HlsAddressKind kind, bool fragmented) {
+        QByteArray &address = state->address;
         address.truncate(0); // keeps its room
         switch (kind) {
         case HlsAddressKind::Playlist:
@@ -537,19 +589,20 @@ QString HlsAdProxy::rewritePlaylist(const QString &text, const QUrl &base, const
             break;
         }
         const qsizetype tokenStart = address.size();
-        tokens.appendToken(abs, json, address);
+        state->tokens.appendToken(abs, state->json, address);
         const qsizetype tokenLength = address.size() - tokenStart;
         address += "&k=";
         // The token is read (hashed) before the signature is appended after it.
-        m_signer->appendSignature(QByteArrayView(address.constData() + tokenStart, tokenLength), address);
+        signer->appendSignature(QByteArrayView(address.constData() + tokenStart, tokenLength), address);
         return QString::fromLatin1(address);
-    });
+    };
 }
 
 void HlsAdProxy::handleSegment(HlsExchange *exchange, const QString &token)
 {
     const auto url = decodeUrl(token);
     if (!url || !isHttpAddress(*url)) {
+        qCInfo(lcProxy) << "refused a segment request: unreadable token or no http(s) address: 400";
         exchange->answer(400);
         return;
     }
@@ -589,6 +642,7 @@ void HlsAdProxy::relayThroughClient(HlsExchange *exchange, const HttpRequest &re
 {
     QNetworkReply *reply = m_client->openStream(req);
     if (!reply) {
+        qCInfo(lcProxy) << "segment upstream failed: not opened";
         exchange->answer(502);
         return;
     }

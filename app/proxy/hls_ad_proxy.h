@@ -9,6 +9,7 @@
 #pragma once
 
 #include "proxy/hls_http_server.h"
+#include "proxy/hls_playlist.h"
 #include "proxy/playlist_proxy.h"
 #include "utils/clock.h"
 
@@ -24,8 +25,8 @@
 
 #include <qcorotask.h>
 
-// The proxy folder's category; the proxy itself writes no console line (its failures give
-// back the address it was given).
+// The proxy folder's category: a failed start, refused requests and upstream failures, never
+// an address or a token.
 Q_DECLARE_LOGGING_CATEGORY(lcProxy)
 
 namespace vorlu {
@@ -50,10 +51,6 @@ public:
     HlsAdProxy(Options options, Clock &clock, QObject *parent = nullptr);
     ~HlsAdProxy() override;
 
-    // The process-wide proxy the composition root set; none before it does (never made here).
-    static HlsAdProxy *instance();
-    static void setInstance(HlsAdProxy *proxy);
-
     // The proxy's playlist address for an HLS playlist; anything else, and any failure,
     // comes back unchanged. Never fails.
     QCoro::Task<QString> wrap(QString url, HlsHeaders headers = {}) override;
@@ -67,6 +64,9 @@ public:
     // A fetched playlist as the player gets it: advertisements removed, every address pointed
     // at this proxy with `headers` in its token.
     QString rewritePlaylist(const QString &text, const QUrl &base, const HlsHeaders &headers) const;
+    // What the rewrite turns each absolute address into: "/m", "/s" or "/s/seg.<ext>", then
+    // "?d=" with the token of the address and `headers`, and "&k=" with its signature.
+    HlsAddressMaker addressMaker(const HlsHeaders &headers) const;
 
     // The signature this run gives a token (tests build forged and valid addresses with it).
     QString sign(const QString &token) const;

@@ -1,5 +1,7 @@
 #include "proxy/hls_http_server.h"
 
+#include "proxy/hls_ad_proxy.h"
+
 #include "utils/form_encoder.h"
 
 #include <QTcpSocket>
@@ -288,6 +290,11 @@ bool HlsHttpServer::listen(quint16 port)
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
+QString HlsHttpServer::errorString() const
+{
+    return m_server->errorString();
+}
+
 quint16 HlsHttpServer::port() const
 {
     return m_server->serverPort();
@@ -310,11 +317,15 @@ void HlsHttpServer::onSocket(qintptr descriptor)
         return;
     }
     if (m_connections.size() >= m_limits.maxConnections) {
+        qCInfo(lcProxy) << "refused a connection:" << m_connections.size() << "connections open already";
         socket->abort();
         socket->deleteLater();
         return;
     }
     m_connections.append(socket);
+    // Answers go out as they are written: the head and the body are written apart, and a
+    // player that delays its acknowledgements would otherwise hold each short write back.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->idle.start();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         socket->buffer += socket->readAll();
@@ -342,6 +353,7 @@ void HlsHttpServer::onSocket(qintptr descriptor)
 
 void HlsHttpServer::reject(HlsSocket *s, int status)
 {
+    qCInfo(lcProxy).noquote() << "refused a request:" << httpReason(status) << status;
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReason(status)
                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     s->write(head);

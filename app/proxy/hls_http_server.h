@@ -111,6 +111,7 @@ public:
     ~HlsHttpServer() override;
 
     bool listen(quint16 port = 0);
+    QString errorString() const; // why listen() failed
     quint16 port() const;
     int openConnections() const;
     const Limits &limits() const { return m_limits; }

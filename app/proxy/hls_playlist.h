@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace vorlu {
 
@@ -27,8 +28,28 @@ const QStringList &hlsAdKeywords();
 bool isHlsAdUrl(const QString &resolvedUrl);
 // Whether an address names an HLS playlist (path ends .m3u8 or .m3u, case ignored).
 bool isM3u8Url(const QString &url);
-// Resolves `reference` against `base` (RFC 3986).
+// Resolves `reference` against `base` (RFC 3986) with QUrl, in the fully encoded form.
 QString resolveHlsUrl(const QUrl &base, const QString &reference);
+
+// resolveHlsUrl against one base, character for character, without a URL object for the
+// common forms: an http(s) base, and references that are plain http(s) addresses (lower-case
+// host names and dotted-quad IPv4), root-relative or relative paths, dot segments, a query and
+// a fragment, written in characters that QUrl keeps as they are (percent escapes included when
+// QUrl keeps them). Everything else goes through QUrl.
+class HlsUrlResolver
+{
+public:
+    explicit HlsUrlResolver(const QUrl &base);
+    QString resolve(QStringView reference) const;
+    // The fast path's answer; none where it leaves the reference to QUrl.
+    std::optional<QString> resolveFast(QStringView reference) const;
+
+private:
+    QUrl m_base;
+    bool m_fast = false;
+    QString m_origin;    // "scheme://authority" of the base
+    QString m_directory; // the base's path up to its last "/", without dot segments
+};
 
 QString rewriteHlsPlaylist(const QString &text, const QUrl &base, const HlsAddressMaker &makeAddress);
 

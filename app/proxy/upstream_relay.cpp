@@ -1,5 +1,6 @@
 #include "proxy/upstream_relay.h"
 
+#include "proxy/hls_ad_proxy.h"
 #include "proxy/hls_http_server.h"
 
 #include <QHostAddress>
@@ -40,6 +41,17 @@ QByteArray socketAddress(const QHostAddress &address, quint16 port)
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(address.toIPv4Address());
     return QByteArray(reinterpret_cast<const char *>(&a), sizeof a);
+}
+
+// Leaves the kernel's delayed-acknowledgement mode and acknowledges what was read at once.
+// Sending a request right after an answer on a kept connection puts the socket in that mode;
+// an upstream that writes its head and body apart with Nagle's algorithm on then holds the
+// body until the head is acknowledged, some 40 ms later. The mode is left again after every
+// read, as the kernel goes back to it by itself.
+void acknowledgeQuickly(int fd)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
 // A notifier can be the sender of the call that drops it: then it goes later, disabled.
@@ -109,7 +121,8 @@ UpstreamRelay::UpstreamRelay(HlsExchange *exchange, Request request, Clock &cloc
     , m_connectTimer(clock, this)
 {
     m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &ClockTimer::timeout, this, [this] { failBeforeAnswer(); });
+    connect(&m_connectTimer, &ClockTimer::timeout, this,
+            [this] { failBeforeAnswer("no connection within the time-out"); });
     connect(exchange, &HlsExchange::drained, this, [this] {
         if (m_phase == Phase::Body) {
             watchReads(true);
@@ -185,7 +198,7 @@ void UpstreamRelay::connectNext()
         useSocket(fd, Phase::Connecting);
         return;
     }
-    failBeforeAnswer();
+    failBeforeAnswer("no connection");
 }
 
 void UpstreamRelay::useSocket(int fd, Phase phase)
@@ -233,12 +246,13 @@ void UpstreamRelay::onWritable()
             return;
         if (n <= 0) {
             if (!retryFresh())
-                failBeforeAnswer();
+                failBeforeAnswer("the request could not be sent");
             return;
         }
         m_out.remove(0, n);
     }
     // Connected: the request went out on an open connection.
+    acknowledgeQuickly(m_fd);
     m_connectTimer.stop();
     m_writeNotifier->setEnabled(false);
     m_phase = Phase::Head;
@@ -281,6 +295,7 @@ void UpstreamRelay::onReadable()
             onEnd(n == 0);
             break;
         }
+        acknowledgeQuickly(m_fd);
         budget -= n;
         bytes.truncate(n);
         if (n < want / 2)
@@ -301,21 +316,21 @@ void UpstreamRelay::onHead()
         const qsizetype end = upstreamHeadEnd(m_in, m_scanned);
         if (end < 0) {
             if (m_in.size() > m_request.maxHeadBytes)
-                failBeforeAnswer();
+                failBeforeAnswer("answer head too large");
             m_scanned = m_in.size();
             return;
         }
         const UpstreamHeadRead read
             = readUpstreamHead(QByteArrayView(m_in).first(end), m_request.maxHeadBytes);
         if (read.status != UpstreamHeadRead::Status::Head) {
-            failBeforeAnswer();
+            failBeforeAnswer("malformed answer head");
             return;
         }
         const UpstreamHead &head = read.head;
         if (head.status < 200) {
             // Interim answers are skipped; nothing here asked to switch protocols.
             if (head.status == 101) {
-                failBeforeAnswer();
+                failBeforeAnswer("switched protocols");
                 return;
             }
             m_in.remove(0, read.consumed);
@@ -327,7 +342,7 @@ void UpstreamRelay::onHead()
             const QString scheme = to.scheme().toLower();
             if (++m_redirects > m_request.maxRedirects || (scheme != u"http" && scheme != u"https")
                 || to.host().isEmpty()) {
-                failBeforeAnswer();
+                failBeforeAnswer("redirect refused");
                 return;
             }
             closeSocket();
@@ -339,13 +354,13 @@ void UpstreamRelay::onHead()
                 if (m_exchange && m_tlsHandOff)
                     m_tlsHandOff(m_exchange, to);
                 else
-                    failBeforeAnswer();
+                    failBeforeAnswer("redirect refused");
             }
             return;
         }
         m_framing = upstreamFraming(head, m_request.method == "HEAD");
         if (m_framing.kind == UpstreamFraming::Kind::Malformed) {
-            failBeforeAnswer();
+            failBeforeAnswer("malformed body length");
             return;
         }
         m_keepAlive = head.minorVersion == 1 && !head.header("connection").toLower().contains("close")
@@ -362,6 +377,8 @@ void UpstreamRelay::onHead()
                             lengthTold ? field("content-length") : std::nullopt, field("content-range"));
         if (m_framing.kind == UpstreamFraming::Kind::Length)
             answer.length = m_framing.length;
+        if (head.status >= 400)
+            qCInfo(lcProxy) << "segment upstream answered" << head.status;
         m_phase = Phase::Body;
         m_left = m_framing.length;
         const QByteArray rest = m_in.sliced(read.consumed);
@@ -424,7 +441,7 @@ void UpstreamRelay::onEnd(bool clean)
 {
     if (m_phase == Phase::Head || m_phase == Phase::Sending || m_phase == Phase::Connecting) {
         if (!retryFresh())
-            failBeforeAnswer();
+            failBeforeAnswer(m_phase == Phase::Connecting ? "no connection" : "closed before its answer");
         return;
     }
     if (m_phase != Phase::Body)
@@ -434,13 +451,14 @@ void UpstreamRelay::onEnd(bool clean)
         return;
     }
     // Cut short: the player must not take what it got for the whole body.
+    qCInfo(lcProxy) << "segment upstream ended before its body did";
     m_phase = Phase::Done;
     closeSocket();
     if (m_exchange)
         m_exchange->abort();
 }
 
-void UpstreamRelay::failBeforeAnswer()
+void UpstreamRelay::failBeforeAnswer(const char *why)
 {
     const Phase was = m_phase;
     m_phase = Phase::Done;
@@ -448,6 +466,7 @@ void UpstreamRelay::failBeforeAnswer()
     closeSocket();
     if (!m_exchange || was == Phase::Done)
         return;
+    qCInfo(lcProxy) << "segment upstream failed:" << why;
     if (!m_exchange->started())
         m_exchange->answer(502);
     else

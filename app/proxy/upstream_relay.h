@@ -89,7 +89,8 @@ private:
     void onHead();
     void onBody(const QByteArray &bytes);
     void onEnd(bool clean);
-    void failBeforeAnswer();
+    // Answers 502, or ends the answer when it has begun; `why` goes to the log.
+    void failBeforeAnswer(const char *why);
     void closeSocket(bool now = false);
     void useSocket(int fd, Phase phase);
     bool retryFresh();

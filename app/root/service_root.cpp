@@ -10,14 +10,16 @@
 #include "catalogue/api_service.h"
 #include "device/app_info.h"
 #include "device/crash_reporter.h"
-#include "device/device_channel.h"
+#include "device/desktop_device_channel.h"
 #include "device/device_info.h"
 #include "device/download_channel.h"
+#include "device/session_bus.h"
 #include "guide/epg_service.h"
 #include "player/live_player.h"
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
+#include "providers/credential_gate.h"
 #include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "proxy/hls_ad_proxy.h"
@@ -39,12 +41,14 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
     , m_settings(settings)
     , m_clock(clock)
 {
-    m_channel = std::make_unique<MissingDeviceChannel>();
+    m_channel = std::make_unique<DesktopDeviceChannel>();
     m_downloads = std::make_unique<MissingDownloadChannel>();
     m_deviceInfo = std::make_unique<DeviceInfo>(*m_channel);
     m_appInfo = std::make_unique<AppInfo>();
     m_crashReporter = std::make_unique<CrashReporter>(settings, *m_channel, *m_appInfo, clock);
-    m_credentials = std::make_unique<KeychainCredentialStore>();
+    m_keychain = std::make_unique<KeychainCredentialStore>();
+    m_credentials = std::make_unique<GatedCredentialStore>(
+        *m_keychain, [] { return probeSessionBus(credentialServiceNames()); });
     m_auth = std::make_unique<AuthService>(settings, clock);
 
     AuthService &auth = *m_auth;
@@ -81,10 +85,9 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
 
     m_players = std::make_unique<PlayerManager>(settings);
     m_proxy = std::make_unique<HlsAdProxy>(clock);
-    HlsAdProxy::setInstance(m_proxy.get());
     m_epg = std::make_unique<EpgService>(clock);
     m_dlna = std::make_unique<DlnaService>(clock);
-    m_reveal = std::make_unique<FileReveal>(clock);
+    m_reveal = std::make_unique<FileReveal>(clock, knownSessionBus());
     UpdateService::Options update;
     update.baseUrl = BackendConfig::fromBuild().baseUrl;
     update.version = [&appInfo] { return appInfo.version(); };
@@ -98,7 +101,6 @@ ServiceRoot::ServiceRoot(SettingsStore &settings, Clock &clock, QObject *parent)
 
 ServiceRoot::~ServiceRoot()
 {
-    HlsAdProxy::setInstance(nullptr);
     // Screens are gone by now; the source list goes before the services it reads.
     m_sourceProvider.reset();
 }

@@ -82,6 +82,8 @@ private:
     std::unique_ptr<DeviceInfo> m_deviceInfo;
     std::unique_ptr<AppInfo> m_appInfo;
     std::unique_ptr<CrashReporter> m_crashReporter;
+    // The platform's store, asked only where its service is there (the gate in front).
+    std::unique_ptr<CredentialStore> m_keychain;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<AccountBackend> m_accountBackend;

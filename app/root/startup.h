@@ -39,7 +39,7 @@ struct StartupSteps
     std::function<void()> initMediaEngine;               // may throw
     std::function<std::optional<QString>()> readLocale;  // the stored "app_locale"
     std::function<QCoro::Task<void>()> loadDecoderMode;  // may throw
-    std::function<QCoro::Task<void>()> initUserProvider; // waits for the stored login state
+    std::function<QCoro::Task<void>()> initUserProvider; // the stored login state (its token briefly)
     std::function<QCoro::Task<void>()> initAppInfo;
     std::function<QCoro::Task<void>()> reportCrashes;  // started, not awaited
     std::function<QCoro::Task<void>()> startHeartbeat; // started, not awaited

@@ -6,6 +6,7 @@
 #include "device/app_lifecycle.h"
 #include "device/brightness.h"
 #include "device/dbus_wake_lock.h"
+#include "device/session_bus.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
@@ -89,7 +90,8 @@ private:
     AppLocalizations m_l10n{nullptr};
     WindowFrames m_frames;
     // The platform ports outlive the context that hands them out.
-    DbusWakeLock m_wakeLock;
+    // On the session bus only where its address is known (none is started for it).
+    DbusWakeLock m_wakeLock{knownSessionBus()};
     DesktopLifecycle m_lifecycle;
     DesktopBrightness m_brightness;
     DesktopOnScreenKeyboard m_keyboard;

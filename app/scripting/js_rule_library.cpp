@@ -6,7 +6,8 @@ namespace {
 
 // Kept as one text so every engine runs the same rules. The last few parsed pages are kept in
 // the engine's own heap (so they count toward its memory limit and go with it), keyed by the
-// page text; rules that remove nodes work on a copy, so a kept document never changes.
+// page text; rules that remove nodes work on copies of the nodes they selected, so a kept
+// document is the same after every call.
 constexpr char kRules[] = R"JS((function (cheerio) {
   'use strict';
   const INDEX_MARKS = [':eq', ':lt', ':gt', ':first', ':last', 'body', '#'];
@@ -65,21 +66,115 @@ constexpr char kRules[] = R"JS((function (cheerio) {
     return { selector: selector, index: index, excludes: excludes.filter(function (e) { return e; }) };
   }
 
-  function runChain($, rule) {
+  // Runs a chain and hands its selection to `use`. On a kept document (`doc.found` is its map of
+  // earlier selections) the steps before the first removal reuse what the same steps selected
+  // before, and that removal swaps deep copies of the selected elements into the tree in their
+  // places and removes inside the copies; the originals go back once `use` is done, so the kept
+  // document is the same after the call and only the selection is ever copied.
+  function withChain(doc, rule, use) {
+    const $ = doc.$;
     let sel = null;
-    const steps = rule.split(' ');
-    for (let i = 0; i < steps.length; ++i) {
-      if (!steps[i]) continue;
-      const step = parseStep(steps[i]);
-      if (sel === null) sel = step.selector ? $(step.selector) : $([]);
-      else if (step.selector) sel = sel.find(step.selector);
-      if (step.index !== null) sel = sel.eq(step.index);
-      if (step.excludes.length && sel.length) {
-        for (let j = 0; j < step.excludes.length; ++j) sel.find(step.excludes[j]).remove();
+    let swapped = null;
+    let key = '';
+    const find = function (selector) {
+      // Not past a removal, and not for markup (cheerio makes new nodes of it on every call).
+      const keep = doc.found && swapped === null && selector.indexOf('<') < 0;
+      key += ' ' + selector;
+      const known = keep && doc.found.get(key);
+      if (known) return $(known);
+      const out = sel === null ? $(selector) : sel.find(selector);
+      if (keep) remember(doc, key, out.toArray());
+      return out;
+    };
+    try {
+      const steps = rule.split(' ');
+      for (let i = 0; i < steps.length; ++i) {
+        if (!steps[i]) continue;
+        const step = parseStep(steps[i]);
+        if (sel === null) sel = step.selector ? find(step.selector) : $([]);
+        else if (step.selector) sel = find(step.selector);
+        if (step.index !== null) {
+          sel = sel.eq(step.index);
+          key += '  ' + step.index; // steps hold no spaces: this never reads as a selector
+        }
+        if (step.excludes.length && sel.length) {
+          if (doc.found && swapped === null) {
+            swapped = [];
+            sel = $(swapIn(sel.toArray(), swapped));
+          }
+          for (let j = 0; j < step.excludes.length; ++j) sel.find(step.excludes[j]).remove();
+        }
+        if (!sel.length) break;
       }
-      if (!sel.length) break;
+      return use(sel === null ? $([]) : sel);
+    } finally {
+      if (swapped) swapOut(swapped);
     }
-    return sel === null ? $([]) : sel;
+  }
+
+  // Selections kept per document: at most 64, of 65,536 elements together; the oldest go first.
+  const FOUND_SELECTIONS = 64;
+  const FOUND_ELEMENTS = 65536;
+
+  function remember(doc, key, elems) {
+    if (elems.length > FOUND_ELEMENTS) return;
+    doc.found.set(key, elems);
+    doc.foundElements += elems.length;
+    for (const [oldest, list] of doc.found) {
+      if (doc.found.size <= FOUND_SELECTIONS && doc.foundElements <= FOUND_ELEMENTS) break;
+      doc.found.delete(oldest);
+      doc.foundElements -= list.length;
+    }
+  }
+
+  // The selected elements with no selected ancestor are copied and put in the tree in place of
+  // the originals (parent, siblings and position as before, so selectors that look upwards or
+  // sideways see what they saw); a selected element inside another is found again in the copy
+  // by its path. Gives the selection in the copies, in the same order.
+  function swapIn(elems, swapped) {
+    const selected = new Set(elems);
+    const copies = new Map();
+    const out = [];
+    for (let i = 0; i < elems.length; ++i) {
+      const el = elems[i];
+      let top = el;
+      for (let up = el.parent; up; up = up.parent) {
+        if (selected.has(up)) top = up;
+      }
+      const path = [];
+      for (let n = el; n !== top; n = n.parent) path.push(n.parent.children.indexOf(n));
+      let copy = copies.get(top);
+      if (!copy) {
+        copy = top.cloneNode(true);
+        copies.set(top, copy);
+        const parent = top.parent;
+        if (parent) {
+          const at = parent.children.indexOf(top);
+          copy.parent = parent;
+          copy.prev = top.prev;
+          copy.next = top.next;
+          parent.children[at] = copy;
+          if (copy.prev) copy.prev.next = copy;
+          if (copy.next) copy.next.prev = copy;
+          swapped.push({ original: top, parent: parent, at: at });
+        }
+      }
+      let node = copy;
+      for (let k = path.length - 1; k >= 0; --k) node = node.children[path[k]];
+      out.push(node);
+    }
+    return out;
+  }
+
+  // Puts the originals back, the last swapped first (a neighbour may be an earlier copy).
+  function swapOut(swapped) {
+    for (let i = swapped.length - 1; i >= 0; --i) {
+      const s = swapped[i];
+      const el = s.original;
+      s.parent.children[s.at] = el;
+      if (el.prev) el.prev.next = el;
+      if (el.next) el.next.prev = el;
+    }
   }
 
   // Parsed pages: at most 4 documents and 4 Mi characters of page text; a page above 1 Mi
@@ -96,8 +191,9 @@ constexpr char kRules[] = R"JS((function (cheerio) {
     return cheerio.load(html);
   }
 
+  // A page's document: a kept one with its map of earlier selections, or a private one.
   function documentOf(html) {
-    if (!stats.enabled || html.length > cachePageChars) return parse(html);
+    if (!stats.enabled || html.length > cachePageChars) return { $: parse(html), found: null };
     for (let i = cache.length - 1; i >= 0; --i) {
       const entry = cache[i];
       if (entry.html === html) {
@@ -105,40 +201,19 @@ constexpr char kRules[] = R"JS((function (cheerio) {
           cache.splice(i, 1);
           cache.push(entry);
         }
-        return entry.$;
+        return entry;
       }
     }
-    const $ = parse(html);
-    cache.push({ html: html, $: $ });
+    const entry = { html: html, $: parse(html), found: new Map(), foundElements: 0 };
+    cache.push(entry);
     cacheChars += html.length;
     while (cache.length > CACHE_DOCS || cacheChars > CACHE_CHARS) cacheChars -= cache.shift().html.length;
-    return $;
+    return entry;
   }
 
   function clearCache() {
     cache.length = 0;
     cacheChars = 0;
-  }
-
-  // A private deep copy of a kept document, for a rule that removes nodes.
-  function copyOf($) {
-    const doc = $.root().clone()[0];
-    doc.parent = null;
-    return cheerio.load(doc);
-  }
-
-  function removesNodes(rule) {
-    const steps = rule.split(' ');
-    for (let i = 0; i < steps.length; ++i) {
-      if (steps[i] && parseStep(steps[i]).excludes.length) return true;
-    }
-    return false;
-  }
-
-  // The document a completed rule runs on: the kept one, or a copy when the rule mutates.
-  function documentFor(html, completed) {
-    const $ = documentOf(html);
-    return stats.enabled && html.length <= cachePageChars && removesNodes(completed) ? copyOf($) : $;
   }
 
   function joinUrl(parent, child) {
@@ -170,17 +245,19 @@ constexpr char kRules[] = R"JS((function (cheerio) {
   function pick(html, rule, base) {
     html = String(html);
     rule = String(rule);
-    if (rule === 'Text' || rule === 'body&&Text') return documentOf(html)('body').text();
-    if (rule === 'Html' || rule === 'body&&Html') return documentOf(html)('body').html() || '';
+    if (rule === 'Text' || rule === 'body&&Text') return documentOf(html).$('body').text();
+    if (rule === 'Html' || rule === 'body&&Html') return documentOf(html).$('body').html() || '';
     let option = null;
     if (rule.indexOf('&&') >= 0) {
       const parts = rule.split('&&');
       option = parts.pop();
       rule = parts.join('&&');
     }
-    const completed = complete(rule, true);
-    const $ = documentFor(html, completed);
-    const sel = runChain($, completed);
+    const doc = documentOf(html);
+    return withChain(doc, complete(rule, true), function (sel) { return pickFrom(doc.$, sel, option, base); });
+  }
+
+  function pickFrom($, sel, option, base) {
     if (!sel.length) return '';
     if (option === null) return $.html(sel.first());
     if (option === 'Text') return sel.text();
@@ -200,12 +277,12 @@ constexpr char kRules[] = R"JS((function (cheerio) {
 
   function pdfa(html, rule) {
     html = String(html);
-    const completed = complete(String(rule), false);
-    const $ = documentFor(html, completed);
-    const sel = runChain($, completed);
-    const out = [];
-    sel.each(function (i, el) { out.push($.html(el)); });
-    return out;
+    const doc = documentOf(html);
+    return withChain(doc, complete(String(rule), false), function (sel) {
+      const out = [];
+      sel.each(function (i, el) { out.push(doc.$.html(el)); });
+      return out;
+    });
   }
 
   globalThis.pdfh = function (html, rule) { return pick(html, rule, ''); };

@@ -198,10 +198,12 @@ void JsSpiderEngine::handleEvent(WorkerEvent event)
     switch (event.kind) {
     case WorkerEvent::Kind::Ready:
         if (m_ready) {
-            if (event.ok)
+            if (event.ok) {
                 m_ready->resolve(true);
-            else
+            } else {
+                m_unloadable = std::move(event.unloadable);
                 m_ready->reject(std::make_exception_ptr(JsSpiderException(event.error)));
+            }
         }
         break;
     case WorkerEvent::Kind::Req:

@@ -59,6 +59,10 @@ public:
     void dispose();
     bool isClosed() const { return m_closed; }
 
+    // After a failed start: the module keys whose text does not compile (a damaged copy, or no
+    // JavaScript at all).
+    const QStringList &unloadableModules() const { return m_unloadable; }
+
     // Last call id used (the first call gets 1).
     qint64 lastCallId() const { return m_nextCallId; }
 
@@ -91,6 +95,7 @@ private:
     bool m_started = false;
     bool m_closed = false;
     qint64 m_nextCallId = 0;
+    QStringList m_unloadable;
     std::shared_ptr<Deferred<bool>> m_ready;
     std::map<qint64, std::shared_ptr<Deferred<OJson>>> m_pending;
     std::set<std::shared_ptr<OpenRequest>> m_openRequests;

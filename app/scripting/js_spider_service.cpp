@@ -64,6 +64,23 @@ std::shared_ptr<JsSpiderEngine> owned(JsSpiderEngine *engine)
     });
 }
 
+// Built outside coroutine bodies (GCC 12 mishandles braced initialisers there).
+JsSpiderService::Fetched fetchedText(QString text, bool cached)
+{
+    JsSpiderService::Fetched f;
+    f.text = std::move(text);
+    f.cached = cached;
+    return f;
+}
+
+JsSpiderService::Origin originOf(QString url, bool cached)
+{
+    JsSpiderService::Origin o;
+    o.url = std::move(url);
+    o.cached = cached;
+    return o;
+}
+
 QString httpFailure(const HttpResponse &response, const QString &url)
 {
     const QString what = response.error == HttpError::Status ? QStringLiteral("HTTP %1").arg(response.status)
@@ -174,24 +191,76 @@ QCoro::Task<void> JsSpiderService::runStart(SourceModel source, QString key,
 
 QCoro::Task<std::shared_ptr<JsSpiderEngine>> JsSpiderService::start(SourceModel source)
 {
-    const QString apiText = co_await fetchScript(source.api);
-    QString extText;
-    if (!source.ext.isEmpty())
-        extText = co_await fetchScript(source.ext);
-    QHash<QString, QString> modules;
-    modules.insert(source.api, apiText);
-    co_await collectModules(source.api, apiText, &modules);
+    // A damaged cached module (cut short, overwritten) fails the start like a broken script
+    // would. Cached copies that do not compile are dropped and the start is tried once more
+    // with fresh downloads of them; a second failure is the source's own.
+    QStringList refetched;
+    for (int attempt = 0;; ++attempt) {
+        Origins origins;
+        const Fetched api = co_await fetchScript(source.api);
+        origins.insert(source.api, originOf(source.api, api.cached));
+        QString extText;
+        if (!source.ext.isEmpty())
+            extText = (co_await fetchScript(source.ext)).text;
+        QHash<QString, QString> modules;
+        modules.insert(source.api, api.text);
+        co_await collectModules(source.api, api.text, &modules, &origins);
 
-    auto engine = owned(new JsSpiderEngine(source.api, modules, extText, m_options.engine, m_clock));
-    // A failed start is closed here (the owner's deleter disposes it): no worker is left running.
-    co_await engine->start();
-    co_return engine;
+        auto engine = owned(new JsSpiderEngine(source.api, modules, extText, m_options.engine, m_clock));
+        // A failed start is closed here (the owner's deleter disposes it): no worker is left running.
+        std::exception_ptr failure;
+        try {
+            co_await engine->start();
+        } catch (const JsSpiderException &) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return engine;
+        if (attempt > 0) {
+            for (const QString &key : engine->unloadableModules()) {
+                const QString url = origins.value(key).url;
+                if (refetched.contains(url))
+                    m_servedBroken.insert(
+                        url, QCryptographicHash::hash(modules.value(key).toUtf8(), QCryptographicHash::Md5));
+            }
+            std::rethrow_exception(failure);
+        }
+        refetched = dropDamagedCopies(engine->unloadableModules(), origins, modules);
+        if (refetched.isEmpty())
+            std::rethrow_exception(failure);
+    }
+}
+
+QStringList JsSpiderService::dropDamagedCopies(const QStringList &unloadable, const Origins &origins,
+                                               const QHash<QString, QString> &modules)
+{
+    QStringList dropped;
+    for (const QString &key : unloadable) {
+        const Origin origin = origins.value(key);
+        if (!origin.cached || dropped.contains(origin.url))
+            continue;
+        const QByteArray digest
+            = QCryptographicHash::hash(modules.value(key).toUtf8(), QCryptographicHash::Md5);
+        if (m_servedBroken.value(origin.url) == digest)
+            continue; // the server's own text: fetching it again gives the same
+        const QString path = cacheFileFor(origin.url);
+        // Gone already counts as removed: another start may have dropped the same copy.
+        if (!QFile::remove(path) && QFile::exists(path)) {
+            qCWarning(lcJsSpider).noquote()
+                << "cached script module does not compile and cannot be removed:" << path;
+            continue;
+        }
+        qCWarning(lcJsSpider).noquote()
+            << "cached script module does not compile, removed to fetch it again:" << path;
+        dropped.append(origin.url);
+    }
+    return dropped;
 }
 
 // ---------------------------------------------------------------------------------------
 // Downloads, cache and modules
 
-QCoro::Task<QString> JsSpiderService::fetchScript(QString url)
+QCoro::Task<JsSpiderService::Fetched> JsSpiderService::fetchScript(QString url)
 {
     const QString path = cacheFileFor(url);
     const QString dir = cacheDir();
@@ -209,7 +278,7 @@ QCoro::Task<QString> JsSpiderService::fetchScript(QString url)
     if (haveCached) {
         const qint64 age = m_clock.epochMs() - info.lastModified().toMSecsSinceEpoch();
         if (age <= m_options.cacheMaxAgeMs)
-            co_return cached;
+            co_return fetchedText(cached, true);
     }
 
     HttpRequest request;
@@ -217,8 +286,9 @@ QCoro::Task<QString> JsSpiderService::fetchScript(QString url)
     const HttpResponse response = co_await m_http->send(request);
     const QString text = response.ok() ? QString::fromUtf8(response.body) : QString();
     if (!response.ok() || isBlank(text)) {
+        // A failed refresh keeps the copy (and its time: the next use retries).
         if (haveCached)
-            co_return cached; // a failed refresh keeps the copy (and its time: the next use retries)
+            co_return fetchedText(cached, true);
         if (!response.ok())
             throw JsSpiderException(httpFailure(response, url));
         throw JsSpiderException(QStringLiteral("脚本为空: ") + url);
@@ -231,7 +301,7 @@ QCoro::Task<QString> JsSpiderService::fetchScript(QString url)
                 qCWarning(lcJsSpider) << "script cache not written";
         }
     }
-    co_return text;
+    co_return fetchedText(text, false);
 }
 
 QStringList JsSpiderService::importSpecifiers(const QString &text)
@@ -262,7 +332,7 @@ JsSpiderService::ResolvedModule JsSpiderService::resolveModule(const QString &im
     return m; // empty key: a bare name, left to the engine's loader
 }
 
-QCoro::Task<QString> JsSpiderService::loadModule(ResolvedModule module)
+QCoro::Task<JsSpiderService::Fetched> JsSpiderService::loadModule(ResolvedModule module)
 {
     if (!module.isAsset)
         co_return co_await fetchScript(module.key);
@@ -271,15 +341,15 @@ QCoro::Task<QString> JsSpiderService::loadModule(ResolvedModule module)
     const QString clean = QDir::cleanPath(relative);
     if (!clean.startsWith(QLatin1String("js_spider/")) || clean.contains(QLatin1String("/../"))
         || clean.startsWith(QLatin1String("..")))
-        co_return QString();
+        co_return fetchedText({}, false);
     QFile f(assetsDir() + u'/' + clean);
     if (f.size() > m_options.maxModuleBytes || !f.open(QIODevice::ReadOnly))
-        co_return QString();
-    co_return QString::fromUtf8(f.readAll());
+        co_return fetchedText({}, false);
+    co_return fetchedText(QString::fromUtf8(f.readAll()), false);
 }
 
 QCoro::Task<void> JsSpiderService::collectModules(QString apiUrl, QString apiText,
-                                                  QHash<QString, QString> *modules)
+                                                  QHash<QString, QString> *modules, Origins *origins)
 {
     QStringList stack(apiUrl);
     QSet<QString> scanned;
@@ -298,13 +368,18 @@ QCoro::Task<void> JsSpiderService::collectModules(QString apiUrl, QString apiTex
             // An endless chain of imports must not download forever.
             if (++count > m_options.maxModules)
                 throw JsSpiderException(QStringLiteral("JS 模块过多: ") + module.key);
-            const QString text = co_await loadModule(module);
+            const Fetched fetched = co_await loadModule(module);
+            const QString &text = fetched.text;
             if (isBlank(text))
                 throw JsSpiderException(QStringLiteral("JS 模块加载失败: ") + module.key);
             modules->insert(module.key, text);
             const QString decoded = jsmodules::percentDecoded(module.key);
             if (decoded != module.key)
                 modules->insert(decoded, text);
+            if (!module.isAsset) {
+                origins->insert(module.key, originOf(module.key, fetched.cached));
+                origins->insert(decoded, originOf(module.key, fetched.cached));
+            }
             texts.insert(module.key, text);
             stack.append(module.key);
         }

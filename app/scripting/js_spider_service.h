@@ -59,6 +59,21 @@ public:
         bool isAsset = false;
     };
 
+    // A module text, and whether it was read from the cache (not downloaded on this use).
+    struct Fetched
+    {
+        QString text;
+        bool cached = false;
+    };
+    // Where each module of a start came from: the address it was fetched from, and whether
+    // the text was the cached copy (bundled modules are not listed).
+    struct Origin
+    {
+        QString url;
+        bool cached = false;
+    };
+    using Origins = QHash<QString, Origin>;
+
     explicit JsSpiderService(Options options, Clock &clock, QObject *parent = nullptr);
     ~JsSpiderService() override;
 
@@ -117,9 +132,12 @@ private:
 
     QCoro::Task<void> runStart(SourceModel source, QString key, std::shared_ptr<EngineDeferred> result);
     QCoro::Task<std::shared_ptr<JsSpiderEngine>> start(SourceModel source);
-    QCoro::Task<QString> fetchScript(QString url);
-    QCoro::Task<void> collectModules(QString apiUrl, QString apiText, QHash<QString, QString> *modules);
-    QCoro::Task<QString> loadModule(ResolvedModule module);
+    QCoro::Task<Fetched> fetchScript(QString url);
+    QCoro::Task<void> collectModules(QString apiUrl, QString apiText, QHash<QString, QString> *modules,
+                                     Origins *origins);
+    QCoro::Task<Fetched> loadModule(ResolvedModule module);
+    QStringList dropDamagedCopies(const QStringList &unloadable, const Origins &origins,
+                                  const QHash<QString, QString> &modules);
     QCoro::Task<OJson> jsonCall(SourceModel source, QString method, OJson args);
     void disposeAll();
     QString assetsDir() const;
@@ -130,6 +148,9 @@ private:
     std::map<QString, std::shared_ptr<JsSpiderEngine>> m_engines;
     std::map<QString, std::shared_ptr<EngineDeferred>> m_starting;
     QHash<QString, OJson> m_homeCache;
+    // Addresses whose fresh download did not compile either, with the digest of that text: a
+    // cached copy with that digest is the script as served, not a damaged copy.
+    QHash<QString, QByteArray> m_servedBroken;
     int m_reloadTick = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "scripting/js_rule_library.h"
 #include "utils/logging.h"
 
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -89,6 +90,17 @@ QString takeError(JSContext *ctx)
 QByteArray jsonLiteral(const QString &s)
 {
     return json::dump(OJson(s.toStdString()));
+}
+
+// Whether an exception is the compiler's: the text is no script (truncated, not JavaScript).
+bool isSyntaxError(JSContext *ctx, JSValueConst error)
+{
+    if (!JS_IsError(ctx, error))
+        return false;
+    JSValue name = JS_GetPropertyStr(ctx, error, "name");
+    const bool syntax = jsText(ctx, name) == "SyntaxError";
+    JS_FreeValue(ctx, name);
+    return syntax;
 }
 
 class Worker
@@ -213,16 +225,60 @@ private:
     void failStart(const QString &error)
     {
         m_starting = false;
-        postReady(false, error);
+        postReady(false, error, unloadableModules());
     }
 
-    void postReady(bool ok, const QString &error = {})
+    void postReady(bool ok, const QString &error = {}, QStringList unloadable = {})
     {
         WorkerEvent ev;
         ev.kind = WorkerEvent::Kind::Ready;
         ev.ok = ok;
         ev.error = error;
+        ev.unloadable = std::move(unloadable);
         m_start.post(std::move(ev));
+    }
+
+    // After a failed start: the modules whose text does not compile. Those the start compiled
+    // are known; the rest (a start can fail before it reaches them, as when a damaged main module
+    // hides its imports) are compiled once in a runtime of their own, never run. That runtime
+    // loads no imports, so only a module's own text can give a syntax error there.
+    QStringList unloadableModules()
+    {
+        std::set<QString> broken = m_notCompiling;
+        JSRuntime *rt = nullptr;
+        JSContext *ctx = nullptr;
+        for (auto it = m_start.modules.cbegin(); it != m_start.modules.cend(); ++it) {
+            if (m_start.shared->stop.load())
+                break;
+            if (m_compiled.count(it.key()) || broken.count(it.key()))
+                continue;
+            if (!ctx) {
+                rt = JS_NewRuntime();
+                if (!rt)
+                    break;
+                JS_SetMaxStackSize(rt, size_t(m_start.limits.maxStackBytes));
+                ctx = JS_NewContext(rt);
+                if (!ctx)
+                    break;
+                JS_SetMemoryLimit(rt, size_t(m_start.limits.memoryLimitBytes));
+            }
+            const QByteArray name = it.key().toUtf8();
+            JSValue fn = JS_Eval(ctx, it.value().constData(), size_t(it.value().size()), name.constData(),
+                                 JS_EVAL_TYPE_MODULE | JS_EVAL_FLAG_COMPILE_ONLY);
+            if (JS_IsException(fn)) {
+                JSValue e = JS_GetException(ctx);
+                if (isSyntaxError(ctx, e))
+                    broken.insert(it.key());
+                JS_FreeValue(ctx, e);
+            } else {
+                JS_FreeValue(ctx, fn);
+            }
+        }
+        if (ctx)
+            JS_FreeContext(ctx);
+        if (rt)
+            JS_FreeRuntime(rt);
+        return QStringList(broken.begin(), broken.end());
     }
 
     void postResult(qint64 id, std::optional<OJson> data, const QString &error)
@@ -373,30 +429,42 @@ private:
     {
         auto *w = static_cast<Worker *>(opaque);
         const QString key = QString::fromUtf8(name);
-        const QByteArray *text = w->findModule(key);
-        if (!text) {
+        const auto found = w->findModule(key);
+        if (found == w->m_start.modules.cend()) {
+            ++w->m_failedLoads;
             const QByteArray message = (QStringLiteral("JS 模块未找到: ") + key).toUtf8();
             JS_Throw(ctx, JS_NewStringLen(ctx, message.constData(), size_t(message.size())));
             return nullptr;
         }
-        JSValue fn = JS_Eval(ctx, text->constData(), size_t(text->size()), name,
+        // Compiling a module loads its imports too (this function, again): an error is this
+        // module's own only when none of those failed.
+        const int failedBefore = w->m_failedLoads;
+        JSValue fn = JS_Eval(ctx, found->constData(), size_t(found->size()), name,
                              JS_EVAL_TYPE_MODULE | JS_EVAL_FLAG_COMPILE_ONLY);
-        if (JS_IsException(fn))
+        if (JS_IsException(fn)) {
+            // Noted, and thrown on unchanged: the import fails with the compiler's error.
+            JSValue e = JS_GetException(ctx);
+            if (w->m_failedLoads == failedBefore && isSyntaxError(ctx, e))
+                w->m_notCompiling.insert(found.key());
+            ++w->m_failedLoads;
+            JS_Throw(ctx, e);
             return nullptr;
+        }
+        w->m_compiled.insert(found.key());
         auto *m = static_cast<JSModuleDef *>(JS_VALUE_GET_PTR(fn));
         JS_FreeValue(ctx, fn);
         return m;
     }
 
-    const QByteArray *findModule(const QString &key) const
+    QHash<QString, QByteArray>::const_iterator findModule(const QString &key) const
     {
         for (const QString &candidate :
              {key, jsmodules::percentDecoded(key), jsmodules::percentEncoded(key)}) {
             auto it = m_start.modules.constFind(candidate);
             if (it != m_start.modules.cend())
-                return &*it;
+                return it;
         }
-        return nullptr;
+        return m_start.modules.cend();
     }
 
     static JSValue emptyAnswer(JSContext *ctx)
@@ -483,6 +551,9 @@ private:
     JSRuntime *m_rt = nullptr;
     JSContext *m_ctx = nullptr;
     bool m_starting = false;
+    std::set<QString> m_compiled;     // module keys the start compiled
+    std::set<QString> m_notCompiling; // and those whose text is no script
+    int m_failedLoads = 0;
     std::unordered_map<std::string, std::string> m_local;
     qint64 m_localBytes = 0;
 };

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@ struct WorkerEvent
     QString error;
     QString url;             // Req
     jsbridge::Word cell = 0; // Req: address of the reply cell
+    QStringList unloadable;  // Ready (failed start): modules whose text does not compile
 };
 
 // Application to worker (closing is the queue's close()).

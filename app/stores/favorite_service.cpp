@@ -156,8 +156,19 @@ QCoro::Task<void> FavoriteService::removeFavorite(QString vodId)
 
 QCoro::Task<void> FavoriteService::clearFavorites()
 {
+    const QList<FavoriteItem> cleared = read();
     record(Change::Kind::Clear, {});
+    // The backend forgets them too, or the next merge would bring them back.
+    forgetRemotely(cleared);
     co_return;
+}
+
+void FavoriteService::forgetRemotely(const QList<FavoriteItem> &items)
+{
+    if (m_syncToken.isEmpty())
+        return;
+    for (const FavoriteItem &item : items)
+        startDetached(m_backend.removeFavoriteRemote(m_syncToken, item.vodId));
 }
 
 QCoro::Task<void> FavoriteService::syncFromServer(QString token)
@@ -210,8 +221,12 @@ QCoro::Task<void> FavoriteService::syncFromServer(QString token)
         } else {
             // What the user changed while the backend was answering stays changed.
             for (const Change &change : m_journal) {
-                if (change.seq >= since)
-                    applyChange(items, change);
+                if (change.seq < since)
+                    continue;
+                // A clear made meanwhile also covers what only the backend held.
+                if (change.kind == Change::Kind::Clear)
+                    forgetRemotely(items);
+                applyChange(items, change);
             }
             write(items);
         }

@@ -1,5 +1,6 @@
 // The favourites store: one JSON array under "favorite_vods", newest first, unique by vodId,
-// at most 50. While a sync token is set, changes are mirrored to the backend (not waited for);
+// at most 50. While a sync token is set, changes (clearing too) are mirrored to the backend
+// (not waited for);
 // syncFromServer merges with the backend's list at each login. GUI-thread only; the settings
 // store is the only copy of the list.
 #pragma once
@@ -120,6 +121,8 @@ public:
     QCoro::Task<bool> isFavorited(QString vodId);
     QCoro::Task<void> addFavorite(VodModel vod);
     QCoro::Task<void> removeFavorite(QString vodId);
+    // Removes every favourite; while a sync token is set, each is also removed on the backend
+    // (not waited for), so the next merge does not bring it back.
     QCoro::Task<void> clearFavorites();
     // Sets the mirroring token (empty stops mirroring) and, with a token, merges: the
     // backend's usable records, unique by id and at most maxItems, replace the local list;
@@ -141,6 +144,8 @@ private:
     void write(const QList<FavoriteItem> &items);
     static void applyChange(QList<FavoriteItem> &items, const Change &change);
     void record(Change::Kind kind, FavoriteItem item);
+    // Starts the backend's removal of each item while a sync token is set.
+    void forgetRemotely(const QList<FavoriteItem> &items);
 
     StoredList m_list;
     FavoriteBackend &m_backend;

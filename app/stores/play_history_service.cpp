@@ -3,9 +3,6 @@
 #include "stores/store_fields.h"
 #include "stores/stored_list.h"
 #include "utils/clock.h"
-#include "utils/logging.h"
-
-Q_LOGGING_CATEGORY(lcPlayHistory, "vorlu.playhistory")
 
 namespace vorlu {
 
@@ -61,7 +58,7 @@ PlayHistoryItem PlayHistoryItem::fromJson(const OJson &o, const QDateTime &readi
 }
 
 PlayHistoryService::PlayHistoryService(SettingsStore &settings, Clock &clock)
-    : m_list(settings, QLatin1StringView(key))
+    : m_list(settings, QLatin1StringView(key), StoredList::Needs::Id)
     , m_clock(clock)
 {}
 
@@ -73,13 +70,8 @@ QString PlayHistoryService::isoLocal(const QDateTime &time)
 QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, qint64 positionMs,
                                            QString sourceUrl, QString vodId, QString vodName, QString vodPic)
 {
-    OJson array = OJson::array();
-    if (std::optional<OJson> parsed = m_list.array()) {
-        array = std::move(*parsed);
-    } else if (m_list.isStored()) {
-        // A damaged list would otherwise block every later save.
-        consoleLine(lcPlayHistory(), QStringLiteral("播放记录无法读取，已重新开始记录"));
-    }
+    // A damaged list is kept aside by the reading and starts again from what could be read.
+    OJson array = m_list.array();
 
     const QString id = identity(sourceUrl, vodId);
     OJson kept = OJson::array();
@@ -107,12 +99,10 @@ QCoro::Task<void> PlayHistoryService::save(qint64 durationMs, int episodeIndex, 
 
 QCoro::Task<std::optional<PlayHistoryItem>> PlayHistoryService::get(QString vodId, QString sourceUrl)
 {
-    const std::optional<OJson> array = m_list.array();
-    if (!array)
-        co_return std::nullopt;
+    const OJson array = m_list.array();
     const QString id = identity(sourceUrl, vodId);
-    for (const OJson &element : *array) {
-        if (element.is_object() && identityOf(element) == id)
+    for (const OJson &element : array) {
+        if (identityOf(element) == id)
             co_return PlayHistoryItem::fromJson(element, m_clock.now());
     }
     co_return std::nullopt;

@@ -8,13 +8,10 @@
 #include "utils/settings_keys.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QString>
 #include <optional>
 
 #include <qcorotask.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcPlayHistory)
 
 namespace vorlu {
 
@@ -62,7 +59,7 @@ public:
     // Virtual for the pages' tests, which make a write fail.
     virtual QCoro::Task<void> save(qint64 durationMs, int episodeIndex, qint64 positionMs, QString sourceUrl,
                                    QString vodId, QString vodName, QString vodPic);
-    // None when nothing is stored for the title, or the stored list cannot be read.
+    // None when nothing readable is stored for the title.
     QCoro::Task<std::optional<PlayHistoryItem>> get(QString vodId, QString sourceUrl);
 
     // ISO-8601 local date and time without zone, with milliseconds.

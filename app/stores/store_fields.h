@@ -20,7 +20,20 @@ int int32(const OJson &object, std::string_view key);
 // A number as a real; a text read as a number; anything else 0.0.
 double real(const OJson &object, std::string_view key);
 
-// The elements of a stored list text: none when the text is not a JSON array at all.
-std::optional<OJson> parseArray(const std::optional<QString> &stored);
+// A stored list text as read: its elements, and why it could not be read whole ("" when it
+// could). A text cut short, or broken or too deep in a later element, gives the whole
+// elements before the damage; one that is no list at all (not JSON, another kind of value,
+// past the stored lists' size cap, empty) gives none.
+struct ArrayReading
+{
+    std::optional<OJson> elements;
+    QString damage;
+};
+ArrayReading readArray(const QString &stored);
+
+// An element with a usable id: "vodId" an integer or a text that is not blank.
+bool hasId(const OJson &object);
+// An element that names a title: a usable id and "vodName" a text that is not blank.
+bool namesTitle(const OJson &object);
 
 } // namespace vorlu::storefields

@@ -1,6 +1,7 @@
 // One stored JSON list under a settings key (favourites, watch history, resume positions):
 // read element by element with the lenient field readers, written as compact JSON text. The
-// settings store is the only copy; GUI-thread only.
+// settings store is the only copy, so a stored text that cannot be read whole is kept aside
+// before anything replaces it. GUI-thread only.
 #pragma once
 
 #include "utils/ordered_json.h"
@@ -16,29 +17,35 @@ class SettingsStore;
 class StoredList
 {
 public:
-    StoredList(SettingsStore &settings, QLatin1StringView key)
+    // What an element needs to be read: favourites and watch history entries name a title
+    // (an id and a name, as the backend's favourite records must); a resume position needs
+    // its id only. Elements without it, and elements that are not objects, are dropped.
+    enum class Needs { IdAndName, Id };
+
+    StoredList(SettingsStore &settings, QLatin1StringView key, Needs needs = Needs::IdAndName)
         : m_settings(settings)
         , m_key(key)
+        , m_needs(needs)
     {}
 
     bool isStored() const;
-    // The stored array; none when nothing is stored or the text is not a JSON array.
-    std::optional<OJson> array() const;
-    // Each object element read by Item::fromJson, in order; other elements are skipped, so one
-    // damaged entry costs only itself.
+    // The usable elements of the stored array, in order; empty when nothing is stored. When
+    // reading loses anything (the text is not a JSON array or is past a cap, or an element is
+    // dropped), the stored text is kept aside first (SettingsStore::keepValueAside), with one
+    // warning line.
+    OJson array() const;
+    // Each element read by Item::fromJson, in order.
     template<class Item>
     QList<Item> items() const
     {
         QList<Item> out;
-        if (const std::optional<OJson> elements = array()) {
-            for (const OJson &element : *elements) {
-                if (element.is_object())
-                    out.append(Item::fromJson(element));
-            }
-        }
+        for (const OJson &element : array())
+            out.append(Item::fromJson(element));
         return out;
     }
 
+    // Replace the stored text. A damaged one is kept aside first; when no copy can be made,
+    // it stays and nothing is written.
     void write(const OJson &array);
     // Each item as Item::toJson(), in order.
     template<class Item>
@@ -52,8 +59,13 @@ public:
     void remove();
 
 private:
+    // The usable elements; `false` in the second place when the stored text could not be
+    // kept aside although reading it lost something.
+    std::pair<OJson, bool> read() const;
+
     SettingsStore &m_settings;
     QLatin1StringView m_key;
+    Needs m_needs;
 };
 
 } // namespace vorlu

@@ -63,9 +63,16 @@ QCoro::Task<std::optional<AppUpdateInfo>> UpdateService::fetchUpdateInfo()
                            {QStringLiteral("v"), installed.section(QLatin1Char('+'), 0, 0)},
                            {QStringLiteral("p"), QString::fromLatin1(kPlatform)}};
     const HttpResponse reply = co_await m_http->get(QStringLiteral("update.json"), query);
-    if (!reply.ok())
+    if (!reply.ok()) {
+        qCWarning(lcUpdate).noquote()
+            << "update check failed:"
+            << (reply.status ? QStringLiteral("HTTP %1").arg(reply.status) : reply.errorText);
         co_return std::nullopt;
-    co_return readUpdateManifest(reply.body);
+    }
+    std::optional<AppUpdateInfo> offer = readUpdateManifest(reply.body);
+    if (!offer)
+        qCWarning(lcUpdate) << "update manifest unreadable:" << reply.body.size() << "bytes";
+    co_return offer;
 }
 
 QCoro::Task<void> UpdateService::checkOnStartup(std::shared_ptr<UpdatePage> page)
@@ -123,9 +130,12 @@ UpdateService::downloadUpdate(AppUpdateInfo offer, QPointer<DownloadCancel> canc
 {
     DownloadResult result;
     const QString path = savePath(offer.version, offer.url);
-    const auto failWith = [&result](HttpError error, const QString &text) {
+    // The log line is given apart where the text is the network's own, which may hold the address.
+    const auto failWith = [&result](HttpError error, const QString &text, const QString &logged = {}) {
         result.error = error;
         result.errorText = text;
+        if (error != HttpError::Cancelled)
+            qCWarning(lcUpdate).noquote() << "update download failed:" << (logged.isEmpty() ? text : logged);
     };
     if (!isHttpAddress(offer.url)) {
         failWith(HttpError::Connection, QStringLiteral("unsupported address"));
@@ -226,7 +236,7 @@ UpdateService::downloadUpdate(AppUpdateInfo offer, QPointer<DownloadCancel> canc
     else if (status != 0 && (status < 200 || status > 299))
         failWith(HttpError::Status, QStringLiteral("HTTP %1").arg(status));
     else if (netError != QNetworkReply::NoError)
-        failWith(HttpError::Connection, netText);
+        failWith(HttpError::Connection, netText, QStringLiteral("network error %1").arg(int(netError)));
     else if (status == 0)
         failWith(HttpError::Connection, QStringLiteral("no answer"));
     else if (!length.isEmpty() && length.trimmed().toLongLong() != received)

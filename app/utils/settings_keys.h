@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <array>
 
 namespace vorlu::settings_key {
 
@@ -34,5 +35,28 @@ inline constexpr QLatin1StringView selectedSourceName{"selectedSourceName"};
 inline constexpr QLatin1StringView deviceMarkcode{"device_markcode"};
 // CrashReporter: set while the full-screen player is up.
 inline constexpr QLatin1StringView crashMarkFullscreen{"crash_mark_fullscreen"};
+// SearchScreenState: the keyword history (a list of texts).
+inline constexpr QLatin1StringView searchHistory{"search_history"};
+
+// Every key above: what a damaged settings file is cut back to.
+inline constexpr std::array all{favoriteVods,
+                                watchHistory,
+                                playHistory,
+                                playerType,
+                                decoderMode,
+                                appTheme,
+                                appLocale,
+                                disclaimerAccepted,
+                                isLoggedIn,
+                                userId,
+                                username,
+                                avatar,
+                                fen,
+                                legacyToken,
+                                selectedSourceKey,
+                                selectedSourceName,
+                                deviceMarkcode,
+                                crashMarkFullscreen,
+                                searchHistory};
 
 } // namespace vorlu::settings_key

@@ -3,6 +3,7 @@
 // GUI-thread only. Values are written at once (sync after each change).
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
@@ -40,10 +41,29 @@ public:
     // Every key currently stored.
     QStringList keys() const;
 
-    // The file could not be read as a whole (format error, a quoted value left open); its
-    // original is kept beside it as "settings.ini.damaged-<yyyyMMdd-HHmmss>" before the first
-    // write of the run.
+    // The file could not be read as a whole (format error, a quoted value left open, bytes
+    // the store never writes: control characters or text that is not UTF-8), or it is more
+    // than the client ever writes (past maxFileBytes, or more than maxForeignKeys keys that
+    // are not in settings_key::all). Its original is kept beside it as
+    // "settings.ini.damaged-<yyyyMMdd-HHmmss>" and the file is cut back to the keys the
+    // client knows, each at most maxValueBytes: at once for a file past the caps (so it is
+    // not rewritten whole on every change), otherwise before the first write of the run.
     bool isDamaged() const { return m_damaged; }
+
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
+    static constexpr qsizetype maxValueBytes = 512 * 1024;
+    static constexpr int maxForeignKeys = 64;
+    // Copies kept of a damaged file, and of each damaged value; the oldest go first.
+    static constexpr int keptCopies = 3;
+
+    // The stored text of `key` cannot be read whole (`reason` says why): it is copied to
+    // "<settings file>.<key>.damaged-<yyyyMMdd-HHmmss-zzz>" beside the file, with one warning
+    // line naming the copy, unless the newest copy of the key already holds the same text.
+    // Answers whether the text is kept aside (now or before, or nothing is stored); when not,
+    // the caller must leave the value as it is.
+    bool keepValueAside(const QString &key, const QString &reason);
+    // The copies of `key`'s damaged values, oldest first (full paths).
+    QStringList valueCopies(const QString &key) const;
 
 Q_SIGNALS:
     void changed(const QString &key);
@@ -51,8 +71,11 @@ Q_SIGNALS:
 private:
     void write(const QString &key, const QVariant &value);
     void keepDamagedCopy();
+    void keepKnownKeys();
     std::unique_ptr<QSettings> m_settings;
     bool m_damaged = false;
+    QString m_damage;                    // why the file counts as damaged
+    QHash<QString, size_t> m_keptValues; // key -> hash of its text kept aside this run
 };
 
 } // namespace vorlu

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -18,8 +19,12 @@
 using namespace vorlu;
 
 namespace {
+// Short mode (VORLU_BENCH_SHORT=1, the test suite's smoke run): a tenth of the runs.
+const int kDivisor = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0 ? 10 : 1;
+
 double microsPerRun(int runs, const std::function<void()> &fn)
 {
+    runs = std::max(1, runs / kDivisor);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < runs; ++i)

@@ -6,9 +6,14 @@
 // measured seconds (all its threads, the backend not counted) is the figure. Run under a
 // display tall enough for the portrait window:
 //   xvfb-run -a -s "-screen 0 1920x1280x24" build/bench/idle/bench_idle_home [pairs] [seconds] [media]
-// (media: a folder of demo media to reuse; made in a temporary folder without it). With
-// BENCH_IDLE_BIN set, the client and the demo backend are that folder's vorlutv and
-// vorlu-demo-backend (another build's, to measure two builds alternating).
+// (media: a folder of demo media to reuse, else VORLU_TEST_MEDIA's; made in a temporary folder
+// without either). With BENCH_IDLE_BIN set, the client and the demo backend are that folder's
+// vorlutv and vorlu-demo-backend (another build's, to measure two builds alternating). Both
+// programs run on a session bus of the bench's own (no secret service on it), ended with it.
+// VORLU_BENCH_SHORT=1: one pair, landscape only, 1 s measured after a 0.5 s settle (a check
+// that it runs, not a figure to quote).
+#include "../common/private_session_bus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +29,7 @@
 
 namespace {
 
-constexpr int kSettleMs = 6000;
+int settleMs = 6000;
 
 double median(std::vector<double> v)
 {
@@ -77,7 +82,7 @@ double measure(const QStringList &command, const QProcessEnvironment &env, const
         while (!ready() && waited.elapsed() < 60'000 && process.state() == QProcess::Running)
             QThread::msleep(50);
         if (ready() && process.state() == QProcess::Running) {
-            QThread::msleep(kSettleMs);
+            QThread::msleep(settleMs);
             const double before = cpuSeconds(process.processId());
             QThread::sleep(seconds);
             const double after = cpuSeconds(process.processId());
@@ -102,7 +107,7 @@ QString program(const char *name, const char *built)
     return dir.isEmpty() ? QString::fromLocal8Bit(built) : dir + QLatin1Char('/') + QLatin1String(name);
 }
 
-double clientRun(const Shape &shape, const QString &media, int seconds)
+double clientRun(const Shape &shape, const QString &media, int seconds, const bench::PrivateSessionBus &bus)
 {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
@@ -118,6 +123,7 @@ double clientRun(const Shape &shape, const QString &media, int seconds)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vorlu.nav.debug=true"));
+    bus.applyTo(env);
     const QString log = home.filePath(QStringLiteral("client.log"));
     // The backend in the background, the client in the shell's place (so its pid is ours); the
     // backend is killed when its parent, the client, ends.
@@ -151,18 +157,19 @@ bool makeMedia(const QString &media)
            && backend.exitCode() == 0;
 }
 
-double bareRun(const Shape &shape, int seconds)
+double bareRun(const Shape &shape, int seconds, const bench::PrivateSessionBus &bus)
 {
     QTemporaryDir home;
     const QString log = home.filePath(QStringLiteral("bare.log"));
     QElapsedTimer started;
     started.start();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bus.applyTo(env);
     // The bare window has nothing to wait for but its start.
     return measure(
         {QStringLiteral(BENCH_BARE), QStringLiteral("-geometry"),
          QStringLiteral("%1x%2+0+0").arg(shape.width).arg(shape.height)},
-        QProcessEnvironment::systemEnvironment(), log, [&started] { return started.elapsed() > 1000; },
-        seconds);
+        env, log, [&started] { return started.elapsed() > 1000; }, seconds);
 }
 
 } // namespace
@@ -170,8 +177,11 @@ double bareRun(const Shape &shape, int seconds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool quick = qEnvironmentVariable("VORLU_BENCH_SHORT") == QLatin1String("1");
     const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
-    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : quick ? 1 : 30;
+    if (quick)
+        settleMs = 500;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("bench_idle_home needs a display (xvfb-run)\n", stderr);
         return 2;
@@ -179,20 +189,31 @@ int main(int argc, char **argv)
     // The demo media, made once before the first pair (minutes of ffmpeg on a loaded machine,
     // longer than a client run waits for its home), or the folder given.
     QTemporaryDir made;
-    const QString media = argc > 3 ? QString::fromLocal8Bit(argv[3]) : made.path();
+    const QString given
+        = argc > 3 ? QString::fromLocal8Bit(argv[3]) : qEnvironmentVariable("VORLU_TEST_MEDIA");
+    const QString media = given.isEmpty() ? made.path() : given;
+    const bench::PrivateSessionBus bus(bench::PrivateSessionBus::Secrets::None);
+    if (!bus.ok()) {
+        std::fputs("bench_idle_home: no private session bus (dbus-daemon)\n", stderr);
+        return 1;
+    }
     if (!makeMedia(media)) {
         std::fprintf(stderr, "bench_idle_home: no demo media in %s\n", qPrintable(media));
         return 1;
     }
-    for (const Shape &shape : {Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}}) {
+    bool measured = true;
+    std::vector<Shape> shapes{Shape{"landscape", 1280, 720}, Shape{"portrait", 720, 1280}};
+    if (quick)
+        shapes.resize(1);
+    for (const Shape &shape : shapes) {
         std::vector<double> client, bare, ratios;
         for (int i = 0; i < pairs; ++i) {
             double c = -1, b = -1;
             for (int k = 0; k < 2; ++k) {
                 if ((k == 0) == (i % 2 == 0))
-                    c = clientRun(shape, media, seconds);
+                    c = clientRun(shape, media, seconds, bus);
                 else
-                    b = bareRun(shape, seconds);
+                    b = bareRun(shape, seconds, bus);
             }
             if (c < 0 || b <= 0)
                 continue;
@@ -204,6 +225,7 @@ int main(int argc, char **argv)
         std::printf("idle_home_%s_bare_marquee_cpu: %.3f cores\n", shape.name, median(bare));
         std::printf("idle_home_%s_ratio: %.2f ratio\n", shape.name, median(ratios));
         std::fflush(stdout);
+        measured = measured && !ratios.empty();
     }
-    return 0;
+    return measured ? 0 : 1;
 }

@@ -56,13 +56,19 @@ int main(int argc, char **argv)
     if (!test::makeMp4(mp4, 4) || !test::makeHls(dir.filePath("hls"), 4))
         return 1;
     const QString hls = dir.filePath("hls/index.m3u8");
+    // Short mode (the test suite's smoke run): one open of each.
+    const int runs = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0 ? 1 : 7;
     openToFirstPositionMs(mp4); // warm-up (libraries, caches)
     QList<double> a, b;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < runs; ++i) {
         a << openToFirstPositionMs(mp4);
         b << openToFirstPositionMs(hls);
     }
     std::printf("open_to_first_position_local_mp4: %.1f ms\n", median(a));
     std::printf("open_to_first_position_local_hls: %.1f ms\n", median(b));
-    return 0;
+    // An open that never reached a position measured nothing.
+    const auto failed = [](const QList<double> &v) {
+        return std::any_of(v.begin(), v.end(), [](double ms) { return ms < 0; });
+    };
+    return failed(a) || failed(b) ? 1 : 0;
 }

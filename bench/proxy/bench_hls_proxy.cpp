@@ -3,9 +3,18 @@
 // application, so the figures are the proxy's own: relay throughput of a 500 MB body through
 // "/s" against a direct fetch and against a blocking copy loop on a thread of its own (the most
 // one relaying thread can do), the proxy thread's CPU seconds per GB relayed, added time to
-// first byte, resident memory growth with a slow reader, and the rewrite of a 10,000-segment
-// playlist against a plain line-by-line copy that resolves each address the same way.
+// first byte, resident memory growth with a slow reader, the rewrite of a 10,000-segment
+// playlist against a plain line copy and against a line copy that makes each address line a
+// signed proxy address without resolving it, and the start of a stream (open to the first
+// position in headless libmpv) through the proxy against direct, for upstreams that write head
+// and body apart on kept connections with Nagle's algorithm on and off, and on a connection
+// per answer. "rewrite" or "start" as the argument prints
+// those figures alone; VORLU_BENCH_SHORT=1 does one round of each (a few seconds).
 #include "hls_bench_playlist.h"
+#include "media_fixtures.h"
+#include "split_write_server.h"
+
+#include "player/mpv_player.h"
 #include "proxy/hls_ad_proxy.h"
 #include "proxy/hls_playlist.h"
 
@@ -13,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -39,7 +49,19 @@ using namespace vorlu;
 namespace {
 
 constexpr qint64 kBig = 500LL * 1000 * 1000;
-constexpr qint64 kMid = 48LL * 1000 * 1000;
+// The slow reader's body: 48 MB, 8 MB in the short mode (a second at its rate).
+qint64 g_mid = 48LL * 1000 * 1000;
+
+// VORLU_BENCH_SHORT=1: one round of each figure, a few seconds in all.
+bool shortMode()
+{
+    return qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") == 1;
+}
+
+int rounds(int full)
+{
+    return shortMode() ? 1 : full;
+}
 
 qint64 residentKb(const char *field)
 {
@@ -153,7 +175,7 @@ private:
             head.append(buf, size_t(n));
         }
         const bool small = head.find(" /small.ts") != std::string::npos;
-        const qint64 size = small ? 1000 : head.find(" /mid.ts") != std::string::npos ? kMid : kBig;
+        const qint64 size = small ? 1000 : head.find(" /mid.ts") != std::string::npos ? g_mid : kBig;
         const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: "
                                    + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
         bool ok = sendAll(c, answer.data(), answer.size());
@@ -321,15 +343,16 @@ QByteArray segmentTarget(HlsAdProxy &proxy, const QString &url)
     return "/s/seg.ts?d=" + token.toLatin1() + "&k=" + proxy.sign(token).toLatin1();
 }
 
-// The floor of the rewrite: copy every line, each address resolved with the rewrite's resolver.
-QString lineCopy(const QString &text, const QUrl &base)
+// The rewrite's floors: every line copied, and every line copied with each address line made
+// into a signed proxy address as the rewrite makes it, from the line as it stands (unresolved).
+QString lineCopy(const QString &text, const HlsAddressMaker *make)
 {
     QString out;
-    out.reserve(text.size() * 2);
+    out.reserve(text.size() + (make ? 10'000 * 160 : 0));
     for (const QStringView line : QStringView(text).split(u'\n')) {
         const QStringView t = line.trimmed();
-        if (!t.isEmpty() && !t.startsWith(u'#'))
-            out += resolveHlsUrl(base, line.toString());
+        if (make && !t.isEmpty() && !t.startsWith(u'#'))
+            out += (*make)(t.toString(), HlsAddressKind::Segment, false);
         else
             out += line;
         out += u'\n';
@@ -337,26 +360,106 @@ QString lineCopy(const QString &text, const QUrl &base)
     return out;
 }
 
-// The rewrite against its floor, alternating, medians.
-void rewriteFigures(const HlsAdProxy &proxy)
+// The rewrite against its floors, in turn, medians; the ratios are the medians of each round's.
+void rewriteFigures(const HlsAdProxy &proxy, int rounds)
 {
     const QString playlist = test::hlsBenchPlaylist();
     const QUrl base = test::hlsBenchPlaylistBase();
-    std::vector<double> rewrite, floor;
-    for (int i = 0; i < 9; ++i) {
+    const HlsAddressMaker make = proxy.addressMaker({});
+    std::vector<double> rewrite, plain, signing, toPlain, toSigning;
+    for (int i = 0; i < rounds + 1; ++i) { // the first round warms up
         QElapsedTimer t;
         t.start();
         const QString out = proxy.rewritePlaylist(playlist, base, {});
-        rewrite.push_back(t.nsecsElapsed() / 1e6);
+        const double r = t.nsecsElapsed() / 1e6;
         t.start();
-        const QString copy = lineCopy(playlist, base);
-        floor.push_back(t.nsecsElapsed() / 1e6);
-        if (out.isEmpty() || copy.isEmpty())
+        const QString copy = lineCopy(playlist, nullptr);
+        const double p = t.nsecsElapsed() / 1e6;
+        t.start();
+        const QString signedCopy = lineCopy(playlist, &make);
+        const double s = t.nsecsElapsed() / 1e6;
+        if (out.isEmpty() || copy.isEmpty() || signedCopy.isEmpty())
             std::exit(1);
+        if (i == 0)
+            continue;
+        rewrite.push_back(r);
+        plain.push_back(p);
+        signing.push_back(s);
+        toPlain.push_back(r / p);
+        toSigning.push_back(r / s);
     }
     std::printf("rewrite_10000_segments: %.1f ms\n", median(rewrite));
-    std::printf("rewrite_floor_10000_segments: %.1f ms\n", median(floor));
-    std::printf("rewrite_to_floor_ratio: %.2f ratio\n", median(rewrite) / median(floor));
+    std::printf("line_copy_10000_segments: %.1f ms\n", median(plain));
+    std::printf("signing_line_copy_10000_segments: %.1f ms\n", median(signing));
+    std::printf("rewrite_to_signing_line_copy_ratio: %.2f ratio\n", median(toSigning));
+    std::printf("rewrite_to_line_copy_ratio: %.2f ratio\n", median(toPlain));
+}
+
+// Open to the first position report, headless libmpv.
+double openToFirstPositionMs(const QString &url)
+{
+    MpvPlayerOptions o;
+    o.renderOutput = false;
+    MpvPlayer player(o);
+    QEventLoop loop;
+    QElapsedTimer timer;
+    double ms = -1;
+    QObject::connect(&player, &AppPlayer::positionChanged, &loop, [&](Micros p) {
+        if (p.count() > 0 && ms < 0) {
+            ms = timer.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    timer.start();
+    QCoro::waitFor(player.open(url));
+    if (ms < 0)
+        loop.exec();
+    QCoro::waitFor(player.dispose());
+    return ms;
+}
+
+// The start of a loopback HLS stream (4 s, 1 s segments) direct and through the proxy, against
+// an upstream that writes head and body apart (as many simple servers do); direct and proxied
+// alternate, the ratio is the median of the pairs'.
+bool startFigures(HlsAdProxy &proxy, const QString &direct, const char *kind, int rounds)
+{
+    const QString proxied = QCoro::waitFor(proxy.wrap(direct));
+    openToFirstPositionMs(direct); // warm-up (libraries, caches)
+    openToFirstPositionMs(proxied);
+    std::vector<double> d, p, ratios;
+    bool measured = proxied != direct;
+    for (int i = 0; i < rounds; ++i) {
+        d.push_back(openToFirstPositionMs(direct));
+        p.push_back(openToFirstPositionMs(proxied));
+        measured = measured && d.back() > 0 && p.back() > 0;
+        ratios.push_back(p.back() / d.back());
+    }
+    std::printf("first_position_direct_%s_upstream: %.1f ms\n", kind, median(d));
+    std::printf("first_position_proxied_%s_upstream: %.1f ms\n", kind, median(p));
+    std::printf("first_position_proxied_to_direct_%s_upstream: %.2f ratio\n", kind, median(ratios));
+    return measured;
+}
+
+bool startFigures(HlsAdProxy &proxy, int rounds)
+{
+    QTemporaryDir dir;
+    if (!test::makeHls(dir.filePath("hls"), 4))
+        return false;
+    struct Kind
+    {
+        const char *name;
+        test::SplitWriteServer::Options options;
+    };
+    // Kept connections with Nagle's algorithm on and off, and one answer per connection.
+    const Kind kinds[]
+        = {{"nagle", {false, true}}, {"nodelay", {true, true}}, {"nagle_close", {false, false}}};
+    bool measured = true;
+    for (const Kind &kind : kinds) {
+        test::SplitWriteServer upstream(dir.path(), kind.options);
+        measured = startFigures(proxy, upstream.url("/hls/index.m3u8"), kind.name, rounds) && measured;
+    }
+    return measured;
 }
 
 } // namespace
@@ -364,22 +467,34 @@ void rewriteFigures(const HlsAdProxy &proxy)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // "rewrite": the rewrite figures alone.
-    if (argc > 1 && qstrcmp(argv[1], "rewrite") == 0) {
+    if (shortMode())
+        g_mid = 8LL * 1000 * 1000;
+    // "rewrite" or "start": those figures alone.
+    const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (only == "rewrite") {
         const HlsAdProxy proxy(vorlu::Clock::system());
-        rewriteFigures(proxy);
+        rewriteFigures(proxy, rounds(9));
         return 0;
+    }
+    if (only == "start") {
+        // "start <playlist address>": against that upstream alone.
+        HlsAdProxy proxy(vorlu::Clock::system());
+        if (argc > 2)
+            return startFigures(proxy, QString::fromLocal8Bit(argv[2]), "given", rounds(9)) ? 0 : 1;
+        return startFigures(proxy, rounds(9)) ? 0 : 1;
     }
     Upstream upstream;
     HlsAdProxy proxy(vorlu::Clock::system());
     QCoro::waitFor(proxy.wrap(upstream.url("/x.m3u8"))); // starts the server
+    if (!proxy.isListening())
+        return 1;
 
     BlockingRelay blocking(upstream.port());
 
     // Direct, through the blocking relay and relayed, alternating, medians of three each.
     std::vector<double> direct, floor, relayed, cpuPerGb;
     bool complete = true;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < rounds(3); ++i) {
         const Fetch d = fetch(upstream.port(), "/big.ts");
         const Fetch b = fetch(blocking.port(), "/big.ts");
         floor.push_back(double(b.bytes) / 1e6 / (b.totalMs / 1000));
@@ -408,13 +523,14 @@ int main(int argc, char **argv)
     std::printf("relay_bytes_complete: %d bool\n", complete ? 1 : 0);
 
     std::vector<double> d, p;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < rounds(21); ++i) {
         d.push_back(fetch(upstream.port(), "/small.ts").firstByteMs);
         p.push_back(fetch(proxy.port(), segmentTarget(proxy, upstream.url("/small.ts"))).firstByteMs);
     }
     std::printf("added_time_to_first_byte: %.2f ms\n", median(p) - median(d));
 
-    rewriteFigures(proxy);
+    rewriteFigures(proxy, rounds(9));
+    const bool started = startFigures(proxy, rounds(9));
 
     const qint64 before = residentKb("VmRSS:");
     qint64 peak = before;
@@ -423,5 +539,5 @@ int main(int argc, char **argv)
     std::printf("slow_reader_rss_growth: %.1f MiB\n", double(peak - before) / 1024.0);
     std::printf("slow_reader_relayed: %.0f MB\n", double(slow.bytes) / 1e6);
     std::printf("process_peak_rss: %.1f MiB\n", double(residentKb("VmHWM:")) / 1024.0);
-    return 0;
+    return complete && started && slow.bytes == g_mid ? 0 : 1;
 }

@@ -1,44 +1,37 @@
-// Page start to first frame of the detail page, against a bare libmpv open of the same proxied
-// address: loopback HLS (20 s, 1 s segments) through the local proxy, headless libmpv, the real
-// catalogue client and stores. Alternates the two 10 times and prints the medians and ratio.
-#include "fake_account_backends.h"
-#include "fake_frames.h"
-#include "media_fixtures.h"
-#include "temp_settings.h"
-#include "test_http_server.h"
+// Page start to its first video frame on screen: the real detail page of a demo title, drawn
+// in a 1280×720 landscape window (the real catalogue client, HLS proxy, player manager and
+// libmpv over the demo backend, its first episode loopback HLS of 2 s segments), timed
+// from the open to the first interface frame that composes a decoded frame in the page's
+// video view; against a bare window with only a video view and a new libmpv player opening
+// the same proxied address, timed from the player's making to its first composed frame. Both
+// sides draw their video through the same off-frame renderer. The landscape page opens its
+// preview only after a set delay, so the page's start cost is also printed without it.
+// Alternates the two 10 times (VORLU_BENCH_SHORT=1: once) and prints the medians and the
+// ratios. Needs a display:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens/bench_detail_first_frame
+#include "screen_churn_rig.h"
 
-#include "catalogue/api_service.h"
 #include "player/mpv_player.h"
-#include "player/player_manager.h"
-#include "proxy/hls_ad_proxy.h"
-#include "screens/detail/detail_screen.h"
-#include "stores/favorite_service.h"
-#include "stores/history_service.h"
-#include "stores/play_history_service.h"
-#include "utils/clock.h"
-#include "widgets/kit/screen_context.h"
+#include "player/mpv_video_item.h"
+#include "screens/detail/detail_playback.h"
+#include "widgets/kit/app_fonts.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QQuickItem>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QQuickView>
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 
-#include <qcorotask.h>
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 
 using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
 
-constexpr qint64 kFirstFrameUs = 500'000;
+const bool kShort = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0;
 
 double median(QList<double> v)
 {
@@ -46,137 +39,163 @@ double median(QList<double> v)
     return v.isEmpty() ? -1 : v[v.size() / 2];
 }
 
-struct Road
+// The time of the first interface frame of a window that composes a frame of a video view: a
+// view whose player has drawn a frame when the scene is synchronised shows it in that frame
+// (the player publishes a frame before counting it); the time is taken once that frame is
+// drawn, before its swap. The view is set on the GUI thread and read on the render thread
+// only while the GUI thread waits for the synchronisation.
+class FirstComposedFrame
 {
-    TempSettings settings;
-    ApiService catalogue{nullptr, Clock::system()};
-    HlsAdProxy proxy{Clock::system()};
-    FakeFavoriteBackend favoriteBackend{Clock::system()};
-    FavoriteService favorites{*settings, favoriteBackend, Clock::system()};
-    HistoryService history{*settings, Clock::system()};
-    PlayHistoryService playHistory{*settings, Clock::system()};
-    PlayerManager players{*settings, [] {
-                              MpvPlayerOptions o;
-                              o.renderOutput = false;
-                              return o;
-                          }()};
-    FakeFrames frames;
-    ScreenContext context;
-    QString api;
-
-    explicit Road(const QString &catalogueApi)
-        : api(catalogueApi)
+public:
+    explicit FirstComposedFrame(QQuickWindow *window)
     {
-        SourceModel source;
-        source.key = source.name = QStringLiteral("bench");
-        source.api = api;
-        source.type = 1;
-        catalogue.bindSources({source});
-        catalogue.setCurrentSource(source);
-        context.clock = &Clock::system();
-        context.frames = &frames;
-        context.catalogue = &catalogue;
-        context.playlistProxy = &proxy;
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
-        context.players = &players;
+        m_sync = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                MpvVideoItem *view = m_view.load();
+                if (view && m_ms.load() < 0 && view->framesDrawn() > 0)
+                    m_composing = true;
+            },
+            Qt::DirectConnection);
+        m_render = QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [this] {
+                if (m_composing.exchange(false))
+                    m_ms = m_timer.nsecsElapsed() / 1e6;
+            },
+            Qt::DirectConnection);
+    }
+    ~FirstComposedFrame()
+    {
+        QObject::disconnect(m_sync);
+        QObject::disconnect(m_render);
     }
 
-    // Page start (the state's start and its first frame) to a position above 500 ms.
-    double pageToFirstFrameMs()
+    void start()
     {
-        settings->remove(QString::fromLatin1(PlayHistoryService::key)); // no resume prompt
-        QEventLoop loop;
-        QElapsedTimer timer;
-        double ms = -1;
-        auto page = std::make_unique<QQuickItem>();
-        auto *state = new DetailScreenState(page.get());
-        QObject::connect(state, &DetailScreenState::playerChanged, &loop, [&] {
-            if (!state->player())
-                return;
-            QObject::connect(state->player().get(), &AppPlayer::positionChanged, &loop, [&](Micros p) {
-                if (p.count() > kFirstFrameUs && ms < 0) {
-                    ms = timer.nsecsElapsed() / 1e6;
-                    loop.quit();
-                }
-            });
-        });
-        QTimer::singleShot(15'000, &loop, &QEventLoop::quit);
-        timer.start();
-        state->setArguments(VodModel::fromMinimal(QStringLiteral("v1"), QStringLiteral("Bench"), {}, api,
-                                                  QStringLiteral("bench")),
-                            0, 0);
-        state->start(context, page.get());
-        frames.runFrame();
-        if (ms < 0)
-            loop.exec();
-        page.reset();
-        return ms;
+        m_view = nullptr;
+        m_composing = false;
+        m_ms = -1;
+        m_timer.start();
     }
+    void setView(MpvVideoItem *view) { m_view = view; }
+    double ms() const { return m_ms.load(); }
 
-    // A bare open of the same proxied address to a position above 500 ms.
-    double bareFirstFrameMs(const QString &media)
-    {
-        const QString address = QCoro::waitFor(proxy.wrap(media, {}));
-        MpvPlayerOptions o;
-        o.renderOutput = false;
-        MpvPlayer player(o);
-        QEventLoop loop;
-        QElapsedTimer timer;
-        double ms = -1;
-        QObject::connect(&player, &AppPlayer::positionChanged, &loop, [&](Micros p) {
-            if (p.count() > kFirstFrameUs && ms < 0) {
-                ms = timer.nsecsElapsed() / 1e6;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(15'000, &loop, &QEventLoop::quit);
-        timer.start();
-        QCoro::waitFor(player.open(address));
-        if (ms < 0)
-            loop.exec();
-        QCoro::waitFor(player.dispose());
-        return ms;
-    }
+private:
+    QMetaObject::Connection m_sync;
+    QMetaObject::Connection m_render;
+    QElapsedTimer m_timer;
+    std::atomic<MpvVideoItem *> m_view{nullptr};
+    std::atomic<bool> m_composing{false};
+    std::atomic<double> m_ms{-1};
 };
+
+// Opens the demo title's detail page, waits for its first composed video frame, goes Back and
+// waits until its player is gone.
+double pageToFirstFrameMs(ScreenChurnRig &rig, FirstComposedFrame &probe)
+{
+    rig.settings->remove(QString::fromLatin1(PlayHistoryService::key)); // no resume prompt
+    const QString id = QStringLiteral("101");
+    probe.start();
+    rig.context.openDetailScreen(
+        QVariant::fromValue(VodModel::fromMinimal(
+            id, QString(), rig.server.url(QStringLiteral("/media/posters/%1.jpg").arg(id)),
+            rig.server.url(QString::fromLatin1(demo::kCatalogueApiPath)), QStringLiteral("Demo كىنو"))),
+        0, 0);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            Route *top = rig.navigator.topRoute();
+            if (top && top->name() == QLatin1String("detail") && top->rootItem()) {
+                const auto views = top->rootItem()->findChildren<MpvVideoItem *>();
+                if (!views.isEmpty())
+                    probe.setView(views.first());
+            }
+            return probe.ms() >= 0;
+        },
+        15'000);
+    const double ms = shown ? probe.ms() : -1;
+    probe.setView(nullptr);
+    for (int attempt = 0; attempt < 3 && rig.navigator.depth() > 1; ++attempt) {
+        rig.click(Qt::Key_Escape);
+        if (QTest::qWaitFor([&] { return rig.navigator.depth() == 1; }, 3'000))
+            break;
+    }
+    if (rig.navigator.depth() != 1 || !QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
+        return -1;
+    return ms;
+}
+
+// A new player opening the proxied address in a bare window's video view.
+double bareToFirstFrameMs(QQuickView &view, FirstComposedFrame &probe, const QString &address)
+{
+    probe.start();
+    MpvPlayerOptions options;
+    options.extraOptions = {{"ao", "null"}};
+    auto player = std::make_shared<MpvPlayer>(options);
+    auto *video = new MpvVideoItem;
+    video->setParentItem(view.contentItem());
+    video->setSize(view.size());
+    video->setSource(player.get());
+    probe.setView(video);
+    QCoro::waitFor(player->open(address));
+    const bool shown = QTest::qWaitFor([&] { return probe.ms() >= 0; }, 15'000);
+    probe.setView(nullptr);
+    delete video;
+    QCoro::waitFor(player->dispose());
+    return shown ? probe.ms() : -1;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("VORLU_ASSETS_DIR"))
+        qputenv("VORLU_ASSETS_DIR", BENCH_ASSETS_DIR);
+    if (!qEnvironmentVariableIsSet("VORLU_TEST_MEDIA"))
+        qputenv("VORLU_TEST_MEDIA", BENCH_MEDIA_DIR);
     QGuiApplication app(argc, argv);
+    prepareVideoOutput();
     std::setlocale(LC_NUMERIC, "C");
-    QTemporaryDir dir;
-    if (!makeHls(dir.filePath(QStringLiteral("hls")), 20))
+    if (!useApplicationLook()) {
+        std::fprintf(stderr, "the fonts did not load\n");
         return 1;
-    TestHttpServer server;
-    server.routeDirectory("/media/", dir.path());
-    server.route("/vod/api.php", [&server](const RecordedRequest &) {
-        const QJsonObject record{
-            {"vod_id", "v1"},
-            {"vod_name", "Bench"},
-            {"vod_play_from", "line1"},
-            {"vod_play_url", "E1$" + server.url(QStringLiteral("/media/hls/index.m3u8"))}};
-        return Reply::json(QJsonDocument(QJsonObject{{"code", 1}, {"list", QJsonArray{record}}})
-                               .toJson(QJsonDocument::Compact));
-    });
-    if (!server.listen())
+    }
+    ScreenChurnRig rig;
+    if (!rig.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(rig.problem));
         return 1;
-    Road road(server.url(QStringLiteral("/vod/api.php")));
-    const QString media = server.url(QStringLiteral("/media/hls/index.m3u8"));
-    road.bareFirstFrameMs(media); // warm-up (libraries, proxy start, caches)
-    QList<double> page, bare;
-    for (int i = 0; i < 10; ++i) {
-        page << road.pageToFirstFrameMs();
-        bare << road.bareFirstFrameMs(media);
+    }
+    QQuickView bare;
+    bare.setColor(Qt::black);
+    bare.resize(1280, 720);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        return 1;
+    FirstComposedFrame pageProbe(rig.window.get());
+    FirstComposedFrame bareProbe(&bare);
+    const QString address
+        = QCoro::waitFor(rig.proxy->wrap(rig.server.url(QStringLiteral("/media/hls/ep1.m3u8")), {}));
+
+    // Warm-up: libraries, the proxy, the catalogue's and the image cache.
+    pageToFirstFrameMs(rig, pageProbe);
+    bareToFirstFrameMs(bare, bareProbe, address);
+    QList<double> page, bareMs;
+    for (int i = 0; i < (kShort ? 1 : 10); ++i) {
+        page << pageToFirstFrameMs(rig, pageProbe);
+        bareMs << bareToFirstFrameMs(bare, bareProbe, address);
+    }
+    if (std::any_of(page.begin(), page.end(), [](double ms) { return ms < 0; })
+        || std::any_of(bareMs.begin(), bareMs.end(), [](double ms) { return ms < 0; })) {
+        std::fprintf(stderr, "a start showed no video frame\n");
+        return 1;
     }
     const double n = median(page);
-    const double m = median(bare);
+    const double m = median(bareMs);
     std::printf("detail_first_frame: %.1f ms\n", n);
     std::printf("bare_first_frame: %.1f ms\n", m);
     std::printf("detail_first_frame_ratio: %.2f\n", m > 0 ? n / m : -1.0);
+    const double delay = double(DetailPlayback::kPreviewDelayMs);
+    std::printf("detail_first_frame_without_preview_delay: %.1f ms\n", n - delay);
+    std::printf("detail_first_frame_without_preview_delay_ratio: %.2f\n", m > 0 ? (n - delay) / m : -1.0);
     return 0;
 }

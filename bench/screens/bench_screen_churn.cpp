@@ -4,7 +4,7 @@
 // each page runs `rounds` more (default 100); printed per page: resident and live-heap growth
 // per round, threads and descriptors against the warm-up, and at the end the libmpv players
 // made and destroyed and the resident size before and after giving free memory back.
-// Run it under xvfb-run:  bench_screen_churn [rounds]
+// Run it under xvfb-run:  bench_screen_churn [rounds]  (VORLU_BENCH_SHORT=1: a smoke run)
 #include "screen_churn_rig.h"
 
 #include "widgets/kit/app_fonts.h"
@@ -24,7 +24,10 @@ using namespace vorlu::test;
 
 namespace {
 
-constexpr int kWarmUpRounds = 10;
+// Short mode (VORLU_BENCH_SHORT=1, the test suite's smoke run): two warm-up rounds and one
+// measured round per page; the growth figures then say little, but every page ran.
+const bool kShort = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0;
+const int kWarmUpRounds = kShort ? 2 : 10;
 
 qint64 residentBytes()
 {
@@ -122,7 +125,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no demo media: run the media_fixtures test first\n");
         return 1;
     }
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100;
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : (kShort ? 1 : 100);
     int made = 0;
     int live = 0;
     {

@@ -1,8 +1,10 @@
-// Script engine figures: start to ready with the cheerio bundle, a trivial call's round trip,
-// pdfh on listing pages of 10, 100 and 200 KB, and the ten rule calls of a detail function on one
+// Script engine figures: start to ready with the cheerio bundle beside its floor (a bare
+// QuickJS runtime importing the same bundle, no product code), a trivial call's round trip, pdfh
+// on listing pages of 10, 100 and 200 KB, and the ten rule calls of a detail function on one
 // 100 KB page against one call, with and without kept documents. Prints "name: value unit"
-// lines (medians).
+// lines (medians). VORLU_BENCH_SHORT=1: one round of each, a few seconds.
 #include "scripting/js_spider_engine.h"
+#include "scripting/js_spider_worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,13 +13,73 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+extern "C" {
+#include "quickjs.h"
+}
 
 using namespace vorlu;
 
 namespace {
 
 const QString kApi = QStringLiteral("https://bench.test/main.js");
+constexpr char kCheerio[] = "assets://js/lib/cheerio.min.js";
+
+// Rounds of each measure: the full count, or one in short mode.
+int rounds(int full)
+{
+    static const bool shortMode = qEnvironmentVariable("VORLU_BENCH_SHORT") == QLatin1String("1");
+    return shortMode ? 1 : full;
+}
+
+JSModuleDef *loadBundle(JSContext *ctx, const char *name, void *opaque)
+{
+    if (std::strcmp(name, kCheerio) != 0) {
+        JS_ThrowReferenceError(ctx, "module not found: %s", name);
+        return nullptr;
+    }
+    const auto *text = static_cast<const QByteArray *>(opaque);
+    JSValue fn = JS_Eval(ctx, text->constData(), size_t(text->size()), name,
+                         JS_EVAL_TYPE_MODULE | JS_EVAL_FLAG_COMPILE_ONLY);
+    if (JS_IsException(fn))
+        return nullptr;
+    auto *m = static_cast<JSModuleDef *>(JS_VALUE_GET_PTR(fn));
+    JS_FreeValue(ctx, fn);
+    return m;
+}
+
+// The floor of an engine start: a new runtime imports the bundle and its promise settles. Only
+// the import is timed, as only the start is on the engine's side; -1 when it failed.
+double bareImportMs(const QByteArray &bundle)
+{
+    QElapsedTimer t;
+    t.start();
+    JSRuntime *rt = JS_NewRuntime();
+    JS_SetModuleLoaderFunc(rt, nullptr, loadBundle, const_cast<QByteArray *>(&bundle));
+    JSContext *ctx = JS_NewContext(rt);
+    const QByteArray code
+        = QByteArrayLiteral("import('") + kCheerio
+          + QByteArrayLiteral("').then(m => { globalThis.loaded = typeof m.default.load; });");
+    JS_FreeValue(ctx, JS_Eval(ctx, code.constData(), size_t(code.size()), "<bare>", JS_EVAL_TYPE_GLOBAL));
+    JSContext *jobCtx = nullptr;
+    while (JS_IsJobPending(rt)) {
+        if (JS_ExecutePendingJob(rt, &jobCtx) < 0)
+            break;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    JSValue global = JS_GetGlobalObject(ctx);
+    JSValue loaded = JS_GetPropertyStr(ctx, global, "loaded");
+    const char *kind = JS_ToCString(ctx, loaded);
+    const bool ok = kind && std::strcmp(kind, "function") == 0;
+    JS_FreeCString(ctx, kind);
+    JS_FreeValue(ctx, loaded);
+    JS_FreeValue(ctx, global);
+    JS_FreeContext(ctx);
+    JS_FreeRuntime(rt);
+    return ok ? ms : -1;
+}
 
 template<typename T>
 T runTask(QCoro::Task<T> task)
@@ -73,29 +135,43 @@ int main(int argc, char **argv)
     QString assets = qEnvironmentVariable("VORLU_ASSETS_DIR");
     if (assets.isEmpty())
         assets = QStringLiteral(VORLU_BENCH_ASSETS_DIR);
-    QFile bundle(assets + QStringLiteral("/js_spider/lib/cheerio.min.js"));
-    if (!bundle.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cheerio bundle missing: %s\n", qPrintable(bundle.fileName()));
+    QFile bundleFile(assets + QStringLiteral("/js_spider/lib/cheerio.min.js"));
+    if (!bundleFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cheerio bundle missing: %s\n", qPrintable(bundleFile.fileName()));
         return 1;
     }
+    const QByteArray bundle = bundleFile.readAll();
     const QHash<QString, QString> modules{
-        {QStringLiteral("assets://js/lib/cheerio.min.js"), QString::fromUtf8(bundle.readAll())},
+        {QString::fromLatin1(kCheerio), QString::fromUtf8(bundle)},
         {kApi, QStringLiteral("export default { init() {}, ping(x) { return x; } };")}};
 
-    std::vector<double> starts;
-    for (int i = 0; i < 7; ++i) {
-        JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
-        QElapsedTimer t;
-        t.start();
-        runTask(engine.start());
-        starts.push_back(t.nsecsElapsed() / 1e6);
+    // Engine starts and bare imports alternating, each after the last worker has ended.
+    std::vector<double> starts, bare;
+    for (int i = 0; i < rounds(7); ++i) {
+        {
+            JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
+            QElapsedTimer t;
+            t.start();
+            runTask(engine.start());
+            starts.push_back(t.nsecsElapsed() / 1e6);
+        }
+        while (runningJsWorkers() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double ms = bareImportMs(bundle);
+        if (ms < 0) {
+            std::fprintf(stderr, "the bare import of the bundle failed\n");
+            return 1;
+        }
+        bare.push_back(ms);
     }
     std::printf("engine_start_to_ready: %.1f ms\n", median(starts));
+    std::printf("bare_quickjs_import: %.1f ms\n", median(bare));
+    std::printf("engine_start_to_bare_import_ratio: %.2f ratio\n", median(starts) / median(bare));
 
     JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
     runTask(engine.start());
     std::vector<double> calls;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < rounds(300); ++i) {
         QElapsedTimer t;
         t.start();
         runTask(engine.call(QStringLiteral("ping"), OJson::array({i})));
@@ -107,7 +183,7 @@ int main(int argc, char **argv)
         runTask(engine.evaluate(QStringLiteral("globalThis.H = %1; 0")
                                     .arg(QString::fromUtf8(json::dump(OJson(page.toStdString()))))));
         std::vector<double> runs;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < rounds(15); ++i) {
             // A page text not seen before, so every run parses as a first call does.
             QElapsedTimer t;
             t.start();
@@ -140,7 +216,7 @@ int main(int argc, char **argv)
         runTask(engine.evaluate(QStringLiteral("__ruleDocs.enabled = %1; 0").arg(kept ? "true" : "false")));
         std::vector<double> runs;
         OJson last;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < rounds(9); ++i) {
             QElapsedTimer t;
             t.start();
             last = runTask(engine.evaluate(expr.arg(i)));
@@ -151,7 +227,7 @@ int main(int argc, char **argv)
     // Alternating kept and not kept, so a busy spell of the machine touches both.
     std::vector<double> oneKept, mixKept, mixFresh;
     OJson mixOutKept, mixOutFresh;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds(3); ++round) {
         oneKept.push_back(
             timed(QStringLiteral("pdfh(H + '<!--a%1-->', '.list li:last&&a&&Text')"), true).first);
         auto k = timed(mix + QStringLiteral("(H + '<!--b%1-->')"), true);

@@ -1,9 +1,16 @@
 // Process start to the first frame: the client (its splash) against a bare Qt Quick window
 // program, alternating the two, with a fresh profile (empty home, configuration and cache
-// folders for every start) and a warm one (the same folders again after a first start).
-// Both write the monotonic time of their first frame to VORLU_FIRST_FRAME_FILE; the start is
-// the monotonic time right before the process is made. Run under a display:
+// folders for every start) and a warm one (the same folders again after a first start), each
+// on a session bus of the bench's own with a Secret Service that answers and with one that
+// took its bus name and never answers (a hung or locked keyring), side by side. The printed
+// names say which the client had. Both programs write the monotonic time of their first frame
+// to VORLU_FIRST_FRAME_FILE; the start is the monotonic time right before the process is made.
+// Run under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/startup/bench_startup [pairs]
+// VORLU_BENCH_SHORT=1: one pair of fresh starts per secret service. With BENCH_STARTUP_BIN
+// set, the client is that folder's vorlutv (another build's, to measure two builds).
+#include "../common/private_session_bus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,11 +40,13 @@ double median(std::vector<double> v)
 
 // One start of `program` with its profile in `profile`: milliseconds to the first frame, or
 // a negative value when none came within a minute.
-double startToFirstFrameMs(const QString &program, const QString &profile)
+double startToFirstFrameMs(const QString &program, const QString &profile,
+                           const bench::PrivateSessionBus &bus)
 {
     const QString mark = profile + QStringLiteral("/first-frame");
     QFile::remove(mark);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bus.applyTo(env);
     env.insert(QStringLiteral("HOME"), profile);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), profile + QStringLiteral("/cache"));
@@ -81,41 +90,62 @@ struct Programs
     QString bare;
 };
 
-void profileFigures(const char *name, const Programs &programs, int pairs, bool fresh)
+struct Figures
+{
+    std::vector<double> client, bare, ratios;
+};
+
+// Pairs of starts, the client first in every other pair, each pair once on every bus in turn;
+// false when a bus had no pair measured.
+bool profileFigures(const char *name, const Programs &programs, int pairs, bool fresh,
+                    const std::vector<const bench::PrivateSessionBus *> &buses)
 {
     std::vector<std::unique_ptr<QTemporaryDir>> kept;
     auto profileDir = [&kept] {
         kept.push_back(std::make_unique<QTemporaryDir>());
         return kept.back()->path();
     };
-    const QString warmClient = profileDir();
-    const QString warmBare = profileDir();
-    if (!fresh) {
-        startToFirstFrameMs(programs.client, warmClient);
-        startToFirstFrameMs(programs.bare, warmBare);
-    }
-    std::vector<double> client, bare, ratios;
-    for (int i = 0; i < pairs; ++i) {
-        double c = -1, b = -1;
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) == (i % 2 == 0))
-                c = startToFirstFrameMs(programs.client, fresh ? profileDir() : warmClient);
-            else
-                b = startToFirstFrameMs(programs.bare, fresh ? profileDir() : warmBare);
+    std::vector<QString> warmClient, warmBare;
+    for (const bench::PrivateSessionBus *bus : buses) {
+        warmClient.push_back(profileDir());
+        warmBare.push_back(profileDir());
+        if (!fresh) {
+            startToFirstFrameMs(programs.client, warmClient.back(), *bus);
+            startToFirstFrameMs(programs.bare, warmBare.back(), *bus);
         }
-        if (c < 0 || b < 0)
-            continue;
-        client.push_back(c);
-        bare.push_back(b);
-        ratios.push_back(c / b);
-        if (fresh)
-            kept.resize(2); // the fresh profiles of this pair go
     }
-    std::printf("startup_%s_client_first_frame: %.1f ms\n", name, median(client));
-    std::printf("startup_%s_bare_first_frame: %.1f ms\n", name, median(bare));
-    std::printf("startup_%s_ratio: %.2f ratio\n", name, median(client) / median(bare));
-    std::printf("startup_%s_pair_ratio_median: %.2f ratio\n", name, median(ratios));
+    const size_t keep = kept.size();
+    std::vector<Figures> figures(buses.size());
+    for (int i = 0; i < pairs; ++i) {
+        for (size_t m = 0; m < buses.size(); ++m) {
+            double c = -1, b = -1;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == (i % 2 == 0))
+                    c = startToFirstFrameMs(programs.client, fresh ? profileDir() : warmClient[m], *buses[m]);
+                else
+                    b = startToFirstFrameMs(programs.bare, fresh ? profileDir() : warmBare[m], *buses[m]);
+            }
+            if (fresh)
+                kept.resize(keep); // the fresh profiles of this pair go
+            if (c < 0 || b < 0)
+                continue;
+            figures[m].client.push_back(c);
+            figures[m].bare.push_back(b);
+            figures[m].ratios.push_back(c / b);
+        }
+    }
+    bool measured = true;
+    for (size_t m = 0; m < buses.size(); ++m) {
+        const Figures &f = figures[m];
+        measured = measured && !f.ratios.empty();
+        const char *secrets = buses[m]->name();
+        std::printf("startup_%s_%s_client_first_frame: %.1f ms\n", name, secrets, median(f.client));
+        std::printf("startup_%s_%s_bare_first_frame: %.1f ms\n", name, secrets, median(f.bare));
+        std::printf("startup_%s_%s_ratio: %.2f ratio\n", name, secrets, median(f.client) / median(f.bare));
+        std::printf("startup_%s_%s_pair_ratio_median: %.2f ratio\n", name, secrets, median(f.ratios));
+    }
     std::fflush(stdout);
+    return measured;
 }
 
 } // namespace
@@ -123,19 +153,33 @@ void profileFigures(const char *name, const Programs &programs, int pairs, bool 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const bool quick = qEnvironmentVariable("VORLU_BENCH_SHORT") == QLatin1String("1");
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : quick ? 1 : 9;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fputs("bench_startup needs a display (xvfb-run)\n", stderr);
         return 2;
     }
-    const Programs programs{QStringLiteral(BENCH_CLIENT), QStringLiteral(BENCH_BARE)};
+    const QString otherBuild = qEnvironmentVariable("BENCH_STARTUP_BIN");
+    const Programs programs{otherBuild.isEmpty() ? QStringLiteral(BENCH_CLIENT)
+                                                 : otherBuild + QStringLiteral("/vorlutv"),
+                            QStringLiteral(BENCH_BARE)};
+    const bench::PrivateSessionBus answering(bench::PrivateSessionBus::Secrets::Answering);
+    const bench::PrivateSessionBus unanswering(bench::PrivateSessionBus::Secrets::NeverAnswering);
+    if (!answering.ok() || !unanswering.ok()) {
+        std::fputs("bench_startup: no private session bus with a Secret Service (dbus-daemon, "
+                   "gnome-keyring-daemon)\n",
+                   stderr);
+        return 1;
+    }
+    const std::vector<const bench::PrivateSessionBus *> buses{&answering, &unanswering};
     // One start of each first, so both meet the same warm system caches.
     {
         QTemporaryDir a, b;
-        startToFirstFrameMs(programs.client, a.path());
-        startToFirstFrameMs(programs.bare, b.path());
+        startToFirstFrameMs(programs.client, a.path(), answering);
+        startToFirstFrameMs(programs.bare, b.path(), answering);
     }
-    profileFigures("fresh", programs, pairs, true);
-    profileFigures("warm", programs, pairs, false);
-    return 0;
+    bool measured = profileFigures("fresh", programs, pairs, true, buses);
+    if (!quick)
+        measured = profileFigures("warm", programs, pairs, false, buses) && measured;
+    return measured ? 0 : 1;
 }

@@ -53,6 +53,9 @@ QByteArray poster(int seed)
     return bytes;
 }
 
+// Short mode (VORLU_BENCH_SHORT=1, the test suite's smoke run): one round of fewer frames.
+const bool kShort = qEnvironmentVariableIntValue("VORLU_BENCH_SHORT") > 0;
+
 struct Run
 {
     double frameMs = 0; // wall time per frame
@@ -80,13 +83,13 @@ Run measure(QQmlEngine &engine, Navigator &navigator, TvRemoteScopeState &router
     if (!route)
         return {};
     // Let the posters arrive and decode.
-    QTest::qWait(1500);
+    QTest::qWait(kShort ? 400 : 1500);
 
     const int keys[]
         = {Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Left,  Qt::Key_Down,
            Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
-    const int warmUp = 60;
-    const int counted = 300;
+    const int warmUp = kShort ? 10 : 60;
+    const int counted = kShort ? 60 : 300;
     const int framesPerKey = 10;
     int frame = 0;
     int keyIndex = 0;
@@ -171,7 +174,7 @@ int main(int argc, char **argv)
     palette.setMemoryTier(MemoryTier::Mid);
     Run masked{1e9, 1e9, 0};
     Run plain{1e9, 1e9, 0};
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < (kShort ? 1 : 4); ++round) {
         const Run m = measure(engine, navigator, router, server.baseUrl(), false);
         const Run p = measure(engine, navigator, router, server.baseUrl(), true);
         if (m.frames == 0 || p.frames == 0)

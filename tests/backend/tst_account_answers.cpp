@@ -1,6 +1,6 @@
 // The account answers as the backend client hands them over: an action's outcome and message,
 // a sign-in's token and account, a QR code and a QR code's state with the sign-in it confirmed,
-// and the user's messages; members of another kind read as empty (points as 0).
+// and the user's messages; members of another kind read as empty (points as none).
 #include "models/account_answers.h"
 
 #include <QtTest>
@@ -17,6 +17,7 @@ private Q_SLOTS:
     void action();
     void account_data();
     void account();
+    void pointsToStore();
     void login_data();
     void login();
     void qrCode_data();
@@ -59,7 +60,8 @@ void TstAccountAnswers::action()
     QCOMPARE(read.messageOr(QStringLiteral("fallback")), shown);
 }
 
-// Points are a whole number in any spelling, else 0; the texts are taken as given.
+// Points are a whole number as a number or a text, else none (-1 here): null, a word or a
+// list is not 0. The texts are taken as given.
 void TstAccountAnswers::account_data()
 {
     QTest::addColumn<QVariantMap>("info");
@@ -76,23 +78,29 @@ void TstAccountAnswers::account_data()
                                      << "" << 30;
     QTest::newRow("points not whole") << QVariantMap{{"fen", "1.5"}} << ""
                                       << ""
-                                      << "" << 0;
+                                      << "" << -1;
     QTest::newRow("points a word") << QVariantMap{{"fen", "many"}} << ""
                                    << ""
-                                   << "" << 0;
+                                   << "" << -1;
     QTest::newRow("points a list") << QVariantMap{{"fen", QVariantList{1}}} << ""
                                    << ""
-                                   << "" << 0;
+                                   << "" << -1;
     QTest::newRow("null members") << QVariantMap{{"name", QVariant::fromValue(nullptr)}, {"id", QVariant()}}
                                   << ""
                                   << ""
-                                  << "" << 0;
+                                  << "" << -1;
     QTest::newRow("name a map") << QVariantMap{{"name", QVariantMap{{"t", "x"}}}} << ""
                                 << ""
-                                << "" << 0;
+                                << "" << -1;
+    QTest::newRow("points null") << QVariantMap{{"id", "7"}, {"fen", QVariant::fromValue(nullptr)}} << "7"
+                                 << ""
+                                 << "" << -1;
+    QTest::newRow("points true") << QVariantMap{{"fen", true}} << ""
+                                 << ""
+                                 << "" << -1;
     QTest::newRow("none") << QVariantMap() << ""
                           << ""
-                          << "" << 0;
+                          << "" << -1;
 }
 
 void TstAccountAnswers::account()
@@ -106,7 +114,20 @@ void TstAccountAnswers::account()
     QCOMPARE(read.id, id);
     QCOMPARE(read.name, name);
     QCOMPARE(read.pic, pic);
-    QCOMPARE(read.fen, fen);
+    QCOMPARE(read.fen.value_or(-1), fen);
+}
+
+// A sign-in without readable points keeps the points of the same account, never stores 0
+// over them; another account starts at 0.
+void TstAccountAnswers::pointsToStore()
+{
+    const SignedInAccount unread
+        = SignedInAccount::read({{"id", "7"}, {"fen", QVariant::fromValue(nullptr)}});
+    QCOMPARE(unread.fenFor(QStringLiteral("7"), 10), 10);
+    QCOMPARE(unread.fenFor(QStringLiteral("8"), 10), 0);
+    QCOMPARE(unread.fenFor(QString(), 10), 0);
+    const SignedInAccount read = SignedInAccount::read({{"id", "7"}, {"fen", "3"}});
+    QCOMPARE(read.fenFor(QStringLiteral("7"), 10), 3);
 }
 
 void TstAccountAnswers::login_data()
@@ -121,12 +142,12 @@ void TstAccountAnswers::login_data()
                                << "tok"
                                << "Ali" << 5;
     QTest::newRow("refused") << QVariantMap{{"success", false}, {"message", "bad password"}} << false << ""
-                             << "" << 0;
+                             << "" << -1;
     QTest::newRow("user not a map") << QVariantMap{{"success", true}, {"token", "tok"}, {"user", "Ali"}}
                                     << true << "tok"
-                                    << "" << 0;
+                                    << "" << -1;
     QTest::newRow("token a number") << QVariantMap{{"success", true}, {"token", 42}} << true << "42"
-                                    << "" << 0;
+                                    << "" << -1;
 }
 
 void TstAccountAnswers::login()
@@ -140,7 +161,7 @@ void TstAccountAnswers::login()
     QCOMPARE(read.outcome.success, success);
     QCOMPARE(read.token, token);
     QCOMPARE(read.account.name, name);
-    QCOMPARE(read.account.fen, fen);
+    QCOMPARE(read.account.fen.value_or(-1), fen);
 }
 
 void TstAccountAnswers::qrCode_data()
@@ -191,21 +212,21 @@ void TstAccountAnswers::qrState_data()
                                     << S::Confirmed << "tok"
                                     << "Ali" << 9;
     QTest::newRow("waiting") << QVariantMap{{"ok", true}, {"status", 0}} << S::Waiting << ""
-                             << "" << 0;
+                             << "" << -1;
     QTest::newRow("status 1 without ok") << QVariantMap{{"status", 1}, {"login", login}} << S::Waiting << ""
-                                         << "" << 0;
+                                         << "" << -1;
     QTest::newRow("expired") << QVariantMap{{"ok", false}, {"expired", true}} << S::Expired << ""
-                             << "" << 0;
+                             << "" << -1;
     QTest::newRow("failed poll") << QVariantMap{{"ok", false}} << S::Waiting << ""
-                                 << "" << 0;
+                                 << "" << -1;
     QTest::newRow("login not a map") << QVariantMap{{"ok", true}, {"status", 1}, {"login", "tok"}}
                                      << S::Confirmed << ""
-                                     << "" << 0;
+                                     << "" << -1;
     QTest::newRow("info not a map") << QVariantMap{{"ok", true},
                                                    {"status", 1},
                                                    {"login", QVariantMap{{"token", "tok"}, {"info", "Ali"}}}}
                                     << S::Confirmed << "tok"
-                                    << "" << 0;
+                                    << "" << -1;
 }
 
 void TstAccountAnswers::qrState()
@@ -219,7 +240,7 @@ void TstAccountAnswers::qrState()
     QCOMPARE(read.state, state);
     QCOMPARE(read.token, token);
     QCOMPARE(read.account.name, name);
-    QCOMPARE(read.account.fen, fen);
+    QCOMPARE(read.account.fen.value_or(-1), fen);
 }
 
 // Messages keep their order; a reply is trimmed and counts as an answer only when not blank;

@@ -614,7 +614,8 @@ private Q_SLOTS:
     }
 
     // What the screens get: each account operation's record, read from the answer map that
-    // the rows above check (texts as sent, points a whole number, a confirmed QR sign-in).
+    // the rows above check (texts as sent, points a whole number or none, a confirmed QR
+    // sign-in).
     void records_data()
     {
         QTest::addColumn<QString>("op");
@@ -628,12 +629,14 @@ private Q_SLOTS:
                "\"message\":\"\",\"success\":true,\"token\":\"tk\"}";
         QTest::newRow("login, points not whole")
             << "login" << QByteArray("{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"fen\":1.5}}}")
-            << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},\"code\":0,\"message\":\"\","
+            << "{\"account\":{\"fen\":null,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},\"code\":0,\"message\":"
+               "\"\","
                "\"success\":true,\"token\":\"tk\"}";
-        QTest::newRow("login refused") << "login" << QByteArray("{\"code\":400,\"msg\":\"no\"}")
-                                       << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
-                                          "\"code\":0,\"message\":\"no\","
-                                          "\"success\":false,\"token\":\"\"}";
+        QTest::newRow("login refused")
+            << "login" << QByteArray("{\"code\":400,\"msg\":\"no\"}")
+            << "{\"account\":{\"fen\":null,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+               "\"code\":0,\"message\":\"no\","
+               "\"success\":false,\"token\":\"\"}";
         QTest::newRow("registration") << "registerUser" << QByteArray("{\"code\":200,\"msg\":\"welcome\"}")
                                       << "{\"code\":0,\"message\":\"welcome\",\"success\":true}";
         QTest::newRow("feedback refused") << "sendFeedback" << QByteArray("{\"code\":300,\"msg\":5}")
@@ -664,10 +667,10 @@ private Q_SLOTS:
             << "{\"account\":{\"fen\":30,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\","
                "\"token\":\"t\"}";
         QTest::newRow("qr expired") << "qrStatus" << QByteArray("{\"code\":402}")
-                                    << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+                                    << "{\"account\":{\"fen\":null,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
                                        "\"state\":\"expired\",\"token\":\"\"}";
         QTest::newRow("qr waiting") << "qrStatus" << QByteArray("{\"code\":200,\"status\":2}")
-                                    << "{\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
+                                    << "{\"account\":{\"fen\":null,\"id\":\"\",\"name\":\"\",\"pic\":\"\"},"
                                        "\"state\":\"waiting\",\"token\":\"\"}";
     }
     void records()

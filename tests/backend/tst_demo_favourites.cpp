@@ -87,6 +87,55 @@ private Q_SLOTS:
         QCOMPARE((*other)->size(), 0);
     }
 
+    // Clearing while logged in removes each favourite on the backend too: the next start's
+    // merge finds nothing to bring back. Logged out, clearing stays local and the backend keeps
+    // its list.
+    void clearedFavouritesStayCleared()
+    {
+        BackendFixture f;
+        f.fake.installDemo(f.server.baseUrl());
+        const QString token = QStringLiteral("demo-token");
+        QVERIFY(backend_test::runVoid(
+            f.auth->addFavoriteRemote(token, QStringLiteral("r1"), QStringLiteral("remote"), {},
+                                      QStringLiteral("http://127.0.0.1/api"), QStringLiteral("Demo"))));
+        writeLocal(*f.settings, {QStringLiteral("a"), QStringLiteral("b")});
+        auto backend = backendOf(*f.auth);
+        {
+            FavoriteService favourites(*f.settings, *backend, f.clock);
+            QVERIFY(backend_test::runVoid(favourites.syncFromServer(token)));
+            QCOMPARE(localIds(*f.settings), (QStringList{"a", "b", "r1"}));
+            QVERIFY(backend_test::runVoid(favourites.clearFavorites()));
+            // The removals are not waited for: they reach the backend on their own.
+            QVERIFY(
+                backend_test::spinUntil([&] { return f.fake.callCount(QStringLiteral("fav_del")) == 3; }));
+        }
+        QVERIFY(localIds(*f.settings).isEmpty());
+
+        SettingsStore again(f.settings->filePath());
+        {
+            FavoriteService favourites(again, *backend, f.clock);
+            QVERIFY(backend_test::runVoid(favourites.syncFromServer(token)));
+        }
+        QVERIFY(localIds(again).isEmpty());
+
+        // Logged out: the backend's list is left alone.
+        const QString other = QStringLiteral("other");
+        QVERIFY(
+            backend_test::runVoid(f.auth->addFavoriteRemote(other, QStringLiteral("o1"), QStringLiteral("o"),
+                                                            {}, QStringLiteral("http://127.0.0.1/api"), {})));
+        {
+            FavoriteService favourites(again, *backend, f.clock);
+            QVERIFY(backend_test::runVoid(favourites.syncFromServer(other)));
+            QVERIFY(backend_test::runVoid(favourites.syncFromServer(QString())));
+            QCOMPARE(localIds(again), QStringList{"o1"});
+            QVERIFY(backend_test::runVoid(favourites.clearFavorites()));
+        }
+        QCOMPARE(f.fake.callCount(QStringLiteral("fav_del")), 3);
+        const auto held = backend_test::run(f.auth->mergeFavoritesRemote(other, OJson::array()));
+        QVERIFY(held && *held);
+        QCOMPARE((*held)->size(), 1);
+    }
+
     // Adding and deleting change what the backend holds; a duplicate vodId from the client
     // replaces nothing and appears once.
     void addAndDeleteChangeTheHeldList()

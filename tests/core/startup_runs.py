@@ -23,20 +23,32 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from client_run import Display, namespaces_permitted  # noqa: E402
 PORT = 18080
 HOME_LINE = "page shown: home"
 HINT_LINE = "exit hint shown"
 EXIT_LINE = "exit confirmed"
 STORE_UNAVAILABLE = "凭据存储不可用"
+TOKEN_GONE = "登录凭据已不在凭据存储中"
+# Before, start-up waited up to 4 s for a credential store that does not answer: the first
+# frame must come sooner than that (--first-frame-bound), and before the store's answer.
+FIRST_FRAME_BOUND_S = 4.0
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|runtime error:|corrupted|malloc\(\)|double free")
 
 # name: (bus, stored state, backend)
-#   bus: none | plain (no secrets provider) | keyring (unlocked gnome-keyring)
+#   bus: none (an address where no bus listens) | unset (no address and no user bus socket:
+#        nothing may be started on demand) | plain (no secrets provider) | keyring (unlocked
+#        gnome-keyring) | unanswering (gnome-keyring stopped once it owns its bus name)
 #   state: first | login (login in the settings, token only where the store has it)
+#          | lost (login in the settings, the keyring answers without its token)
 #          | legacy (a plain token in the settings: migrated, then the run after)
 CONFIGS = {
     "no-bus-first-launch": ("none", "first", "up"),
     "no-bus-logged-in": ("none", "login", "up"),
+    "no-session-bus-at-all-logged-in": ("unset", "login", "up"),
+    "unanswering-secret-service-logged-in": ("unanswering", "login", "up"),
+    "keyring-without-the-token": ("keyring", "lost", "up"),
     "bus-without-secrets-first-launch": ("plain", "first", "up"),
     "bus-without-secrets-logged-in": ("plain", "login", "up"),
     "keyring-token-backend-up": ("keyring", "login", "up"),
@@ -91,7 +103,7 @@ def write_settings(home, state):
     path = settings_path(home)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     lines = ["[General]", "disclaimer_accepted=true"]
-    if state in ("login", "legacy"):
+    if state in ("login", "legacy", "lost"):
         lines += ["isLoggedIn=true", "userId=1", "username=demo", "avatar=", "fen=10"]
     if state == "legacy":
         lines.append("token=demo-token")
@@ -105,36 +117,6 @@ def read_settings(home):
             return f.read()
     except OSError:
         return ""
-
-
-class Display:
-    """A private Xvfb; its number comes back through -displayfd."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-
-    def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-
-
-def namespaces_permitted():
-    if os.environ.get("VORLU_STARTUP_NO_NETNS"):
-        return False
-    return subprocess.call(["unshare", "-rn", "true"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL) == 0
 
 
 NAMESPACES = namespaces_permitted()
@@ -161,14 +143,21 @@ def inner_script(args, tmp, home, bus, backend):
     if backend != "down":
         parts.append("n=0; until (exec 3<>/dev/tcp/127.0.0.1/%d) 2>/dev/null; do n=$((n+1)); "
                      "[ $n -gt 200 ] && break; sleep 0.05; done" % PORT)
-    if bus == "keyring":
+    if bus in ("keyring", "unanswering"):
         parts.append("printf 'test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets "
                      ">/dev/null 2>&1 & kr=$!")
         parts.append("n=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
                      "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; "
                      "do n=$((n+1)); [ $n -gt 200 ] && break; sleep 0.05; done")
+    if bus == "unanswering":
+        # It keeps its bus name and never answers again, as a hung daemon or a locked keyring.
+        parts.append("kill -STOP $kr")
+    # The start, on the clock of the client's first-frame mark, right before the client.
+    parts.append(f"'{sys.executable}' -c 'import time; print(time.monotonic_ns())' >'{tmp}/started'")
     parts.append(f"'{client}'; rc=$?")
-    if bus == "keyring":
+    if bus == "unanswering":
+        parts.append("kill -CONT $kr 2>/dev/null")
+    if bus in ("keyring", "unanswering"):
         parts.append("kill $kr 2>/dev/null; wait $kr 2>/dev/null")
     if backend != "down":
         parts.append("kill $be 2>/dev/null; wait $be 2>/dev/null")
@@ -193,11 +182,15 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     if bus == "none":
         # Nothing listens there: no session bus at all, and no auto-launched one.
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(tmp, "no-bus")
+    env["VORLU_FIRST_FRAME_FILE"] = os.path.join(tmp, "first-frame")
+    for mark in ("started", "first-frame"):
+        if os.path.exists(os.path.join(tmp, mark)):
+            os.remove(os.path.join(tmp, mark))
     env.pop("XAUTHORITY", None)
     script = inner_script(args, tmp, home, bus, backend)
     netns = ["unshare", "-rn"] if NAMESPACES else []
     command = netns + ["bash", "-c", script]
-    if bus != "none":
+    if bus not in ("none", "unset"):
         conf = os.path.join(tmp, "session.conf")
         with open(conf, "w") as f:
             f.write(SESSION_BUS_CONFIG.format(tmp=tmp))
@@ -214,7 +207,13 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
             return f.read()
 
     deadline = started + args.home_timeout
+    first_frame = None
     while HOME_LINE not in text():
+        if first_frame is None:
+            first_frame = first_frame_s(tmp)
+            if first_frame is not None and bus == "unanswering" and STORE_UNAVAILABLE in text():
+                problem = "the first frame waited for the credential store"
+                break
         if proc.poll() is not None:
             problem = f"ended with {proc.returncode} before the home page"
             break
@@ -223,6 +222,11 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
             break
         time.sleep(0.1)
     home_at = time.monotonic() - started
+    if first_frame is None:
+        first_frame = first_frame_s(tmp)
+    if problem is None and bus in ("unanswering", "unset") and (first_frame is None
+                                                                or first_frame > args.first_frame_bound):
+        problem = "no first frame within %.1f s (%s)" % (args.first_frame_bound, first_frame)
     if problem is None:
         problem = leave_home(proc, text, dict(env, DISPLAY=display.name), args)
     if proc.poll() is None:
@@ -232,7 +236,50 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     log.close()
     if problem is None and SANITIZER.search(output):
         problem = "memory error reported"
-    return problem, home_at, output
+    if problem is None:
+        # What the run itself started (its session bus among them) may take a moment to go.
+        for _ in range(40):
+            left = leftovers(home)
+            if not left:
+                break
+            time.sleep(0.05)
+        if left:
+            problem = "left running after the client: " + ", ".join(left)
+    return problem, home_at, output, first_frame
+
+
+def first_frame_s(tmp):
+    """Seconds from the client's start to its first frame, None before it came."""
+    try:
+        with open(os.path.join(tmp, "started")) as f:
+            started = int(f.read().strip())
+        with open(os.path.join(tmp, "first-frame")) as f:
+            shown = int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+    return (shown - started) / 1e9
+
+
+def leftovers(home):
+    """Processes of this run still alive after it (a bus or a keyring started on demand): every
+    process whose environment names the run's home."""
+    marker = ("HOME=" + home).encode() + b"\0"
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environ = f.read() + b"\0"
+            with open(f"/proc/{pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{pid}/comm") as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if marker in environ and state != "Z":
+            found.append(f"{comm} ({pid})")
+    return found
 
 
 def press_back_twice(xenv):
@@ -290,25 +337,32 @@ def run_config(args, name):
             # The token reaches the keyring the way it does for a user: migrated from the plain
             # copy on a first run (not counted).
             write_settings(home, "legacy")
-            problem, _, output = one_run(args, name, bus, "down", tmp, home, display, "seed")
+            problem, _, output, _ = one_run(args, name, bus, "down", tmp, home, display, "seed")
             if problem or "token=" in read_settings(home):
-                return name, [("seed: " + (problem or "token not migrated"), 0.0, output)]
+                return name, [("seed: " + (problem or "token not migrated"), 0.0, output, None)]
         for i in range(args.runs):
             if bus != "keyring" or state != "login":
                 write_settings(home, state)
             if state == "legacy":
-                problem, at, output = one_run(args, name, bus, backend, tmp, home, display, f"{i}-migration")
+                problem, at, output, shown = one_run(args, name, bus, backend, tmp, home, display,
+                                                     f"{i}-migration")
                 if problem is None and "token=" in read_settings(home):
                     problem = "the plain token is still in the settings"
-                results.append((problem, at, output))
+                results.append((problem, at, output, shown))
                 if problem:
                     continue
-            problem, at, output = one_run(args, name, bus, backend, tmp, home, display, i)
-            if problem is None and state != "first" and "isLoggedIn=true" not in read_settings(home):
+            problem, at, output, shown = one_run(args, name, bus, backend, tmp, home, display, i)
+            if problem is None and state == "lost":
+                # A login whose token the keyring answered it does not hold is cleared, once.
+                if "isLoggedIn=true" in read_settings(home):
+                    problem = "a login without its token was kept"
+                elif output.count(TOKEN_GONE) != 1:
+                    problem = "not one line for the cleared login"
+            elif problem is None and state != "first" and "isLoggedIn=true" not in read_settings(home):
                 problem = "the stored login was lost"
             if problem is None and bus == "keyring" and STORE_UNAVAILABLE in output:
                 problem = "the keyring did not answer"
-            results.append((problem, at, output))
+            results.append((problem, at, output, shown))
     finally:
         display.close()
         shutil.rmtree(tmp, ignore_errors=True)
@@ -327,6 +381,8 @@ def main():
     # The whole leaving (every Back and the shutdown), and the wait for the answer to one pair.
     parser.add_argument("--exit-timeout", type=int, default=60)
     parser.add_argument("--press-timeout", type=float, default=5.0)
+    # Seconds from the start to the first frame without a (usable) secret service.
+    parser.add_argument("--first-frame-bound", type=float, default=FIRST_FRAME_BOUND_S)
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     names = args.only or list(CONFIGS)
@@ -342,9 +398,10 @@ def main():
         for name, results in pool.map(lambda n: run_config(args, n), names):
             bad = [r for r in results if r[0]]
             times = " ".join("%.1f" % r[1] for r in results)
+            frames = " ".join("-" if r[3] is None else "%.2f" % r[3] for r in results)
             print(f"{'FAIL' if bad else 'PASS'} {name}: {len(results) - len(bad)}/{len(results)} runs "
-                  f"(home page at s: {times})", flush=True)
-            for problem, _, output in bad[:2]:
+                  f"(home page at s: {times}; first frame at s: {frames})", flush=True)
+            for problem, _, output, _ in bad[:2]:
                 failed += 1
                 print(f"  - {problem}; last output:")
                 for line in output.strip().splitlines()[-25:]:

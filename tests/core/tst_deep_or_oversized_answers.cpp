@@ -1,6 +1,7 @@
-// Every reader of outside JSON given a 100,000-deep answer, an answer past its size cap and a
-// wrong-typed answer: each ends in its own failure result, tells it in one log line where it
-// logs, and never crashes (deep values used to overflow the stack in copies and conversions).
+// Every reader of outside JSON given a 100,000-deep answer (nested arrays, nested objects and
+// the two in turn), an answer past its size cap and a wrong-typed answer: each ends in its own failure
+// result, tells it in one log line where it logs, and never crashes (deep values used to overflow the stack
+// in copies and conversions).
 #include "backend/auth_service.h"
 #include "backend/backend_config.h"
 #include "backend/backend_crypto.h"
@@ -44,6 +45,28 @@ const QByteArray kAad = QByteArray(65, '\x04');
 QByteArray deepArrays()
 {
     return QByteArray(kDeep, '[') + QByteArray(kDeep, ']');
+}
+
+QByteArray deepObjects()
+{
+    QByteArray out;
+    out.reserve(kDeep * 6);
+    for (int i = 0; i < kDeep; ++i)
+        out += "{\"a\":";
+    return out + "1" + QByteArray(kDeep, '}');
+}
+
+// Objects and arrays in turn: a cap that counts only one kind lets this through.
+QByteArray deepMixed()
+{
+    QByteArray out;
+    out.reserve(kDeep * 4);
+    for (int i = 0; i < kDeep / 2; ++i)
+        out += "[{\"a\":";
+    out += "1";
+    for (int i = 0; i < kDeep / 2; ++i)
+        out += "}]";
+    return out;
 }
 
 // A text member of `bytes` characters: past the cap of the reader's kind.
@@ -198,8 +221,10 @@ private Q_SLOTS:
                  return Outcome{!readUpdateManifest(body), {}};
              }},
             {QStringLiteral("stored list"),
-             [this](const QByteArray &body) {
-                 SettingsStore settings(m_dir.filePath(QStringLiteral("settings.ini")));
+             [](const QByteArray &body) {
+                 // A settings file of its own each time: an oversized one would count as damaged.
+                 const QTemporaryDir dir;
+                 SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
                  settings.setString(QString(FavoriteService::key), QString::fromUtf8(body));
                  const StoredList list(settings, FavoriteService::key);
                  return Outcome{list.items<FavoriteItem>().isEmpty(), {}};
@@ -214,14 +239,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");      // log lines the reader writes
         QTest::addColumn<QString>("reason"); // in that line (or in the error it hands back)
 
-        const QByteArray deep = deepArrays();
+        // Every deep row three times: nested arrays, nested objects, and the two in turn.
+        const std::pair<QString, QByteArray> deeps[]
+            = {{QStringLiteral("deep arrays"), deepArrays()},
+               {QStringLiteral("deep objects"), deepObjects()},
+               {QStringLiteral("deep objects and arrays"), deepMixed()}};
         const QString tooDeep = QStringLiteral("nested deeper than 256 levels");
         const QString tooLarge = QStringLiteral("larger than");
         constexpr qsizetype MiB = 1024 * 1024;
 
-        QTest::newRow("start-up configuration: deep")
-            << "start-up configuration"
-            << "{\"code\":200,\"msg\":{\"ui_logo\":" + deep + "}}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("start-up configuration: ") + kind))
+                << "start-up configuration"
+                << "{\"code\":200,\"msg\":{\"ui_logo\":" + deep + "}}" << 1 << tooDeep;
         QTest::newRow("start-up configuration: oversized")
             << "start-up configuration"
             << "{\"code\":200,\"msg\":{\"ui_logo\":" + longText(4 * MiB) + "}}" << 1 << tooLarge;
@@ -229,9 +259,10 @@ private Q_SLOTS:
             << "start-up configuration" << QByteArray("{\"code\":200,\"msg\":[\"ui_logo\"]}") << 0
             << QString();
 
-        QTest::newRow("backend reply: deep")
-            << "backend reply"
-            << "{\"code\":200,\"msg\":[{\"title\":" + deep + "}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("backend reply: ") + kind))
+                << "backend reply"
+                << "{\"code\":200,\"msg\":[{\"title\":" + deep + "}]}" << 1 << tooDeep;
         QTest::newRow("backend reply: oversized")
             << "backend reply"
             << "{\"code\":200,\"msg\":[{\"title\":" + longText(4 * MiB) + "}]}" << 1 << tooLarge;
@@ -239,17 +270,20 @@ private Q_SLOTS:
             << "backend reply" << QByteArray("{\"code\":200,\"msg\":[12345]}") << 1
             << QStringLiteral("a notice is not an object");
 
-        QTest::newRow("banners: deep") << "banners"
-                                       << "{\"code\":200,\"msg\":[{\"img\":" + deep + "}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("banners: ") + kind))
+                << "banners"
+                << "{\"code\":200,\"msg\":[{\"img\":" + deep + "}]}" << 1 << tooDeep;
         QTest::newRow("banners: oversized")
             << "banners"
             << "{\"code\":200,\"msg\":[{\"img\":" + longText(4 * MiB) + "}]}" << 1 << tooLarge;
         QTest::newRow("banners: banner a text") << "banners" << QByteArray("{\"code\":200,\"msg\":[\"img\"]}")
                                                 << 1 << QStringLiteral("a banner is not an object");
 
-        QTest::newRow("banner and notice records: deep")
-            << "banner and notice records"
-            << "{\"msg\":[{\"title\":\"t\",\"name\":" + deep + "}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("banner and notice records: ") + kind))
+                << "banner and notice records"
+                << "{\"msg\":[{\"title\":\"t\",\"name\":" + deep + "}]}" << 1 << tooDeep;
         QTest::newRow("banner and notice records: oversized")
             << "banner and notice records"
             << "{\"msg\":[{\"content\":" + longText(4 * MiB) + "}]}" << 1 << tooLarge;
@@ -257,24 +291,29 @@ private Q_SLOTS:
             << "banner and notice records" << QByteArray("{\"msg\":{\"title\":\"t\",\"img\":\"i\"}}") << 0
             << QString();
 
-        QTest::newRow("sealed channel: deep") << "sealed channel"
-                                              << "{\"code\":200,\"msg\":" + deep + "}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("sealed channel: ") + kind))
+                << "sealed channel"
+                << "{\"code\":200,\"msg\":" + deep + "}" << 1 << tooDeep;
         QTest::newRow("sealed channel: oversized")
             << "sealed channel"
             << "{\"code\":200,\"msg\":" + longText(4 * MiB) + "}" << 1 << tooLarge;
         QTest::newRow("sealed channel: a list") << "sealed channel" << QByteArray("[200]") << 0 << QString();
 
-        QTest::newRow("source box: deep") << "source box"
-                                          << "{\"f\":\"vorlu3\",\"s\":" + deep + "}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("source box: ") + kind))
+                << "source box"
+                << "{\"f\":\"vorlu3\",\"s\":" + deep + "}" << 1 << tooDeep;
         QTest::newRow("source box: oversized")
             << "source box"
             << "{\"f\":\"vorlu3\",\"s\":[{\"k\":\"a\",\"n\":" + longText(8 * MiB) + "}]}" << 1 << tooLarge;
         QTest::newRow("source box: sites a text")
             << "source box" << QByteArray("{\"f\":\"vorlu3\",\"s\":\"a\"}") << 0 << QString();
 
-        QTest::newRow("source configuration: deep")
-            << "source configuration"
-            << "{\"sites\":[{\"key\":\"k\",\"name\":" + deep + "}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("source configuration: ") + kind))
+                << "source configuration"
+                << "{\"sites\":[{\"key\":\"k\",\"name\":" + deep + "}]}" << 1 << tooDeep;
         QTest::newRow("source configuration: oversized")
             << "source configuration"
             << "{\"sites\":[{\"key\":\"k\",\"name\":" + longText(8 * MiB) + ",\"api\":\"http://h/1.php\"}]}"
@@ -282,36 +321,40 @@ private Q_SLOTS:
         QTest::newRow("source configuration: sites a number")
             << "source configuration" << QByteArray("{\"sites\":12345}") << 0 << QString();
 
-        QTest::newRow("catalogue: deep")
-            << "catalogue"
-            << "{\"list\":[{\"vod_id\":1,\"vod_name\":" + deep + "}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("catalogue: ") + kind))
+                << "catalogue"
+                << "{\"list\":[{\"vod_id\":1,\"vod_name\":" + deep + "}]}" << 1 << tooDeep;
         QTest::newRow("catalogue: oversized")
             << "catalogue"
             << "{\"list\":[{\"vod_id\":1,\"vod_name\":" + longText(16 * MiB) + "}]}" << 1 << tooLarge;
         QTest::newRow("catalogue: list an object")
             << "catalogue" << QByteArray("{\"list\":{\"vod_id\":1}}") << 0 << QStringLiteral("is not a list");
 
-        QTest::newRow("script answer: deep")
-            << "script answer"
-            << "{\"list\":[{\"vod_id\":\"1\",\"vod_name\":" + deep + "}]}" << 0 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("script answer: ") + kind))
+                << "script answer"
+                << "{\"list\":[{\"vod_id\":\"1\",\"vod_name\":" + deep + "}]}" << 0 << tooDeep;
         QTest::newRow("script answer: oversized")
             << "script answer"
             << "{\"list\":[{\"vod_id\":\"1\",\"vod_name\":" + longText(16 * MiB) + "}]}" << 0 << tooLarge;
         QTest::newRow("script answer: list a text")
             << "script answer" << QByteArray("{\"list\":\"vod\"}") << 0 << QString();
 
-        QTest::newRow("programme guide: deep")
-            << "programme guide"
-            << "{\"data\":[{\"Name\":" + deep + ",\"StartTime\":\"08:00\"}]}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("programme guide: ") + kind))
+                << "programme guide"
+                << "{\"data\":[{\"Name\":" + deep + ",\"StartTime\":\"08:00\"}]}" << 1 << tooDeep;
         QTest::newRow("programme guide: oversized")
             << "programme guide"
             << "{\"data\":[{\"Name\":" + longText(16 * MiB) + "}]}" << 1 << tooLarge;
         QTest::newRow("programme guide: data a text")
             << "programme guide" << QByteArray("{\"data\":\"08:00\"}") << 0 << QString();
 
-        QTest::newRow("update manifest: deep")
-            << "update manifest"
-            << "{\"version\":\"2\",\"url\":\"http://u/a.exe\",\"notes\":" + deep + "}" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("update manifest: ") + kind))
+                << "update manifest"
+                << "{\"version\":\"2\",\"url\":\"http://u/a.exe\",\"notes\":" + deep + "}" << 1 << tooDeep;
         QTest::newRow("update manifest: oversized")
             << "update manifest"
             << "{\"version\":\"2\",\"url\":\"http://u/a.exe\",\"notes\":" + longText(MiB) + "}" << 1
@@ -319,13 +362,15 @@ private Q_SLOTS:
         QTest::newRow("update manifest: version a list")
             << "update manifest" << QByteArray("{\"version\":[2],\"url\":{\"a\":1}}") << 0 << QString();
 
-        QTest::newRow("stored list: deep") << "stored list"
-                                           << "[{\"vodId\":\"7\",\"vodName\":" + deep + "}]" << 1 << tooDeep;
+        for (const auto &[kind, deep] : deeps)
+            QTest::newRow(qPrintable(QStringLiteral("stored list: ") + kind))
+                << "stored list"
+                << "[{\"vodId\":\"7\",\"vodName\":" + deep + "}]" << 1 << tooDeep;
         QTest::newRow("stored list: oversized")
             << "stored list"
             << "[{\"vodId\":\"7\",\"vodName\":" + longText(8 * MiB) + "}]" << 1 << tooLarge;
         QTest::newRow("stored list: an object")
-            << "stored list" << QByteArray("{\"vodId\":\"7\"}") << 0 << QString();
+            << "stored list" << QByteArray("{\"vodId\":\"7\"}") << 1 << QStringLiteral("not a list");
     }
 
     void answers()

@@ -1,5 +1,6 @@
 // Device facts and the memory tier, the orientation restore, and the application version.
 #include "device/app_info.h"
+#include "device/desktop_device_channel.h"
 #include "device/device_info.h"
 #include "fake_device_channel.h"
 
@@ -85,6 +86,49 @@ private Q_SLOTS:
         QTEST(info.heroBlurEnabled(), "heroBlur");
         QTEST(info.perfLabel(), "label");
         QCOMPARE(channel.calls, (QStringList{QStringLiteral("isTv"), QStringLiteral("memory")}));
+    }
+
+    // The desktop channel says the system's total memory, so the facts and the tier follow it; a
+    // system that does not say leaves the size unreported. Every other method fails as before.
+    void desktopChannel_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("totalMb");
+        QTest::addColumn<QString>("label");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("16 GiB") << 16384 * mib << 16384 << QStringLiteral("RAM 16384MB \u00B7 high");
+        QTest::newRow("4 GiB and a bit")
+            << 4096 * mib + 5000 << 4096 << QStringLiteral("RAM 4096MB \u00B7 mid");
+        QTest::newRow("2 GiB") << 2048 * mib << 2048 << QStringLiteral("RAM 2048MB \u00B7 low");
+        QTest::newRow("not said") << qint64(0) << 0 << QStringLiteral("RAM ?");
+        QTest::newRow("nonsense") << qint64(-1) << 0 << QStringLiteral("RAM ?");
+    }
+    void desktopChannel()
+    {
+        QFETCH(qint64, bytes);
+        DesktopDeviceChannel channel([bytes] { return bytes; });
+        DeviceInfo info(channel);
+        QCoro::waitFor(info.init());
+        QTEST(info.totalMb(), "totalMb");
+        QTEST(info.perfLabel(), "label");
+        QVERIFY(!info.isTv());
+        QVERIFY(!info.lowRam());
+        QVERIFY(QCoro::waitFor(channel.invoke(QStringLiteral("isTv"))).failed);
+        QVERIFY(QCoro::waitFor(channel.invoke(QStringLiteral("crashLog"))).failed);
+    }
+
+    // This machine's own total memory reaches the facts (Linux reports it).
+    void systemMemoryIsRead()
+    {
+        DesktopDeviceChannel channel;
+        DeviceInfo info(channel);
+        QCoro::waitFor(info.init());
+#ifdef Q_OS_LINUX
+        QVERIFY2(info.totalMb() > 64, qPrintable(info.perfLabel()));
+        QVERIFY(info.perfLabel().startsWith(QStringLiteral("RAM %1MB \u00B7 ").arg(info.totalMb())));
+#else
+        QCOMPARE(info.perfLabel(), QStringLiteral("RAM ?"));
+#endif
     }
 
     // Poster widths round halves away from zero.

@@ -118,26 +118,32 @@ private Q_SLOTS:
             QCoro::waitFor(rig.play.get(QStringLiteral("x"), QStringLiteral("http://b/api"))).has_value());
     }
 
-    // Mirroring only while a token is set; clearing never reaches the backend.
+    // Mirroring only while a token is set: adding, removing and clearing (each entry removed
+    // on its own, so the next merge does not bring it back).
     void mirroring()
     {
         Rig rig;
         QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("1"))));
         QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("1")));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("0"))));
+        QCoro::waitFor(rig.favorites.clearFavorites());
         QVERIFY(rig.backend.calls.isEmpty());
 
         rig.backend.mergeAnswer = std::nullopt;
         QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
         QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("2"))));
         QCoro::waitFor(rig.favorites.removeFavorite(QStringLiteral("2")));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("3"))));
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("4"))));
         QCoro::waitFor(rig.favorites.clearFavorites());
-        QCOMPARE(rig.backend.calls, (QStringList{QStringLiteral("merge tok"), QStringLiteral("add tok 2"),
-                                                 QStringLiteral("del tok 2")}));
+        QCOMPARE(rig.backend.calls, (QStringList{"merge tok", "add tok 2", "del tok 2", "add tok 3",
+                                                 "add tok 4", "del tok 4", "del tok 3"}));
         QVERIFY(!rig.settings->contains(QLatin1String(FavoriteService::key)));
 
         QCoro::waitFor(rig.favorites.syncFromServer(QString()));
-        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("3"))));
-        QCOMPARE(rig.backend.calls.size(), 3);
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("5"))));
+        QCoro::waitFor(rig.favorites.clearFavorites());
+        QCOMPARE(rig.backend.calls.size(), 7);
     }
 
     // The merge sends the local stored objects and keeps the backend's first 50 in its order;
@@ -167,6 +173,22 @@ private Q_SLOTS:
         rig.backend.mergeAnswer = std::nullopt;
         QCoro::waitFor(rig.favorites.syncFromServer(QStringLiteral("tok")));
         QCOMPARE(QCoro::waitFor(rig.favorites.getFavorites()), items);
+    }
+
+    // A clear while the merge waits for the backend also removes, there, what only the backend
+    // held: the merged list stays empty.
+    void clearDuringSlowMerge()
+    {
+        Rig rig;
+        QCoro::waitFor(rig.favorites.addFavorite(vod(QStringLiteral("a"))));
+        rig.backend.mergeAnswer = OJson::array({remote(1), remote(2)});
+        rig.backend.mergeDelayMs = 5000;
+        auto merge = rig.favorites.syncFromServer(QStringLiteral("tok"));
+        QCoro::waitFor(rig.favorites.clearFavorites());
+        rig.clock.advance(5000);
+        QCoro::waitFor(merge);
+        QVERIFY(QCoro::waitFor(rig.favorites.getFavorites()).isEmpty());
+        QCOMPARE(rig.backend.calls, (QStringList{"merge tok", "del tok a", "del tok r1", "del tok r2"}));
     }
 
     // Changes made while the merge waits for the backend are re-applied on the merged list.
@@ -260,17 +282,23 @@ private Q_SLOTS:
         QVERIFY(rig.stored(FavoriteService::key).size() < 10'000);
     }
 
-    // Stored lists are read element by element: what is not an object is skipped, scalars of
-    // the wrong kind are coerced; text that is not a JSON array reads as empty.
+    // Stored lists are read element by element: what is not an object, and an entry without a
+    // usable id (text or integer, not blank) and name (a text, not blank), is dropped with the
+    // rest kept; scalars of the wrong kind are coerced; text that is not a JSON array reads as
+    // empty. Whatever is dropped stays in the copy kept aside.
     void lenientReading_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("favIds");
         QTest::newRow("not json") << "abc" << QStringList{};
-        QTest::newRow("object, not array") << R"({"vodId":"1"})" << QStringList{};
+        QTest::newRow("object, not array") << R"({"vodId":"1","vodName":"a"})" << QStringList{};
         QTest::newRow("one bad element")
-            << R"([{"vodId":"1"},5,"x",null,{"vodId":2,"addTime":1.5}])" << QStringList{"1", "2"};
-        QTest::newRow("missing keys") << R"([{}])" << QStringList{""};
+            << R"([{"vodId":"1","vodName":"a"},5,"x",null,{"vodId":2,"vodName":"b","addTime":1.5}])"
+            << QStringList{"1", "2"};
+        QTest::newRow("no usable id or name")
+            << R"([{},{"vodId":"1"},{"vodId":" ","vodName":"a"},{"vodId":{"n":2},"vodName":"b"},)"
+               R"({"vodId":"3","vodName":7},{"vodId":"4","vodName":"  "},{"vodId":"5","vodName":"e"}])"
+            << QStringList{"5"};
     }
     void lenientReading()
     {
@@ -288,7 +316,7 @@ private Q_SLOTS:
         rig.settings->setString(
             QLatin1String(HistoryService::key),
             QStringLiteral(
-                R"([{"vodId":12,"episodeIndex":2.7,"watchTime":"99","progress":"0.5","positionMs":1234.9,)"
+                R"([{"vodId":12,"vodName":"n","episodeIndex":2.7,"watchTime":"99","progress":"0.5","positionMs":1234.9,)"
                 R"("sourceName":true},[1]])"));
         const auto hist = QCoro::waitFor(rig.history.getHistory());
         QCOMPARE(hist.size(), 1);
@@ -442,19 +470,21 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("5"), QStringLiteral("s"))));
     }
 
-    // An unreadable list: get answers none, save logs one line and starts a new list. An
-    // unreadable time reads as the time of reading.
+    // An unreadable list: get answers none and keeps the text aside with one line; save
+    // starts a new list. An unreadable time reads as the time of reading.
     void resumeUnreadable()
     {
         Rig rig;
         rig.settings->setString(QLatin1String(PlayHistoryService::key), QStringLiteral("abc"));
-        QVERIFY(!QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
         {
             LogCapture log;
+            QVERIFY(!QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
+            QCOMPARE(log.lines().size(), 1);
             QCoro::waitFor(rig.play.save(10, 0, 5, QStringLiteral("s"), QStringLiteral("v"), {}, {}));
             QCOMPARE(log.lines().size(), 1);
         }
         QVERIFY(QCoro::waitFor(rig.play.get(QStringLiteral("v"), QStringLiteral("s"))));
+        QCOMPARE(rig.settings->valueCopies(QLatin1String(PlayHistoryService::key)).size(), 1);
 
         rig.settings->setString(
             QLatin1String(PlayHistoryService::key),

@@ -59,6 +59,14 @@ struct Rig
     }
     ~Rig() { user.dispose(); }
 
+    // Virtual time in steps, with what each step posted delivered.
+    void run(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += 100) {
+            clock.advance(std::min<qint64>(100, ms - done));
+            QCoreApplication::processEvents();
+        }
+    }
     void loginAs(const QString &token, const QString &name = QStringLiteral("ali"))
     {
         QCoro::waitFor(user.login(name, token, QStringLiteral("http://pic"), 5, QStringLiteral("u1")));
@@ -226,35 +234,144 @@ private Q_SLOTS:
         QVERIFY(!rig.settings.fileText().contains("fresh-token"));
         // Nothing of that login is left for the next start.
         QCOMPARE(rig.settings->keys(), QStringList());
-
-        // A start that finds a login without its token counts as logged in locally, but
-        // sends no check, merge or refresh.
-        Rig next;
-        next.settings->setBool(QStringLiteral("isLoggedIn"), true);
-        QCoro::waitFor(next.user.initialize());
-        QVERIFY(next.user.isLoggedIn());
-        QVERIFY(next.user.token().isEmpty());
-        QCoro::waitFor(next.user.refreshUserInfo());
-        QVERIFY(next.backend.stateTokens.isEmpty());
-        QVERIFY(next.backend.infoTokens.isEmpty());
-        QVERIFY(next.favBackend.calls.isEmpty());
     }
 
-    // Start-up waits for a credential store that does not answer only a bounded time.
-    void startupWaitIsBounded()
+    // What start-up makes of a stored login by the credential store's answer to its token, in
+    // time and late: a token found is used (merge and check follow it), a token the store
+    // answers it does not hold clears the login as logout does (one log line), an unavailable
+    // or silent store keeps the login, unusable this run and told once, and sends nothing.
+    void storedLoginByAnswer_data()
     {
+        QTest::addColumn<qint64>("delayMs");  // the store's answer time
+        QTest::addColumn<bool>("hasToken");   // the store holds the token
+        QTest::addColumn<bool>("available");  // the store answers at all
+        QTest::addColumn<bool>("loggedIn");   // after the answer
+        QTest::addColumn<bool>("unusable");   // the login shows but cannot be used this run
+        QTest::addColumn<QString>("logLine"); // one line, "" for none
+
+        const qint64 late = UserProvider::defaultStartupCredentialWaitMs + 500;
+        const qint64 silent = 10 * UserProvider::defaultCredentialReadTimeoutMs;
+        const QString missing = QStringLiteral("登录凭据已不在凭据存储中，已清除登录状态");
+        const QString unavailable = QStringLiteral("凭据存储不可用: ");
+        QTest::newRow("found at once") << qint64(0) << true << true << true << false << "";
+        QTest::newRow("found late") << late << true << true << true << false << "";
+        QTest::newRow("missing at once") << qint64(0) << false << true << false << false << missing;
+        QTest::newRow("missing late") << late << false << true << false << false << missing;
+        QTest::newRow("unavailable at once") << qint64(0) << true << false << true << true << unavailable;
+        QTest::newRow("unavailable late") << late << true << false << true << true << unavailable;
+        QTest::newRow("never answers") << silent << true << true << true << true << unavailable;
+    }
+    void storedLoginByAnswer()
+    {
+        QFETCH(qint64, delayMs);
+        QFETCH(bool, hasToken);
+        QFETCH(bool, available);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, unusable);
+        QFETCH(QString, logLine);
         Rig rig;
-        rig.credentials.setDelayMs(60'000);
+        rig.favBackend.mergeAnswer = std::nullopt;
+        if (hasToken)
+            QCoro::waitFor(rig.credentials.write(QStringLiteral("token"), QStringLiteral("kept")));
+        rig.credentials.setAvailable(available);
+        rig.credentials.setDelayMs(delayMs);
         rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        rig.settings->setString(QStringLiteral("userId"), QStringLiteral("u1"));
+        rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
+        rig.settings->setInt(QStringLiteral("fen"), 3);
+        LogCapture log;
+        QSignalSpy changed(&rig.user, &UserProvider::changed);
+
+        // Start-up never waits longer than its short bound, whatever the store does.
         auto init = rig.user.initialize();
-        QVERIFY(!init.isReady());
-        rig.clock.advance(UserProvider::defaultCredentialTimeoutMs);
+        rig.clock.advance(UserProvider::defaultStartupCredentialWaitMs);
+        QVERIFY(init.isReady());
         QCoro::waitFor(init);
-        QVERIFY(rig.user.isLoggedIn());
-        QVERIFY(rig.user.token().isEmpty());
         QVERIFY(rig.user.isRecheckRunning());
-        rig.clock.advance(60'000); // the late answer changes nothing
-        QVERIFY(rig.user.token().isEmpty());
+        const bool pending = delayMs >= UserProvider::defaultStartupCredentialWaitMs;
+        QCOMPARE(rig.user.credentialPending(), pending);
+        if (pending) {
+            // Shown as stored meanwhile; nothing is sent without the token.
+            QVERIFY(rig.user.isLoggedIn());
+            QCOMPARE(rig.user.username(), QStringLiteral("ali"));
+            QVERIFY(rig.backend.stateTokens.isEmpty());
+            QVERIFY(rig.favBackend.calls.isEmpty());
+            QVERIFY(!rig.user.storedLoginUnusable());
+        }
+        // Up to the read's bound, and a logout's removal after it.
+        rig.run(std::min(delayMs, UserProvider::defaultCredentialReadTimeoutMs)
+                + UserProvider::defaultCredentialTimeoutMs);
+        QVERIFY(!rig.user.credentialPending());
+
+        QCOMPARE(rig.user.isLoggedIn(), loggedIn);
+        QCOMPARE(rig.user.storedLoginUnusable(), unusable);
+        QVERIFY(changed.count() >= 1);
+        const bool used = loggedIn && !unusable;
+        QCOMPARE(rig.user.token(), used ? QStringLiteral("kept") : QString());
+        QCOMPARE(rig.backend.stateTokens, used ? QStringList{QStringLiteral("kept")} : QStringList());
+        QCOMPARE(rig.favBackend.calls, used ? QStringList{QStringLiteral("merge kept")} : QStringList());
+        if (loggedIn) {
+            QCOMPARE(rig.user.username(), QStringLiteral("ali"));
+            QCOMPARE(rig.user.fen(), 3);
+            QCOMPARE(rig.settings->getBool(QStringLiteral("isLoggedIn")), std::optional<bool>(true));
+        } else {
+            // As logout leaves it: no stored key, construction values.
+            QCOMPARE(rig.settings->keys(), QStringList());
+            QVERIFY(rig.user.username().isEmpty());
+            QCOMPARE(rig.user.fen(), 0);
+            QVERIFY(!rig.user.isBanned());
+        }
+        // The user is told once, and only where the login is kept but cannot be used.
+        QCOMPARE(rig.user.takeUnusableLoginNotice(), unusable);
+        QVERIFY(!rig.user.takeUnusableLoginNotice());
+        QCOMPARE(log.count(QStringLiteral("凭据存储不可用: ")) + log.count(QStringLiteral("登录凭据已不在")),
+                 logLine.isEmpty() ? 0 : 1);
+        if (!logLine.isEmpty())
+            QVERIFY(log.contains(logLine));
+        QVERIFY(!log.contains(QStringLiteral("kept"))); // never the token
+
+        // The store's own answer, past the read's bound, changes nothing (and its read ends).
+        rig.run(delayMs);
+        QCOMPARE(rig.user.isLoggedIn(), loggedIn);
+        QCOMPARE(rig.user.token(), used ? QStringLiteral("kept") : QString());
+    }
+
+    // A login or logout while the stored token is still being read owns the state: the late
+    // answer changes nothing, and a new login clears the unusable mark.
+    void lateAnswerAfterANewLogin_data()
+    {
+        QTest::addColumn<bool>("relogin");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("login, store without the token") << true << true;
+        QTest::newRow("logout, store holding the token") << false << true;
+        QTest::newRow("login, store unavailable") << true << false;
+    }
+    void lateAnswerAfterANewLogin()
+    {
+        QFETCH(bool, relogin);
+        QFETCH(bool, available);
+        Rig rig;
+        rig.favBackend.mergeAnswer = std::nullopt;
+        if (!relogin)
+            QCoro::waitFor(rig.credentials.write(QStringLiteral("token"), QStringLiteral("old")));
+        rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        rig.credentials.setDelayMs(5'000);
+        auto init = rig.user.initialize();
+        rig.clock.advance(UserProvider::defaultStartupCredentialWaitMs);
+        QCoro::waitFor(init);
+        rig.credentials.setDelayMs(0);
+        if (relogin)
+            rig.loginAs(QStringLiteral("fresh"));
+        else
+            QCoro::waitFor(rig.user.logout());
+        rig.credentials.setAvailable(available);
+        rig.clock.advance(5'000);
+        QTRY_VERIFY(!rig.user.credentialPending());
+        QCOMPARE(rig.user.isLoggedIn(), relogin);
+        QCOMPARE(rig.user.token(), relogin ? QStringLiteral("fresh") : QString());
+        QVERIFY(!rig.user.storedLoginUnusable());
+        QVERIFY(!rig.user.takeUnusableLoginNotice());
+        QVERIFY(rig.backend.stateTokens.isEmpty());
     }
 
     // One check at start and one every 240 s, also while logged out (then nothing is sent).
@@ -282,7 +399,8 @@ private Q_SLOTS:
         QVERIFY(!rig.user.isRecheckRunning());
     }
 
-    // The refresh: points parsed from text, empty values keep the old ones, bans and logouts.
+    // The refresh: points parsed from text, empty or unreadable values keep the old ones, bans
+    // and logouts.
     void refresh_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -296,9 +414,11 @@ private Q_SLOTS:
                               << 42 << "new"
                               << "7" << true << false;
         QTest::newRow("letters and blanks")
-            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 0 << "ali"
+            << QByteArray(R"({"success":true,"data":{"id":"","name":"","pic":"","fen":"abc"}})") << 5 << "ali"
             << "u1" << true << false;
-        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 0 << "ali"
+        QTest::newRow("real fen") << QByteArray(R"({"success":true,"data":{"fen":3.0}})") << 5 << "ali"
+                                  << "u1" << true << false;
+        QTest::newRow("null fen") << QByteArray(R"({"success":true,"data":{"fen":null}})") << 5 << "ali"
                                   << "u1" << true << false;
         QTest::newRow("no data") << QByteArray(R"({"success":true})") << 5 << "ali"
                                  << "u1" << true << false;
@@ -341,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(rig.user.username(), QStringLiteral("ali"));
         QCOMPARE(rig.user.avatar(), QStringLiteral("http://pic"));
         QCOMPARE(rig.user.userId(), QStringLiteral("u1"));
-        QCOMPARE(rig.user.fen(), 0);
+        QCOMPARE(rig.user.fen(), 5);
         QCOMPARE(rig.settings->getString(QStringLiteral("username")).value_or(QString()),
                  QStringLiteral("ali"));
         QCOMPARE(rig.settings->getString(QStringLiteral("avatar")).value_or(QString()),

@@ -338,9 +338,13 @@ private Q_SLOTS:
                              + DlnaService::didl(QStringLiteral("Tom & Jerry")).toUtf8()
                              + "</CurrentURIMetaData>"));
         QVERIFY(set.contains("Tom &amp;amp; Jerry"));
-        // Nothing of the service's own is logged.
-        for (const QString &line : log.lines())
-            QVERIFY2(!line.contains(QLatin1String("vorlu.dlna")), qPrintable(line));
+        // The unanswered Stop and the fault are each told once, by action, never with the media
+        // address.
+        QCOMPARE(log.count(QStringLiteral("DLNA action Stop had no answer")), 1);
+        QCOMPARE(log.count(QStringLiteral("DLNA action SetAVTransportURI answered a fault, error code none")),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("DLNA action")), 2);
+        QCOMPARE(log.count(QStringLiteral("m/v.m3u8")), 0);
     }
 
     // Failures give "": refused connection, a closed connection, non-UTF-8, a cap, a non-http address.

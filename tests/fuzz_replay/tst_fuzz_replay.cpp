@@ -91,9 +91,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("target");
         QTest::addColumn<QByteArray>("input");
         const QByteArray deepArrays = repeated("[", kDepth) + repeated("]", kDepth);
+        const QByteArray deepObjects = repeated("{\"a\":", kDepth) + "0" + repeated("}", kDepth);
         const QByteArray deepMixed = repeated("[{\"a\":", kDepth / 2) + "0" + repeated("}]", kDepth / 2);
         const QByteArray deepInField = "{\"code\":200,\"msg\":{\"list\":[{\"vod_name\":" + deepMixed
                                        + "}]},\"list\":[{\"vod_name\":" + deepArrays + "}]}";
+        const QByteArray deepObjectsInField = "{\"code\":200,\"msg\":{\"list\":[{\"vod_name\":" + deepObjects
+                                              + "}]},\"list\":[{\"vod_id\":\"1\",\"vod_name\":" + deepObjects
+                                              + "}],\"notes\":" + deepObjects + "}";
         const QByteArray longString = "{\"code\":200,\"msg\":\"" + QByteArray(kLongString, 'x') + "\"}";
         const QByteArray manyItems = "[" + repeated("{\"vod_id\":1},", kDepth - 1) + "{}]";
         const struct
@@ -101,7 +105,9 @@ private Q_SLOTS:
             const char *name;
             QByteArray text;
         } inputs[] = {{"deep arrays", deepArrays},
+                      {"deep objects", deepObjects},
                       {"deep arrays and objects", deepMixed},
+                      {"deep objects in a field", deepObjectsInField},
                       {"deep value in a field", deepInField},
                       {"10 MB string", longString},
                       {"100000 items", manyItems}};

@@ -81,6 +81,47 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(binDir() + QStringLiteral("/data/libapp.so")));
     }
 
+    void answersWithoutWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
+                                << QStringLiteral("Usage: vorlutv [options]");
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")}
+                            << QStringLiteral("Usage: vorlutv [options]");
+        const QString version = QStringLiteral("vorlutv ") + qEnvironmentVariable("VORLU_APP_VERSION");
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;
+        QTest::newRow("beside a toolkit option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")}
+            << version;
+    }
+
+    // --help and --version print and exit 0 with no display at all, and make no folder of the
+    // user's.
+    void answersWithoutWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, firstLine);
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        app.setProcessEnvironment(env);
+        app.start(binDir() + QStringLiteral("/vorlutv"), arguments);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
     void opensWindow_data()
     {
         QTest::addColumn<QString>("scaleFactor");

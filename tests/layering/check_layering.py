@@ -37,7 +37,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # "fen", "avatar", "username", "userId") are caught when written straight into a settings call.
 SETTINGS_KEYS = ('favorite_vods', 'watch_history', 'play_history', 'player_type', 'decoder_mode',
                  'app_theme', 'app_locale', 'disclaimer_accepted', 'isLoggedIn', 'selectedSourceKey',
-                 'selectedSourceName', 'device_markcode', 'crash_mark_fullscreen')
+                 'selectedSourceName', 'device_markcode', 'crash_mark_fullscreen', 'search_history')
 KEY_LITERAL = re.compile(r'"(%s)"' % '|'.join(SETTINGS_KEYS))
 SETTINGS_CALL = re.compile(r'[sS]ettings\w*(?:\(\))?\s*(?:\.|->)\s*(?:get\w+|set\w+|remove|contains)\(\s*'
                            r'(?:QStringLiteral\(|QLatin1String(?:View)?\(|u)?\s*"')
@@ -115,7 +115,19 @@ def check(root):
                 bad.append(('include', rel, '%s includes %s' % (own, inc)))
             edges.setdefault(own, set()).add(target)
         for inc in INCLUDE.findall(text):
-            if own != 'screens' or inc.split('/')[0] != 'screens':
+            if own != 'screens':
+                continue
+            if '/' not in inc:
+                # A bare name: the file's own folder first, then every folder on the screens'
+                # include path, which holds each screen folder.
+                if os.path.exists(os.path.join(os.path.dirname(path), inc)):
+                    continue
+                owners = [d for d in sorted(os.listdir(os.path.join(root, 'app', 'screens')))
+                          if os.path.isfile(os.path.join(root, 'app', 'screens', d, inc))]
+                if not owners:
+                    continue
+                inc = 'screens/%s/%s' % (owners[0], inc)
+            elif inc.split('/')[0] != 'screens':
                 continue
             here, there = screen_folder(rel), screen_folder(inc)
             if there in (here, SCREENS_SHARED) and (there or not here):

@@ -1,6 +1,7 @@
 // The HLS proxy's server against the loopback fixture server: refusals of the safe form,
-// the failure table, byte ranges, disconnects and redirects, the single start, and real
-// players (libmpv and ffprobe) playing ffmpeg-made streams through it with ads removed.
+// the failure table and the log lines of both, byte ranges, disconnects and redirects, the
+// single start and the log of a failed one, and real players (libmpv and ffprobe) playing
+// ffmpeg-made streams through it with ads removed.
 #include "media_fixtures.h"
 #include "raw_http.h"
 #include "test_http_server.h"
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <qcorotask.h>
 
@@ -41,6 +43,65 @@ QByteArray targetOf(const QString &proxyUrl)
 
 const HlsHeaders kHeaders{
     {"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}, {"X-Other", "no"}};
+
+// The lines written to the proxy's category while it lives (the test's own handler still sees
+// every line).
+class ProxyLog
+{
+public:
+    ProxyLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&ProxyLog::handle);
+    }
+    ~ProxyLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    ProxyLog(const ProxyLog &) = delete;
+    ProxyLog &operator=(const ProxyLog &) = delete;
+
+    QStringList lines;
+    QList<QtMsgType> types;
+
+    // No line carries any of `secrets` (addresses, tokens, signatures).
+    bool carriesNone(const QStringList &secrets) const
+    {
+        for (const QString &line : lines) {
+            for (const QString &secret : secrets) {
+                if (!secret.isEmpty() && line.contains(secret))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current && qstrcmp(context.category, "vorlu.proxy") == 0) {
+            s_current->lines << message;
+            s_current->types << type;
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline ProxyLog *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// What must stay out of the log for a request target: its token, its signature and the
+// upstream address the token names.
+QStringList secretsOf(const QByteArray &target, quint16 upstreamPort)
+{
+    QStringList out{QStringLiteral("127.0.0.1:%1").arg(upstreamPort), QStringLiteral("/media/")};
+    const QUrlQuery query(QUrl::fromEncoded("http://x" + target));
+    out << query.queryItemValue("d") << query.queryItemValue("k");
+    if (const auto url = HlsAdProxy::decodeUrl(query.queryItemValue("d")))
+        out << *url;
+    return out;
+}
 
 } // namespace
 
@@ -216,10 +277,17 @@ void TestHlsProxy::refusals()
     QFETCH(QByteArray, request);
     QFETCH(int, status);
     m_server.clearLog();
+    ProxyLog log;
     const RawAnswer a = rawRequest(m_proxy->port(), request);
     QCOMPARE(a.status, status);
     if (status != 200)
         QCOMPARE(m_server.requestCount(), 0); // nothing went upstream
+    // A refusal is one line with its status; nothing of the request's address in it.
+    QCOMPARE(log.lines.size(), status == 200 ? 0 : 1);
+    if (status != 200)
+        QVERIFY2(log.lines.first().endsWith(QString::number(status)), qPrintable(log.lines.first()));
+    const QByteArray target = request.split(' ').value(1);
+    QVERIFY2(log.carriesNone(secretsOf(target, m_server.port())), qPrintable(log.lines.join(u'\n')));
 }
 
 // The proxy's failure answers, with signed tokens.
@@ -257,9 +325,14 @@ void TestHlsProxy::failureTable()
     QFETCH(QByteArray, target);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
+    ProxyLog log;
     const RawAnswer a = rawRequest(m_proxy->port(), requestText(target, m_proxy->port()));
     QCOMPARE(a.status, status);
     QCOMPARE(a.body, body);
+    // Each failure is told in one line, without the upstream address or the token.
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY2(log.carriesNone(secretsOf(target, m_server.port()) << "127.0.0.1:1"),
+             qPrintable(log.lines.join(u'\n')));
 }
 
 void TestHlsProxy::headAnswersWithoutBody()
@@ -411,10 +484,15 @@ void TestHlsProxy::oneStartAndFailedBind()
     options.port = taken.serverPort();
     HlsAdProxy failing(options, Clock::system());
     const QString url = upstream("/media/ts/index.m3u8");
+    ProxyLog log;
     QCOMPARE(wrapNow(failing, url), url);
     QCOMPARE(wrapNow(failing, url + " "), url + " ");
     QCOMPARE(failing.startAttempts(), 1); // never retried
     QVERIFY(!failing.isListening());
+    // The failed start is told once, as a warning; the addresses played without it are not.
+    QCOMPARE(log.types, QList<QtMsgType>{QtWarningMsg});
+    QVERIFY2(log.lines.first().contains("did not start"), qPrintable(log.lines.first()));
+    QVERIFY(log.carriesNone({url, QStringLiteral("127.0.0.1:%1").arg(m_server.port())}));
 }
 
 // Idle connections close after the idle limit (virtual time); connections beyond the cap are

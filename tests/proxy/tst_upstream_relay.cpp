@@ -1,23 +1,31 @@
 // Segments from plain-http upstreams, read by the proxy itself: answer shapes arriving in
 // pieces, malformed and oversized heads, bodies cut short, the request the upstream sees,
 // redirects (an https target through the HTTP client), kept connections, the player going
-// away, the connect time-out on virtual time, and the chunked decoder against every cut of its
-// input.
+// away, the connect time-out on virtual time, the chunked decoder against every cut of its
+// input, and no delayed acknowledgement paid on either side of the relay.
 #include "raw_http.h"
+#include "split_write_server.h"
 #include "test_http_server.h"
 
 #include "fake_clock.h"
 #include "proxy/hls_ad_proxy.h"
 #include "proxy/upstream_http.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include <algorithm>
+
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -125,6 +133,22 @@ RawAnswer request(quint16 port, const QByteArray &target, const QByteArray &extr
 
 const HlsHeaders kHeaders{{"User-Agent", "VorluTest/1"}, {"Referer", "http://ref.example/"}};
 
+// This process's descriptor of the TCP connection between two loopback ports; -1 when none.
+int connectionBetween(quint16 localPort, quint16 peerPort)
+{
+    for (const QString &name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t a = sizeof local, b = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &a) == 0 && local.sin_family == AF_INET
+            && ntohs(local.sin_port) == localPort
+            && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &b) == 0
+            && ntohs(peer.sin_port) == peerPort)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestUpstreamRelay : public QObject
@@ -146,6 +170,9 @@ private Q_SLOTS:
     void keptConnections_data();
     void keptConnections();
     void playerDisconnectAbortsUpstream();
+    void keptNagleUpstreamAnswersAtOnce();
+    void playerConnectionsSendAtOnce();
+    void playlistsAgainAtOnce();
     void connectTimeOutOnVirtualTime();
     void chunkedAnyCut_data();
     void chunkedAnyCut();
@@ -533,6 +560,76 @@ void TestUpstreamRelay::playerDisconnectAbortsUpstream()
     player.abort();
     QTRY_COMPARE(m_upstream.closedByPeer, closedBefore + 1);
     QTRY_COMPARE(m_proxy->openConnections(), 0);
+}
+
+// An upstream that keeps its connections and writes head and body apart with Nagle's algorithm
+// on holds the body until the head is acknowledged. The proxy sends each request on the kept
+// connection right after the last answer, which puts its socket in the kernel's delayed-
+// acknowledgement mode: without quick acknowledgements every answer waits about 40 ms (the
+// least delay of an acknowledgement), with them a few. Load only slows an answer down, so the
+// quickest of several tells.
+void TestUpstreamRelay::keptNagleUpstreamAnswersAtOnce()
+{
+    QTemporaryDir dir;
+    QFile segment(dir.filePath("seg.ts"));
+    QVERIFY(segment.open(QIODevice::WriteOnly));
+    segment.write(QByteArray(1000, 's'));
+    segment.close();
+    test::SplitWriteServer upstream(dir.path(), {.noDelay = false, .keepAlive = true});
+    const QByteArray t = targetOf(upstream.url("/seg.ts"));
+    QCOMPARE(request(m_proxy->port(), t).status, 200); // opens the kept connection
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const RawAnswer a = request(m_proxy->port(), t);
+        quickest = std::min(quickest, timer.elapsed());
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray(1000, 's'));
+    }
+    QCOMPARE(upstream.connectionCount(), 1); // every answer came on the kept connection
+    QVERIFY2(quickest < 30, qPrintable(QStringLiteral("quickest answer %1 ms").arg(quickest)));
+}
+
+// The same upstream serving a playlist: a player fetches it twice in a row at the start (and
+// a variant right after its master), which on the kept connection of the HTTP client would
+// wait a delayed acknowledgement each time.
+void TestUpstreamRelay::playlistsAgainAtOnce()
+{
+    QTemporaryDir dir;
+    QFile playlist(dir.filePath("index.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n#EXT-X-ENDLIST\n");
+    playlist.close();
+    test::SplitWriteServer upstream(dir.path(), {.noDelay = false, .keepAlive = true});
+    const QString token = HlsAdProxy::encodeToken(upstream.url("/index.m3u8"), {});
+    const QByteArray t = "/m?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const RawAnswer a = request(m_proxy->port(), t);
+        if (i > 0)
+            quickest = std::min(quickest, timer.elapsed());
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.body.contains("/s/seg.ts?d="));
+    }
+    QVERIFY2(quickest < 30, qPrintable(QStringLiteral("quickest playlist %1 ms").arg(quickest)));
+}
+
+// The proxy writes an answer's head and its body apart: its player connections send at once
+// (TCP_NODELAY), so a player that delays its acknowledgements does not hold the body back.
+void TestUpstreamRelay::playerConnectionsSendAtOnce()
+{
+    QTcpSocket player;
+    player.connectToHost(QHostAddress::LocalHost, m_proxy->port());
+    QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
+    int fd = -1;
+    QTRY_VERIFY((fd = connectionBetween(m_proxy->port(), player.localPort())) >= 0);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    QCOMPARE(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    QCOMPARE(noDelay, 1);
 }
 
 // An upstream that never completes the TCP handshake (its accept queue is full, so the kernel

@@ -83,6 +83,12 @@ void TstDetailPortrait::description_data()
                                         << "3 < 4";
     QTest::newRow("attributes") << "<span class=\"x\">تېكىست</span>"
                                 << "تېكىست";
+    QTest::newRow("two paragraphs") << "<p>بىرىنچى.</p><p>Second one.</p>"
+                                    << "بىرىنچى.\nSecond one.";
+    QTest::newRow("line breaks and blank lines") << "a<br>b<BR/>\n\n  c <div class=\"x\">d</div>"
+                                                 << "a\nb\nc\nd";
+    QTest::newRow("inline tags join") << "<b>ئا</b><i>b</i>"
+                                      << "ئاb";
 }
 
 void TstDetailPortrait::description()

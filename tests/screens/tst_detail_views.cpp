@@ -331,9 +331,13 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(f.item("detailPlayLine0")->property("selected").toBool());
     QVERIFY(!f.item("detailPlayLine1")->property("selected").toBool());
     QVERIFY(!f.shows("detailPlayerLoading"));
+    QTRY_VERIFY(f.shows("detailPlayButton"));
     f.state->playback().setPlayFailed(true);
     QTest::qWait(50);
     QVERIFY(f.shows("detailFailureOverlay"));
+    // Nothing of the player controls shows through the translucent overlay.
+    QVERIFY(!f.shows("detailPlayButton"));
+    QVERIFY(!f.shows("detailSlider"));
     f.save(QStringLiteral("detail_merav_failure_overlay"));
     startDetached(f.state->enterFullscreen());
     // Looked at in the same turn: once the full-screen page's fade-in ends, the stack hides the

@@ -153,6 +153,9 @@ private Q_SLOTS:
     void withoutEpisodes();
     void loadingAndFailed();
     void failureCoverAndToast();
+    void focusedTilesStayInTheGrid_data();
+    void focusedTilesStayInTheGrid();
+    void bannerClearOfTheCards_data();
     void bannerClearOfTheCards();
     void keyWalk();
     void sourceTitle();
@@ -300,27 +303,103 @@ void TstDetailZanduViews::loadingAndFailed()
     f.save(QStringLiteral("detail_zandu_two_lines"));
 }
 
-// The next-episode banner lies clear of the episode cards, the focused one among them.
+// A focused episode tile grows inside its grid (and the window), in either column at the
+// edge: walked there by keys from the play button.
+void TstDetailZanduViews::focusedTilesStayInTheGrid_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TstDetailZanduViews::focusedTilesStayInTheGrid()
+{
+    QFETCH(QSize, size);
+    ZanduFixture f;
+    QVERIFY(f.show());
+    f.palette.setViewSize(QSizeF(size));
+    f.window->resize(size);
+    QTRY_COMPARE(f.window->size(), size);
+    f.navigator.push(kitQml("PlainPage.qml"));
+    f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 12)));
+    QVERIFY(f.open(f.title(1, 0)));
+    QQuickItem *grid = f.item("detailZdEpisodes");
+    QVERIFY(grid);
+    const QRectF area = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+    const auto checkFocused = [&] {
+        QQuickItem *tile = f.focused();
+        QVERIFY(tile && tile->objectName().startsWith(QLatin1String("detailZdEpisode")));
+        QTest::qWait(250); // the growth
+        QRectF drawn = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        for (QQuickItem *child : tile->childItems())
+            drawn |= child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+        QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(drawn),
+                 qPrintable(tile->objectName() + QDebug::toString(drawn) + QDebug::toString(area)));
+    };
+    // Down into the cards, Right to the right-hand column, then Left across to the other end.
+    for (int i = 0; i < 4 && !f.focusedName().startsWith(QLatin1String("detailZdEpisode")); ++i) {
+        f.click(Qt::Key_Down);
+        QTest::qWait(60);
+    }
+    for (int i = 0; i < 6; ++i) {
+        f.click(Qt::Key_Right);
+        QTest::qWait(60);
+    }
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode0"));
+    checkFocused();
+    for (int i = 0; i < 5; ++i) {
+        f.click(Qt::Key_Left);
+        QTest::qWait(60);
+    }
+    QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode5"));
+    checkFocused();
+    f.click(Qt::Key_Down);
+    QTest::qWait(60);
+    checkFocused();
+    f.save(QStringLiteral("detail_zandu_focused_tile_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+// The next-episode banner lies over the preview, inside the window, clear of the title block
+// (poster, title, meta line, the play and favourite buttons) and of the episode cards, the
+// focused one among them, in the window sizes a landscape user has.
+void TstDetailZanduViews::bannerClearOfTheCards_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
 void TstDetailZanduViews::bannerClearOfTheCards()
 {
+    QFETCH(QSize, size);
     ZanduFixture f;
     f.fallbackMedia = FakeMedia{2400s};
     QVERIFY(f.show());
+    f.palette.setViewSize(QSizeF(size));
+    f.window->resize(size);
+    QTRY_COMPARE(f.window->size(), size);
     f.navigator.push(kitQml("PlainPage.qml"));
     f.catalogue.detailReply.always(CatalogueResult<std::optional<VodModel>>::success(f.title(1, 6)));
     QVERIFY(f.open(f.title(1, 0), 1500));
     QCoro::waitFor(f.players.last()->seek(2394s));
     f.advance(1100);
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("autoNextBox")));
+    QTest::qWait(100);
     const auto sceneRect = [&](const char *name) {
         QQuickItem *item = findItem(f.host(), QLatin1String(name));
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     };
     const QRectF banner = sceneRect("autoNextBox");
-    const QRectF cards = sceneRect("detailZdEpisodes");
-    QVERIFY(!banner.isEmpty() && !cards.isEmpty());
-    QVERIFY(!banner.intersects(cards));
-    f.save(QStringLiteral("detail_zandu_autonext_banner"));
+    QVERIFY(!banner.isEmpty());
+    QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(banner), qPrintable(QDebug::toString(banner)));
+    QVERIFY(sceneRect("detailZdPreview").contains(banner));
+    for (const char *name : {"detailZdEpisodes", "detailZdTitle", "detailZdMeta", "detailZdInfoPoster",
+                             "detailZdPlay", "detailZdFavorite", "detailZdFullscreen"}) {
+        const QRectF other = sceneRect(name);
+        QVERIFY2(!other.isEmpty(), name);
+        QVERIFY2(!banner.intersects(other), name);
+    }
+    f.save(QStringLiteral("detail_zandu_autonext_banner_%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void TstDetailZanduViews::failureCoverAndToast()

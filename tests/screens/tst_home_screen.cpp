@@ -1,7 +1,8 @@
 // The home screen's state on fakes and virtual time: the start order, the grid loads with
 // their paging, filters, sort and errors, the one generation shared by grid loads (answers
 // settled in any order), banners, notices, the ban dialog, the continue row and its detail
-// page, the lifecycle, Back in both layouts, and the pure rules' tables.
+// page, the stored login that cannot be used this run, the lifecycle, Back in both layouts, and
+// the pure rules' tables.
 #include "fake_account_backends.h"
 #include "fake_clock.h"
 #include "fake_frames.h"
@@ -21,6 +22,7 @@
 #include "temp_settings.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/marquee.h"
 
 #include <QAbstractItemModelTester>
@@ -183,6 +185,8 @@ private Q_SLOTS:
     void bannerStopsAndRestarts();
     void notices();
     void banDialogOnce();
+    void unusableLoginToldOnce_data();
+    void unusableLoginToldOnce();
     void continueRowAndDetail();
     void backInTheState();
     void zanduOperations();
@@ -209,6 +213,8 @@ private Q_SLOTS:
     void focusPaging();
     void fillViewRule_data();
     void fillViewRule();
+    void pageAtRestRule_data();
+    void pageAtRestRule();
     void heroSizesTable_data();
     void heroSizesTable();
     void heroGeometry();
@@ -691,6 +697,64 @@ void TstHomeScreen::banDialogOnce()
     for (const auto &call : b.navigator.calls)
         bans += call.options.value("name").toString() == QLatin1String("ban");
     QCOMPARE(bans, 1);
+}
+
+// A stored login whose token the credential store could not give is told once by the home
+// page, in the bar of the login-save failure: when the answer came before the page, when it
+// comes while the page is shown, and when it comes under a page above (the bar stands over
+// every page). Later changes and pages closing above tell nothing again.
+void TstHomeScreen::unusableLoginToldOnce_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("answered before the page") << false << false;
+    QTest::newRow("answered while the page is shown") << true << false;
+    QTest::newRow("answered under a page above") << true << true;
+}
+
+void TstHomeScreen::unusableLoginToldOnce()
+{
+    QFETCH(bool, late);
+    QFETCH(bool, covered);
+    Bench b;
+    SnackBarHost bars(b.clock);
+    b.context.snackBars = &bars;
+    QStringList told;
+    connect(&bars, &SnackBarHost::currentChanged, this, [&bars, &told] {
+        if (bars.isShown() && !told.contains(bars.text()))
+            told << bars.text();
+    });
+    b.settings->setBool(QStringLiteral("isLoggedIn"), true);
+    b.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
+    b.credentials.setAvailable(false);
+    const qint64 answerMs = late ? UserProvider::defaultStartupCredentialWaitMs + 1000 : 0;
+    b.credentials.setDelayMs(answerMs);
+    auto init = b.user.initialize();
+    b.advance(UserProvider::defaultStartupCredentialWaitMs);
+    QVERIFY(init.isReady());
+    b.start(true);
+    b.frames.runFrame();
+    b.deliver();
+    QCOMPARE(told.size(), late ? 0 : 1);
+    if (covered) {
+        b.state->openVideo(1);
+        b.deliver();
+    }
+    b.advance(answerMs);
+    QCOMPARE(told, QStringList{QString::fromUtf8(kUnusableLoginText)});
+    QCOMPARE(bars.textColor(), QColor::fromRgba(SnackColor::redText));
+    QVERIFY(b.user.isLoggedIn());
+    QCOMPARE(b.state->userName(), QStringLiteral("ali"));
+
+    // Gone from the bar; nothing brings it back.
+    b.advance(10'000);
+    told.clear();
+    QCoro::waitFor(b.user.setLocalProfile(QStringLiteral("bob"), std::nullopt));
+    b.state->openVideo(1);
+    b.deliver();
+    b.navigator.complete(b.navigator.calls.last().route);
+    b.advance(100);
+    QVERIFY(told.isEmpty());
 }
 
 // A continue card opens the detail route with the item's five fields, episode and position;
@@ -1272,6 +1336,41 @@ void TstHomeScreen::fillViewRule()
     QFETCH(bool, loading);
     QFETCH(int, page);
     QTEST(shouldFillView(content, view, paged, count, loading, page, 8), "asks");
+}
+
+// A list at rest within reach of its end asks for the next page, whatever brought it there; a
+// moving list, a list far from its end or a view that does not say how much lies below does not.
+void TstHomeScreen::pageAtRestRule_data()
+{
+    QTest::addColumn<double>("content");
+    QTest::addColumn<double>("below");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("asks");
+    // The view is 1100 high, 12 titles shown, pageCount 3.
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("rests 150 above the end") << 1600.0 << 150.0 << false << false << 1 << true;
+    QTest::newRow("rests at the end") << 1600.0 << 0.0 << false << false << 1 << true;
+    QTest::newRow("rests just out of reach") << 1600.0 << 200.0 << false << false << 1 << false;
+    QTest::newRow("at the top of a long list") << 3000.0 << 1900.0 << false << false << 1 << false;
+    QTest::newRow("still moving") << 1600.0 << 150.0 << true << false << 1 << false;
+    QTest::newRow("loading") << 1600.0 << 150.0 << false << true << 1 << false;
+    QTest::newRow("last page") << 1600.0 << 150.0 << false << false << 3 << false;
+    QTest::newRow("place not reported") << 1600.0 << unknown << false << false << 1 << false;
+    QTest::newRow("short list, place not reported") << 900.0 << unknown << false << false << 1 << true;
+    QTest::newRow("short list while moving") << 900.0 << 0.0 << true << false << 1 << true;
+}
+
+void TstHomeScreen::pageAtRestRule()
+{
+    QFETCH(double, content);
+    QFETCH(double, below);
+    QFETCH(bool, moving);
+    QFETCH(bool, loading);
+    QFETCH(int, page);
+    QTEST(shouldPageAtRest({content, 1100.0, below, moving}, true, 12, loading, page, 3), "asks");
+    QVERIFY(!shouldPageAtRest({content, 1100.0, below, moving}, true, 0, loading, page, 3));
 }
 
 QTEST_MAIN(TstHomeScreen)

@@ -17,6 +17,7 @@
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -150,6 +151,11 @@ private Q_SLOTS:
     void lightThemeStaysDark();
     void noticeMotion();
     void pagingAndPull();
+    void skeletonPulsesWhite();
+    void rowsKeepTheirStartInset_data();
+    void rowsKeepTheirStartInset();
+    void pagingAfterAChange_data();
+    void pagingAfterAChange();
     void firstPageThatFitsAsksForMore_data();
     void firstPageThatFitsAsksForMore();
     void mineTabIsTheAccountPage();
@@ -382,8 +388,8 @@ void TstHomeViews::noticeMotion()
     QVERIFY(first.copy(band) != second.copy(band));
 }
 
-// Paging asks once when a flick ends with < 200 px left; a moving list asks nothing; a pull
-// past the top reloads, its indicator up until the load ends.
+// Paging asks once when a drag ends with < 200 px left; a list still held by the finger asks
+// nothing; a pull past the top reloads, its indicator up until the load ends.
 void TstHomeViews::pagingAndPull()
 {
     HomeRig r;
@@ -395,23 +401,29 @@ void TstHomeViews::pagingAndPull()
     QVERIFY(content);
     const auto prop = [content](const char *name) { return content->property(name).toReal(); };
     const auto scrollTo = [content](qreal y) { content->setProperty("contentY", y); };
-    const int lists = int(r.catalogue.calls.filter(QStringLiteral("getList")).size());
-    // A flick that has not ended yet asks nothing.
-    scrollTo(prop("contentHeight") - content->height() - 100 + prop("originY"));
-    QCOMPARE(int(r.catalogue.calls.filter(QStringLiteral("getList")).size()), lists);
-    // Drag up to near the bottom and let go: one page.
-    scrollTo(prop("originY"));
+    const auto lists = [&r] { return int(r.catalogue.calls.filter(QStringLiteral("getList")).size()); };
+    const int before = lists();
+    // Drag up to near the bottom and hold: nothing while the finger is down.
+    scrollTo(prop("contentHeight") - content->height() - 450 + prop("originY"));
+    r.settleFrames();
+    QCOMPARE(lists(), before);
     QQuickItem *list = r.item("homeContent");
     const QPoint from = list->mapToScene(QPointF(list->width() / 2, list->height() - 40)).toPoint();
-    for (int i = 0; i < 8; ++i) {
-        scrollTo(prop("contentHeight") - content->height() - 150 + prop("originY"));
-        QTest::qWait(10);
+    QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
+    for (int dy = 10; dy <= 400; dy += 10) {
+        QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
+        QTest::qWait(16);
     }
-    QMetaObject::invokeMethod(content, "movementEnded");
+    QTest::qWait(300); // held still, no flick on release
     r.settleFrames();
-    QCOMPARE(int(r.catalogue.calls.filter(QStringLiteral("getList")).size()), lists + 1);
+    QVERIFY(content->property("moving").toBool());
+    QCOMPARE(lists(), before);
+    // Let go: the drag ends within reach of the end, one page.
+    QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, from - QPoint(0, 400));
+    QTRY_VERIFY(!content->property("moving").toBool());
+    r.settleFrames();
+    QCOMPARE(lists(), before + 1);
     QTRY_COMPARE(s->page(), 2);
-    Q_UNUSED(from)
 
     // Pull: drag down past the top with the mouse; the reload holds the indicator up.
     scrollTo(prop("originY"));
@@ -430,6 +442,141 @@ void TstHomeViews::pagingAndPull()
     pending->resolve(Categories::success(categories()));
     QTRY_VERIFY(!s->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
+}
+
+// While the first list loads the skeleton's blocks and bars are white at the pulse's opacity
+// (0.35 .. 0.75) over the dark page: plainly light grey, not a shade off the background.
+void TstHomeViews::skeletonPulsesWhite()
+{
+    HomeRig r;
+    auto pending = r.catalogue.listReply.nextDeferred();
+    QVERIFY(r.show(720, 1280));
+    QQuickItem *block = nullptr;
+    QTRY_VERIFY((block = r.item("skeletonBlock")) && block->isVisible());
+    QQuickItem *bar = r.item("skeletonBar");
+    QVERIFY(bar);
+    const QImage image = r.shot(QStringLiteral("skeleton_720"));
+    for (QQuickItem *item : {block, bar}) {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const int grey = qGray(image.pixel(centre));
+        // #0B0F14 under white at 0.35 .. 0.75.
+        QVERIFY2(grey >= 90 && grey <= 200,
+                 qPrintable(QStringLiteral("%1 at %2").arg(grey).arg(item->objectName())));
+    }
+    pending->resolve(Titles::success(titles(9)));
+    QTRY_VERIFY(!r.item("skeletonBlock") || !r.item("skeletonBlock")->isVisible());
+}
+
+// Mirrored rows keep their start inset on the right, at every window width the page is shown or
+// resized to: the first continue card with its caption, the first category tab, and the clear
+// chip with the first filter chip after it, all inside the window and clear of its right edge.
+void TstHomeViews::rowsKeepTheirStartInset_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("720 x 1280") << 720 << 1280;
+    QTest::newRow("1080 x 1920") << 1080 << 1920;
+    QTest::newRow("540 x 960") << 540 << 960;
+}
+
+void TstHomeViews::rowsKeepTheirStartInset()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    HomeRig r;
+    startDetached(r.history.addHistory(VodModel(QStringLiteral("5"), QStringLiteral("ئۈزۈلگەن سىگنال"), {}),
+                                       2, QStringLiteral("第3集"), 0.4, 1000));
+    QVERIFY(r.show(width, height));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 9);
+    QTRY_VERIFY(r.item("continueCard0"));
+    r.settleFrames();
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+    const qreal right = width;
+    for (const char *name : {"continueCard0", "category0", "clearFilters"}) {
+        QQuickItem *item = r.item(name);
+        QVERIFY2(item && item->isVisible(), name);
+        const QRectF box = sceneRect(item);
+        QVERIFY2(box.right() <= right - 10 && box.left() >= 0,
+                 qPrintable(QStringLiteral("%1 at %2 .. %3 of %4")
+                                .arg(QLatin1String(name))
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(right)));
+    }
+    // The clear chip comes first (at the right), the first filter chip after it.
+    QVERIFY(sceneRect(r.item("filterChip_area")).right() < sceneRect(r.item("clearFilters")).left());
+    r.shot(QStringLiteral("insets_%1").arg(width));
+}
+
+// At 720 × 1280 the grid is wheeled down a little, then a filter, the sort or the source gives it
+// a new first page of fewer titles: the list rests within reach of its end and the next page is
+// asked for with no further scroll. The wheel alone bringing it within reach asks too.
+void TstHomeViews::pagingAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("filter: year 2023") << "filter";
+    QTest::newRow("sort") << "sort";
+    QTest::newRow("source chosen again") << "source";
+    QTest::newRow("wheel only") << "wheel";
+}
+
+void TstHomeViews::pagingAfterAChange()
+{
+    QFETCH(QString, change);
+    HomeRig r;
+    r.catalogue.listReply.next(Titles::success({titles(18), 3}));
+    r.catalogue.listReply.always(Titles::success({titles(9), 3}));
+    QVERIFY(r.show(720, 1280));
+    HomeScreenState *s = r.state();
+    QTRY_COMPARE(s->videos()->count(), 18);
+    QQuickItem *content = r.item("homeContent");
+    QVERIFY(content);
+    const auto prop = [content](const char *name) { return content->property(name).toReal(); };
+    const auto below
+        = [&] { return prop("contentHeight") - (prop("contentY") - prop("originY")) - content->height(); };
+    const auto lists = [&r] { return int(r.catalogue.calls.filter(QStringLiteral("getList")).size()); };
+    const QPointF at = content->mapToScene(QPointF(content->width() / 2, content->height() / 2));
+    // A wheel notch as a mouse gives it; the list takes none without a later time stamp.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const auto wheel = [&] {
+        QWheelEvent event(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        event.setTimestamp(ulong(1000 + sinceStart.elapsed()));
+        QGuiApplication::sendEvent(r.f.window.get(), &event);
+        QTest::qWait(250);
+    };
+    if (change == QLatin1String("wheel")) {
+        // Notch by notch towards the end: the list asks once it rests within reach.
+        for (int i = 0; i < 60 && s->page() == 1; ++i)
+            wheel();
+        QTRY_COMPARE(s->page(), 2);
+        QCOMPARE(lists(), 2);
+        return;
+    }
+    // A little: three rows of titles still below.
+    for (int i = 0; i < 40 && below() > 900; ++i)
+        wheel();
+    r.settleFrames(600);
+    QCOMPARE(s->page(), 1);
+    QVERIFY2(below() >= 200, qPrintable(QString::number(below())));
+    if (change == QLatin1String("filter"))
+        s->chooseFilter(QStringLiteral("year"), QStringLiteral("2023"));
+    else if (change == QLatin1String("sort"))
+        s->chooseSort(QStringLiteral("vod_time"));
+    else
+        s->loadData();
+    QTRY_COMPARE(s->videos()->count(), 9);
+    QTRY_VERIFY2_WITH_TIMEOUT(s->page() == 2,
+                              qPrintable(QStringLiteral("page %1 of %2, %3 below, foot %4")
+                                             .arg(s->page())
+                                             .arg(s->pageCount())
+                                             .arg(below())
+                                             .arg(s->property("footText").toString())),
+                              3000);
+    QCOMPARE(s->videos()->count(), 18);
+    r.shot(QStringLiteral("paged_after_%1").arg(change));
 }
 
 // A first page that fits its window leaves nothing to scroll: the next pages are asked for at

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void failedStateRetries();
     void heroAtALowWindow();
     void localRowsStayShown();
+    void slowFirstLoadShowsItsRing();
+    void continueCaptionsClearOfTheBorder();
     void continueLineFollowsItsEntry();
     void localRowsOverAnEmptyOrFailedCatalogue_data();
     void localRowsOverAnEmptyOrFailedCatalogue();
@@ -278,6 +280,54 @@ void TstHomeZandu::localRowsStayShown()
     QVERIFY(!r.item(QStringLiteral("zdHero"))->isVisible());
     QVERIFY(empty->mapToScene({0, 0}).y() >= row->mapToScene({0, row->height()}).y());
     r.shot(QStringLiteral("failed_with_continue_1280"));
+}
+
+// A source whose first call runs long (a script's home call up to its time-out), with no
+// banners and no history: the page shows the loading ring and its line, not a blank page,
+// until the answer comes; then the titles take its place.
+void TstHomeZandu::slowFirstLoadShowsItsRing()
+{
+    ZanduRig r;
+    r.backend.homeAdReply.always({});
+    auto pending = r.catalogue.categoriesReply.nextDeferred();
+    QVERIFY(r.show(1280, 720));
+    HomeScreenState *s = r.state();
+    QTRY_VERIFY(r.item(QStringLiteral("zdLoading")));
+    QQuickItem *loading = r.item(QStringLiteral("zdLoading"));
+    QVERIFY(s->loading());
+    QTRY_VERIFY(loading->isVisible());
+    QVERIFY(r.item(QStringLiteral("zdLoadingRing"))->property("running").toBool());
+    const QRectF ring = loading->mapRectToScene(QRectF(0, 0, loading->width(), loading->height()));
+    QVERIFY(QRectF(0, 0, 1280, 720).contains(ring));
+    r.shot(QStringLiteral("slow_first_load_1280"));
+    pending->resolve(Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
+    QTRY_VERIFY(!s->loading());
+    QTRY_VERIFY(!loading->isVisible());
+    QTRY_VERIFY(r.item(QStringLiteral("zdRowCard0")));
+}
+
+// A continue card's name and line keep clear of the card's edges, where its focus border and
+// ring lie (3 and 2 units): the first letter of a right-to-left caption is not drawn under them.
+void TstHomeZandu::continueCaptionsClearOfTheBorder()
+{
+    ZanduRig r;
+    startDetached(r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("ئۈزۈلگەن سىگنال"), {}),
+                                       1, {}, 0.4));
+    QVERIFY(r.show(1280, 720));
+    QTRY_VERIFY(r.item(QStringLiteral("zdContinue0")));
+    QQuickItem *card = r.item(QStringLiteral("zdContinue0"));
+    const qreal s = r.f.palette.scale();
+    const QRectF edge = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    for (const char *name : {"zdContinueName", "zdContinueLine"}) {
+        QQuickItem *text = findItem(card, QLatin1String(name));
+        QVERIFY2(text, name);
+        const qreal left = text->property("leftPadding").toReal();
+        const qreal right = text->property("rightPadding").toReal();
+        const QRectF drawn
+            = text->mapRectToScene(QRectF(left, 0, text->width() - left - right, text->height()));
+        QVERIFY2(drawn.left() - edge.left() >= 6 * s && edge.right() - drawn.right() >= 6 * s,
+                 qPrintable(QString::fromLatin1(name) + QDebug::toString(drawn) + QDebug::toString(edge)));
+    }
 }
 
 // A continue card's line follows its entry when the row is read again (a title's page saved

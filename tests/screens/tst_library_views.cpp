@@ -101,6 +101,8 @@ void TstLibraryViews::pages_data()
                 << page << 720 << 1280 << filled;
             QTest::addRow("%s landscape %s", page, filled ? "filled" : "empty")
                 << page << 1920 << 1080 << filled;
+            QTest::addRow("%s landscape 1280 %s", page, filled ? "filled" : "empty")
+                << page << 1280 << 720 << filled;
         }
     }
 }
@@ -118,8 +120,24 @@ void TstLibraryViews::pages()
     QTRY_VERIFY(r.item(QStringLiteral("libraryEmpty")));
     QTRY_COMPARE(r.item(QStringLiteral("libraryEmpty"))->isVisible(), !filled);
     QCOMPARE(r.item(QStringLiteral("libraryClear"))->isVisible(), filled);
-    r.shot(QStringLiteral("%1_%2_%3")
-               .arg(page.chopped(4), w > h ? "zandu" : "merav", filled ? "items" : "empty"));
+    if (filled && w > h) {
+        // The clear button keeps apart from the clock, also focused (grown).
+        QQuickItem *clear = r.item(QStringLiteral("libraryClear"));
+        clear->forceActiveFocus();
+        QTest::qWait(300);
+        QRectF drawn = clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()));
+        for (QQuickItem *child : clear->childItems())
+            drawn |= child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+        QQuickItem *trailing = findItem(r.f.window->contentItem(), QStringLiteral("topTrailing"));
+        QQuickItem *clock = trailing ? findItem(trailing, QStringLiteral("clock")) : nullptr;
+        QVERIFY(clock);
+        const QRectF time = clock->mapRectToScene(QRectF(0, 0, clock->width(), clock->height()));
+        QVERIFY2(!drawn.adjusted(-6, 0, 6, 0).intersects(time),
+                 qPrintable(QDebug::toString(drawn) + QDebug::toString(time)));
+    }
+    r.shot(QStringLiteral("%1_%2_%3_%4")
+               .arg(page.chopped(4), w > h ? "zandu" : "merav", filled ? "items" : "empty")
+               .arg(w));
 }
 
 void TstLibraryViews::zanduLongPressDeletesOne()

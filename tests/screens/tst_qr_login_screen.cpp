@@ -2,6 +2,7 @@
 // the 2500 ms poll with one request in flight, the server's answers per phase, the login
 // record's defaults, answers for a replaced code or a closed page.
 #include "account_rig.h"
+#include "providers/user_provider.h"
 #include "screens/account/qr_login_screen.h"
 
 #include <QGuiApplication>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void oldCodesAnswerChangesNothing();
     void leavingDuringAStatusStoresNothing();
     void leavingDuringTheLoginStoresIt();
+    void loginSavingIsTold_data();
+    void loginSavingIsTold();
 };
 
 // The first status request goes out 2500 ms after the code is shown, not before.
@@ -237,6 +240,60 @@ void TstQrLoginScreen::leavingDuringTheLoginStoresIt()
     QVERIFY(rig.user.isLoggedIn());
     QCOMPARE(rig.user.username(), QStringLiteral("demo"));
     QVERIFY(rig.snacks.isEmpty());
+}
+
+// As with the password dialog: a login whose credential could not be saved (the store fails,
+// or passes its 4 s) is told in red as lasting this run only, and the next start finds no
+// login; a saved one is the plain success and the next start is logged in. The page closes
+// with the login in every row.
+void TstQrLoginScreen::loginSavingIsTold_data()
+{
+    QTest::addColumn<QString>("store"); // "answers", "fails", "times out"
+    QTest::addColumn<QString>("snack");
+    QTest::addColumn<QString>("textColour");
+    QTest::addColumn<bool>("loggedInNextStart");
+    const QString unsaved = QStringLiteral(
+        "كىرىش مۇۋەپپەقىيەتلىك، ئەمما ساقلانمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە، كېيىنكى قېتىم قايتا كىرىڭ");
+    QTest::newRow("store answers") << "answers"
+                                   << "مۇۋەپپەقىيەتلىك كىردىڭىز / 登录成功"
+                                   << "#ffeaf6ff" << true;
+    QTest::newRow("store fails") << "fails" << unsaved << "#ffff6b6b" << false;
+    QTest::newRow("store times out") << "times out" << unsaved << "#ffff6b6b" << false;
+}
+
+void TstQrLoginScreen::loginSavingIsTold()
+{
+    QFETCH(QString, store);
+    Rig rig;
+    rig.credentials.setAvailable(store != u"fails");
+    if (store == u"times out")
+        rig.credentials.setDelayMs(6000);
+    rig.backend.qrStatusReply.next(
+        loggedIn(map({{"token", "T"}, {"info", map({{"id", "7"}, {"name", "demo"}})}})));
+    rig.start();
+    rig.advance(2500);
+    if (store == u"times out") {
+        rig.advance(UserProvider::defaultCredentialTimeoutMs - 1);
+        QVERIFY2(rig.snacks.isEmpty(), qPrintable(rig.snacks.join('|')));
+        QVERIFY(!rig.route->isClosed());
+        rig.advance(1);
+    }
+    QVERIFY(rig.user.isLoggedIn());
+    QFETCH(QString, snack);
+    QCOMPARE(rig.snacks, QStringList{snack}); // never a plain success besides
+    QTEST(rig.snackBars.textColor().name(QColor::HexArgb), "textColour");
+    QVERIFY(rig.route->isClosed());
+    QCOMPARE(rig.route->resultValue(), QVariant(true));
+    // The store answers late: the login still lasts only for this run.
+    rig.advance(3000);
+
+    // The next start, on the same settings and credential store.
+    rig.credentials.setAvailable(true);
+    rig.credentials.setDelayMs(0);
+    UserProvider next(*rig.settings, rig.credentials, rig.account, rig.favorites, rig.clock);
+    QCoro::waitFor(next.initialize());
+    QTEST(next.isLoggedIn(), "loggedInNextStart");
+    next.dispose();
 }
 
 QTEST_MAIN(TstQrLoginScreen)

@@ -269,6 +269,37 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// Where a control's list or layout puts it, before a transform of its own (a focus frame that
+// grows itself).
+QRectF layoutRect(const QQuickItem *item)
+{
+    const QQuickItem *parent = item->parentItem();
+    const QRectF r(item->position(), item->size());
+    return parent ? parent->mapRectToScene(r) : r;
+}
+
+// Where a control draws itself: its rectangle and its direct children's, transforms included
+// (a focus frame grows its decoration by a scale of its own, not the control's).
+QRectF drawnRect(const QQuickItem *item)
+{
+    QRectF r = sceneRect(item);
+    for (const QQuickItem *child : item->childItems()) {
+        if (child->isVisible() && child->width() > 0 && child->height() > 0 && child->opacity() > 0)
+            r = r.united(sceneRect(child));
+    }
+    return r;
+}
+
+// The nearest list (or other flickable) that holds an item, below `root`.
+QQuickItem *flickableOf(QQuickItem *item, const QQuickItem *root)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p && p != root; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            return p;
+    }
+    return nullptr;
+}
+
 // A control that moved with the key (its list scrolled it in): its rectangle now against the
 // one it had before, brought to the same size.
 bool looksDifferentMoved(const QImage &was, QRect before, const QImage &now, QRect after)
@@ -357,10 +388,11 @@ struct Walker
             return;
         }
         const QRectF r = sceneRect(f);
-        if (!QRectF(-0.5, -0.5, 1281, 721).contains(r))
+        const QRectF drawn = drawnRect(f);
+        if (!QRectF(QPointF(-0.5, -0.5), QSizeF(app.window->size()) + QSizeF(1, 1)).contains(drawn))
             faults << at + QStringLiteral("%1 lies outside the window").arg(f->objectName());
         for (QQuickItem *p = f->parentItem(); p && p != root; p = p->parentItem()) {
-            if (p->clip() && !sceneRect(p).adjusted(-1, -1, 1, 1).contains(r)) {
+            if (p->clip() && !sceneRect(p).adjusted(-1, -1, 1, 1).contains(drawn)) {
                 faults << at + QStringLiteral("%1 is cut off by %2").arg(f->objectName(), p->objectName());
                 break;
             }
@@ -371,13 +403,50 @@ struct Walker
         if (f != before && !was.isNull()) {
             // Against its own place before the key: where it was when a list scrolled it in.
             const QRectF placed = places.value(f);
-            const bool moved = !placed.isEmpty() && (placed.center() - r.center()).manhattanLength() > 4;
+            const bool moved
+                = !placed.isEmpty() && (placed.center() - layoutRect(f).center()).manhattanLength() > 4;
             const bool differs
                 = moved ? looksDifferentMoved(was, placed.toAlignedRect(), now, r.toAlignedRect())
                         : looksDifferent(was, now, r.toAlignedRect());
             if (!differs)
                 faults << at + QStringLiteral("%1 looks the same focused").arg(f->objectName());
         }
+    }
+
+    // A control that a list scrolled in with an arrow comes in by the least movement: it was
+    // not wholly shown before, and now lies at the edge of the list it came in from.
+    void checkLeastMovement(const QString &at, const QString &key)
+    {
+        QQuickItem *f = app.window->activeFocusItem();
+        Route *top = app.navigator.topRoute();
+        QQuickItem *list = f && top ? flickableOf(f, top->rootItem()) : nullptr;
+        const QRectF placed = places.value(f);
+        if (!list || placed.isEmpty())
+            return;
+        const QRectF r = layoutRect(f);
+        const QPointF d = r.center() - placed.center();
+        if (d.manhattanLength() <= 4)
+            return;
+        const QRectF view = sceneRect(list);
+        if (view.adjusted(-1, -1, 1, 1).contains(placed)) {
+            faults << at
+                          + QStringLiteral("%1 was shown, yet %2 scrolled it")
+                                .arg(f->objectName(), list->objectName());
+            return;
+        }
+        // How far it rests from the edge it came in at (the list's margin and the cell's own).
+        const qreal tolerance = 24;
+        qreal gap = 0;
+        if (std::abs(d.x()) > std::abs(d.y()))
+            gap = d.x() < 0 ? view.right() - r.right() : r.left() - view.left();
+        else
+            gap = d.y() < 0 ? view.bottom() - r.bottom() : r.top() - view.top();
+        if (gap > tolerance || gap < -1)
+            faults << at
+                          + QStringLiteral("%1 came in by %2 but rests %3 from the edge of %4")
+                                .arg(f->objectName(), key)
+                                .arg(gap)
+                                .arg(list->objectName());
     }
 
     // The scene rectangles of the top route's controls, before a key.
@@ -390,7 +459,7 @@ struct Walker
             if (!item->isVisible())
                 return;
             if (isControl(item))
-                places.insert(item, sceneRect(item));
+                places.insert(item, layoutRect(item));
             for (QQuickItem *child : item->childItems())
                 visit(child);
         };
@@ -442,13 +511,27 @@ struct Walker
         }
         if (last.isNull())
             last = grab();
+        // "U=": an arrow that is to leave the focus where it is (a dialog's text scrolls).
+        const bool stays = token.endsWith(u'=');
+        const QString name = stays ? token.chopped(1) : token;
+        const bool arrow = name == u"U" || name == u"D" || name == u"L" || name == u"R";
         QQuickItem *before = app.window->activeFocusItem();
         const QString topBefore = topName();
         notePlaces();
-        app.click(keys.value(token));
-        settle(token == u"OK" || token == u"BACK" ? 600 : 260);
+        app.click(keys.value(name));
+        settle(name == u"OK" || name == u"BACK" ? 600 : 260);
         const QImage now = grab();
-        checkFocus(token, before, last, now, topName() != topBefore);
+        checkFocus(name, before, last, now, topName() != topBefore);
+        if (arrow && !isPicturePage(topBefore) && topName() == topBefore) {
+            const bool moved = app.window->activeFocusItem() != before;
+            const QString at = QStringLiteral("step %1 (%2) on %3: ").arg(step).arg(name, topBefore);
+            if (!moved && !stays)
+                faults << at + QStringLiteral("the key did not move the focus from %1").arg(focusedName());
+            else if (moved && stays)
+                faults << at + QStringLiteral("the focus moved to %1").arg(focusedName());
+            else if (moved)
+                checkLeastMovement(at, name);
+        }
         const QQuickItem *f = app.window->activeFocusItem();
         const QRect r = f ? sceneRect(f).toRect() : QRect();
         trace << token + QStringLiteral("→") + focusedName()
@@ -469,7 +552,7 @@ struct Walker
     }
 
     // Whether `expected` holds; its parts, joined by " & ", are each a focused name (the
-    // control or one of its ancestors), "@name" for the top route, "!quit" for the
+    // control itself), "@name" for the top route, "!quit" for the
     // application asked to leave, "#name" for an item shown inside the window, "~name" for
     // one that is not, "name:scrolled" for a list moved off its start, "name=text" for an
     // item's text and "name.property…=value" for a property read through the item.
@@ -490,7 +573,17 @@ struct Walker
             return !shown(expected.mid(1));
         if (expected.endsWith(u":scrolled")) {
             QQuickItem *list = app.find(expected.section(u':', 0, 0));
-            return list && list->property("contentY").toReal() - list->property("originY").toReal() > 1;
+            if (!list)
+                return false;
+            if (list->property("contentWidth").toReal() > list->width() + 0.5) {
+                // A row: off the end it starts at (the right one when mirrored).
+                const qreal originX = list->property("originX").toReal();
+                const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+                const qreal start
+                    = mirrored ? originX + list->property("contentWidth").toReal() - list->width() : originX;
+                return std::abs(list->property("contentX").toReal() - start) > 1;
+            }
+            return list->property("contentY").toReal() - list->property("originY").toReal() > 1;
         }
         if (expected.contains(u'=')) {
             const QString path = expected.section(u'=', 0, 0);
@@ -512,11 +605,10 @@ struct Walker
             }
             return v.toString() == value;
         }
-        for (QQuickItem *i = app.window->activeFocusItem(); i; i = i->parentItem()) {
-            if (i->objectName() == expected)
-                return true;
-        }
-        return false;
+        // The control itself that has the focus, not a container of it: any focused child
+        // satisfies a container.
+        const QQuickItem *f = app.window->activeFocusItem();
+        return f && f->objectName() == expected;
     }
     // Visible, not faded out, and lying at least in part inside the window.
     bool shown(const QString &name) const
@@ -573,6 +665,8 @@ private Q_SLOTS:
     void update();
     void dialogs_data();
     void dialogs();
+    void rows_data();
+    void rows();
 
 private:
     using Setup = std::function<bool(WalkApp &)>;
@@ -636,7 +730,7 @@ void TstRemoteWalk::home_data()
     row("category row", "L L", "zdCategory1");
     row("notice bar", "L*9", "zdNoticeBar");
     row("hero buttons", "L*9 D", "heroPlay0");
-    row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab");
+    row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab", "home_continue");
     row("continue row's second card stays in place", "D L", "zdContinue1");
     row("recommended row", "D D L", "zdRowCard1");
     row("more titles", "D D L*6 U", "zdMore");
@@ -646,6 +740,9 @@ void TstRemoteWalk::home_data()
     // place does not count.
     row("home view after a scrolled grid: Back twice leaves", "L OK D*4 U*4 R OK", "zdHomeTab", "BACK BACK",
         "!quit");
+    // A layout switch puts the focus back on the card that had it, the grid where it was.
+    row("category grid: portrait and back keeps the card", "L OK D*4 TURN", "zdCard22 & zdGrid:scrolled", "L",
+        "zdCard23");
     row("filter panel from the selected tab", "L OK OK", "zdChip_area_", "BACK", "zdCategory0",
         "home_filter");
     row("filter panel's close chip", "L OK OK D D L", "zdFilterClose", "OK", "zdCategory0");
@@ -681,26 +778,37 @@ void TstRemoteWalk::screens_data()
     const char *search = "R R D D OK";
     row("search: the first arrow enters; Back home", search, "D", "searchField", "BACK", "sideSearch",
         "search");
-    row("search: the field keeps Left and Right", search, "D L R", "searchField");
-    row("search: from the field down to the keyboard", search, "D D D", "searchKeyboard");
-    row("search: a key, the search, a hit", search, "D D D OK U OK L L L", "searchResultPanel", "OK",
-        "@detail", "search_hits");
-    row("search: back on the home the arrows move", search, "BACK L", "homeZandu");
+    // An empty field lets Left and Right go: Left reaches the filter button beside it.
+    row("search: Left leaves the empty field, Right comes back", search, "D L R", "searchField");
+    row("search: Left from the field", search, "D L", "searchFilter");
+    row("search: from the field down to the keyboard", search, "D D D", "key_پ");
+    row("search: a key, the search, a hit", search, "D D D OK U OK L L L", "hitCard1", "OK", "@detail",
+        "search_hits");
+    // A field with text (the caret at its end, the left one): Right walks the caret to its
+    // start and stays there, Left walks it back, then leaves.
+    row("search: the caret through a typed word, then out", search, "D D D OK OK U U R= R= R= L= L= L",
+        "searchFilter");
+    row("search: back on the home the arrows move", search, "BACK", "sideSearch", "L", "zdSourceTab");
+    // A hit's page and back, then back home: the sidebar's search entry has the focus again.
+    row("search: a hit's page, Back twice, the arrows move", search, "D D D OK U OK L L L OK BACK BACK",
+        "@home & sideSearch", "L", "zdSourceTab");
     const char *detail = "D D OK";
     row("detail: opening on play; Back to its card", detail, "", "detailZdPlay", "BACK", "zdRowCard0",
         "detail");
     row("detail: favourite", detail, "L", "detailZdFavorite");
-    row("detail: episodes", detail, "D D L", "detailZdEpisodes", "", "", "detail_episodes");
+    row("detail: episodes", detail, "D D L", "detailZdEpisode10", "", "", "detail_episodes");
     const char *profile = "R R D D D OK";
-    row("account: opening; Back home", profile, "", "profileZandu", "BACK", "sideUser", "account");
-    row("account: after portrait and back", profile, "TURN L", "profileZandu");
+    row("account: opening; Back home", profile, "", "sideUser", "BACK", "sideUser", "account");
+    // A layout switch keeps the focused control.
+    row("account: after portrait and back", profile, "L TURN", "card_history", "L", "card_favorites");
     row("favourites from the account page", profile, "L L OK", "@favorites", "BACK", "card_favorites",
         "favorites");
     row("history from the account page", profile, "L OK", "@history", "BACK", "card_history", "history");
-    row("qr login from the avatar", profile, "L U OK", "qrLoginScreen", "BACK", "zanduAvatar", "qr_login");
+    row("qr login from the avatar", profile, "L U OK", "@qrLogin & qrRetry", "BACK", "zanduAvatar",
+        "qr_login");
     const char *settings = "R R D*4 OK";
-    row("settings: rail; Back home", settings, "", "settingsRail", "BACK", "sideSettings", "settings");
-    row("settings: rows", settings, "L", "settingsPanel");
+    row("settings: rail; Back home", settings, "", "sectionTab0", "BACK", "sideSettings", "settings");
+    row("settings: rows", settings, "L", "zanduUpdateButton");
 }
 
 void TstRemoteWalk::screens()
@@ -764,6 +872,9 @@ void TstRemoteWalk::live_data()
     walkRowOf("live: Left closes the panel", live, "R L", "~landscapePanel & @landscapeLive");
     walkRowOf("live: catch-up dialog on its first row; Back to the panel", live, "OK R",
               "@ReplayDialog & replayRow0", "BACK", "@landscapeLive & #landscapePanel", "live_replay");
+    // The first key moves the focus, also after the page's channel display went meanwhile.
+    walkRowOf("live: catch-up dialog's first Up reaches its close button", live, "OK R T3000 U",
+              "replayClose", "U", "replayRow9");
     walkRowOf("live: catch-up rows scroll to the last and the close button", live, "OK R D*9", "replayRow9",
               "D", "replayClose", "live_replay_list");
     walkRowOf("live: a catch-up plays full screen; Back to the live page", live, "OK R D OK",
@@ -827,15 +938,15 @@ void TstRemoteWalk::settingsDialogs_data()
     walkRowOf("settings: decoder sheet; Back to its row", decoder, "", "@settings_decoder", "BACK",
               "row_decoder", "settings_decoder");
     const char *about = "R R D*4 OK D D OK L OK";
-    walkRowOf("settings: about dialog; its text by Down; Back to its row", about, "D D",
-              "@about & aboutConfirm & aboutScroll:scrolled", "BACK", "row_about", "settings_about");
+    walkRowOf("settings: about dialog; its text by Down; Back to its row", about,
+              "D= D=", "@about & aboutConfirm & aboutScroll:scrolled", "BACK", "row_about", "settings_about");
     const char *feedback = "R R D*4 OK D D OK L D OK";
     walkRowOf("settings: feedback dialog on its field; Back to its row", feedback, "",
               "@feedback & feedbackField", "BACK", "row_feedback", "settings_feedback");
     walkRowOf("settings: feedback's send button by keys", feedback, "D L", "feedbackSend", "", "",
               "settings_feedback_send");
     const char *privacy = "R R D*4 OK D D OK L D D OK";
-    walkRowOf("settings: privacy dialog; Back to its row", privacy, "D", "@privacy & privacyOk", "BACK",
+    walkRowOf("settings: privacy dialog; Back to its row", privacy, "D=", "@privacy & privacyOk", "BACK",
               "row_privacy", "settings_privacy");
     walkRowOf("customer service from the account page; Back to its entry", "R R D D D OK L L L L D R OK", "D",
               "@customer_service & contact1", "BACK", "entry_service", "customer_service");
@@ -870,12 +981,37 @@ void TstRemoteWalk::update()
     walkRow([](WalkApp &app) { return app.offerUpdate(); });
 }
 
+// Real screens where the list rules count: a category row longer than the window walked past
+// its edge (each tab comes in by the least movement, at the edge it came in from), and the
+// focused control going away (the clear button after "clear all": a shown control of the
+// page has the focus).
+void TstRemoteWalk::rows_data()
+{
+    walkColumns();
+    walkRowOf("a long category row walked past the window's edge and back", "L L", "L*14",
+              "zdCategory15 & zdCategoryTabs:scrolled", "R*15", "zdCategory0", "long_row");
+    const char *favorites = "R R D D D OK L L OK";
+    walkRowOf("favourites: clear all hands the focus to a shown control", favorites, "L*4 OK L OK",
+              "@favorites & ~libraryClear & topBack", "", "", "favorites_cleared");
+}
+
+void TstRemoteWalk::rows()
+{
+    walkRow([](WalkApp &app) {
+        QList<CategoryModel> many;
+        for (int i = 0; i < 16; ++i)
+            many.append(CategoryModel{QString::number(i + 1), QStringLiteral("تۈر %1").arg(i + 1)});
+        app.services.catalogue.categoriesReply.always(Categories::success(many));
+        return true;
+    });
+}
+
 // The notice dialog with a list taller than it shows, and the source fallback dialog (a
 // title whose start fails on every try, found on another source).
 void TstRemoteWalk::dialogs_data()
 {
     walkColumns();
-    walkRowOf("notice: a long list scrolls with Down", "L*9 OK", "D D", "noticeDone & noticeList:scrolled",
+    walkRowOf("notice: a long list scrolls with Down", "L*9 OK", "D= D=", "noticeDone & noticeList:scrolled",
               "BACK", "zdNoticeBar", "notice_list");
     const char *failing = "D D OK T12500";
     walkRowOf("fallback: a title that does not start offers other sources", failing, "",

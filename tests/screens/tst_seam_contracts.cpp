@@ -177,7 +177,7 @@ void TstSeamContracts::backend_data()
         QString wire, expected;
     };
     const QString noAccount
-        = QStringLiteral("\"account\":{\"fen\":0,\"id\":\"\",\"name\":\"\",\"pic\":\"\"}");
+        = QStringLiteral("\"account\":{\"fen\":null,\"id\":\"\",\"name\":\"\",\"pic\":\"\"}");
     const QList<Row> rows{
         {"notice on HTTP 500", "notice", "500", {}, "[]"},
         {"notice on malformed JSON", "notice", "{\"code\":", {}, "[]"},
@@ -188,12 +188,13 @@ void TstSeamContracts::backend_data()
         {"qr status confirmed", "qrStatus",
          "{\"code\":200,\"status\":1,\"msg\":{\"token\":\"t\",\"info\":{\"id\":\"7\"}}}",
          "{\"login\":{\"info\":{\"id\":\"7\"},\"token\":\"t\"},\"ok\":true,\"status\":1}",
-         "{\"account\":{\"fen\":0,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\",\"token\":"
+         "{\"account\":{\"fen\":null,\"id\":\"7\",\"name\":\"\",\"pic\":\"\"},\"state\":\"confirmed\","
+         "\"token\":"
          "\"t\"}"},
         {"login ok", "login", "{\"code\":200,\"msg\":{\"token\":\"tk\",\"info\":{\"id\":7,\"name\":\"n\"}}}",
          "{\"success\":true,\"token\":\"tk\",\"user\":{\"fen\":\"\",\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"}"
          "}",
-         "{\"account\":{\"fen\":0,\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"},\"code\":0,\"message\":\"\","
+         "{\"account\":{\"fen\":null,\"id\":\"7\",\"name\":\"n\",\"pic\":\"\"},\"code\":0,\"message\":\"\","
          "\"success\":true,\"token\":\"tk\"}"},
         {"login 200 without a map", "login", "{\"code\":200,\"msg\":\"x\"}",
          "{\"message\":\"سانلىق بۇزۇق\",\"success\":false}",

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void meravTyping();
     void zandu();
     void zanduKeyWalk();
+    void failedSourcesShown_data();
+    void failedSourcesShown();
 
 private:
     struct Page
@@ -224,6 +226,60 @@ void TstSearchLook::merav()
     QTRY_VERIFY(!p.state->searching());
     QTRY_VERIFY(findItem(p.item, QStringLiteral("searchNoResult"))->isVisible());
     shot(p, QStringLiteral("merav_no_result"));
+}
+
+// Sources that all failed: in both layouts the status line shows the error mark, no check, the
+// number of failed sources and a retry, which searches again (landscape: reached by Enter on the
+// focused retry button).
+void TstSearchLook::failedSourcesShown_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("portrait") << QSize(540, 960);
+    QTest::newRow("landscape") << QSize(1280, 720);
+}
+
+void TstSearchLook::failedSourcesShown()
+{
+    QFETCH(QSize, size);
+    const bool landscape = size.width() > size.height();
+    Page p;
+    QVERIFY(open(p, size, {}));
+    for (auto it = p.port->answers.begin(); it != p.port->answers.end(); ++it)
+        it->fails = true;
+    p.state->setEditorText(QStringLiteral("تەڭرىتاغ"), 8, 8);
+    QMetaObject::invokeMethod(p.state, "search");
+    advance(p.f, 3000);
+    QTRY_VERIFY(!p.state->searching());
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("searchNoResult"))->isVisible());
+    QQuickItem *status = findItem(p.item, QStringLiteral("statusText"));
+    QTRY_VERIFY(status && status->isVisible());
+    QCOMPARE(status->property("content").toString(),
+             QStringLiteral("«\u2068تەڭرىتاغ\u2069» · 0 نەتىجە · 4 源 · 4 源 مەغلۇپ بولدى"));
+    QVERIFY(findItem(p.item, QStringLiteral("statusFailed"))->isVisible());
+    QVERIFY(!findItem(p.item, QStringLiteral("statusDone"))->isVisible());
+    QQuickItem *retry = findItem(p.item, QStringLiteral("statusRetry"));
+    QVERIFY(retry && retry->isVisible());
+    // The retry lies inside the window and does not cover the text.
+    const QRectF box = retry->mapRectToScene(retry->boundingRect());
+    QVERIFY(box.left() >= 0 && box.right() <= size.width());
+    QVERIFY(!box.intersects(status->mapRectToScene(status->boundingRect())));
+    shot(p, landscape ? QStringLiteral("zandu_sources_failed") : QStringLiteral("merav_sources_failed"));
+
+    const qsizetype searches = p.port->calls.size();
+    for (auto it = p.port->answers.begin(); it != p.port->answers.end(); ++it)
+        it->fails = false;
+    if (landscape) {
+        retry->forceActiveFocus();
+        p.f.click(Qt::Key_Return);
+    } else {
+        QTest::mouseClick(p.f.window.get(), Qt::LeftButton, {}, box.center().toPoint());
+    }
+    QTRY_COMPARE(p.port->calls.size(), searches + 4);
+    advance(p.f, 3000);
+    QTRY_VERIFY(!p.state->searching());
+    QVERIFY(!p.state->searchFailed());
+    QTRY_VERIFY(findItem(p.item, QStringLiteral("statusDone"))->isVisible());
+    QVERIFY(!findItem(p.item, QStringLiteral("statusRetry"))->isVisible());
 }
 
 void TstSearchLook::meravTyping_data()

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void backspace_data();
     void backspace();
     void statusTexts();
+    void failedSourcesAreTold_data();
+    void failedSourcesAreTold();
 };
 
 // 10 catalogue and 3 script sources: all take part, at most 4 catalogue and 1 script search
@@ -546,6 +548,76 @@ void TstSearchScreen::statusTexts()
     f.state->backspace();
     QCOMPARE(f.state->text(), QStringLiteral("ئا "));
     QCOMPARE(f.state->selectionEnd(), 3);
+}
+
+// A run whose sources failed (an error or the 15 s limit) says how many at its end and offers a
+// retry instead of the check mark; a run with none failed is the plain ended line. The retry
+// searches the last keyword again, and a source that answers now clears the failure.
+void TstSearchScreen::failedSourcesAreTold_data()
+{
+    QTest::addColumn<int>("failing"); // of three web sources, the first `failing` fail
+    QTest::addColumn<bool>("silent"); // the failing ones time out instead of erring
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("body");
+    const int noResult = int(SearchScreenState::Body::NoResult);
+    const int results = int(SearchScreenState::Body::Results);
+    QTest::newRow("all fail") << 3 << false
+                              << QStringLiteral("«\u2068x\u2069» · 0 نەتىجە · 3 源 · 3 源 مەغلۇپ بولدى")
+                              << noResult;
+    QTest::newRow("one fails") << 1 << false
+                               << QStringLiteral("«\u2068x\u2069» · 2 نەتىجە · 3 源 · 1 源 مەغلۇپ بولدى")
+                               << results;
+    QTest::newRow("two time out") << 2 << true
+                                  << QStringLiteral("«\u2068x\u2069» · 1 نەتىجە · 3 源 · 2 源 مەغلۇپ بولدى")
+                                  << results;
+    QTest::newRow("none fails") << 0 << false << QStringLiteral("«\u2068x\u2069» · 3 نەتىجە · 3 源")
+                                << results;
+}
+
+void TstSearchScreen::failedSourcesAreTold()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, silent);
+    Fixture f;
+    f.addSources(3, 0, silent ? 0 : 20);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("W%1").arg(i);
+        FakeSearchPort::Answer &a = f.port.answers[apiOf(name)];
+        a.rows = {row(QStringLiteral("Hit ") + name, QString::number(i))};
+        if (i < failing) {
+            a.fails = !silent;
+            a.hangs = silent;
+        }
+    }
+    f.open();
+    f.type(QStringLiteral("x"));
+    f.state->search();
+    f.advance(silent ? 15'000 : 500);
+    QVERIFY(!f.state->searching());
+    QTEST(f.state->statusText(), "status");
+    QCOMPARE(f.state->failedCount(), failing);
+    QCOMPARE(f.state->searchFailed(), failing > 0);
+    QTEST(int(f.state->meravBody()), "body");
+    QCOMPARE(f.state->doneCount(), 3);
+
+    // Retry, with the field changed meanwhile and every source answering now.
+    const qsizetype searches = f.port.calls.size();
+    for (int i = 0; i < 3; ++i) {
+        FakeSearchPort::Answer &a = f.port.answers[apiOf(QStringLiteral("W%1").arg(i))];
+        a.fails = a.hangs = false;
+        a.delayMs = 20;
+    }
+    f.type(QStringLiteral("other"));
+    f.state->retry();
+    f.advance(500);
+    if (failing == 0) {
+        QCOMPARE(f.port.calls.size(), searches); // nothing to retry
+        return;
+    }
+    QCOMPARE(f.port.calls.size(), searches + 3);
+    QCOMPARE(f.state->lastQuery(), QStringLiteral("x"));
+    QVERIFY(!f.state->searchFailed());
+    QCOMPARE(f.state->statusText(), QStringLiteral("«\u2068x\u2069» · 3 نەتىجە · 3 源"));
 }
 
 QTEST_MAIN(TstSearchScreen)

@@ -123,6 +123,20 @@ void TstSettingsViews::merav()
              QStringLiteral("3 ئۇچۇر"));
     QVERIFY(findItem(w.find("clearCacheRow"), "clearChip"));
     w.shot(QStringLiteral("settings_merav_top"));
+    // The app card reads from the icon at the right (measured once the row has laid out): name, version badge
+    // and the line under them end 12 from the icon's left edge.
+    const auto scene = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+    const qreal iconLeft = scene(w.find("appIcon")).left();
+    QVERIFY(scene(w.find("appIcon")).right() > 480);
+    for (const char *name : {"appNameRow", "appVersionLine"}) {
+        const QRectF box = scene(w.find(name));
+        QVERIFY2(qAbs(box.right() - (iconLeft - 12)) < 1.5,
+                 qPrintable(QStringLiteral("%1 ends at %2, icon at %3")
+                                .arg(QLatin1String(name))
+                                .arg(box.right())
+                                .arg(iconLeft)));
+    }
+    QVERIFY(scene(w.find("versionBadge")).right() < iconLeft - 12);
 
     auto *list = w.find(QStringLiteral("settingsList"));
     list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());

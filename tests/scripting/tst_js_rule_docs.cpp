@@ -87,6 +87,32 @@ private Q_SLOTS:
             << "[pdfh(H, 'body--.list&&Text').indexOf('One'), pdfh(H, 'Text').indexOf('One') > 0,"
                " pd(H, '.list li:eq(2)--a&&img&&src', 'https://site.test/x/y.html')]"
             << R"([-1,true,"https://img.test/3.jpg"])";
+        QTest::newRow("removal in side-by-side elements, then the page as it was")
+            << "[pdfa(H, '.list li--span').join('').indexOf('<span'), pdfa(H, '.list li').length,"
+               " pdfh(H, 'body&&Html').indexOf('>HD<') > 0, pdfh(H, '.list li+li&&a&&Text')]"
+            << R"([-1,5,true,"Two"])";
+        // Lists and their items selected together: the items are those inside the lists, so
+        // the next step finds each link once, and a removed item is still a selected one.
+        QTest::newRow("removal in nested selections")
+            << "[pdfa(H, 'ul,li--span a').length, pdfa(H, 'ul,li--span a').join('').indexOf('<span'),"
+               " pdfa(H, 'ul,li--li').map(x => x.indexOf('<li')), pdfa(H, 'li').length]"
+            << "[5,-1,[-1,0,0,0,0,-1,0],5]";
+        // After a removal, later steps still see where the selected element stands among its
+        // siblings.
+        QTest::newRow("removal, then steps that look at the position")
+            << "[pdfh(H, '.list li:eq(0)--span li:first-child>a&&Text'),"
+               " pdfh(H, '.list li:eq(3)--b li:last-child>a&&Text'), pdfh(H, '.list li&&a&&Text')]"
+            << R"(["One","Four","OneHD"])";
+        // Later calls reuse what the same steps selected: other indexes give other elements.
+        QTest::newRow("same steps, other indexes")
+            << "[pdfh(H, '.list li:eq(1)&&a&&Text'), pdfh(H, '.list li:eq(2)&&a&&Text'),"
+               " pdfh(H, '.list:eq(1) li&&a&&Text'), pdfh(H, '.list li:eq(1) a&&Text'), pdfa(H, '.list "
+               "li').length]"
+            << R"(["Two","Three","Five","Two",5])";
+        QTest::newRow("a removal that throws halfway leaves the page as it was")
+            << "[(function () { try { return pdfh(H, '.list li:eq(0)--span--[&&Text'); }"
+               " catch (e) { return 'threw'; } })(), pdfh(H, 'body&&Html').indexOf('>HD<') > 0]"
+            << R"(["threw",true])";
     }
 
     void sameResultsAsFreshParses()

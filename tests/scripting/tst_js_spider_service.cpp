@@ -69,6 +69,7 @@ class TstJsSpiderService : public QObject
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_cache;
     QByteArray m_main;
+    QHash<QByteArray, QByteArray> m_damageSite; // what /damage/ serves, by path
 
     JsSpiderService::Options options() const
     {
@@ -129,8 +130,13 @@ private Q_SLOTS:
         serveModule("/missing-asset.js", "import 'assets://js/lib/nothing.js'; export default {};");
         serveModule("/escape.js", "import 'assets://js/../../../../../../etc/hostname'; export default {};");
         serveModule("/import404.js", "import './nothing.js'; export default {};");
+        serveModule("/keptimports.js", "import { deep } from '/site/deep.js'; export default { init() {} };");
         serveModule("/badinit.js", "import 'assets://js/lib/cheerio.min.js';"
                                    "export default { init() { throw new Error('init failed'); } };");
+        m_server.routePrefix("/damage/", [this](const RecordedRequest &r) {
+            const auto it = m_damageSite.constFind(r.path);
+            return it == m_damageSite.cend() ? Reply::text("no", 404) : Reply::text(*it);
+        });
         m_server.routePrefix("/chain/", [](const RecordedRequest &r) {
             const int n = r.path.mid(7).split('.').first().toInt();
             return Reply::text("import './" + QByteArray::number(n + 1) + ".js'; export default {};");
@@ -384,6 +390,116 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(runningJsWorkers(), 0, 2000);
         if (path.startsWith(QLatin1String("/chain/")))
             QVERIFY(m_server.requestCount() <= 64);
+    }
+
+    // A cached module that no longer compiles (cut short, overwritten) is removed with a warning
+    // naming the file and fetched again, once: the source then works. When the server's text is
+    // damaged too, the start fails as it does with no cache, and later starts fetch nothing more.
+    void damagedCachedModule_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<QString>("error"); // of a start with the damaged text, cache or not
+        QByteArray noise;
+        for (int i = 0; i < 4096; ++i)
+            noise.append(char((i * 7919 + 13) % 251 + 1));
+        QTest::newRow("main module cut short")
+            << QByteArray("/damage/main.js")
+            << QByteArray("import 'assets://js/lib/cheerio.min.js'; import { part } from './part.js';\n"
+                          "export default { init() {}, home() { return { part: pa")
+            << "SyntaxError: ";
+        // Its imports are gone with it: the start fails on the first module it asks for.
+        QTest::newRow("main module overwritten")
+            << QByteArray("/damage/main.js") << noise << "JS 模块未找到: assets://js/lib/cheerio.min.js";
+        QTest::newRow("import cut short")
+            << QByteArray("/damage/part.js") << QByteArray("export const part = 'who") << "SyntaxError: ";
+        QTest::newRow("import overwritten") << QByteArray("/damage/part.js") << noise << "SyntaxError: ";
+    }
+    void damagedCachedModule()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, damage);
+        QFETCH(QString, error);
+        const QByteArray main = "import 'assets://js/lib/cheerio.min.js'; import { part } from './part.js';\n"
+                                "export default { init() {}, home() { return { part: part }; } };";
+        m_damageSite = {{"/damage/main.js", main}, {"/damage/part.js", "export const part = 'whole';"}};
+        const QByteArray other = path == "/damage/main.js" ? "/damage/part.js" : "/damage/main.js";
+        const SourceModel s = source(QStringLiteral("/damage/main.js"));
+        const QString url = m_server.url(QString::fromLatin1(path));
+        auto damageCopy = [&](const JsSpiderService &service) {
+            QFile f(service.cacheFileFor(url));
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(damage) == damage.size();
+        };
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("cached script module")));
+        {
+            JsSpiderService first(options(), Clock::system());
+            QCOMPARE(json::dump(value(first.homeOnce(s))), jq("{'part':'whole'}"));
+            QVERIFY(damageCopy(first));
+        }
+        m_server.clearLog();
+        {
+            JsSpiderService service(options(), Clock::system());
+            QTest::ignoreMessage(
+                QtWarningMsg, qPrintable(QStringLiteral("cached script module does not compile, removed to "
+                                                        "fetch it again: ")
+                                         + service.cacheFileFor(url)));
+            QString failure;
+            QCOMPARE(json::dump(value(service.homeOnce(s), &failure)), jq("{'part':'whole'}"));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QCOMPARE(m_server.requestCount(path), 1);
+            QCOMPARE(m_server.requestCount(other), 0);
+        }
+
+        // Damaged on the server too.
+        m_damageSite[path] = damage;
+        m_server.clearLog();
+        {
+            JsSpiderService service(options(), Clock::system());
+            QVERIFY(damageCopy(service));
+            QTest::ignoreMessage(
+                QtWarningMsg, qPrintable(QStringLiteral("cached script module does not compile, removed to "
+                                                        "fetch it again: ")
+                                         + service.cacheFileFor(url)));
+            const Outcome o = finish(service.engineFor(s));
+            QVERIFY(o.failed);
+            QVERIFY2(o.error.startsWith(error), qPrintable(o.error));
+            QCOMPARE(m_server.requestCount(path), 1);
+            const Outcome again = finish(service.engineFor(s));
+            QCOMPARE(again.error, o.error);
+            QCOMPARE(m_server.requestCount(path), 1); // the copy is the server's text now
+            QCOMPARE(service.runningEngines(), 0);
+
+            // The same failure as a start that never had a cache.
+            JsSpiderService::Options fresh = options();
+            QTemporaryDir empty;
+            fresh.cacheDir = empty.path();
+            JsSpiderService uncached(fresh, Clock::system());
+            QCOMPARE(finish(uncached.engineFor(s)).error, o.error);
+        }
+    }
+
+    // A start that fails for another reason keeps the cached copies and downloads nothing more,
+    // also when it fails before the modules were compiled.
+    void goodCopiesAreKept_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("init throws") << "/badinit.js"
+                                     << "Error: init failed";
+        QTest::newRow("no cheerio import, other imports") << "/keptimports.js"
+                                                          << "JS 模块未找到: assets://js/lib/cheerio.min.js";
+    }
+    void goodCopiesAreKept()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("cached script module")));
+        for (int i = 0; i < 2; ++i) {
+            JsSpiderService service(options(), Clock::system());
+            QCOMPARE(finish(service.engineFor(source(path))).error, error);
+        }
+        QCOMPARE(m_server.requestCount(path.toUtf8()), 1);
+        QVERIFY(m_server.requestCount("/site/deep.js") <= 1);
     }
 
     // A module larger than the cap is refused like a failed download.

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void chainFollowsPointerFocus();
     void chainInitialFocus_data();
     void chainInitialFocus();
+    void chainNodesThatComeLater();
     void focusableActsOncePerPress();
     void autofocusFirstRequestWins();
     void digitsFilter_data();
@@ -238,6 +239,30 @@ void TstFocusControls::chainInitialFocus()
         QTRY_VERIFY(seen > before);
     }
     QCOMPARE(f.item("n0")->hasActiveFocus(), focused);
+}
+
+// Rows that come after the chain took its first focus (on the only node, the last): the
+// initial node of the new list takes the focus, and the first key moves it (Up wraps to the
+// last node). Once the user moved, new nodes leave the focus where it is and the index
+// follows it.
+void TstFocusControls::chainNodesThatComeLater()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QVERIFY(f.open("ChainPage.qml", {{QStringLiteral("rowsLater"), true}}));
+    QTRY_VERIFY(f.item("n2")->hasActiveFocus());
+    f.page->setProperty("rowsCame", true);
+    QTRY_VERIFY(f.item("n0")->hasActiveFocus());
+    f.key(Qt::Key_Up);
+    QVERIFY(f.item("n2")->hasActiveFocus());
+    f.key(Qt::Key_Up);
+    QVERIFY(f.item("n1")->hasActiveFocus());
+    // After a move: the list changes order, the focus stays on n1 and the next Down goes on
+    // from where n1 now stands (n2, n0, n1: wraps to n2).
+    f.page->setProperty("reordered", true);
+    QVERIFY(f.item("n1")->hasActiveFocus());
+    f.key(Qt::Key_Down);
+    QVERIFY(f.item("n2")->hasActiveFocus());
 }
 
 // Held Return acts once; numpad Enter is not the frame's; a tap acts.

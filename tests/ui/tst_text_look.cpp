@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -33,6 +34,11 @@ private Q_SLOTS:
     void isolateMarks();
     void outsideTextKeepsItsEnds_data();
     void outsideTextKeepsItsEnds();
+    void proseMarks_data();
+    void proseMarks();
+    void proseKeepsSentenceEnds_data();
+    void proseKeepsSentenceEnds();
+    void wrappedProseKeepsSentenceEnds();
     void fontFamilyResolves();
     void mixedStringsScreenshot();
 };
@@ -130,6 +136,141 @@ void TstTextLook::outsideTextKeepsItsEnds()
         = layOutLine(text->property("text").toString(), text->property("font").value<QFont>());
     QCOMPARE(laid.leftChar(), leftEnd);
     QCOMPARE(laid.rightChar(), rightEnd);
+}
+
+// Outside prose: every paragraph right to left, each left-to-right sentence an isolate of its
+// own (spaces between sentences outside it), right-to-left sentences untouched, the text's own
+// direction controls dropped.
+void TstTextLook::proseMarks_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("empty") << QString() << QStringLiteral("\u200F");
+    QTest::newRow("uyghur only") << QStringLiteral("بىر فىلىم. ياخشى!")
+                                 << QStringLiteral("\u200Fبىر فىلىم. ياخشى!");
+    QTest::newRow("english sentence inside")
+        << QStringLiteral("بىر فىلىم. A family saga. ئۈچ ئەۋلاد.")
+        << QStringLiteral("\u200Fبىر فىلىم. \u2066A family saga.\u2069 ئۈچ ئەۋلاد.");
+    QTest::newRow("two paragraphs") << QStringLiteral("ھېكايە.\nA saga, in 24 episodes.")
+                                    << QStringLiteral(
+                                           "\u200Fھېكايە.\n\u200F\u2066A saga, in 24 episodes.\u2069");
+    QTest::newRow("a sentence opening with digits")
+        << QStringLiteral("ئۇ. 24 episodes. ") << QStringLiteral("\u200Fئۇ. \u206624 episodes.\u2069 ");
+    QTest::newRow("latin words in a uyghur sentence")
+        << QStringLiteral("مەن Netflix دا كۆردۈم.") << QStringLiteral("\u200Fمەن Netflix دا كۆردۈم.");
+    QTest::newRow("a decimal stays inside its sentence")
+        << QStringLiteral("Version 2.5 is out. ياخشى")
+        << QStringLiteral("\u200F\u2066Version 2.5 is out.\u2069 ياخشى");
+    QTest::newRow("stops and a closing quote")
+        << QStringLiteral("\"Really?!\" دېدى.") << QStringLiteral("\u200F\u2066\"Really?!\"\u2069 دېدى.");
+    QTest::newRow("chinese stops need no space")
+        << QStringLiteral("很好看。第二句！ئاخىرى")
+        << QStringLiteral("\u200F\u2066很好看。\u2069\u2066第二句！\u2069ئاخىرى");
+    QTest::newRow("uyghur question mark")
+        << QStringLiteral("نېمە؟ Why? بىلمەيمەن") << QStringLiteral("\u200Fنېمە؟ \u2066Why?\u2069 بىلمەيمەن");
+    QTest::newRow("own direction controls dropped")
+        << QStringLiteral("\u2069\u202Eab.\u2067 ج") << QStringLiteral("\u200F\u2066ab.\u2069 ج");
+}
+
+void TstTextLook::proseMarks()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(Bidi::rtlProse(in), out);
+}
+
+// A description laid out as the description card lays it out: the full stop of an English
+// sentence inside a Uyghur paragraph lands at the right end of that sentence (right of its first
+// letter), not at its left ("." + "A family saga").
+void TstTextLook::proseKeepsSentenceEnds_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("english in the middle")
+        << QStringLiteral("بىر ئائىلە ھېكايىسى. A family saga by the river. ئۈچ ئەۋلاد.")
+        << QStringLiteral("A family saga by the river.");
+    QTest::newRow("english at the end, with digits")
+        << QStringLiteral("بىر ئائىلە ھېكايىسى. A family saga, in 24 episodes.")
+        << QStringLiteral("A family saga, in 24 episodes.");
+    QTest::newRow("a sentence opening with digits")
+        << QStringLiteral("ھېكايە. 24 episodes. ئاخىرى.") << QStringLiteral("24 episodes.");
+}
+
+void TstTextLook::proseKeepsSentenceEnds()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, sentence);
+    ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
+    loadApplicationFonts(bundledFontDir());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { width: 1400; size: 20; prose: true }", QUrl());
+    std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
+    QVERIFY2(text, qPrintable(c.errorString()));
+    const QString shown = text->property("text").toString();
+    const LaidOutText laid = layOutLine(shown, text->property("font").value<QFont>());
+    const qsizetype start = shown.indexOf(sentence);
+    QVERIFY(start >= 0);
+    const qsizetype stop = start + sentence.size() - 1;
+    // Every other letter of the sentence lies left of its stop; its first character is leftmost.
+    for (qsizetype i = start; i < stop; ++i) {
+        if (!std::isnan(laid.centres[i]) && !shown[i].isSpace())
+            QVERIFY2(laid.centres[i] < laid.centres[stop],
+                     qPrintable(QStringLiteral("'%1' right of the stop").arg(shown[i])));
+    }
+    for (qsizetype i = start + 1; i <= stop; ++i) {
+        if (!std::isnan(laid.centres[i]) && !shown[i].isSpace())
+            QVERIFY(laid.centres[start] < laid.centres[i]);
+    }
+    // The Uyghur text before it stays at the line's right end.
+    QCOMPARE(laid.rightChar(), content.at(0));
+}
+
+// The same wrapped at every width from 260 to 720: on each line that holds the English
+// sentence's full stop, the stop lies right of every Latin letter and digit on that line (never
+// ".24 episodes" at a line's left), and the Uyghur paragraph stays a line of its own.
+void TstTextLook::wrappedProseKeepsSentenceEnds()
+{
+    ZdPalette palette(nullptr);
+    ZdPalette::setInstance(&palette);
+    loadApplicationFonts(bundledFontDir());
+    QFont font(ZdPalette::fontFamily());
+    font.setPixelSize(14);
+    const QString text = Bidi::rtlProse(QStringLiteral(
+        "يىگىرمە تۆت قىسىملىق بىر ئائىلە ھېكايىسى. A family saga by the river, in 24 episodes. ئاخىرى."));
+    const qsizetype stop = text.indexOf(QStringLiteral("episodes.")) + 8;
+    for (int width = 260; width <= 720; width += 20) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setAlignment(Qt::AlignRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            if (stop < line.textStart() || stop >= line.textStart() + line.textLength())
+                continue;
+            const auto centre = [&](qsizetype i) {
+                QRectF box;
+                for (const QGlyphRun &run : line.glyphRuns(int(i), 1))
+                    box |= run.boundingRect();
+                return box.center().x();
+            };
+            const qreal stopAt = centre(stop);
+            for (qsizetype i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {
+                const QChar c = text[i];
+                if ((c.isLetter() && c.direction() == QChar::DirL) || c.isDigit())
+                    QVERIFY2(
+                        centre(i) < stopAt,
+                        qPrintable(QStringLiteral("width %1: '%2' right of the stop").arg(width).arg(c)));
+            }
+        }
+    }
 }
 
 void TstTextLook::fontFamilyResolves()

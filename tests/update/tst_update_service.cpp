@@ -5,6 +5,7 @@
 // failure leaves no file, a second download replaces the first, nothing is executable.
 #include "demo_update.h"
 #include "fake_clock.h"
+#include "log_capture.h"
 #include "test_http_server.h"
 #include "update/update_service.h"
 #include "utils/deferred.h"
@@ -269,9 +270,13 @@ private Q_SLOTS:
         const QString address = kind == QLatin1String("file")
                                     ? QStringLiteral("file:///etc/passwd")
                                     : url(("/" + kind + ".zip").toLatin1().constData());
+        LogCapture log;
         const DownloadResult r = download(address);
         QVERIFY(!r.path);
         QVERIFY(!r.errorText.isEmpty());
+        // One line says why, and never the address.
+        QCOMPARE(log.count(QStringLiteral("update download failed:")), 1);
+        QCOMPARE(log.count(QStringLiteral("127.0.0.1")) + log.count(QStringLiteral("passwd")), 0);
         QVERIFY(filesLeft().isEmpty());
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("support"))).entryList(QDir::Files).isEmpty());
     }

@@ -341,8 +341,8 @@ QCoro::Task<void> ProfileScreenState::runLogin(QPointer<LoginForm> form)
     UserProvider *provider = ctx->user;
     const LifetimeGuard alive = guard();
     // Stored also when the page closes meanwhile; only the message needs the page.
-    co_await provider->login(user.name.isEmpty() ? account : user.name, result.token, user.pic, user.fen,
-                             user.id);
+    co_await provider->login(user.name.isEmpty() ? account : user.name, result.token, user.pic,
+                             user.fenFor(provider->userId(), provider->fen()), user.id);
     if (!alive || !isShown())
         co_return;
     if (provider->loginStored() || !provider->isLoggedIn())

@@ -142,7 +142,8 @@ QCoro::Task<void> QrLoginScreenState::applyLogin(QString token, SignedInAccount 
         co_return;
     const LifetimeGuard alive = guard();
     // Stored also when the page closes meanwhile; only the message and the close need it.
-    co_await user->login(username, token, account.pic, account.fen, account.id);
+    co_await user->login(username, token, account.pic, account.fenFor(user->userId(), user->fen()),
+                         account.id);
     if (!alive)
         co_return;
     if (!user->loginStored() && user->isLoggedIn())

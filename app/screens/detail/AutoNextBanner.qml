@@ -4,16 +4,24 @@ import Vorlu.Widgets
 import Vorlu.Screens
 
 // The next-episode banner in the overlay above every page, centred, letting every touch pass:
-// in portrait 24 from the sides and 120 above the bottom; in landscape at most 640 wide just
-// below the top bar, clear of the episode cards (they fill the lower part of the page). It
-// draws the detail state's caption and seconds, so the text follows the countdown.
+// in portrait (and over the full-screen page) 24 from the sides and 120 above the bottom; in
+// the landscape detail page over the lower part of the preview, above its time line, so that
+// it covers neither the title block nor the episode cards. It draws the detail state's caption
+// and seconds, so the text follows the countdown.
 Item {
     id: root
     objectName: "autoNextBanner"
 
     required property DetailScreenState detail
 
-    readonly property bool landscape: root.detail.isZandu
+    readonly property Item spot: root.detail.isZandu && !root.detail.inFullscreen ? root.detail.zandu.bannerSpot : null
+    // The preview's box in this item's coordinates (the sizes are read so that it follows the
+    // window and the layout).
+    readonly property rect spotRect: root.spot && root.spot.visible && root.spot.width > 0 && root.width > 0
+                                     && root.height > 0 && root.spot.height > 0
+                                     ? root.spot.mapToItem(root, 0, 0, root.spot.width, root.spot.height)
+                                     : Qt.rect(0, 0, 0, 0)
+    readonly property bool overPreview: root.spotRect.width > 0
 
     anchors.fill: parent
     enabled: false
@@ -21,12 +29,10 @@ Item {
     Rectangle {
         id: box
         objectName: "autoNextBox"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: root.landscape ? undefined : parent.bottom
-        anchors.bottomMargin: 120
-        anchors.top: root.landscape ? parent.top : undefined
-        anchors.topMargin: (86 + 12) * ZD.scale
-        width: root.landscape ? Math.min(parent.width - 48, 640 * ZD.scale) : parent.width - 48
+        x: root.overPreview ? root.spotRect.x + (root.spotRect.width - width) / 2 : (parent.width - width) / 2
+        y: root.overPreview ? root.spotRect.y + root.spotRect.height - height - 64 * ZD.scale
+                            : parent.height - height - 120
+        width: root.overPreview ? Math.min(root.spotRect.width - 32 * ZD.scale, 640 * ZD.scale) : parent.width - 48
         height: column.implicitHeight + 24
         radius: 14
         color: Qt.rgba(0, 0, 0, 0.72)

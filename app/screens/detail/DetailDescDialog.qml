@@ -67,7 +67,7 @@ Dialog {
                     objectName: "descBody"
                     width: parent.width
                     content: root.text
-                    isolate: true
+                    prose: true
                     size: 14
                     color: "#C8D0DA"
                     wrapMode: Text.Wrap

@@ -170,7 +170,7 @@ FocusScope {
                 id: controls
                 objectName: "detailControls"
                 anchors.fill: parent
-                visible: root.detail.playerReady && opacity > 0
+                visible: root.detail.playerReady && opacity > 0 && !root.detail.failureOverlayShown
                 enabled: root.detail.showControls
                 opacity: root.detail.showControls ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -338,7 +338,7 @@ FocusScope {
             Rectangle {
                 objectName: "detailFailureOverlay"
                 anchors.fill: parent
-                visible: root.detail.playFailed && !root.detail.inFullscreen
+                visible: root.detail.failureOverlayShown
                 color: Qt.rgba(0, 0, 0, 0.72)
                 MouseArea { anchors.fill: parent }
                 Column {
@@ -693,7 +693,7 @@ FocusScope {
                                 objectName: "detailDescText"
                                 width: parent.width
                                 content: root.detail.descText
-                                isolate: true
+                                prose: true
                                 size: 13
                                 color: "#AEB6C2"
                                 wrapMode: Text.Wrap

@@ -485,13 +485,18 @@ FocusScope {
                                         property: "playFocus"
                                         value: playButton
                                     }
+                                    Binding {
+                                        target: root.zd
+                                        property: "bannerSpot"
+                                        value: previewBox
+                                    }
 
                                     VText {
                                         objectName: "detailZdDescription"
                                         width: parent.width
                                         visible: root.zd.description !== ""
                                         content: root.zd.description
-                                        isolate: true
+                                        prose: true
                                         size: 22
                                         color: ZD.textSecondary
                                         wrapMode: Text.Wrap

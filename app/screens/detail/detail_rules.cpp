@@ -24,10 +24,21 @@ double sliderValueOf(Micros position, Micros duration)
 
 QString cleanDescription(const QString &desc)
 {
+    // A block tag (paragraph, line break, division, list item, heading) ends a paragraph, so
+    // two paragraphs do not run together once their tags are gone.
+    static const QRegularExpression blocks(QStringLiteral("<\\s*/?\\s*(?:p|br|div|li|h[1-6]|tr)\\b[^>]*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     QString text = desc;
+    text.replace(blocks, QStringLiteral("\n"));
     text.remove(tags);
-    return text.trimmed();
+    QStringList paragraphs;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            paragraphs.append(trimmed);
+    }
+    return paragraphs.join(QLatin1Char('\n'));
 }
 
 int visibleTileCount(int count, bool expanded)

@@ -61,6 +61,9 @@ class DetailScreenState : public ScreenState
     // resolutionLabelOf the video size; empty until both sides are known.
     Q_PROPERTY(QString resolutionText READ resolutionText NOTIFY changed FINAL)
     Q_PROPERTY(bool playFailed READ playFailed NOTIFY changed FINAL)
+    // The portrait failure overlay is up: a failed start, not while the full-screen page shows
+    // the player. The player controls stay hidden under it.
+    Q_PROPERTY(bool failureOverlayShown READ failureOverlayShown NOTIFY changed FINAL)
     Q_PROPERTY(int currentEpisode READ currentEpisode NOTIFY changed FINAL)
     Q_PROPERTY(int playLineIndex READ playLineIndex NOTIFY changed FINAL)
     Q_PROPERTY(bool episodesExpanded READ episodesExpanded WRITE setEpisodesExpanded NOTIFY changed FINAL)
@@ -137,6 +140,7 @@ public:
     int videoHeight() const { return m_playback->videoHeight(); }
     QString resolutionText() const;
     bool playFailed() const { return m_playback->playFailed(); }
+    bool failureOverlayShown() const { return playFailed() && !m_inFullscreen; }
     int currentEpisode() const { return m_playback->currentEpisode(); }
     int playLineIndex() const { return m_playback->playLineIndex(); }
     bool episodesExpanded() const { return m_episodesExpanded; }

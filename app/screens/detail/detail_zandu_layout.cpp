@@ -126,6 +126,14 @@ void DetailZanduPart::setPlayFocus(QQuickItem *item)
     Q_EMIT playFocusChanged();
 }
 
+void DetailZanduPart::setBannerSpot(QQuickItem *item)
+{
+    if (m_bannerSpot == item)
+        return;
+    m_bannerSpot = item;
+    Q_EMIT bannerSpotChanged();
+}
+
 void DetailZanduPart::playEpisode(int index)
 {
     startDetached(m_state.zdPlayEpisode(index));

@@ -42,6 +42,9 @@ class DetailZanduPart : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY positionChanged FINAL)
     // The play button, the default target of the focus keeping (set by the view).
     Q_PROPERTY(QQuickItem *playFocus READ playFocus WRITE setPlayFocus NOTIFY playFocusChanged FINAL)
+    // The preview's box (set by the view): the next-episode banner sits over its lower part,
+    // clear of the title block and the episode cards.
+    Q_PROPERTY(QQuickItem *bannerSpot READ bannerSpot WRITE setBannerSpot NOTIFY bannerSpotChanged FINAL)
 public:
     static constexpr int kFocusBudget = 13;
     static constexpr qint64 kFocusWindowMs = 1'000;
@@ -70,6 +73,8 @@ public:
     double progress() const;
     QQuickItem *playFocus() const { return m_playFocus; }
     void setPlayFocus(QQuickItem *item);
+    QQuickItem *bannerSpot() const { return m_bannerSpot; }
+    void setBannerSpot(QQuickItem *item);
 
     Q_INVOKABLE void playEpisode(int index);
     Q_INVOKABLE void switchPlaySource(int index);
@@ -98,6 +103,7 @@ Q_SIGNALS:
     void changed();
     void positionChanged();
     void playFocusChanged();
+    void bannerSpotChanged();
 
 private:
     void watchWindow();
@@ -106,6 +112,7 @@ private:
 
     DetailScreenState &m_state;
     QPointer<QQuickItem> m_playFocus;
+    QPointer<QQuickItem> m_bannerSpot;
     QPointer<QQuickItem> m_lastFocus;
     bool m_restoringFocus = false;
     int m_focusRequests = 0;

@@ -3,8 +3,8 @@ import QtQuick
 import Vorlu.Screens
 
 // Nine pulsing placeholder cells in the grid's own arrangement, shown while the first list
-// loads with nothing to show. The pulse (0.35 to 0.75 and back, 1200 ms each way) moves in
-// 60 ms steps, and only while the skeleton is shown.
+// loads with nothing to show: white blocks and bars at the pulse's opacity. The pulse (0.35 to
+// 0.75 and back, 1200 ms each way) moves in 60 ms steps, and only while the skeleton is shown.
 Grid {
     id: root
     objectName: "gridSkeleton"
@@ -37,7 +37,8 @@ Grid {
                 width: parent.width
                 height: parent.height - 20
                 radius: 10
-                color: Qt.rgba(1, 1, 1, 0.1)
+                objectName: "skeletonBlock"
+                color: "white"
                 opacity: root.value
             }
             Rectangle {
@@ -45,7 +46,8 @@ Grid {
                 height: 10
                 radius: 5
                 anchors.horizontalCenter: parent.horizontalCenter
-                color: Qt.rgba(1, 1, 1, 0.1)
+                objectName: "skeletonBar"
+                color: "white"
                 opacity: root.value
             }
         }

@@ -125,7 +125,8 @@ Item {
                     spacing: 18
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    header: Item { width: 14; height: 1 }
+                    leftMargin: 14
+                    rightMargin: 14
                     model: root.home.categories
                     delegate: Item {
                         id: chip
@@ -183,82 +184,90 @@ Item {
                 }
             }
 
-            // Filter bar: the clear chip, then one chip per group.
-            ListView {
+            // Filter bar: the clear chip at the start, then the row of one chip per group. (A
+            // list header is a component Qt 6.4 does not make in a bound file, so the clear chip
+            // stands beside the row.)
+            Item {
                 id: filterBar
                 objectName: "filterBar"
                 visible: root.home.filterGroups.count > 0
                 width: parent.width
                 height: visible ? 36 : 0
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                header: Item {
-                    width: clearChip.width + 20
-                    height: filterBar.height
-                    Rectangle {
-                        id: clearChip
-                        objectName: "clearFilters"
-                        readonly property bool active: Object.keys(root.home.selectedFilters).length > 0
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: clearRow.implicitWidth + 20
-                        height: 28
-                        radius: 14
-                        color: Qt.rgba(1, 1, 1, 0.05)
-                        border.color: clearChip.active ? ZD.accent : "transparent"
-                        Row {
-                            id: clearRow
-                            anchors.centerIn: parent
-                            spacing: 4
-                            VIcon { anchors.verticalCenter: parent.verticalCenter; name: "refresh"; size: 15; color: clearChip.active ? ZD.accent : "#5A6370" }
-                            VText { anchors.verticalCenter: parent.verticalCenter; content: "تازىلاش"; size: 12; color: clearChip.active ? ZD.accent : "#5A6370" }
-                        }
-                        InkArea {
-                            anchors.fill: parent
-                            radius: 14
-                            enabled: clearChip.active
-                            onTapped: root.home.clearFilters()
-                        }
-                    }
-                }
-                model: root.home.filterGroups
-                delegate: Rectangle {
-                    id: group
-                    required property int index
-                    required property string key
-                    required property string name
-                    required property var values
-                    readonly property bool chosen: root.home.selectedFilters[group.key] !== undefined
-                    objectName: "filterChip_" + group.key
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    width: groupRow.implicitWidth + 20
+                Rectangle {
+                    id: clearChip
+                    objectName: "clearFilters"
+                    readonly property bool active: Object.keys(root.home.selectedFilters).length > 0
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: clearRow.implicitWidth + 20
                     height: 28
                     radius: 14
-                    color: group.chosen ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.05)
-                    border.color: group.chosen ? ZD.accent : "transparent"
+                    color: Qt.rgba(1, 1, 1, 0.05)
+                    border.color: clearChip.active ? ZD.accent : "transparent"
                     Row {
-                        id: groupRow
+                        id: clearRow
                         anchors.centerIn: parent
-                        spacing: 2
-                        VText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            content: {
-                                root.home.selectedFilters
-                                return root.home.filterChipLabel(group.index)
-                            }
-                            size: 12
-                            color: group.chosen ? ZD.accent : root.inkColor
-                        }
-                        VIcon { anchors.verticalCenter: parent.verticalCenter; name: "expand_more"; size: 15; color: group.chosen ? ZD.accent : root.inkColor }
+                        spacing: 4
+                        VIcon { anchors.verticalCenter: parent.verticalCenter; name: "refresh"; size: 15; color: clearChip.active ? ZD.accent : "#5A6370" }
+                        VText { anchors.verticalCenter: parent.verticalCenter; content: "تازىلاش"; size: 12; color: clearChip.active ? ZD.accent : "#5A6370" }
                     }
                     InkArea {
                         anchors.fill: parent
                         radius: 14
-                        onTapped: root.openSheet("HomeFilterSheet.qml", {
-                            home: root.home, groupKey: group.key, groupName: group.name, values: group.values
-                        })
+                        enabled: clearChip.active
+                        onTapped: root.home.clearFilters()
+                    }
+                }
+                ListView {
+                    id: filterList
+                    objectName: "filterList"
+                    anchors.left: clearChip.right
+                    anchors.leftMargin: 8
+                    anchors.right: parent.right
+                    height: parent.height
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    leftMargin: 12
+                    model: root.home.filterGroups
+                    delegate: Rectangle {
+                        id: group
+                        required property int index
+                        required property string key
+                        required property string name
+                        required property var values
+                        readonly property bool chosen: root.home.selectedFilters[group.key] !== undefined
+                        objectName: "filterChip_" + group.key
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        width: groupRow.implicitWidth + 20
+                        height: 28
+                        radius: 14
+                        color: group.chosen ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.05)
+                        border.color: group.chosen ? ZD.accent : "transparent"
+                        Row {
+                            id: groupRow
+                            anchors.centerIn: parent
+                            spacing: 2
+                            VText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                content: {
+                                    root.home.selectedFilters
+                                    return root.home.filterChipLabel(group.index)
+                                }
+                                size: 12
+                                color: group.chosen ? ZD.accent : root.inkColor
+                            }
+                            VIcon { anchors.verticalCenter: parent.verticalCenter; name: "expand_more"; size: 15; color: group.chosen ? ZD.accent : root.inkColor }
+                        }
+                        InkArea {
+                            anchors.fill: parent
+                            radius: 14
+                            onTapped: root.openSheet("HomeFilterSheet.qml", {
+                                home: root.home, groupKey: group.key, groupName: group.name, values: group.values
+                            })
+                        }
                     }
                 }
             }
@@ -275,20 +284,23 @@ Item {
             clip: true
             model: 1
             property bool pulled: false
-            readonly property real below: contentHeight - (contentY - originY) - height
 
-            // The state asks for the next page at once while nothing can be scrolled.
-            onContentHeightChanged: root.home.reportGridExtent(contentHeight, height)
-            onHeightChanged: root.home.reportGridExtent(contentHeight, height)
+            // The view reports where it rests (the part below the view computed here, where a
+            // handler cannot read a binding not updated yet); the state asks for the next page
+            // when the list rests within reach of its end or cannot scroll at all.
+            function reportPlace() {
+                root.home.reportGridPlace(contentHeight, height, contentHeight - (contentY - originY) - height, moving)
+            }
+            onContentHeightChanged: reportPlace()
+            onHeightChanged: reportPlace()
+            onContentYChanged: if (!moving) reportPlace()
+            onMovingChanged: reportPlace()
             onVerticalOvershootChanged: if (dragging && verticalOvershoot < -root.pullThreshold) pulled = true
             onMovementEnded: {
                 if (content.pulled) {
                     content.pulled = false
                     root.home.refresh()
-                    return
                 }
-                if (content.below < 200 && !root.home.loading)
-                    root.home.loadMore()
             }
 
             delegate: Column {
@@ -329,7 +341,9 @@ Item {
                         spacing: 10
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        header: Item { width: 14; height: 1 }
+                        // The start inset on both sides: margins mirror with the row where a header does not.
+                        leftMargin: 14
+                        rightMargin: 14
                         model: root.home.continueItems
                         delegate: Column {
                             id: card

@@ -189,6 +189,32 @@ FocusScope {
                 Binding { target: root.home; property: "gridWidth"; value: contentArea.width }
                 Binding { target: root.home; property: "gridScale"; value: root.s }
 
+                // The first load: a ring, so a slow source (its call may run until its
+                // time-out) does not leave the page blank; below the hero and continue row when shown.
+                Column {
+                    objectName: "zdLoading"
+                    visible: root.home.loading && root.home.videos.count === 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    readonly property bool belowRows: homeColumn.visible && homeBody.height > 40 * root.s
+                    y: belowRows ? Math.min(homeBody.height + 24 * root.s, parent.height - height - 24 * root.s)
+                                 : (parent.height - height) / 2
+                    spacing: 14 * root.s
+                    Spinner {
+                        objectName: "zdLoadingRing"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 56 * root.s
+                        height: 56 * root.s
+                        stroke: 4 * root.s
+                        running: parent.visible
+                    }
+                    VText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        content: "مەزمۇن يۈكلىنىۋاتىدۇ…"
+                        size: 18
+                        color: ZD.textSecondary
+                    }
+                }
+
                 // Empty or failed.
                 Column {
                     objectName: "zdEmpty"
@@ -354,8 +380,12 @@ FocusScope {
                                                 }
                                             }
                                         }
+                                        // Inset from the edges, where the focus border lies.
                                         VText {
+                                            objectName: "zdContinueName"
                                             width: parent.width
+                                            leftPadding: 8 * root.s
+                                            rightPadding: 8 * root.s
                                             content: card.vodName
                                             isolate: true
                                             size: 15
@@ -366,6 +396,8 @@ FocusScope {
                                         VText {
                                             objectName: "zdContinueLine"
                                             width: parent.width
+                                            leftPadding: 8 * root.s
+                                            rightPadding: 8 * root.s
                                             content: card.line
                                             size: 12
                                             color: ZD.textSecondary

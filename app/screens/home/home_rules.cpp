@@ -114,6 +114,14 @@ bool shouldFillView(double contentHeight, double viewHeight, bool paged, int cou
            && contentHeight < viewHeight + 1;
 }
 
+bool shouldPageAtRest(const GridPlace &place, bool paged, int count, bool loading, int page, int pageCount)
+{
+    if (shouldFillView(place.contentHeight, place.viewHeight, paged, count, loading, page, pageCount))
+        return true;
+    return paged && count > 0 && !loading && page < pageCount && place.viewHeight > 0
+           && place.contentHeight > 0 && !place.moving && place.below < kPageReach; // NaN compares false
+}
+
 bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount)
 {
     return !homeView && index >= count - 2 * columns && !loading && page < pageCount;

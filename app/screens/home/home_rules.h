@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -63,6 +64,23 @@ BackAction backAction(const BackInput &in);
 // view's heights known, not loading and more pages to come.
 bool shouldFillView(double contentHeight, double viewHeight, bool paged, int count, bool loading, int page,
                     int pageCount);
+
+// The paged list's place as its view reports it: content and view heights, how much of the
+// content lies below the view (NaN when the view does not say) and whether it is moving (dragged
+// or flicked).
+struct GridPlace
+{
+    double contentHeight = 0;
+    double viewHeight = 0;
+    double below = std::numeric_limits<double>::quiet_NaN();
+    bool moving = false;
+};
+// Less than this much of the list below its view asks for the next page.
+inline constexpr double kPageReach = 200;
+// Whether the next page is asked for now: the list does not fill its view (shouldFillView), or it
+// rests within reach of its end, whatever brought it there: a scroll by wheel, drag or keys that
+// ended, or a new list (filter, sort, category or source) laid out under a view left scrolled.
+bool shouldPageAtRest(const GridPlace &place, bool paged, int count, bool loading, int page, int pageCount);
 
 // ---- The Zandu layout ------------------------------------------------------------------------
 

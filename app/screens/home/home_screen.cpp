@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu_nav.h"
 
 #include <QLoggingCategory>
@@ -105,6 +106,7 @@ void HomeScreenState::afterFirstFrame()
     if (ctx.user) {
         startDetached(ctx.user->verifyAccount());
         maybeShowBanDialog();
+        maybeTellUnusableLogin();
     }
     RemoteHandlers handlers;
     handlers.onBack = [this] { onRemoteBack(); };
@@ -707,6 +709,7 @@ void HomeScreenState::onUserChanged()
     if (!isShown())
         return;
     Q_EMIT changed();
+    maybeTellUnusableLogin();
     Frames *frames = context()->frames;
     if (!frames || !item()) {
         maybeShowBanDialog();
@@ -734,6 +737,16 @@ void HomeScreenState::maybeShowBanDialog()
                                 {QStringLiteral("name"), QStringLiteral("ban")},
                                 {QStringLiteral("dismissible"), false},
                                 {QStringLiteral("context"), ctx}});
+}
+
+void HomeScreenState::maybeTellUnusableLogin()
+{
+    ScreenContext *ctx = context();
+    if (!isShown() || !ctx || !ctx->user || !ctx->snackBars || !ctx->user->takeUnusableLoginNotice())
+        return;
+    SnackBarStyle style;
+    style.textColor = QColor::fromRgba(SnackColor::redText);
+    ctx->snackBars->show(QString::fromUtf8(kUnusableLoginText), style);
 }
 
 // ---- Tabs, Zandu navigation and Back ------------------------------------------------------------
@@ -915,12 +928,17 @@ void HomeScreenState::cardFocused(int index)
 
 void HomeScreenState::reportGridExtent(double contentHeight, double viewHeight)
 {
-    m_gridContentHeight = contentHeight;
-    m_gridViewHeight = viewHeight;
-    m_gridExtentStale = false;
+    reportGridPlace(contentHeight, viewHeight, std::numeric_limits<double>::quiet_NaN(), false);
+}
+
+void HomeScreenState::reportGridPlace(double contentHeight, double viewHeight, double below, bool moving)
+{
+    // While the rows just changed, reports may come from a layout half done (the foot line
+    // already changed, the grid not yet grown): the look waits for the frame after the change.
+    m_gridPlace = {contentHeight, viewHeight, below, moving};
     // Reports come from the view's own change handlers: a page asked for inside one would
     // change the list, and the bindings that read it, while they are still being evaluated.
-    QMetaObject::invokeMethod(this, &HomeScreenState::fillViewIfShort, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &HomeScreenState::pageIfWithinReach, Qt::QueuedConnection);
 }
 
 void HomeScreenState::gridRowsChanged()
@@ -935,21 +953,21 @@ void HomeScreenState::gridRowsChanged()
         return;
     }
     const QPointer<HomeScreenState> self(this);
-    frames->afterNextFrame(item(), [self] {
-        if (!self)
-            return;
+    const quint64 change = ++m_gridRowsChange;
+    frames->afterNextFrame(item(), [self, change] {
+        if (!self || change != self->m_gridRowsChange)
+            return; // a later change looks for itself
         self->m_gridExtentStale = false;
-        self->fillViewIfShort();
+        self->pageIfWithinReach();
     });
 }
 
-void HomeScreenState::fillViewIfShort()
+void HomeScreenState::pageIfWithinReach()
 {
     // The Zandu home view holds one row and is not paged.
     const bool paged = !(m_zandu && m_homeView);
     if (!m_gridExtentStale && isShown()
-        && shouldFillView(m_gridContentHeight, m_gridViewHeight, paged, int(m_videos.size()), m_loading,
-                          m_page, m_pageCount))
+        && shouldPageAtRest(m_gridPlace, paged, int(m_videos.size()), m_loading, m_page, m_pageCount))
         loadMore();
 }
 

@@ -27,6 +27,11 @@ namespace vorlu {
 
 class ClockTimer;
 
+// Told once a run, over the home page, when the stored login cannot be used this run (the
+// credential store did not give its token).
+inline constexpr char kUnusableLoginText[]
+    = "ساقلانغان كىرىش ئۇچۇرىنى ئوقۇغىلى بولمىدى: بۇ قېتىم ئىشلىتىلمەيدۇ، قايتا كىرىڭ";
+
 class HomeScreenState : public ScreenState
 {
     Q_OBJECT
@@ -185,6 +190,10 @@ public:
     // The paged list's view after each layout: its content and view heights (a content of
     // 0 or less: no paged list shown). A list that does not fill its view asks for the next page.
     Q_INVOKABLE void reportGridExtent(double contentHeight, double viewHeight);
+    // The portrait content list's place after each layout or scroll: also how much of it lies
+    // below the view and whether it is moving. A list at rest within reach of its end asks for the
+    // next page, however it came to rest there.
+    Q_INVOKABLE void reportGridPlace(double contentHeight, double viewHeight, double below, bool moving);
     Q_INVOKABLE void openZanduTarget(int target);
     Q_INVOKABLE void pickSource();
     Q_INVOKABLE double heroHeightFor(double scale, double windowHeight) const;
@@ -234,6 +243,7 @@ private:
     QCoro::Task<void> showNoticeTask();
     QCoro::Task<void> pickSourceTask();
     void maybeShowBanDialog();
+    void maybeTellUnusableLogin();
     void onUserChanged();
     void onLifecycle(int state);
     void updateClock();
@@ -247,7 +257,7 @@ private:
     void setFilterGroups(QList<FilterGroup> groups);
     void setContinue(QList<HistoryItem> items);
     void updateHomeRow();
-    void fillViewIfShort();
+    void pageIfWithinReach();
     void gridRowsChanged();
 
     int m_tabIndex = 0;
@@ -259,9 +269,9 @@ private:
     bool m_refreshing = false;
     int m_page = 1;
     int m_pageCount = 1;
-    double m_gridContentHeight = 0;
-    double m_gridViewHeight = 0;
+    GridPlace m_gridPlace;
     bool m_gridExtentStale = false;
+    quint64 m_gridRowsChange = 0;
     std::optional<QString> m_errorText;
     std::optional<GridLoad> m_failedLoad; // the load whose failure set m_errorText
     QString m_sortOrder;

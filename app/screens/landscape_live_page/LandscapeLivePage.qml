@@ -118,9 +118,12 @@ FocusScope {
                 GradientStop { position: 1; color: "transparent" }
             }
         }
+        // Beside the panel while it shows, over the picture: under it the panel's header
+        // would show it through.
         Row {
             anchors.left: parent.left
-            anchors.leftMargin: 24 * root.s
+            anchors.leftMargin: 24 * root.s + (live.panelVisible ? panel.panelWidth : 0)
+            Behavior on anchors.leftMargin { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16 * root.s
             ZDButtonFocus {
@@ -287,6 +290,7 @@ FocusScope {
                     }
                     delegate: Rectangle {
                         id: channelRow
+                        required property int index
                         required property string name
                         required property int position
                         required property bool current
@@ -294,6 +298,15 @@ FocusScope {
                         height: live.channelRowUnits * root.s
                         color: channelRow.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
                         Behavior on color { ColorAnimation { duration: 120 } }
+                        // The faint line in the gap under the row, between rows only.
+                        Rectangle {
+                            objectName: "channelSeparator"
+                            y: parent.height
+                            width: parent.width
+                            height: channelList.spacing
+                            color: ZD.divider
+                            visible: channelRow.index < channelList.count - 1
+                        }
                         Row {
                             anchors.left: parent.left
                             anchors.leftMargin: 18 * root.s

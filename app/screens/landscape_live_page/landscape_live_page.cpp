@@ -15,6 +15,7 @@ namespace vorlu {
 namespace {
 
 const char kReplayDialog[] = "qrc:/Vorlu/Screens/LandscapeReplayDialog.qml";
+const QString kExitHint = QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ");
 
 } // namespace
 
@@ -29,6 +30,16 @@ LandscapeLivePageState::LandscapeLivePageState(QObject *parent)
         feedGuide();
         emit changed();
     });
+    connect(this, &LandscapeLivePageState::changed, this, &LandscapeLivePageState::syncReplay);
+}
+
+void LandscapeLivePageState::syncReplay()
+{
+    QList<EpgProgram> now = replayable();
+    if (now != m_replayShown) {
+        m_replayShown = std::move(now);
+        emit replayProgramsChanged();
+    }
 }
 
 void LandscapeLivePageState::feedGuide()
@@ -69,7 +80,7 @@ QList<EpgProgram> LandscapeLivePageState::replayable() const
 QVariantList LandscapeLivePageState::replayPrograms() const
 {
     QVariantList out;
-    for (const EpgProgram &p : replayable())
+    for (const EpgProgram &p : m_replayShown)
         out.append(QVariant::fromValue(p));
     return out;
 }
@@ -359,7 +370,8 @@ void LandscapeLivePageState::showReplayDialog()
 {
     if (!isShown())
         return;
-    if (replayable().isEmpty()) {
+    syncReplay();
+    if (m_replayShown.isEmpty()) {
         if (SnackBarHost *bars = context()->snackBars)
             bars->show(QStringLiteral("بۇ قانالنىڭ قايتا كۆرۈش ئۇچۇرى يوق"), SnackBarStyle(), kReplaySnackMs);
         return;
@@ -380,7 +392,7 @@ void LandscapeLivePageState::closeReplayDialog()
 
 void LandscapeLivePageState::replayAt(int index)
 {
-    const QList<EpgProgram> programs = replayable();
+    const QList<EpgProgram> programs = m_replayShown; // the dialog's rows
     if (!isShown() || index < 0 || index >= programs.size())
         return;
     closeReplayDialog();
@@ -404,12 +416,15 @@ bool LandscapeLivePageState::handleBack()
             bars->clearAll();
             SnackBarStyle style;
             style.centerText = true;
-            bars->show(QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ"), style, kExitHintMs);
+            bars->show(kExitHint, style, kExitHintMs);
         }
         return false;
     }
     m_lastHintMs.reset();
     m_leaveAllowed = true;
+    // The hint was about this page: it goes with it, not over the page below.
+    if (SnackBarHost *bars = context()->snackBars; bars && bars->isShown() && bars->text() == kExitHint)
+        bars->hideCurrent();
     return true;
 }
 

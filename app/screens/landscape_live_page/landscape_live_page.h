@@ -48,7 +48,9 @@ class LandscapeLivePageState : public ScreenState
     Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
     Q_PROPERTY(QDateTime guideTime READ guideTime NOTIFY changed FINAL)
     Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY changed FINAL)
+    // Told only when the list itself changes: the catch-up dialog's rows are made from it, and
+    // rows made again would take the focus from the row the user is on.
+    Q_PROPERTY(QVariantList replayPrograms READ replayPrograms NOTIFY replayProgramsChanged FINAL)
     Q_PROPERTY(QObject *videoSource READ videoSource NOTIFY changed FINAL)
     // The panel's columns and rows in scale units; the panel is as wide as the columns it shows.
     Q_PROPERTY(int channelColumnUnits READ channelColumnUnits CONSTANT FINAL)
@@ -133,6 +135,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void replayProgramsChanged();
     // The channel column should scroll to `index` (animated).
     void scrollRequested(int index);
 
@@ -150,6 +153,7 @@ private:
     void onConfirm();
     bool sameChannel(const QString &name) const;
     void updateModel();
+    void syncReplay();
     void feedGuide();
 
     QList<LiveChannel> m_channels;
@@ -167,6 +171,7 @@ private:
     std::optional<qint64> m_lastHintMs;
     bool m_leaveAllowed = false;
     QPointer<Route> m_replayRoute;
+    QList<EpgProgram> m_replayShown; // the list replayPrograms last told
     ClockTimer *m_osdTimer = nullptr;
     ClockTimer *m_confirmTimer = nullptr;
     LivePlaybackKeeper *m_keeper = nullptr;

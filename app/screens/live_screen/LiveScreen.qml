@@ -122,7 +122,8 @@ FocusScope {
                         color: VorluColors.textSecondary
                     }
                 }
-                BusyIndicator {
+                Spinner {
+                    objectName: "liveLoadingRing"
                     anchors.centerIn: parent
                     width: 28; height: 28
                     running: visible
@@ -241,7 +242,8 @@ FocusScope {
                 id: search
                 objectName: "liveSearch"
                 anchors.left: searchIcon.right
-                anchors.right: clearIcon.left
+                anchors.right: clearIcon.visible ? clearIcon.left : parent.right
+                anchors.rightMargin: clearIcon.visible ? 0 : 10
                 anchors.verticalCenter: parent.verticalCenter
                 background: null
                 color: VorluColors.text
@@ -249,7 +251,9 @@ FocusScope {
                 font.pixelSize: 13
                 placeholderText: "قانال ئىزدەش..."
                 placeholderTextColor: VorluColors.muted
-                horizontalAlignment: TextInput.AlignRight
+                // The start side: mirrored to the right for the text and for the hint, which
+                // takes the field's alignment and mirrors it once more.
+                horizontalAlignment: TextInput.AlignLeft
                 text: live.searchText
                 onTextEdited: live.searchText = text
             }
@@ -262,7 +266,6 @@ FocusScope {
                 size: 18
                 color: VorluColors.textSecondary
                 visible: live.searchText !== ""
-                width: visible ? implicitWidth : 0
                 MouseArea {
                     anchors.fill: parent
                     onClicked: live.clearSearch()
@@ -275,12 +278,19 @@ FocusScope {
             x: 14
             width: parent.width - 28
             height: 30
+            id: pillRow
+            objectName: "livePills"
             visible: live.hasGroups
-            contentWidth: pills.implicitWidth
+            // The row starts at the right: a short row rests there, a long one opens scrolled
+            // to its start.
+            contentWidth: Math.max(width, pills.implicitWidth)
+            onContentWidthChanged: contentX = contentWidth - width
+            onWidthChanged: contentX = contentWidth - width
             flickableDirection: Flickable.HorizontalFlick
             clip: true
             Row {
                 id: pills
+                anchors.left: parent.left
                 spacing: 8
                 VorluPill {
                     objectName: "livePillAll"
@@ -309,8 +319,10 @@ FocusScope {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
+                objectName: "liveSkeleton"
                 spacing: 8
-                visible: live.loading && live.channelCount === 0
+                // Also while a reload runs over a list already shown.
+                visible: live.loading
                 Repeater {
                     model: 8
                     VorluSkeletonBox { width: parent.width; height: 54; radius: 12 }
@@ -347,7 +359,7 @@ FocusScope {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
-                visible: !live.failed && live.channels.count > 0
+                visible: !live.loading && !live.failed && live.channels.count > 0
                 clip: true
                 spacing: 8
                 model: live.channels

@@ -294,7 +294,8 @@ FocusScope {
         // the view (Qt 6.4), so the line would never show.
         SearchStatusLine {
             id: statusLine
-            visible: grid.visible
+            // Also over "no result" when sources failed: the line says so and offers the retry.
+            visible: grid.visible || root.search.searchFailed
             x: 12
             width: parent.width - 24
             height: 40

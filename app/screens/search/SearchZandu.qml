@@ -72,11 +72,9 @@ ZDScaled {
                         verticalAlignment: TextInput.AlignVCenter
                         background: Item {}
                         onAccepted: root.search.search()
-                        // Left and Right move the caret and stay in the field, also at its ends;
-                        // the keys typed next go where the caret is.
-                        Keys.priority: Keys.AfterItem
-                        Keys.onLeftPressed: (event) => event.accepted = true
-                        Keys.onRightPressed: (event) => event.accepted = true
+                        // Left and Right move the caret (the keys typed next go where it is); at
+                        // the text's end in a direction, or in an empty field, the field lets the
+                        // key go and it moves the focus on, as Down does.
                         onCursorPositionChanged: if (activeFocus) root.search.setEditorText(text, cursorPosition, cursorPosition)
 
                         // The caret of the on-screen keyboard's field, shown steadily: the field is
@@ -295,12 +293,14 @@ ZDScaled {
                 keyNavigationEnabled: false
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.search.history
+                // Narrower than the column by the focus growth, so the grown chip stays in it.
                 delegate: ZDCardFocus {
                     id: entry
                     required property string modelData
                     required property int index
                     objectName: "historyEntry" + entry.index
-                    width: ListView.view.width
+                    width: Math.floor(ListView.view.width / entry.focusScale) - 2
+                    x: (ListView.view.width - width) / 2
                     height: 44 * root.s
                     radius: 8 * root.s
                     focusScale: 1.06

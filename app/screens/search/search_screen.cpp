@@ -5,6 +5,7 @@
 #include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "utils/settings_keys.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/screen_context.h"
 
@@ -104,12 +105,15 @@ QString searchingStatusText(int hits, int done, int total)
            + QLatin1Char('/') + QString::number(total) + QStringLiteral(" 源 ئىزدەۋاتىدۇ");
 }
 
-QString endedStatusText(const QString &query, int hits, int total)
+QString endedStatusText(const QString &query, int hits, int total, int failed)
 {
     // The keyword is isolated (FSI … PDI): a Latin keyword would otherwise make the whole line
     // left to right and scramble the marks and numbers around it.
-    return QStringLiteral("«\u2068") + query + QStringLiteral("\u2069» · ") + QString::number(hits)
-           + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
+    QString text = QStringLiteral("«\u2068") + query + QStringLiteral("\u2069» · ") + QString::number(hits)
+                   + QStringLiteral(" نەتىجە · ") + QString::number(total) + QStringLiteral(" 源");
+    if (failed > 0)
+        text += QStringLiteral(" · ") + QString::number(failed) + QStringLiteral(" 源 مەغلۇپ بولدى");
+    return text;
 }
 
 // ---- SearchScreenState -------------------------------------------------------------------
@@ -152,11 +156,21 @@ int SearchScreenState::totalCount() const
     return m_run ? m_run->total() : 0;
 }
 
+int SearchScreenState::failedCount() const
+{
+    return m_run ? m_run->failed() : 0;
+}
+
+bool SearchScreenState::searchFailed() const
+{
+    return m_searched && !searching() && failedCount() > 0;
+}
+
 QString SearchScreenState::statusText() const
 {
     if (searching())
         return searchingStatusText(m_results.count(), doneCount(), totalCount());
-    return endedStatusText(m_lastQuery, m_results.count(), totalCount());
+    return endedStatusText(m_lastQuery, m_results.count(), totalCount(), failedCount());
 }
 
 QString SearchScreenState::progressText() const
@@ -241,6 +255,15 @@ void SearchScreenState::search()
     m_run->start(keyword, m_run->participants());
 }
 
+void SearchScreenState::retry()
+{
+    if (!searchFailed() || m_lastQuery.isEmpty())
+        return;
+    // The keyword searched, whatever the field holds now.
+    setText(m_lastQuery, int(m_lastQuery.size()), int(m_lastQuery.size()));
+    search();
+}
+
 void SearchScreenState::showHits(const QList<VodModel> &hits)
 {
     if (!isShown())
@@ -264,7 +287,7 @@ void SearchScreenState::loadHistory()
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    m_history = settings->getStringList(QString::fromLatin1(kHistoryKey)).value_or(QStringList());
+    m_history = settings->getStringList(settings_key::searchHistory).value_or(QStringList());
     Q_EMIT historyChanged();
 }
 
@@ -273,7 +296,7 @@ void SearchScreenState::saveHistory(const QString &keyword)
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings || keyword.trimmed().isEmpty())
         return;
-    const QString key = QString::fromLatin1(kHistoryKey);
+    const QString key = settings_key::searchHistory;
     const QStringList list = historyPush(settings->getStringList(key).value_or(QStringList()), keyword);
     settings->setStringList(key, list);
     if (isShown()) {
@@ -287,7 +310,7 @@ void SearchScreenState::removeHistory(const QString &keyword)
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    const QString key = QString::fromLatin1(kHistoryKey);
+    const QString key = settings_key::searchHistory;
     QStringList list = settings->getStringList(key).value_or(QStringList());
     list.removeAll(keyword);
     settings->setStringList(key, list);
@@ -302,7 +325,7 @@ void SearchScreenState::clearAllHistory()
     SettingsStore *settings = context() ? context()->settings : nullptr;
     if (!settings)
         return;
-    settings->remove(QString::fromLatin1(kHistoryKey));
+    settings->remove(settings_key::searchHistory);
     if (isShown()) {
         m_history.clear();
         Q_EMIT historyChanged();

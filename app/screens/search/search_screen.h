@@ -43,7 +43,8 @@ TypedText zdBackspace(const QString &text, int selStart, int selEnd);
 QStringList historyPush(const QStringList &history, const QString &keyword);
 // The status line while a run is searching, and once it has ended.
 QString searchingStatusText(int hits, int done, int total);
-QString endedStatusText(const QString &query, int hits, int total);
+// `failed` sources that gave no answer are said at its end, with their count.
+QString endedStatusText(const QString &query, int hits, int total, int failed = 0);
 
 class SearchScreenState : public ScreenState
 {
@@ -59,6 +60,10 @@ class SearchScreenState : public ScreenState
     Q_PROPERTY(bool searched READ searched NOTIFY changed FINAL)
     Q_PROPERTY(int doneCount READ doneCount NOTIFY changed FINAL)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY changed FINAL)
+    // Sources of the run that ended without an answer; `searchFailed` once a run with any has
+    // ended (the status line then shows the failure and a retry, not the check mark).
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool searchFailed READ searchFailed NOTIFY changed FINAL)
     Q_PROPERTY(QString lastQuery READ lastQuery NOTIFY changed FINAL)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed FINAL)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed FINAL)
@@ -70,7 +75,6 @@ public:
     static constexpr qint64 kSearchLimitMs = 15'000;
     static constexpr qint64 kFlushMs = 120;
     static constexpr int kHistoryMax = 20;
-    static constexpr const char *kHistoryKey = "search_history";
 
     // What the result area shows.
     enum class Body { Idle, Progress, NoResult, Results };
@@ -89,6 +93,8 @@ public:
     bool searched() const { return m_searched; }
     int doneCount() const;
     int totalCount() const;
+    int failedCount() const;
+    bool searchFailed() const;
     QString lastQuery() const { return m_lastQuery; }
     QString statusText() const;
     QString progressText() const;
@@ -101,6 +107,8 @@ public:
     Q_INVOKABLE void setEditorText(const QString &text, int selectionStart, int selectionEnd);
     // Starts one search run for the field's trimmed text; a blank text does nothing.
     Q_INVOKABLE void search();
+    // The status line's retry: the last keyword searched again over every source.
+    Q_INVOKABLE void retry();
     // A history keyword: into the field, the caret at its end, then searched.
     Q_INVOKABLE void selectKeyword(const QString &keyword);
     Q_INVOKABLE void removeHistory(const QString &keyword);

@@ -8,6 +8,7 @@
 #include "widgets/kit/screen_context.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace vorlu {
@@ -24,7 +25,7 @@ QCoro::Task<QList<VodModel>> searchThrough(CatalogueApi *catalogue, QString api,
     const CatalogueResult<QList<VodModel>> answer
         = co_await catalogue->searchSource(std::move(api), std::move(keyword), std::move(source));
     if (!answer.ok())
-        co_return QList<VodModel>();
+        throw std::runtime_error(answer.error.toStdString()); // the run counts the source as failed
     QList<VodModel> rows = answer.value;
     co_return rows;
 }

@@ -23,7 +23,8 @@ class Clock;
 class ScreenContext;
 
 // What a search over sources needs of the services: the source list, which source is a
-// script, and one source's first search page (an empty list on any failure; never throws).
+// script, and one source's first search page (throws when the source failed; the pool counts
+// that source as ended without rows).
 class SourceSearchPort
 {
 public:

@@ -42,6 +42,7 @@ void SourceSearchRun::start(QString keyword, QList<SourceModel> sources)
     m_remaining = std::move(sources);
     m_total = int(m_remaining.size());
     m_done = 0;
+    m_failed = 0;
     if (!searchNextBatch())
         Q_EMIT changed();
 }
@@ -109,6 +110,8 @@ void SourceSearchRun::sourceFinished(int generation, const SourceModel &source,
         }
         if (!m_pending.isEmpty() && !m_flushTimer->isActive())
             m_flushTimer->start();
+    } else {
+        ++m_failed;
     }
     ++m_done;
     Q_EMIT changed();

@@ -64,12 +64,14 @@ public:
     bool searching() const { return m_searching; }
     int total() const { return m_total; }
     int done() const { return m_done; }
+    // Sources of the current run that ended without an answer (an error or the time limit).
+    int failed() const { return m_failed; }
     bool hasRemaining() const { return !m_remaining.isEmpty(); }
 
 Q_SIGNALS:
     // New hits of the current run, stamped, in arrival order.
     void hitsReady(const QList<VodModel> &hits);
-    // searching, total, done or the remaining sources changed.
+    // searching, total, done, failed or the remaining sources changed.
     void changed();
 
 private:
@@ -92,6 +94,7 @@ private:
     int m_generation = 0;
     int m_total = 0;
     int m_done = 0;
+    int m_failed = 0;
     bool m_searching = false;
 };
 

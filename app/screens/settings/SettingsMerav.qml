@@ -69,6 +69,7 @@ FocusScope {
                         anchors.fill: parent
                         spacing: 12
                         Rectangle {
+                            objectName: "appIcon"
                             Layout.preferredWidth: 54
                             Layout.preferredHeight: 54
                             radius: 14
@@ -83,10 +84,14 @@ FocusScope {
                                 color: VorluColors.onAccent
                             }
                         }
+                        // Name, version and the line under them at the start, beside the icon
+                        // (left anchors mirror to the right; a column puts its items at x 0).
                         Column {
                             Layout.fillWidth: true
                             spacing: 6
                             Row {
+                                objectName: "appNameRow"
+                                anchors.left: parent.left
                                 spacing: 8
                                 VorluText {
                                     content: "VorluTv"
@@ -101,6 +106,8 @@ FocusScope {
                                 }
                             }
                             VorluText {
+                                objectName: "appVersionLine"
+                                anchors.left: parent.left
                                 content: "يېڭى نەشرى"
                                 size: 12
                                 color: VorluColors.textSecondary

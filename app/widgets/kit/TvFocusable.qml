@@ -26,9 +26,18 @@ FocusFrame {
     implicitWidth: inner.childrenRect.width + 2 * (root.borderWidth + root.spacing)
     implicitHeight: inner.childrenRect.height + 2 * (root.borderWidth + root.spacing)
 
+    // Chosen as it takes the focus (once its list has scrolled it in): the top-left corner
+    // when the grown frame fits there, else a point that keeps it inside the window and the
+    // lists that clip it.
+    property point growFrom: Qt.point(0, 0)
+    function fitGrowth() {
+        if (root.focused)
+            root.growFrom = ZD.growOrigin(root, root.focusScale, Qt.point(0, 0))
+    }
+    onFocusedChanged: Qt.callLater(root.fitGrowth)
     transform: Scale {
-        origin.x: 0
-        origin.y: 0
+        origin.x: root.growFrom.x
+        origin.y: root.growFrom.y
         xScale: root.focused ? root.focusScale : 1
         yScale: root.focused ? root.focusScale : 1
         Behavior on xScale { NumberAnimation { duration: 150; easing.type: Easing.Bezier; easing.bezierCurve: root.easeOut } }

@@ -15,8 +15,13 @@ Text {
     property real size: 15
     property bool ltr: false
     property bool isolate: false
+    // Outside prose (a description): each left-to-right sentence isolated inside the
+    // right-to-left paragraphs, so mixed-direction sentences keep their stops at their ends.
+    property bool prose: false
 
-    text: root.ltr ? Bidi.ltr(root.content) : (root.isolate ? Bidi.rtlIsolated(root.content) : Bidi.rtl(root.content))
+    text: root.ltr ? Bidi.ltr(root.content)
+                   : root.prose ? Bidi.rtlProse(root.content)
+                                : (root.isolate ? Bidi.rtlIsolated(root.content) : Bidi.rtl(root.content))
     textFormat: Text.PlainText
     font.family: ZD.fontFamily
     font.pixelSize: Bidi.pixelSize(root.size, root.TextScale.factor)

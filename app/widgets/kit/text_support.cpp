@@ -77,7 +77,124 @@ QString isolateLines(const QString &text, QStringView lead)
     return out;
 }
 
+bool isDirectionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
+           || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Ends a sentence when followed by a space or the paragraph's end.
+bool isSentenceStop(QChar c)
+{
+    switch (c.unicode()) {
+    case u'.':
+    case u'!':
+    case u'?':
+    case 0x2026: // …
+    case 0x061F: // ؟
+    case 0x06D4: // ۔
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ends a sentence by itself (Chinese and Japanese stops take no space after them).
+bool isWideSentenceStop(QChar c)
+{
+    return c.unicode() == 0x3002 || c.unicode() == 0xFF01 || c.unicode() == 0xFF1F;
+}
+
+// Closing quotes and brackets that belong to the sentence they end.
+bool isSentenceCloser(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_FinalQuote:
+        return true;
+    default:
+        return c == u'"' || c == u'\'' || c == QChar(0x300D) || c == QChar(0x300F);
+    }
+}
+
+// The direction of a sentence's first strong letter: 1 left to right, -1 right to left, 0 none.
+int firstStrong(QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return 1;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return -1;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+// One paragraph's sentences, each left-to-right one isolated; the spaces between stay outside.
+void appendProseParagraph(QString &out, QStringView para)
+{
+    qsizetype i = 0;
+    const qsizetype n = para.size();
+    while (i < n) {
+        // Spaces before a sentence stay outside it.
+        const qsizetype spaceStart = i;
+        while (i < n && para[i].isSpace())
+            ++i;
+        out.append(para.mid(spaceStart, i - spaceStart));
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n) {
+            const QChar c = para[i++];
+            if (isWideSentenceStop(c) || isSentenceStop(c)) {
+                while (
+                    i < n
+                    && (isSentenceStop(para[i]) || isWideSentenceStop(para[i]) || isSentenceCloser(para[i])))
+                    ++i;
+                if (isWideSentenceStop(c) || i >= n || para[i].isSpace())
+                    break;
+            }
+        }
+        const QStringView sentence = para.mid(start, i - start);
+        if (firstStrong(sentence) > 0) {
+            out.append(QChar(0x2066));
+            out.append(sentence);
+            out.append(kPdi);
+        } else {
+            out.append(sentence);
+        }
+    }
+}
+
 } // namespace
+
+QString Bidi::rtlProse(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isDirectionControl(c))
+            clean.append(c);
+    }
+    QString out;
+    out.reserve(clean.size() + 16);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= clean.size(); ++i) {
+        if (i < clean.size() && !isParagraphEnd(clean[i]))
+            continue;
+        out.append(kRlm);
+        appendProseParagraph(out, QStringView(clean).mid(start, i - start));
+        if (i < clean.size())
+            out.append(clean[i]);
+        start = i + 1;
+    }
+    return out;
+}
 
 QString Bidi::rtl(const QString &text)
 {

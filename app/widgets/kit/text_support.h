@@ -35,6 +35,12 @@ public:
     Q_INVOKABLE static QString isolate(const QString &text);
     // Outside text as the whole line: every paragraph right to left, its content isolated.
     Q_INVOKABLE static QString rtlIsolated(const QString &text);
+    // Outside prose (a description) inside the right-to-left interface: every paragraph right to
+    // left, and each sentence whose own direction is left to right (its first strong letter is
+    // Latin, Chinese, ...) a left-to-right isolate, so its full stop stays at its end and cannot
+    // start a wrapped line; sentences of the paragraph's direction are left as they are. Paragraph
+    // breaks are kept; the text's own direction controls are dropped, so it cannot leak out.
+    Q_INVOKABLE static QString rtlProse(const QString &text);
     // Logical size × scale, rounded once to whole pixels (at least 1).
     Q_INVOKABLE static int pixelSize(qreal size, qreal scale);
 };

@@ -30,11 +30,26 @@ QList<QQuickItem *> TvFocusChain::nodes() const
 
 void TvFocusChain::setNodes(const QList<QQuickItem *> &nodes)
 {
+    const QPointer<QQuickItem> previous = m_nodes.value(m_index);
     m_nodes.clear();
     for (QQuickItem *node : nodes)
         m_nodes.append(node);
-    if (!isComponentComplete())
+    if (!isComponentComplete()) {
         m_index = m_nodes.isEmpty() ? 0 : std::clamp(m_initial, 0, int(m_nodes.size()) - 1);
+    } else if (!m_moved) {
+        // Nodes that came after the dialog opened (its rows): until the user moves, the
+        // initial node of the list as it is now holds the focus, not the one that stood at
+        // that place before.
+        setIndex(m_nodes.isEmpty() ? 0 : std::clamp(m_initial, 0, int(m_nodes.size()) - 1));
+        QQuickItem *node = m_nodes.value(m_index);
+        QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
+        const bool heldBefore = previous && focus && (previous == focus || previous->isAncestorOf(focus));
+        if (node != previous && heldBefore && canTakeFocus(node))
+            node->forceActiveFocus(Qt::OtherFocusReason);
+    } else {
+        // The index follows the node that holds the focus in the new list.
+        focusItemChanged();
+    }
     Q_EMIT nodesChanged();
 }
 
@@ -160,6 +175,7 @@ void TvFocusChain::move(int d)
     const int n = int(m_nodes.size());
     if (n < 2)
         return;
+    m_moved = true;
     setIndex(stepIndex(m_index, d, n));
     if (QQuickItem *node = m_nodes.value(m_index))
         node->forceActiveFocus(Qt::OtherFocusReason);

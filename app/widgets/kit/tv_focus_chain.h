@@ -70,6 +70,7 @@ private:
     QJSValue m_actions;
     int m_initial = 0;
     int m_index = 0;
+    bool m_moved = false;   // an arrow moved the focus since the chain was shown
     int m_initialTries = 0; // focus requests for the initial node: after the first and second frame
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameConnection;

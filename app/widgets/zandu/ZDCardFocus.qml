@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
 
-// Zandu card frame: focused it grows by focusScale from its top-left corner, fills with the
-// accent at 20 %, shows a 3·s accent border, a glow and the focus ring (150 ms, ease-out-cubic).
+// Zandu card frame: focused it grows by focusScale from its top-left corner (or from the point
+// that keeps the grown frame inside the window and its clipping lists), fills with the accent
+// at 20 %, shows a 3·s accent border, a glow and the focus ring (150 ms, ease-out-cubic).
 FocusFrame {
     id: root
 
@@ -30,9 +31,21 @@ FocusFrame {
         id: frame
         anchors.fill: parent
         anchors.margins: root.margin
+        // Where it grows from, chosen as it takes the focus (once its list has scrolled it in):
+        // the caller's corner when the grown frame fits there, else a point that keeps it
+        // inside the window and the lists that clip it.
+        property point growFrom: Qt.point(root.scaleOriginX, root.scaleOriginY)
+        function fitGrowth() {
+            if (root.focused)
+                frame.growFrom = ZD.growOrigin(frame, root.focusScale, Qt.point(root.scaleOriginX, root.scaleOriginY))
+        }
+        Connections {
+            target: root
+            function onFocusedChanged() { Qt.callLater(frame.fitGrowth) }
+        }
         transform: Scale {
-            origin.x: root.scaleOriginX
-            origin.y: root.scaleOriginY
+            origin.x: frame.growFrom.x
+            origin.y: frame.growFrom.y
             xScale: root.focused ? root.focusScale : 1
             yScale: root.focused ? root.focusScale : 1
             Behavior on xScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }

@@ -59,6 +59,12 @@ Item {
             id: trailingRow
             spacing: 10 * root.s
         }
+        // Room between the caller's views and the clock, also for a focused view's growth.
+        Item {
+            objectName: "trailingGap"
+            implicitWidth: trailingRow.implicitWidth > 0 ? 24 * root.s : 0
+            implicitHeight: 1
+        }
         ZDTopBarTrailing {
             objectName: "topTrailing"
             title: root.title

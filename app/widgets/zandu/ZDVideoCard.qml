@@ -30,7 +30,10 @@ ZDCardFocus {
         anchors.margins: 3 * root.s
         layer.enabled: true
         layer.smooth: true
+        // The masked picture is kept in a texture of its own and drawn again only when the
+        // content changes, so a frame costs one textured quad per card, not the mask shader.
         layer.effect: OpacityMask {
+            cached: true
             maskSource: Rectangle {
                 width: content.width
                 height: content.height

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
 
@@ -110,6 +111,9 @@ void ZdPalette::setViewSize(const QSizeF &size)
         return;
     const bool wasZandu = zanduMode();
     const bool hadSize = !m_view.isEmpty();
+    // Where the remote's focus is, before the landscape views go.
+    if (hadSize && wasZandu && !vorlu::isZanduMode(m_isTv, size))
+        FocusKeeper::layoutLeaving();
     m_view = size;
     Q_EMIT viewChanged();
     // A remote needs a focused control in the layout it switched to.
@@ -125,6 +129,43 @@ bool ZdPalette::isZanduModeFor(qreal width, qreal height) const
 qreal ZdPalette::scaleFor(qreal width, qreal height) const
 {
     return vorlu::zdScale(QSizeF(width, height));
+}
+
+namespace {
+
+// One axis: the frame spans [0, size] and grows by `scale` about `origin`, so it spans
+// [origin·(1 - scale), origin·(1 - scale) + size·scale]; keep that inside [low, high].
+qreal fitAxis(qreal size, qreal scale, qreal low, qreal high, qreal preferred)
+{
+    const qreal from = (size * scale - high) / (scale - 1); // smallest origin that ends in time
+    const qreal to = -low / (scale - 1);                    // largest origin that starts in time
+    if (from <= to)
+        return std::clamp(preferred, from, to);
+    return (from + to) / 2;
+}
+
+} // namespace
+
+QPointF ZdPalette::growOrigin(QQuickItem *frame, qreal scale, QPointF preferred)
+{
+    if (!frame || !frame->window() || scale <= 1.0 || frame->width() <= 0 || frame->height() <= 0)
+        return preferred;
+    // In the frame's coordinates before its own (growing) transform: its parent's, moved.
+    QQuickItem *base = frame->parentItem();
+    if (!base)
+        return preferred;
+    const QQuickWindow *window = frame->window();
+    const QPointF at = frame->position();
+    QRectF room = base->mapRectFromScene(QRectF(0, 0, window->width(), window->height()));
+    for (const QQuickItem *p = base; p; p = p->parentItem()) {
+        if (p->clip())
+            room = room.intersected(p->mapRectToItem(base, QRectF(0, 0, p->width(), p->height())));
+    }
+    room.translate(-at);
+    // A pixel inside, for the ring's antialiased edge.
+    room.adjust(1, 1, -1, -1);
+    return {fitAxis(frame->width(), scale, room.left(), room.right(), preferred.x()),
+            fitAxis(frame->height(), scale, room.top(), room.bottom(), preferred.y())};
 }
 
 // ---- system UI ---------------------------------------------------------------------------

@@ -8,10 +8,13 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSizeF>
 #include <functional>
+
+class QQuickItem;
 
 class QQuickWindow;
 
@@ -140,6 +143,11 @@ public:
 
     Q_INVOKABLE bool isZanduModeFor(qreal width, qreal height) const;
     Q_INVOKABLE qreal scaleFor(qreal width, qreal height) const;
+    // The point (in `frame`'s own coordinates) about which a focused frame grows by `scale` so
+    // that the grown frame stays inside the window and every clipping item above it: the
+    // `preferred` point when that fits, else the nearest that does, else the one that centres
+    // it on the room there is.
+    Q_INVOKABLE static QPointF growOrigin(QQuickItem *frame, qreal scale, QPointF preferred);
 
 Q_SIGNALS:
     void paletteChanged();

@@ -11,8 +11,6 @@ ZDCardFocus {
     property string title
     property string startTag
     property string endTag
-    // Asks for the focus when first shown.
-    property bool autofocus: false
 
     readonly property bool hasStartTag: root.startTag !== ""
     readonly property bool hasEndTag: root.endTag !== ""

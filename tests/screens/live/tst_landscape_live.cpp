@@ -312,11 +312,12 @@ private Q_SLOTS:
         b.key(Qt::Key_Escape);
         QVERIFY(!b.route->isClosed());
         QCOMPARE(b.snackBars.text(), QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ"));
-        // 1.999 s after that hint: leaves.
+        // 1.999 s after that hint: leaves, and the hint goes with the page.
         b.advance(1999);
         b.key(Qt::Key_Escape);
         QVERIFY(b.route->isClosed());
         QCOMPARE(b.navigator.topRoute()->name(), QStringLiteral("home"));
+        QVERIFY(!b.snackBars.isShown());
     }
 
     void outsideCloseRequestsAreBackPresses()

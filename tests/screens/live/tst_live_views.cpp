@@ -324,6 +324,8 @@ private Q_SLOTS:
         auto answer = catalogue.liveReply.nextDeferred();
         QVERIFY(kit.show());
         kit.window->resize(540, 960);
+        // The page opens without a binding loop.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("[Bb]inding loop")));
         kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml")), {},
                            {{"animated", false}});
         QQuickItem *page = topItem(kit.navigator);
@@ -332,6 +334,22 @@ private Q_SLOTS:
         QTRY_VERIFY(catalogue.calls.size() == 1);
         QTest::qWait(300);
         save(kit.window.get(), QStringLiteral("live_portrait_loading_540x960"));
+        // The card's loading ring is the accent ring, over the skeleton rows.
+        QQuickItem *ring = findItem(page, QStringLiteral("liveLoadingRing"));
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY2(ring->property("color").value<QColor>().hsvSaturation() > 100,
+                 qPrintable(ring->property("color").value<QColor>().name()));
+        QVERIFY(findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
+        // The search hint sits at the start of the field, on the right.
+        QQuickItem *field = findItem(page, QStringLiteral("liveSearch"));
+        QQuickItem *hint = nullptr;
+        for (QQuickItem *child : field->childItems()) {
+            if (child->property("text").toString() == QStringLiteral("قانال ئىزدەش..."))
+                hint = child;
+        }
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        QCOMPARE(field->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
 
         QList<vorlu::LiveChannel> channels;
         auto add = [&](const QString &name, const char *path, const QString &group) {
@@ -347,6 +365,21 @@ private Q_SLOTS:
         add(QStringLiteral("يوقالغان قانال"), "/media/live/gone.m3u8", QStringLiteral("音乐"));
         answer->resolve(channels);
         QTRY_VERIFY(!state->loading());
+        QQuickItem *channelList = findItem(page, QStringLiteral("liveChannelList"));
+        QTRY_VERIFY(channelList->isVisible());
+        // The group pills start at the right with "ھەممىسى".
+        QQuickItem *all = findItem(page, QStringLiteral("livePillAll"));
+        QTRY_VERIFY(all->mapRectToScene(all->boundingRect()).right() > kit.window->width() - 20);
+        // A reload over the list shows the loading rows until it ends.
+        auto reload = catalogue.liveReply.nextDeferred();
+        state->loadChannels();
+        QTRY_VERIFY(findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
+        QVERIFY(!channelList->isVisible());
+        save(kit.window.get(), QStringLiteral("live_portrait_reloading_540x960"));
+        reload->resolve(channels);
+        QTRY_VERIFY(!state->loading());
+        QTRY_VERIFY(channelList->isVisible());
+        QVERIFY(!findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
         state->playChannel(1);
         QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
         QVERIFY(state->hasGuide());
@@ -527,6 +560,40 @@ private Q_SLOTS:
         QVERIFY(state->replayCount() >= 6);
         QTest::qWait(500);
         save(kit.window.get(), QStringLiteral("landscape_panel_1280x720"));
+        // The channel rows are separated by faint lines, none under the last.
+        {
+            QQuickItem *channelList = findItem(page, QStringLiteral("landscapeChannelList"));
+            QVERIFY(channelList);
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                if (item->objectName() == QLatin1String("channelSeparator"))
+                    found.append(item);
+                for (QQuickItem *child : item->childItems())
+                    collect(child);
+            };
+            collect(channelList);
+            int lines = 0;
+            for (QQuickItem *line : std::as_const(found)) {
+                if (!line->isVisible())
+                    continue;
+                ++lines;
+                QCOMPARE(line->height(), 1.0);
+                QCOMPARE(line->property("color").value<QColor>(), kit.palette.divider());
+            }
+            QCOMPARE(lines, channelList->property("count").toInt() - 1);
+        }
+        // The top bar's back arrow, name and badge sit beside the panel, not under its header.
+        {
+            const auto rectOf = [&](const char *name) {
+                QQuickItem *item = findItem(kit.window->contentItem(), QLatin1String(name));
+                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            };
+            const QRectF panel = rectOf("landscapePanel");
+            for (const char *name : {"landscapeBack", "landscapeTopName"}) {
+                const QRectF r = rectOf(name);
+                QVERIFY2(!r.isEmpty() && !r.intersects(panel), name);
+            }
+        }
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
@@ -562,6 +629,8 @@ private Q_SLOTS:
         kit.nowUs += 1'000'000;
         kit.click(Qt::Key_Escape);
         QTRY_VERIFY(kit.navigator.depth() == 1);
+        // The hint is not drawn over the home for the rest of its time.
+        QVERIFY(!kit.snackBars.isShown());
     }
 
     // The rings over the black picture are light in both themes (the loading ring while the

@@ -23,7 +23,7 @@ inline QVariantMap answerMap(const SignedInAccount &a)
     return {{QStringLiteral("id"), a.id},
             {QStringLiteral("name"), a.name},
             {QStringLiteral("pic"), a.pic},
-            {QStringLiteral("fen"), a.fen}};
+            {QStringLiteral("fen"), a.fen ? QVariant(*a.fen) : QVariant::fromValue(nullptr)}};
 }
 
 inline QVariantMap answerMap(const LoginAnswer &a)

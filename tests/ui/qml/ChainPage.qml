@@ -12,6 +12,10 @@ FocusScope {
     property bool middleAction: true
     property bool firstEnabled: true
     property int parentKeys: 0
+    // The first nodes come after the chain is shown (a dialog's rows filled in later): only the
+    // last node stands until `rowsCame`.
+    property bool rowsLater: false
+    property bool rowsCame: false
 
     function note(what) { page.log = page.log.concat([what]) }
 
@@ -23,7 +27,8 @@ FocusScope {
             id: chain
             objectName: "chain"
             anchors.fill: parent
-            nodes: page.count === 1 ? [n0] : page.reordered ? [n2, n0, n1] : [n0, n1, n2]
+            nodes: page.rowsLater && !page.rowsCame ? [n2]
+                   : page.count === 1 ? [n0] : page.reordered ? [n2, n0, n1] : [n0, n1, n2]
             actions: [() => page.note("a0"), page.middleAction ? () => page.note("a1") : null,
                       () => page.note("a2")].slice(0, page.actionCount)
 
