@@ -114,9 +114,10 @@ struct AccountWindow : KitFixture
     QImage shot(const QString &name)
     {
         QTest::qWait(120);
-        const QImage image = window->grabWindow();
+        QImage image;
+        CHECK_TEXT_CONTRAST(window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), name));
         return image;
     }
 };

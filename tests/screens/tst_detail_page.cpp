@@ -51,8 +51,10 @@ struct PageFixture : KitFixture, DetailServices
     void save(const QString &name)
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-        QVERIFY(window->grabWindow().save(path));
+        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
+        QImage image;
+        CHECK_TEXT_CONTRAST(window.get(), &image);
+        QVERIFY(image.save(path));
         qInfo("screenshot: %s", qPrintable(path));
     }
 };

@@ -130,8 +130,10 @@ struct ViewFixture : KitFixture, DetailServices
     {
         QTest::qWait(250);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-        QVERIFY(window->grabWindow().save(path));
+        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
+        QImage image;
+        CHECK_TEXT_CONTRAST(window.get(), &image);
+        QVERIFY(image.save(path));
         qInfo("screenshot: %s", qPrintable(path));
     }
 };

@@ -104,13 +104,15 @@ struct ZanduFixture : KitFixture, DetailServices
     void save(const QString &name, QQuickItem *item = nullptr)
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
+        QImage image;
+        CHECK_TEXT_CONTRAST(window.get(), &image);
         if (item) {
             auto grab = item->grabToImage();
             QTRY_VERIFY(grab && !grab->image().isNull());
             QVERIFY(grab->saveToFile(path));
         } else {
-            QVERIFY(window->grabWindow().save(path));
+            QVERIFY(image.save(path));
         }
         qInfo("screenshot: %s", qPrintable(path));
     }

@@ -116,14 +116,16 @@ FullscreenPlayerPageState *TestFullscreenPlayerPage::openOver(const QString &fil
 QImage TestFullscreenPlayerPage::settle(int ms)
 {
     QTest::qWait(ms);
-    return m_f->window->grabWindow();
+    QImage image;
+    CHECK_TEXT_CONTRAST(m_f->window.get(), &image);
+    return image;
 }
 
 void TestFullscreenPlayerPage::save(const QImage &image, const QString &name)
 {
     const QString dir = QStringLiteral(SCREENSHOT_DIR);
     QDir().mkpath(dir);
-    QVERIFY(image.save(dir + u'/' + name + QStringLiteral(".png")));
+    QVERIFY(image.save(screenshotPath(dir, name)));
 }
 
 void TestFullscreenPlayerPage::screenshots_data()

@@ -127,9 +127,10 @@ struct HomeRig
     QImage shot(const QString &name)
     {
         settleFrames(400);
-        QImage image = f.window->grabWindow();
+        QImage image;
+        CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(QStringLiteral(SCREENSHOT_DIR "/home_merav_%1.png").arg(name));
+        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("home_merav_") + name));
         return image;
     }
 };

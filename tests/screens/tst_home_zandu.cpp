@@ -103,9 +103,10 @@ struct ZanduRig
     QImage shot(const QString &name)
     {
         settle(400);
-        QImage image = f.window->grabWindow();
+        QImage image;
+        CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(QStringLiteral(SCREENSHOT_DIR "/home_zandu_%1.png").arg(name));
+        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("home_zandu_") + name));
         return image;
     }
 };

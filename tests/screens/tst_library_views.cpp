@@ -61,8 +61,10 @@ struct LibraryRig
     void shot(const QString &name)
     {
         QTest::qWait(400);
+        QImage image;
+        CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        f.window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/library_%1.png").arg(name));
+        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("library_") + name));
     }
 };
 

@@ -638,8 +638,10 @@ struct Walker
 void shot(WalkApp &app, const QString &name)
 {
     QTest::qWait(300);
+    QImage image;
+    CHECK_TEXT_CONTRAST(app.window.get(), &image);
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    app.window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/walk_%1.png").arg(name));
+    image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("walk_") + name));
 }
 
 } // namespace

@@ -164,8 +164,9 @@ bool TstSearchLook::open(Page &p, QSize size, const QStringList &history)
 QImage TstSearchLook::shot(Page &p, const QString &name)
 {
     QTest::qWait(400); // posters decode, transitions settle
-    const QImage image = p.f.window->grabWindow();
-    image.save(m_dir + QStringLiteral("/search_") + name + QStringLiteral(".png"));
+    QImage image;
+    CHECK_TEXT_CONTRAST(p.f.window.get(), &image);
+    image.save(screenshotPath(m_dir, QStringLiteral("search_") + name));
     return image;
 }
 

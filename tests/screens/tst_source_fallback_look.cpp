@@ -168,8 +168,9 @@ bool TstSourceFallbackLook::open(KitFixture &f, Open &o)
 QImage TstSourceFallbackLook::shot(KitFixture &f, const QString &name)
 {
     QTest::qWait(350); // posters decode, animations settle
-    const QImage image = f.window->grabWindow();
-    image.save(m_dir + QStringLiteral("/fallback_") + name + QStringLiteral(".png"));
+    QImage image;
+    CHECK_TEXT_CONTRAST(f.window.get(), &image);
+    image.save(screenshotPath(m_dir, QStringLiteral("fallback_") + name));
     return image;
 }
 

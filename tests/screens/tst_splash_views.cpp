@@ -60,12 +60,14 @@ struct SplashRig
     {
         state->setAmbient(t);
         QTest::qWait(300);
-        return f.window->grabWindow();
+        QImage image;
+        CHECK_TEXT_CONTRAST(f.window.get(), &image);
+        return image;
     }
     static void save(const QImage &image, const QString &name)
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(QStringLiteral(SCREENSHOT_DIR "/splash_%1.png").arg(name));
+        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("splash_") + name));
     }
 };
 

@@ -332,7 +332,7 @@ void TstZanduContent::cardTags()
         const QPointF at = endTag->mapToScene(QPointF()) - cardAt;
         QCOMPARE(at.x(), 3 * s + 6 * s); // the top-left corner
         QCOMPARE(findItem(endTag, QStringLiteral("tagText"))->property("color").value<QColor>(),
-                 m_palette.white());
+                 m_palette.textOnScrim());
     }
 }
 
@@ -404,8 +404,8 @@ void TstZanduContent::longTitleElides()
     QVERIFY(!part(shortCard, "title")->property("truncated").toBool());
 }
 
-// The light palette: resting fill 0xFFE0E0E0 and title 0xFF1A1A1A; the empty state stays
-// white-based.
+// The light palette: resting fill 0xFFE0E0E0; the caption lies on the dark scrim, so it stays
+// light; the empty state's texts are white-based on the dark page, black-based on the light one.
 void TstZanduContent::lightPalette()
 {
     QQuickItem *holder
@@ -419,10 +419,11 @@ void TstZanduContent::lightPalette()
         m_palette.setDark(dark);
         const QColor fill = dark ? QColor(0xFF1A212Cu) : QColor(0xFFE0E0E0u);
         QTRY_COMPARE(part(card, "fill")->property("color").value<QColor>(), fill);
-        QCOMPARE(part(card, "title")->property("color").value<QColor>(),
-                 dark ? QColor(0xFFE8EDF2u) : QColor(0xFF1A1A1Au));
-        QCOMPARE(part(empty, "title")->property("color").value<QColor>(), QColor::fromRgba(0xB3FFFFFFu));
-        QCOMPARE(part(empty, "subtitle")->property("color").value<QColor>(), QColor::fromRgba(0x59FFFFFFu));
+        QCOMPARE(part(card, "title")->property("color").value<QColor>(), QColor(0xFFE8EDF2u));
+        QCOMPARE(part(empty, "title")->property("color").value<QColor>(),
+                 QColor::fromRgba(dark ? 0xB3FFFFFFu : 0xB3000000u));
+        QCOMPARE(part(empty, "subtitle")->property("color").value<QColor>(),
+                 QColor::fromRgba(dark ? 0x59FFFFFFu : 0x99000000u));
         // Fixed sizes, not scaled with the view.
         QCOMPARE(part(empty, "title")->property("font").value<QFont>().pixelSize(), 15);
         QCOMPARE(part(empty, "circle")->width(), 96.0);

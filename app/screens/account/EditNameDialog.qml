@@ -47,7 +47,7 @@ AccountDialog {
             objectName: "editNameCancel"
             label: "ۋاز كەچ"
             enabled: !root.form.saving
-            textColor: ZD.textSecondary
+            textColor: "#8B95A5" // on the dialog's fixed dark panel
             onActivated: root.dismiss()
         },
         VButton {

@@ -20,7 +20,7 @@ AccountDialog {
         width: parent.width
         content: "تەكلىپ كودىڭىزنى دوستلىرىڭىزغا يوللاڭ. ئۇلار تىزىملاتقاندا كودنى كىرسە، ئىككى تەرەپكە سوۋغات بېرىلىدۇ."
         size: 14
-        color: ZD.textSecondary
+        color: "#8B95A5" // grey text on the dialog's fixed dark panel, in either theme
         wrapMode: Text.Wrap
     }
     Rectangle {
@@ -54,10 +54,11 @@ AccountDialog {
         }
     }
     VText {
+        objectName: "inviteHint"
         width: parent.width
         content: "تىزىملاش بېتىدە مۇشۇ كودنى كىرگۈزىدۇ"
         size: 12
-        color: ZD.textSecondary
+        color: "#8B95A5" // grey text on the dialog's fixed dark panel, in either theme
     }
 
     actions: [

@@ -47,7 +47,7 @@ AccountDialog {
         VButton {
             objectName: "cancelButton"
             label: "بىكار قىلىش"
-            textColor: ZD.textSecondary
+            textColor: "#8B95A5" // on the dialog's fixed dark panel
             onActivated: root.dismiss()
         },
         VButton {

@@ -16,7 +16,7 @@ AccountDialog {
         width: parent.width
         content: "چىكىنىشنى جەزملەشمەكچىمۇ؟"
         size: 15
-        color: ZD.textSecondary
+        color: "#8B95A5" // grey text on the dialog's fixed dark panel, in either theme
         wrapMode: Text.Wrap
     }
 
@@ -25,7 +25,7 @@ AccountDialog {
             id: keep
             objectName: "keepButton"
             label: "ۋاز كەچ"
-            textColor: ZD.textSecondary
+            textColor: "#8B95A5" // on the dialog's fixed dark panel
             onActivated: root.dismiss()
         },
         VButton {

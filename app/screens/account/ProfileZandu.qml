@@ -181,7 +181,7 @@ FocusScope {
                                     content: root.profile.zanduFen
                                     size: 26
                                     font.bold: true
-                                    color: ZD.accent
+                                    color: ZD.accentInk
                                     maximumLineCount: 1
                                 }
                             }
@@ -235,7 +235,7 @@ FocusScope {
                                                 anchors.centerIn: parent
                                                 name: menuCard.modelData.icon
                                                 size: 30 * root.s
-                                                color: ZD.accent
+                                                color: ZD.accentInk
                                             }
                                         }
                                         VText {
@@ -301,7 +301,7 @@ FocusScope {
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             name: entry.modelData.icon
                                             size: 30 * root.s
-                                            color: ZD.accent
+                                            color: ZD.accentInk
                                         }
                                         VText {
                                             anchors.horizontalCenter: parent.horizontalCenter

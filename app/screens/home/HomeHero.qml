@@ -162,7 +162,7 @@ Item {
                             isolate: true
                             size: 34
                             font.bold: true
-                            color: ZD.white
+                            color: ZD.textOnScrim
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }

@@ -235,7 +235,7 @@ FocusScope {
                         anchors.leftMargin: 18 * root.s
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10 * root.s
-                        VIcon { name: "live_tv"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                        VIcon { name: "live_tv"; size: 26 * root.s; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                         VText { content: "قاناللار"; size: 26 * root.s; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
@@ -243,7 +243,7 @@ FocusScope {
                             height: 26 * root.s
                             radius: 6 * root.s
                             color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.18)
-                            VText { id: countText; anchors.centerIn: parent; content: String(live.channelCount); ltr: true; size: 14 * root.s; color: ZD.accent }
+                            VText { id: countText; anchors.centerIn: parent; content: String(live.channelCount); ltr: true; size: 14 * root.s; color: ZD.accentInk }
                         }
                     }
                     ZDButtonFocus {
@@ -326,12 +326,12 @@ FocusScope {
                                 isolate: true
                                 size: 17 * root.s
                                 font.bold: channelRow.current
-                                color: channelRow.current ? ZD.white : "#C8CDD3"
+                                color: channelRow.current ? ZD.white : ZD.textSubdued
                                 width: 200 * root.s
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                            VIcon { visible: channelRow.current; name: "volume_up"; size: 18 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                            VIcon { visible: channelRow.current; name: "volume_up"; size: 18 * root.s; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                         }
                         MouseArea { anchors.fill: parent; onClicked: live.playChannel(channelRow.position) }
                     }
@@ -363,7 +363,7 @@ FocusScope {
                         anchors.leftMargin: 18 * root.s
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10 * root.s
-                        VIcon { name: "schedule"; size: 24 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                        VIcon { name: "schedule"; size: 24 * root.s; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             VText { content: "پروگرامما"; size: 22 * root.s; font.bold: true }
@@ -382,7 +382,7 @@ FocusScope {
                             onTap: live.showReplayDialog()
                             Row {
                                 spacing: 6 * root.s
-                                VIcon { name: "replay"; size: 18 * root.s; color: ZD.accent }
+                                VIcon { name: "replay"; size: 18 * root.s; color: ZD.accentInk }
                                 VText { content: "قايتا كۆرۈش " + live.replayCount; size: 14 * root.s }
                             }
                         }

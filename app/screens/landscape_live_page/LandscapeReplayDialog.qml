@@ -48,7 +48,7 @@ Dialog {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
-                    VIcon { name: "replay"; size: 24; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                    VIcon { name: "replay"; size: 24; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                     VText { content: "قايتا كۆرۈش"; size: 22; anchors.verticalCenter: parent.verticalCenter }
                 }
                 VText {

@@ -52,7 +52,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        VIcon { anchors.verticalCenter: parent.verticalCenter; name: "play_circle_filled"; size: 24; color: ZD.accent }
+        VIcon { anchors.verticalCenter: parent.verticalCenter; name: "play_circle_filled"; size: 24; color: ZD.accentInk }
     }
     MouseArea { anchors.fill: parent; onClicked: row.activated() }
 }

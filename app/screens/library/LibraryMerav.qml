@@ -71,6 +71,7 @@ Item {
         ZDEmptyState {
             objectName: "libraryEmpty"
             anchors.centerIn: parent
+            darkPage: true // the portrait library stays dark in either theme
             visible: !root.page.loading && !root.page.hasItems
             icon: root.history ? "history" : "favorite_border"
             title: root.history ? "كۆرۈش تارىخى يوق" : "ساقلىغان يوق"

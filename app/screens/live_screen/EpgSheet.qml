@@ -53,7 +53,7 @@ Drawer {
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                VIcon { name: "schedule"; size: 22; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                VIcon { name: "schedule"; size: 22; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     VorluText { content: "پروگرامما تىزىملىكى"; size: 15; font.bold: true; color: ZD.white }

@@ -137,7 +137,7 @@ Popup {
                         color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14)
                         border.width: 1
                         border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.4)
-                        VIcon { anchors.centerIn: parent; name: "system_update"; size: 28 * root.s; color: ZD.accent }
+                        VIcon { anchors.centerIn: parent; name: "system_update"; size: 28 * root.s; color: ZD.accentInk }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -309,7 +309,7 @@ Popup {
                             visible: dialogState.phase === UpdateDialogState.Done
                             width: content.inner
                             spacing: 10 * root.s
-                            VIcon { objectName: "updateDoneIcon"; name: "check_circle"; size: 26 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                            VIcon { objectName: "updateDoneIcon"; name: "check_circle"; size: 26 * root.s; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                             VText { content: "چۈشۈرۈش تامام"; size: 18; color: ZD.white; anchors.verticalCenter: parent.verticalCenter }
                         }
 

@@ -5,14 +5,16 @@ import Qt5Compat.GraphicalEffects as Effects
 import Vorlu.Widgets
 
 // The placeholder of an empty Zandu list: an accent circle with the icon, a title and a
-// subtitle, centred in the space given, at fixed sizes. The white-based texts stay white in
-// the light palette too.
+// subtitle, centred in the space given, at fixed sizes. Its texts are the page's muted and faint
+// text: white-based on a dark page, black-based on a light one.
 Item {
     id: root
 
     property string icon
     property string title
     property string subtitle
+    // Whether the page under it is dark: a page of fixed dark colours says so in either theme.
+    property bool darkPage: ZD.dark
 
     // Fixed sizes: not scaled with the page.
     TextScale.factor: 1
@@ -72,7 +74,7 @@ Item {
             size: 15
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
-            color: "#B3FFFFFF"
+            color: ZD.textMutedOn(root.darkPage)
         }
         Item { width: 1; height: 6 }
         VText {
@@ -81,7 +83,7 @@ Item {
             content: root.subtitle
             size: 12
             horizontalAlignment: Text.AlignHCenter
-            color: "#59FFFFFF"
+            color: ZD.textFaintOn(root.darkPage)
         }
     }
 }

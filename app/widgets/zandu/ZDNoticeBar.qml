@@ -12,7 +12,7 @@ ZDButtonFocus {
     readonly property alias hasNotice: controller.hasNotice
     readonly property alias shownText: controller.shownText
     readonly property real s: ZD.scale
-    readonly property color tint: "#9FDDF0"
+    readonly property color tint: ZD.noticeTint
 
     radius: 20 * root.s
     background: ZD.noticeBg
@@ -81,7 +81,7 @@ ZDButtonFocus {
                         anchors.centerIn: parent
                         name: "campaign"
                         size: 18 * root.s
-                        color: root.hasNotice ? ZD.accent : root.tint
+                        color: root.hasNotice ? ZD.accentInk : root.tint
                     }
                 }
                 Item { width: 5 * root.s; height: 1 }
@@ -92,7 +92,7 @@ ZDButtonFocus {
                     size: 20
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: root.hasNotice ? ZD.accent : root.tint
+                    color: root.hasNotice ? ZD.accentInk : root.tint
                     font.weight: root.hasNotice ? Font.Bold : Font.Normal
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -129,7 +129,7 @@ ZDCardFocus {
             height: title.height + (18 + 7) * root.s
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.5; color: "#66000000" }
+                GradientStop { position: 0.5; color: ZD.scrimMiddle }
                 GradientStop { position: 1; color: "#E6000000" }
             }
 
@@ -153,7 +153,7 @@ ZDCardFocus {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 wrapMode: Text.NoWrap
-                color: ZD.white
+                color: ZD.textOnScrim
                 layer.enabled: true
                 layer.effect: DropShadow {
                     cached: true
@@ -212,7 +212,7 @@ ZDCardFocus {
             lineHeightMode: Text.FixedHeight
             lineHeight: text.font.pixelSize * 1.2
             verticalAlignment: Text.AlignVCenter
-            color: tag.gold ? "#FF241A05" : ZD.white
+            color: tag.gold ? "#FF241A05" : ZD.textOnScrim
         }
     }
 }

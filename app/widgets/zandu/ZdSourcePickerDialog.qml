@@ -83,7 +83,7 @@ Popup {
                         color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14)
                         border.width: 1
                         border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.4)
-                        VIcon { anchors.centerIn: parent; name: "cloud"; size: 26 * root.s; color: ZD.accent }
+                        VIcon { anchors.centerIn: parent; name: "cloud"; size: 26 * root.s; color: ZD.accentInk }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -118,7 +118,7 @@ Popup {
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, parent.width - 24 * root.s)
                             spacing: 6 * root.s
-                            VIcon { name: "check_circle"; size: 18 * root.s; color: ZD.accent }
+                            VIcon { name: "check_circle"; size: 18 * root.s; color: ZD.accentInk }
                             VText {
                                 Layout.fillWidth: true
                                 content: picker.selectedName
@@ -301,7 +301,7 @@ Popup {
                             id: hint
                             anchors.centerIn: parent
                             spacing: 6 * root.s
-                            VIcon { name: "settings_remote"; size: 16 * root.s; color: ZD.accent; anchors.verticalCenter: parent.verticalCenter }
+                            VIcon { name: "settings_remote"; size: 16 * root.s; color: ZD.accentInk; anchors.verticalCenter: parent.verticalCenter }
                             VText { content: "OK تاللاش · قايتىش تاقاش"; size: 13; color: ZD.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                         }
                     }

@@ -23,11 +23,13 @@ ZdColors ZdColors::dark()
             QColor::fromRgba(0xFFE8EDF2u)};
 }
 
+// The light set's secondary text is a darker grey than 0xFF888888 (3.3 : 1 on the light page),
+// so that labels and lines in it keep the 4.5 : 1 of body text on the page and on its panels.
 ZdColors ZdColors::light()
 {
     return {QColor::fromRgba(0xFFF2F2F2u), QColor::fromRgba(0xFFFFFFFFu), QColor::fromRgba(0x66E8E8E8u),
             QColor::fromRgba(0xFFE0E0E0u), QColor::fromRgba(0x66C8C8C8u), QColor::fromRgba(0x33000000u),
-            QColor::fromRgba(0x99000000u), QColor::fromRgba(0xFFFFF3E0u), QColor::fromRgba(0xFF888888u),
+            QColor::fromRgba(0x99000000u), QColor::fromRgba(0xFFFFF3E0u), QColor::fromRgba(0xFF5C5C5Cu),
             QColor::fromRgba(0xFF1A1A1Au)};
 }
 

@@ -49,6 +49,15 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor noticeBg READ noticeBg NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor white READ white NOTIFY paletteChanged FINAL)
+    // Text colours by role (what a text lies on), switched with the set; `white` is `textPrimary`.
+    Q_PROPERTY(QColor textPrimary READ white NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textOnScrim READ textOnScrim NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textMuted READ textMuted NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textFaint READ textFaint NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textSubdued READ textSubdued NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor accentInk READ accentInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor noticeTint READ noticeTint NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
     Q_PROPERTY(bool dark READ isDark NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
     Q_PROPERTY(QColor accentFill READ accentFill CONSTANT FINAL)
@@ -81,6 +90,31 @@ public:
     QColor noticeBg() const { return m_colors.noticeBg; }
     QColor textSecondary() const { return m_colors.textSecondary; }
     QColor white() const { return m_colors.white; }
+    // Text over the dark scrims and badges laid on pictures: light in both sets.
+    QColor textOnScrim() const { return QColor::fromRgba(0xFFE8EDF2u); }
+    // The page's quiet text (an empty list's heading) and its faint text (the line under it):
+    // white at 70 % and 35 % on the dark pages, black at 70 % and 60 % on the light ones.
+    QColor textMuted() const { return textMutedOn(m_dark); }
+    QColor textFaint() const { return textFaintOn(m_dark); }
+    // The same on a page of fixed colours (the portrait pages that stay dark in either theme).
+    Q_INVOKABLE static QColor textMutedOn(bool darkPage)
+    {
+        return QColor::fromRgba(darkPage ? 0xB3FFFFFFu : 0xB3000000u);
+    }
+    Q_INVOKABLE static QColor textFaintOn(bool darkPage)
+    {
+        return QColor::fromRgba(darkPage ? 0x59FFFFFFu : 0x99000000u);
+    }
+    // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
+    // cyan on the light one, where the accent is too pale to read.
+    QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF0A7A99u); }
+    // The notice bar's text and icon while there is no notice.
+    QColor noticeTint() const { return QColor::fromRgba(m_dark ? 0xFF9FDDF0u : 0xFF246F84u); }
+    // A list row's resting text, a step below the primary text.
+    QColor textSubdued() const { return QColor::fromRgba(m_dark ? 0xFFC8CDD3u : 0xFF333333u); }
+    // The middle stop of a picture's caption band: black at 40 %, at 60 % over the light set's
+    // pale card fill, so that the caption on it stays legible.
+    QColor scrimMiddle() const { return QColor::fromRgba(m_dark ? 0x66000000u : 0x99000000u); }
     bool isDark() const { return m_dark; }
     static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The accent with the given opacity (0 .. 1), for frames, glows and fills.

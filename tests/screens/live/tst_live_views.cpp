@@ -77,7 +77,15 @@ QString describe(QColor c)
 void save(const QImage &image, const QString &name)
 {
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), name));
+}
+
+// Saves the window as drawn once its texts were checked against what lies under them.
+void save(QQuickWindow *window, const QString &name)
+{
+    QImage image;
+    CHECK_TEXT_CONTRAST(window, &image);
+    save(image, name);
 }
 
 QColor textColour(QQuickItem *page, const char *name)
@@ -210,7 +218,7 @@ private Q_SLOTS:
         // Over the picture the texts stay white in the light theme.
         kit.palette.setDark(false);
         QTest::qWait(200);
-        save(kit.window->grabWindow(), QStringLiteral("live_fullscreen_light_1280x720"));
+        save(kit.window.get(), QStringLiteral("live_fullscreen_light_1280x720"));
         QCOMPARE(textColour(page, "liveFullscreenName"), QColor(Qt::white));
         kit.palette.setDark(true);
 
@@ -325,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_VERIFY(catalogue.calls.size() == 1);
         QTest::qWait(300);
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_loading_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_loading_540x960"));
         // The card's loading ring is the accent ring, over the skeleton rows.
         QQuickItem *ring = findItem(page, QStringLiteral("liveLoadingRing"));
         QVERIFY(ring && ring->isVisible());
@@ -367,7 +375,7 @@ private Q_SLOTS:
         state->loadChannels();
         QTRY_VERIFY(findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
         QVERIFY(!channelList->isVisible());
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_reloading_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_reloading_540x960"));
         reload->resolve(channels);
         QTRY_VERIFY(!state->loading());
         QTRY_VERIFY(channelList->isVisible());
@@ -408,14 +416,14 @@ private Q_SLOTS:
         state->showEpgSheet();
         QTRY_VERIFY(kit.navigator.depth() == 2);
         QTest::qWait(600);
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_today_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_sheet_today_540x960"));
         auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())
                           ->property("state")
                           .value<EpgSheetState *>();
         QVERIFY(sheet);
         sheet->selectDay(1);
         QTest::qWait(300);
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_sheet_tomorrow_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_sheet_tomorrow_540x960"));
         sheet->close();
         QTRY_VERIFY(kit.navigator.depth() == 1);
 
@@ -423,7 +431,7 @@ private Q_SLOTS:
         state->playChannel(3);
         QTRY_VERIFY_WITH_TIMEOUT(kit.snackBars.isShown(), 20'000);
         QTest::qWait(400);
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_failed_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_failed_540x960"));
         QVERIFY(!state->started());
 
         // Full screen: the card says where the picture went.
@@ -437,7 +445,7 @@ private Q_SLOTS:
         topItem(kit.navigator)->setVisible(false);
         page->setVisible(true);
         QTest::qWait(400);
-        save(kit.window->grabWindow(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
+        save(kit.window.get(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
         kit.navigator.pop();
         QTRY_VERIFY(!state->fullscreen());
     }
@@ -517,7 +525,7 @@ private Q_SLOTS:
         // The display's and the top bar's texts over the picture stay white in the light theme.
         kit.palette.setDark(false);
         QTest::qWait(200);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_osd_light_1280x720"));
+        save(kit.window.get(), QStringLiteral("landscape_osd_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeOsdName"), QColor(Qt::white));
         QCOMPARE(textColour(page, "landscapeTopName"), QColor(Qt::white));
         kit.palette.setDark(true);
@@ -539,7 +547,7 @@ private Q_SLOTS:
         // The dead channel shows the play failure.
         QTRY_VERIFY_WITH_TIMEOUT(state->playFailure(), 20'000);
         QTest::qWait(300);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_play_failure_1280x720"));
+        save(kit.window.get(), QStringLiteral("landscape_play_failure_1280x720"));
         kit.click(Qt::Key_Up);
         kit.click(Qt::Key_Up);
         QCOMPARE(state->currentIndex(), 0);
@@ -551,7 +559,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state->hasGuide());
         QVERIFY(state->replayCount() >= 6);
         QTest::qWait(500);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_panel_1280x720"));
+        save(kit.window.get(), QStringLiteral("landscape_panel_1280x720"));
         // The channel rows are separated by faint lines, none under the last.
         {
             QQuickItem *channelList = findItem(page, QStringLiteral("landscapeChannelList"));
@@ -589,7 +597,7 @@ private Q_SLOTS:
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTest::qWait(400);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_replay_dialog_1280x720"));
+        save(kit.window.get(), QStringLiteral("landscape_replay_dialog_1280x720"));
         // The dialog holds its 720-wide list and sits centred inside the window.
         QObject *dialog = kit.navigator.topRoute()->view();
         QVERIFY(dialog);
@@ -606,7 +614,7 @@ private Q_SLOTS:
         QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("yes"));
         QVERIFY(state->playing());
         QTest::qWait(800);
-        save(kit.window->grabWindow(), QStringLiteral("landscape_catch_up_1280x720"));
+        save(kit.window.get(), QStringLiteral("landscape_catch_up_1280x720"));
         // Escape closes catch-up: the live sound comes back.
         kit.click(Qt::Key_Escape);
         QTRY_VERIFY(kit.navigator.depth() == 2);
@@ -755,8 +763,8 @@ private Q_SLOTS:
         QTRY_VERIFY(state->hasLoadFailure());
         QCOMPARE(state->loadFailure(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
         QTest::qWait(300);
-        save(kit.window->grabWindow(), dark ? QStringLiteral("landscape_load_failure_1280x720")
-                                            : QStringLiteral("landscape_load_failure_light_1280x720"));
+        save(kit.window.get(), dark ? QStringLiteral("landscape_load_failure_1280x720")
+                                    : QStringLiteral("landscape_load_failure_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeLoadFailureText"), QColor(Qt::white));
     }
 

@@ -9,6 +9,7 @@
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
+#include "theme_contrast.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/kit/run_state.h"
@@ -58,6 +59,7 @@ struct QuickFixture
     {
         Navigator::setInstance(&navigator);
         ZdPalette::setInstance(&palette);
+        palette.setDark(!lightThemePass());
         SnackBarHost::setInstance(&snackBars);
         TvRemoteScopeState::setInstance(&router);
         router.start(&navigator);
