@@ -6,7 +6,9 @@
 #include "quick_fixture.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
+#include "widgets/zandu/zandu.h"
 
+#include <QPointer>
 #include <QQmlContext>
 
 using namespace vorlu;
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void afterNextFrameWaitsForAWindow();
     void keysSurviveALayoutSwitchAndGoAtClose();
     void replacingAPageKeepsTheNewPagesKeys();
+    void closingPageTakesNoFocus();
+    void sizelessItemKeepsTheWindowsLayout();
     void qmlReachesThePagesContext();
     void itemOutsideAnyReadsNull();
     void seamRules_data();
@@ -155,6 +159,43 @@ void TstScreenViews::keysSurviveALayoutSwitchAndGoAtClose()
     QCOMPARE(f.router.registrationCount(), 1);
     f.click(Qt::Key_Return);
     QCOMPARE(stateOf(home)->okCount, 1);
+}
+
+// A page the stack lets go of builds its other view as its size goes (an autofocus in it):
+// the page below keeps the focus all the same.
+void TstScreenViews::closingPageTakesNoFocus()
+{
+    KitFixture f;
+    QVERIFY(f.show());
+    Route *home = f.navigator.push(kitQml("KitPage.qml"), {{"label", "home"}});
+    Route *a = f.navigator.push(kitQml("KitPage.qml"), {{"label", "a"}});
+    QVERIFY(home && a);
+    QQuickItem *below = pageItem(home);
+    const QPointer<QQuickItem> closing = pageItem(a);
+    f.navigator.pop();
+    QTRY_VERIFY(below->hasActiveFocus());
+    // Still there while it goes (deleted later).
+    QVERIFY(closing);
+    QQuickItem *inside = findItem(closing, QStringLiteral("deep"));
+    QVERIFY(inside);
+    inside->forceActiveFocus();
+    QTRY_VERIFY(below->hasActiveFocus());
+    QVERIFY(!inside->hasActiveFocus());
+}
+
+// An item with no size yet or any more (a page leaving the stack) gets the window's layout,
+// not the one its empty shape would pick.
+void TstScreenViews::sizelessItemKeepsTheWindowsLayout()
+{
+    ZdPalette palette{nullptr};
+    palette.setViewSize({1280, 720});
+    QVERIFY(palette.zanduMode());
+    QVERIFY(palette.isZanduModeFor(0, 720));
+    QVERIFY(palette.isZanduModeFor(0, 0));
+    QVERIFY(!palette.isZanduModeFor(720, 1280));
+    palette.setViewSize({720, 1280});
+    QVERIFY(!palette.isZanduModeFor(0, 0));
+    QVERIFY(palette.isZanduModeFor(1280, 720));
 }
 
 // B replaces A: B's state registers while B is made, before A's close; A's close removes
