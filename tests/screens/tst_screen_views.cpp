@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlListReference>
 
 using namespace vorlu;
 using namespace vorlu::test;
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void replacingAPageKeepsTheNewPagesKeys();
     void closingPageTakesNoFocus();
     void sizelessItemKeepsTheWindowsLayout();
+    void focusedCardGrowsInPlaceAfterItsPageSlidesIn();
     void qmlReachesThePagesContext();
     void itemOutsideAnyReadsNull();
     void seamRules_data();
@@ -196,6 +198,48 @@ void TstScreenViews::sizelessItemKeepsTheWindowsLayout()
     palette.setViewSize({720, 1280});
     QVERIFY(!palette.isZanduModeFor(0, 0));
     QVERIFY(palette.isZanduModeFor(1280, 720));
+}
+
+// A page takes the focus back while the stack view still holds it off the window, then slides
+// it in: the focused card grows from its corner inside its clipping panel, where it sits.
+void TstScreenViews::focusedCardGrowsInPlaceAfterItsPageSlidesIn()
+{
+    KitFixture f;
+    QVERIFY(f.show());
+    QQmlComponent c(&f.engine);
+    c.setData(R"(
+import QtQuick
+import Vorlu.Widgets
+FocusScope {
+    x: 1280; width: 1280; height: 720
+    Item {
+        objectName: "panel"; clip: true; x: 100; y: 40; width: 600; height: 300
+        ZDCardFocus { objectName: "card"; width: 280; height: 110 }
+    }
+})",
+              QUrl());
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(c.create()));
+    QVERIFY2(page, qPrintable(c.errorString()));
+    page->setParentItem(f.window->contentItem());
+    QQuickItem *panel = findItem(page.get(), QStringLiteral("panel"));
+    QQuickItem *card = findItem(page.get(), QStringLiteral("card"));
+    QVERIFY(panel && card);
+    QQuickItem *grown = nullptr; // the card's part that carries the growth
+    for (QQuickItem *child : card->childItems()) {
+        if (QQmlListReference(child, "transform").count() > 0)
+            grown = child;
+    }
+    QVERIFY(grown);
+    card->forceActiveFocus();
+    QTRY_VERIFY(card->hasActiveFocus());
+    QTest::qWait(60);
+    page->setX(0);
+    QTest::qWait(300);
+    const QRectF drawn = grown->mapRectToScene(QRectF(0, 0, grown->width(), grown->height()));
+    const QRectF room = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    QVERIFY2(drawn.width() > grown->width() + 5, "grown");
+    QVERIFY2(qAbs(drawn.left() - room.left()) < 1.5 && qAbs(drawn.top() - room.top()) < 1.5,
+             qPrintable(QStringLiteral("drawn at %1,%2").arg(drawn.left()).arg(drawn.top())));
 }
 
 // B replaces A: B's state registers while B is made, before A's close; A's close removes
