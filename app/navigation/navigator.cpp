@@ -424,6 +424,15 @@ void Navigator::focusUncoveredPage(Route *page)
         item->forceActiveFocus(Qt::OtherFocusReason);
 }
 
+void Navigator::focusBackOnTopPage()
+{
+    Route *top = topRoute();
+    auto *item
+        = top && top->isFullPage() && !isModalOnTop() ? qobject_cast<QQuickItem *>(top->view()) : nullptr;
+    if (item && !item->hasActiveFocus())
+        item->forceActiveFocus(Qt::OtherFocusReason);
+}
+
 Route *Navigator::pushRoute(Route *route, QQuickItem *item)
 {
     rememberPageFocus();
@@ -634,6 +643,15 @@ void Navigator::closeRoute(Route *route, const QVariant &result)
     if (m_modalStack.routes().size() <= 1 || route != topRoute())
         return;
     m_modalStack.didPop(route);
+    // What the closing page builds or focuses as it slides out and goes (an autofocus of a
+    // view made again as its size is let go of) takes the stack's focus from the page below:
+    // the page below takes it back, with the control it had inside.
+    if (auto *closing = qobject_cast<QQuickItem *>(route->view())) {
+        connect(closing, &QQuickItem::focusChanged, this, [this](bool focus) {
+            if (focus)
+                QMetaObject::invokeMethod(this, &Navigator::focusBackOnTopPage, Qt::QueuedConnection);
+        });
+    }
     Route *previous = topRoute();
     callHost("popItem", nullptr, !m_transitionsEnabled || !route->animated(), route->fadeMs());
     // Closed before the page below hears of it, so what the closing page stores as it goes

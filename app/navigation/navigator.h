@@ -333,6 +333,8 @@ private:
     // the page itself) when the page is on top again.
     void rememberPageFocus();
     void focusUncoveredPage(Route *page);
+    // A page that is going took the stack's focus: the top page takes it back.
+    void focusBackOnTopPage();
     void destroyLater(QObject *view, Route *route);
 
     ModalStackObserver m_modalStack;

@@ -6,8 +6,11 @@
 #include "quick_fixture.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
+#include "widgets/zandu/zandu.h"
 
+#include <QPointer>
 #include <QQmlContext>
+#include <QQmlListReference>
 
 using namespace vorlu;
 using namespace vorlu::test;
@@ -42,6 +45,9 @@ private Q_SLOTS:
     void afterNextFrameWaitsForAWindow();
     void keysSurviveALayoutSwitchAndGoAtClose();
     void replacingAPageKeepsTheNewPagesKeys();
+    void closingPageTakesNoFocus();
+    void sizelessItemKeepsTheWindowsLayout();
+    void focusedCardGrowsInPlaceAfterItsPageSlidesIn();
     void qmlReachesThePagesContext();
     void itemOutsideAnyReadsNull();
     void seamRules_data();
@@ -155,6 +161,85 @@ void TstScreenViews::keysSurviveALayoutSwitchAndGoAtClose()
     QCOMPARE(f.router.registrationCount(), 1);
     f.click(Qt::Key_Return);
     QCOMPARE(stateOf(home)->okCount, 1);
+}
+
+// A page the stack lets go of builds its other view as its size goes (an autofocus in it):
+// the page below keeps the focus all the same.
+void TstScreenViews::closingPageTakesNoFocus()
+{
+    KitFixture f;
+    QVERIFY(f.show());
+    Route *home = f.navigator.push(kitQml("KitPage.qml"), {{"label", "home"}});
+    Route *a = f.navigator.push(kitQml("KitPage.qml"), {{"label", "a"}});
+    QVERIFY(home && a);
+    QQuickItem *below = pageItem(home);
+    const QPointer<QQuickItem> closing = pageItem(a);
+    f.navigator.pop();
+    QTRY_VERIFY(below->hasActiveFocus());
+    // Still there while it goes (deleted later).
+    QVERIFY(closing);
+    QQuickItem *inside = findItem(closing, QStringLiteral("deep"));
+    QVERIFY(inside);
+    inside->forceActiveFocus();
+    QTRY_VERIFY(below->hasActiveFocus());
+    QVERIFY(!inside->hasActiveFocus());
+}
+
+// An item with no size yet or any more (a page leaving the stack) gets the window's layout,
+// not the one its empty shape would pick.
+void TstScreenViews::sizelessItemKeepsTheWindowsLayout()
+{
+    ZdPalette palette{nullptr};
+    palette.setViewSize({1280, 720});
+    QVERIFY(palette.zanduMode());
+    QVERIFY(palette.isZanduModeFor(0, 720));
+    QVERIFY(palette.isZanduModeFor(0, 0));
+    QVERIFY(!palette.isZanduModeFor(720, 1280));
+    palette.setViewSize({720, 1280});
+    QVERIFY(!palette.isZanduModeFor(0, 0));
+    QVERIFY(palette.isZanduModeFor(1280, 720));
+}
+
+// A page takes the focus back while the stack view still holds it off the window, then slides
+// it in: the focused card grows from its corner inside its clipping panel, where it sits.
+void TstScreenViews::focusedCardGrowsInPlaceAfterItsPageSlidesIn()
+{
+    KitFixture f;
+    QVERIFY(f.show());
+    QQmlComponent c(&f.engine);
+    c.setData(R"(
+import QtQuick
+import Vorlu.Widgets
+FocusScope {
+    x: 1280; width: 1280; height: 720
+    Item {
+        objectName: "panel"; clip: true; x: 100; y: 40; width: 600; height: 300
+        ZDCardFocus { objectName: "card"; width: 280; height: 110 }
+    }
+})",
+              QUrl());
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(c.create()));
+    QVERIFY2(page, qPrintable(c.errorString()));
+    page->setParentItem(f.window->contentItem());
+    QQuickItem *panel = findItem(page.get(), QStringLiteral("panel"));
+    QQuickItem *card = findItem(page.get(), QStringLiteral("card"));
+    QVERIFY(panel && card);
+    QQuickItem *grown = nullptr; // the card's part that carries the growth
+    for (QQuickItem *child : card->childItems()) {
+        if (QQmlListReference(child, "transform").count() > 0)
+            grown = child;
+    }
+    QVERIFY(grown);
+    card->forceActiveFocus();
+    QTRY_VERIFY(card->hasActiveFocus());
+    QTest::qWait(60);
+    page->setX(0);
+    QTest::qWait(300);
+    const QRectF drawn = grown->mapRectToScene(QRectF(0, 0, grown->width(), grown->height()));
+    const QRectF room = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    QVERIFY2(drawn.width() > grown->width() + 5, "grown");
+    QVERIFY2(qAbs(drawn.left() - room.left()) < 1.5 && qAbs(drawn.top() - room.top()) < 1.5,
+             qPrintable(QStringLiteral("drawn at %1,%2").arg(drawn.left()).arg(drawn.top())));
 }
 
 // B replaces A: B's state registers while B is made, before A's close; A's close removes

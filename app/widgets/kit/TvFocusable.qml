@@ -34,7 +34,29 @@ FocusFrame {
         if (root.focused)
             root.growFrom = ZD.growOrigin(root, root.focusScale, Qt.point(0, 0))
     }
-    onFocusedChanged: Qt.callLater(root.fitGrowth)
+    onFocusedChanged: {
+        Qt.callLater(root.fitGrowth)
+        root.fittedAt = Qt.point(NaN, NaN)
+        root.settling = root.focused
+    }
+    // A page that takes the focus back while its stack view still slides it in (or has not
+    // begun to): fitted again on the drawn frames that show it moved, inside the window.
+    property bool settling: false
+    property point fittedAt: Qt.point(NaN, NaN)
+    Connections {
+        target: root.Window.window
+        enabled: root.settling
+        function onAfterAnimating() {
+            const at = root.parent.mapToItem(null, root.x, root.y) // before its own growth
+            const win = root.Window.window
+            const inside = at.x >= 0 && at.y >= 0 && at.x + root.width <= win.width && at.y + root.height <= win.height
+            if (inside && (at.x !== root.fittedAt.x || at.y !== root.fittedAt.y)) {
+                root.fittedAt = at
+                root.fitGrowth()
+            }
+        }
+
+    }
     transform: Scale {
         origin.x: root.growFrom.x
         origin.y: root.growFrom.y

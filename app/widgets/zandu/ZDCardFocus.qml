@@ -41,7 +41,29 @@ FocusFrame {
         }
         Connections {
             target: root
-            function onFocusedChanged() { Qt.callLater(frame.fitGrowth) }
+            function onFocusedChanged() {
+                Qt.callLater(frame.fitGrowth)
+                frame.fittedAt = Qt.point(NaN, NaN)
+                frame.settling = root.focused
+            }
+        }
+        // A page that takes the focus back while its stack view still slides it in (or has
+        // not begun to): fitted again on the drawn frames that show it moved, inside the window.
+        property bool settling: false
+        property point fittedAt: Qt.point(NaN, NaN)
+        Connections {
+            target: frame.Window.window
+            enabled: frame.settling
+            function onAfterAnimating() {
+                const at = frame.parent.mapToItem(null, frame.x, frame.y) // before its own growth
+                const win = frame.Window.window
+                const inside = at.x >= 0 && at.y >= 0 && at.x + frame.width <= win.width && at.y + frame.height <= win.height
+                if (inside && (at.x !== frame.fittedAt.x || at.y !== frame.fittedAt.y)) {
+                    frame.fittedAt = at
+                    frame.fitGrowth()
+                }
+            }
+
         }
         transform: Scale {
             origin.x: frame.growFrom.x

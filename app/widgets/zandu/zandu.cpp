@@ -123,6 +123,10 @@ void ZdPalette::setViewSize(const QSizeF &size)
 
 bool ZdPalette::isZanduModeFor(qreal width, qreal height) const
 {
+    // An item with no size (a page the stack view has let go of) has no shape of its own: it
+    // keeps the window's layout rather than building the other one as it goes.
+    if (width <= 0 || height <= 0)
+        return zanduMode();
     return vorlu::isZanduMode(m_isTv, QSizeF(width, height));
 }
 

@@ -141,6 +141,7 @@ public:
     bool zanduMode() const { return vorlu::isZanduMode(m_isTv, m_view); }
     qreal scale() const { return vorlu::zdScale(m_view); }
 
+    // The layout of an item of that size; an empty size gets the window's layout.
     Q_INVOKABLE bool isZanduModeFor(qreal width, qreal height) const;
     Q_INVOKABLE qreal scaleFor(qreal width, qreal height) const;
     // The point (in `frame`'s own coordinates) about which a focused frame grows by `scale` so
