@@ -13,6 +13,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -211,6 +212,12 @@ void UpstreamRelay::useSocket(int fd, Phase phase)
     m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     m_readNotifier->setEnabled(false);
     connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
+    // The request goes out now when the socket takes it: a kept connection, or a new one whose
+    // handshake is done already (on loopback and near servers it is, by the time connect()
+    // returns). Waiting for the notifier would cost a turn of a busy event loop per request.
+    pollfd p{fd, POLLOUT, 0};
+    if (phase == Phase::Sending || (::poll(&p, 1, 0) == 1 && p.revents == POLLOUT))
+        onWritable();
 }
 
 // A kept connection the server closed meanwhile fails before any byte of an answer: the

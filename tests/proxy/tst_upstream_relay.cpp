@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void keptNagleUpstreamAnswersAtOnce();
     void playerConnectionsSendAtOnce();
     void playlistsAgainAtOnce();
+    void requestInTheTurnOfTheConnect();
     void connectTimeOutOnVirtualTime();
     void chunkedAnyCut_data();
     void chunkedAnyCut();
@@ -630,6 +632,44 @@ void TestUpstreamRelay::playerConnectionsSendAtOnce()
     socklen_t length = sizeof noDelay;
     QCOMPARE(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
     QCOMPARE(noDelay, 1);
+}
+
+// The request goes to the upstream in the same turn of the event loop as the connect, when the
+// handshake is done by then (as on loopback), rather than a turn later on the write notifier:
+// a busy event loop would add its turn to every new upstream connection.
+void TestUpstreamRelay::requestInTheTurnOfTheConnect()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+    socklen_t length = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &length);
+    const QString token
+        = HlsAdProxy::encodeToken(QStringLiteral("http://127.0.0.1:%1/now.ts").arg(ntohs(a.sin_port)), {});
+    QTcpSocket player;
+    player.connectToHost(QHostAddress::LocalHost, m_proxy->port());
+    QTRY_COMPARE(player.state(), QAbstractSocket::ConnectedState);
+    player.write("GET /s/seg.ts?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_proxy->port()) + "\r\n\r\n");
+    QVERIFY(player.waitForBytesWritten(1000));
+    // One turn at a time until the proxy connected: by the end of that turn the request is in.
+    int upstream = -1;
+    for (int turn = 0; turn < 2000 && upstream < 0; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        upstream = ::accept(listener, nullptr, nullptr);
+        if (upstream < 0)
+            QThread::usleep(500);
+    }
+    QVERIFY(upstream >= 0);
+    char head[4096];
+    const ssize_t n = ::recv(upstream, head, sizeof head, MSG_DONTWAIT);
+    QVERIFY2(n > 0, "the request waits for another turn");
+    QVERIFY(QByteArray(head, int(n)).startsWith("GET /now.ts HTTP/1.1\r\n"));
+    ::close(upstream);
+    ::close(listener);
 }
 
 // An upstream that never completes the TCP handshake (its accept queue is full, so the kernel
