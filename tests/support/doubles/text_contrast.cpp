@@ -23,6 +23,18 @@ bool isTextItem(const QQuickItem *item)
            || item->inherits("QQuickTextEdit");
 }
 
+// The scene rectangles of the shown video views (libmpv's pictures).
+void collectPictures(QQuickItem *item, QList<QRectF> &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (item->inherits("vorlu::MpvVideoItem"))
+        out.append(item->mapRectToScene(item->boundingRect()));
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectPictures(child, out);
+}
+
 void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
 {
     if (!item->isVisible() || item->opacity() <= 0)
@@ -75,6 +87,8 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
 {
     QList<QQuickItem *> texts;
     collectTexts(window->contentItem(), texts);
+    QList<QRectF> pictures;
+    collectPictures(window->contentItem(), pictures);
     QList<qreal> opacities;
     QList<QColor> colours;
     for (QQuickItem *t : std::as_const(texts)) {
@@ -183,6 +197,8 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         const double px = drawnPixelSize(t);
         const bool large = px >= 24 || (font.weight() >= QFont::Bold && px >= 18.66);
         c.needed = icon || large ? 3.0 : 4.5;
+        c.overPicture = std::any_of(pictures.cbegin(), pictures.cend(),
+                                    [&scene](const QRectF &p) { return p.intersects(scene); });
         out.append(c);
     }
     return out;

@@ -27,8 +27,9 @@ struct TextContrast
     QString text; // the start of its text
     QRect box;    // in window pixels
     int glyphPixels = 0;
-    double ratio = 0;  // of the glyphs' and the surrounding pixels' median luminance
-    double needed = 0; // 4.5 body text, 3 large text and icons
+    double ratio = 0;         // of the glyphs' and the surrounding pixels' median luminance
+    double needed = 0;        // 4.5 body text, 3 large text and icons
+    bool overPicture = false; // drawn over a playing video, whose frames are its ground
 };
 
 // Relative luminance and the contrast ratio of two opaque colours (1 .. 21).

@@ -102,6 +102,10 @@ inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = null
     for (const TextContrast &c : dark)
         darkRatio.insert(c.item, c.ratio);
     for (const TextContrast &c : light) {
+        // Over a playing video the ground is whatever frame was shown: the two measurements see
+        // different pictures, and the theme changes neither the text nor the picture.
+        if (c.overPicture)
+            continue;
         const double needed = std::min(c.needed, 0.9 * darkRatio.value(c.item, c.needed / 0.9));
         if (c.ratio >= needed)
             continue;
