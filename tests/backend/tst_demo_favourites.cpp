@@ -52,18 +52,26 @@ private:
             [&auth](QString t, OJson favs) { return auth.mergeFavoritesRemote(t, std::move(favs)); });
     }
 
+    // The demo backend holds "r1" for the token; the local list holds "a" and "b".
+    static bool seedTwoLocalOneRemote(BackendFixture &f, const QString &token)
+    {
+        f.fake.installDemo(f.server.baseUrl());
+        if (!backend_test::runVoid(
+                f.auth->addFavoriteRemote(token, QStringLiteral("r1"), QStringLiteral("remote"), {},
+                                          QStringLiteral("http://127.0.0.1/api"), QStringLiteral("Demo"))))
+            return false;
+        writeLocal(*f.settings, {QStringLiteral("a"), QStringLiteral("b")});
+        return true;
+    }
+
 private Q_SLOTS:
     // Two local favourites, one on the backend: three after the merge, and still three when the
     // next start merges again; another user's favourites stay apart.
     void mergeKeepsTheUnion()
     {
         BackendFixture f;
-        f.fake.installDemo(f.server.baseUrl());
         const QString token = QStringLiteral("demo-token");
-        QVERIFY(backend_test::runVoid(
-            f.auth->addFavoriteRemote(token, QStringLiteral("r1"), QStringLiteral("remote"), {},
-                                      QStringLiteral("http://127.0.0.1/api"), QStringLiteral("Demo"))));
-        writeLocal(*f.settings, {QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(seedTwoLocalOneRemote(f, token));
 
         auto backend = backendOf(*f.auth);
         {
@@ -93,12 +101,8 @@ private Q_SLOTS:
     void clearedFavouritesStayCleared()
     {
         BackendFixture f;
-        f.fake.installDemo(f.server.baseUrl());
         const QString token = QStringLiteral("demo-token");
-        QVERIFY(backend_test::runVoid(
-            f.auth->addFavoriteRemote(token, QStringLiteral("r1"), QStringLiteral("remote"), {},
-                                      QStringLiteral("http://127.0.0.1/api"), QStringLiteral("Demo"))));
-        writeLocal(*f.settings, {QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(seedTwoLocalOneRemote(f, token));
         auto backend = backendOf(*f.auth);
         {
             FavoriteService favourites(*f.settings, *backend, f.clock);
