@@ -24,6 +24,34 @@ using namespace vorlu;
 using vorlu::test::LaidOutText;
 using vorlu::test::layOutLine;
 
+namespace {
+
+// A VText of the widgets module with `properties` written in QML and `content` given, over the
+// palette and the bundled fonts; the error text when it cannot be made.
+struct VTextMaker
+{
+    ZdPalette palette{nullptr};
+    QQmlEngine engine;
+    QString error;
+
+    VTextMaker()
+    {
+        ZdPalette::setInstance(&palette);
+        loadApplicationFonts(bundledFontDir());
+        engine.addImportPath(QStringLiteral("qrc:/"));
+    }
+    std::unique_ptr<QObject> make(const QByteArray &properties, const QString &content)
+    {
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { " + properties + " }", QUrl());
+        std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
+        error = c.errorString();
+        return text;
+    }
+};
+
+} // namespace
+
 class TstTextLook : public QObject
 {
     Q_OBJECT
@@ -123,15 +151,9 @@ void TstTextLook::outsideTextKeepsItsEnds()
     QFETCH(QString, content);
     QFETCH(QChar, leftEnd);
     QFETCH(QChar, rightEnd);
-    ZdPalette palette(nullptr);
-    ZdPalette::setInstance(&palette);
-    loadApplicationFonts(bundledFontDir());
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent c(&engine);
-    c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { width: 900; size: 20; isolate: true }", QUrl());
-    std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
-    QVERIFY2(text, qPrintable(c.errorString()));
+    VTextMaker maker;
+    std::unique_ptr<QObject> text = maker.make("width: 900; size: 20; isolate: true", content);
+    QVERIFY2(text, qPrintable(maker.error));
     const LaidOutText laid
         = layOutLine(text->property("text").toString(), text->property("font").value<QFont>());
     QCOMPARE(laid.leftChar(), leftEnd);
@@ -200,15 +222,9 @@ void TstTextLook::proseKeepsSentenceEnds()
 {
     QFETCH(QString, content);
     QFETCH(QString, sentence);
-    ZdPalette palette(nullptr);
-    ZdPalette::setInstance(&palette);
-    loadApplicationFonts(bundledFontDir());
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent c(&engine);
-    c.setData("import QtQuick\nimport Vorlu.Widgets\nVText { width: 1400; size: 20; prose: true }", QUrl());
-    std::unique_ptr<QObject> text(c.createWithInitialProperties({{QStringLiteral("content"), content}}));
-    QVERIFY2(text, qPrintable(c.errorString()));
+    VTextMaker maker;
+    std::unique_ptr<QObject> text = maker.make("width: 1400; size: 20; prose: true", content);
+    QVERIFY2(text, qPrintable(maker.error));
     const QString shown = text->property("text").toString();
     const LaidOutText laid = layOutLine(shown, text->property("font").value<QFont>());
     const qsizetype start = shown.indexOf(sentence);
