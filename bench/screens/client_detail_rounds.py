@@ -22,7 +22,7 @@ import time
 
 PORT = 18080
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from client_run import Display, namespaces_permitted  # noqa: E402
+from client_run import Display, client_environment, namespaces_permitted  # noqa: E402
 
 
 def log(*a):
@@ -52,19 +52,8 @@ class Client:
         os.makedirs(os.path.join(tmp, "run"), mode=0o700)
         with open(os.path.join(config, "settings.ini"), "w") as f:
             f.write("[General]\ndisclaimer_accepted=true\n")
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "QT_", "VORLU_"))}
-        env.update({
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_RUNTIME_DIR": os.path.join(tmp, "run"),
-            "DISPLAY": display.name,
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_LOGGING_RULES": "vorlu.nav.debug=true",
-            "VORLU_HEAP_REPORT_FILE": self.report,
-        })
-        env.pop("XAUTHORITY", None)
+        env = client_environment(home, os.path.join(tmp, "run"), display,
+                                 QT_LOGGING_RULES="vorlu.nav.debug=true", VORLU_HEAP_REPORT_FILE=self.report)
         self.xenv = dict(os.environ, DISPLAY=display.name)
         media = args.media or os.path.join(tmp, "media")
         netns = namespaces_permitted()

@@ -24,7 +24,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from client_run import Display, namespaces_permitted  # noqa: E402
+from client_run import Display, client_environment, namespaces_permitted  # noqa: E402
 PORT = 18080
 HOME_LINE = "page shown: home"
 HINT_LINE = "exit hint shown"
@@ -166,19 +166,10 @@ def inner_script(args, tmp, home, bus, backend):
 
 
 def one_run(args, name, bus, backend, tmp, home, display, index):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "QT_"))}
-    env.update({
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "XDG_RUNTIME_DIR": os.path.join(tmp, "run"),
-        "XDG_CURRENT_DESKTOP": "GNOME",
-        "DISPLAY": display.name,
-        "QT_LOGGING_RULES": "vorlu.nav.debug=true\nvorlu.remote.debug=true",
-        "QT_QPA_PLATFORM": "xcb",
-        "QT_MESSAGE_PATTERN": "[%{time process}] %{category}: %{message}",
-    })
+    env = client_environment(home, os.path.join(tmp, "run"), display,
+                             XDG_CURRENT_DESKTOP="GNOME",
+                             QT_LOGGING_RULES="vorlu.nav.debug=true\nvorlu.remote.debug=true",
+                             QT_MESSAGE_PATTERN="[%{time process}] %{category}: %{message}")
     if bus == "none":
         # Nothing listens there: no session bus at all, and no auto-launched one.
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(tmp, "no-bus")
@@ -186,7 +177,6 @@ def one_run(args, name, bus, backend, tmp, home, display, index):
     for mark in ("started", "first-frame"):
         if os.path.exists(os.path.join(tmp, mark)):
             os.remove(os.path.join(tmp, mark))
-    env.pop("XAUTHORITY", None)
     script = inner_script(args, tmp, home, bus, backend)
     netns = ["unshare", "-rn"] if NAMESPACES else []
     command = netns + ["bash", "-c", script]

@@ -33,3 +33,22 @@ def namespaces_permitted():
         return False
     return subprocess.call(["unshare", "-rn", "true"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL) == 0
+
+
+def client_environment(home, runtime_dir, display, **extra):
+    """The client's environment for a run in its own home: the machine's, less any bus, desktop,
+    Qt and client settings, with the home's folders, a private runtime folder, the X display and
+    the given extras."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "QT_", "VORLU_"))}
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_RUNTIME_DIR": runtime_dir,
+        "DISPLAY": display.name,
+        "QT_QPA_PLATFORM": "xcb",
+    })
+    env.pop("XAUTHORITY", None)
+    env.update(extra)
+    return env
