@@ -60,7 +60,6 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSecondaryFaded READ textSecondaryFaded NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textPast READ textPast NOTIFY paletteChanged FINAL)
-    Q_PROPERTY(QColor accentIconSoft READ accentIconSoft NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor goldInk READ goldInk NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor warningInk READ warningInk NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor errorInk READ errorInk NOTIFY paletteChanged FINAL)
@@ -115,8 +114,6 @@ public:
     // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
     // cyan on the light one, where the accent is too pale to read.
     QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF08647Du); }
-    // An empty state's large icon: the accent at 70 % on the dark set, the accent ink on the light.
-    QColor accentIconSoft() const { return m_dark ? accentAt(0xB3 / 255.0) : accentInk(); }
     // The notice bar's text and icon while there is no notice.
     QColor noticeTint() const { return QColor::fromRgba(m_dark ? 0xFF9FDDF0u : 0xFF246F84u); }
     // A list row's resting text, a step below the primary text.

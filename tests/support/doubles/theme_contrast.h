@@ -23,6 +23,7 @@ namespace vorlu::test {
 inline const QStringList &lightThemeOpen()
 {
     static const QStringList names{QStringLiteral("userName"),
+                                   QStringLiteral("circle/VIcon"),
                                    QStringLiteral("cancelButton/VText"),
                                    QStringLiteral("decoration/VIcon"),
                                    QStringLiteral("editNameCancel/VText"),
