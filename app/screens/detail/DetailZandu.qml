@@ -16,7 +16,6 @@ FocusScope {
     required property DetailScreenState detail
     readonly property DetailZanduPart zd: root.detail.zandu
     readonly property real s: ZD.scale
-    readonly property color gold: "#F5C451"
 
     Rectangle {
         anchors.fill: parent
@@ -396,7 +395,7 @@ FocusScope {
                                                     content: root.detail.vod.remarks
                                                     isolate: true
                                                     size: 20
-                                                    color: ZD.accent
+                                                    color: ZD.accentInk
                                                 }
                                             }
                                         }
@@ -457,7 +456,7 @@ FocusScope {
                                                     radius: 12 * root.s
                                                     color: "transparent"
                                                     border.width: 2 * root.s
-                                                    border.color: root.gold
+                                                    border.color: ZD.goldInk
                                                 }
                                                 Row {
                                                     id: favoriteRow
@@ -466,14 +465,14 @@ FocusScope {
                                                     VIcon {
                                                         name: root.detail.isFavorite ? "favorite" : "favorite_border"
                                                         size: 30 * root.s
-                                                        color: root.gold
+                                                        color: ZD.goldInk
                                                         anchors.verticalCenter: parent.verticalCenter
                                                     }
                                                     VText {
                                                         objectName: "detailZdFavoriteLabel"
                                                         content: favoriteButton.label
                                                         size: 28
-                                                        color: root.gold
+                                                        color: ZD.goldInk
                                                         anchors.verticalCenter: parent.verticalCenter
                                                     }
                                                 }

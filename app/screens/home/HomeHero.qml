@@ -187,7 +187,9 @@ Item {
                                 width: infoText.implicitWidth + 36 * root.s
                                 height: 48 * root.s
                                 hasBackground: true
-                                background: ZD.menuBg
+                                // The menu's fill (the panel's in the dark set), solid in the light
+                                // one so that the label holds its contrast over the picture.
+                                background: ZD.bgPanel
                                 onTap: root.home.tapBanner(page.index)
                                 VText { id: infoText; anchors.centerIn: parent; content: "تەپسىلاتى"; size: 16; color: ZD.white }
                             }

@@ -91,6 +91,7 @@ Dialog {
                     objectName: "replayClose"
                     anchors.right: parent.right
                     label: "تاقاش"
+                    textColor: ZD.accentInk
                     onActivated: dialog.page.closeReplayDialog()
                 }
             }

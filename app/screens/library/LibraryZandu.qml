@@ -125,7 +125,7 @@ FocusScope {
                                 content: cell.episodeTitle
                                 isolate: true
                                 size: 20
-                                color: ZD.white
+                                color: ZD.textOnScrim
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }

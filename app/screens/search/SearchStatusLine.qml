@@ -30,7 +30,7 @@ Item {
             visible: !root.search.searching && !root.search.searchFailed
             name: "check"
             size: 18 * root.s
-            color: ZD.accent
+            color: ZD.accentInk
             anchors.verticalCenter: parent.verticalCenter
         }
         VIcon {
@@ -38,7 +38,7 @@ Item {
             visible: root.search.searchFailed
             name: "error_outline"
             size: 18 * root.s
-            color: "#FF6B6B"
+            color: ZD.failureInk
             anchors.verticalCenter: parent.verticalCenter
         }
         VText {
@@ -67,8 +67,8 @@ Item {
         Row {
             height: retry.height
             spacing: 4 * root.s
-            VIcon { anchors.verticalCenter: parent.verticalCenter; name: "refresh"; size: 16 * root.s; color: ZD.accent }
-            VText { anchors.verticalCenter: parent.verticalCenter; content: "قايتا سىناش"; size: 12; color: ZD.accent }
+            VIcon { anchors.verticalCenter: parent.verticalCenter; name: "refresh"; size: 16 * root.s; color: ZD.accentInk }
+            VText { anchors.verticalCenter: parent.verticalCenter; content: "قايتا سىناش"; size: 12; color: ZD.accentInk }
         }
     }
 }

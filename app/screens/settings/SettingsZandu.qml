@@ -186,7 +186,7 @@ FocusScope {
                                     anchors.centerIn: parent
                                     content: root.settings.versionLabel + " · يېڭى نەشرى"
                                     size: 13
-                                    color: ZD.accent
+                                    color: ZD.accentInk
                                 }
                             }
                         }
@@ -207,7 +207,7 @@ FocusScope {
                                 VIcon {
                                     name: "refresh"
                                     size: 20 * root.s
-                                    color: ZD.accent
+                                    color: ZD.accentInk
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
                                 VText {

@@ -182,7 +182,7 @@ Popup {
                                     content: "مەجبۇرىي"
                                     size: 14
                                     font.bold: true
-                                    color: "#F5BA33"
+                                    color: ZD.warningInk
                                 }
                             }
                         }
@@ -342,7 +342,7 @@ Popup {
                                 width: parent.width
                                 content: "ھۆججەت باشقۇرغۇچنى ئاچقىلى بولمىدى. ھۆججەتنىڭ ئورنى:"
                                 size: 16
-                                color: "#E5484D"
+                                color: ZD.errorInk
                                 wrapMode: Text.Wrap
                             }
                             RowLayout {
@@ -386,7 +386,7 @@ Popup {
                             width: content.inner
                             content: dialogState.failedText
                             size: 16
-                            color: "#E5484D"
+                            color: ZD.errorInk
                             wrapMode: Text.Wrap
                             maximumLineCount: 3
                             elide: Text.ElideRight

@@ -103,13 +103,13 @@ Item {
                             content: line.startText
                             size: root.large ? 20 : 12
                             font.weight: line.live ? 700 : 400
-                            color: line.live ? ZD.accent : ZD.textSecondary
+                            color: line.live ? ZD.accentInk : ZD.textSecondary
                         }
                         VText {
                             ltr: true
                             content: line.endText
                             size: root.large ? 16 : 10.5
-                            color: Qt.rgba(ZD.textSecondary.r, ZD.textSecondary.g, ZD.textSecondary.b, 0.65)
+                            color: ZD.textSecondaryFaded
                         }
                     }
                     Item { Layout.preferredWidth: 8 * root.s; Layout.preferredHeight: 1 }
@@ -146,7 +146,7 @@ Item {
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
                                 color: line.live ? ZD.white
-                                     : line.past ? Qt.rgba(ZD.textSecondary.r, ZD.textSecondary.g, ZD.textSecondary.b, 0.55)
+                                     : line.past ? ZD.textPast
                                      : Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.82)
                             }
                         }
@@ -184,14 +184,14 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "replay"
                                 size: root.large ? 16 * root.s : 13
-                                color: ZD.accent
+                                color: ZD.accentInk
                             }
                             VText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 content: "قايتا كۆرۈش"
                                 size: root.large ? 14 : 10
                                 font.weight: 600
-                                color: ZD.accent
+                                color: ZD.accentInk
                             }
                         }
                     }

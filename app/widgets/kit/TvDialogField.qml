@@ -13,6 +13,13 @@ TvDialogFieldBase {
     property alias text: input.text
     property string prefixIcon
     readonly property bool framed: root.tv && root.activeFocus
+    // The field lies on the account dialogs' fixed dark panel: the dark set's colours in either
+    // theme (the light set's pale fill and dark ink would make a light box on the dark panel).
+    property color textColor: "#E8EDF2"
+    property color fillColor: "#1A212C"
+    property color lineColor: "#1FFFFFFF"
+    property color hintColor: "#99FFFFFF"
+    property color iconColor: "#8B95A5"
 
     tv: ZD.isTv
     editor: input
@@ -49,16 +56,16 @@ TvDialogFieldBase {
         inputMethodHints: root.digitsOnly ? Qt.ImhDigitsOnly : Qt.ImhNone
         font.family: ZD.fontFamily
         font.pixelSize: 18
-        color: ZD.white
+        color: root.textColor
         selectByMouse: !root.tv
         background: Rectangle {
             radius: 4
-            color: ZD.cardNormal
+            color: root.fillColor
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: input.activeFocus && !root.tv ? ZD.accent : ZD.divider
+                color: input.activeFocus && !root.tv ? ZD.accent : root.lineColor
             }
         }
 
@@ -67,7 +74,7 @@ TvDialogFieldBase {
             visible: root.prefixIcon !== ""
             name: root.prefixIcon
             size: 22
-            color: ZD.textSecondary
+            color: root.iconColor
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -80,7 +87,7 @@ TvDialogFieldBase {
             readonly property bool floating: input.text.length > 0 || input.activeFocus
             content: root.label
             size: floating ? 12 : 16
-            color: ZD.inputHint
+            color: root.hintColor
             anchors.left: parent.left
             anchors.leftMargin: input.leftPadding
             y: floating ? 4 : (parent.height - height) / 2

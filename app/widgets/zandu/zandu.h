@@ -58,6 +58,12 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor accentInk READ accentInk NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor noticeTint READ noticeTint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textSecondaryFaded READ textSecondaryFaded NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor textPast READ textPast NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor goldInk READ goldInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor warningInk READ warningInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor errorInk READ errorInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor failureInk READ failureInk NOTIFY paletteChanged FINAL)
     Q_PROPERTY(bool dark READ isDark NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
     Q_PROPERTY(QColor accentFill READ accentFill CONSTANT FINAL)
@@ -107,14 +113,26 @@ public:
     }
     // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
     // cyan on the light one, where the accent is too pale to read.
-    QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF0A7A99u); }
+    QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF08647Du); }
     // The notice bar's text and icon while there is no notice.
     QColor noticeTint() const { return QColor::fromRgba(m_dark ? 0xFF9FDDF0u : 0xFF246F84u); }
     // A list row's resting text, a step below the primary text.
     QColor textSubdued() const { return QColor::fromRgba(m_dark ? 0xFFC8CDD3u : 0xFF333333u); }
-    // The middle stop of a picture's caption band: black at 40 %, at 60 % over the light set's
-    // pale card fill, so that the caption on it stays legible.
-    QColor scrimMiddle() const { return QColor::fromRgba(m_dark ? 0x66000000u : 0x99000000u); }
+    // The middle stop of a picture's caption band: black at 40 %, at 70 % over the light set's
+    // pale card fill, so that the caption on it keeps 4.5 : 1.
+    QColor scrimMiddle() const { return QColor::fromRgba(m_dark ? 0x66000000u : 0xB3000000u); }
+    // The secondary text a step fainter (a guide line's end time) and fainter still (a programme
+    // that has ended): the secondary grey at 65 % and 55 % on the dark set; on the light one,
+    // where a faded grey drops under the body-text floor, the secondary grey and a lighter grey.
+    QColor textSecondaryFaded() const { return QColor::fromRgba(m_dark ? 0xA68B95A5u : 0xFF5C5C5Cu); }
+    QColor textPast() const { return QColor::fromRgba(m_dark ? 0x8C8B95A5u : 0xFF6B6B6Bu); }
+    // Status inks on the page: the dark set's bright gold, amber and reds, deeper on the light set
+    // (at least 4.5 : 1 on its page and panels). The favourite's gold; the update's notice chip;
+    // a failed download or update; a failed search.
+    QColor goldInk() const { return QColor::fromRgba(m_dark ? 0xFFF5C451u : 0xFF7A5600u); }
+    QColor warningInk() const { return QColor::fromRgba(m_dark ? 0xFFF5BA33u : 0xFF7A5600u); }
+    QColor errorInk() const { return QColor::fromRgba(m_dark ? 0xFFE5484Du : 0xFFB3261Eu); }
+    QColor failureInk() const { return QColor::fromRgba(m_dark ? 0xFFFF6B6Bu : 0xFFB3261Eu); }
     bool isDark() const { return m_dark; }
     static QColor accent() { return QColor::fromRgba(kAccentRgb); }
     // The accent with the given opacity (0 .. 1), for frames, glows and fills.

@@ -17,48 +17,30 @@
 
 namespace vorlu::test {
 
-// Texts whose light look is still open: fixed accent, gold and status inks and the programme
-// guide's, update chip's and account fields' own colours on the light panels. Their faults are
+// Texts whose light look is still open: the portrait live page's guide card and list, the
+// account dialogs' buttons, the sidebar's account name and a few fixed inks. Their faults are
 // logged, not failed, so that every other text stays held to the check.
 inline const QStringList &lightThemeOpen()
 {
     static const QStringList names{QStringLiteral("userName"),
-                                   QStringLiteral("cancelButton/VText"),
                                    QStringLiteral("circle/VIcon"),
+                                   QStringLiteral("cancelButton/VText"),
                                    QStringLiteral("decoration/VIcon"),
-                                   QStringLiteral("detailZdFavoriteLabel"),
-                                   QStringLiteral("detailZdInfoRemarks/VText"),
                                    QStringLiteral("editNameCancel/VText"),
                                    QStringLiteral("epgClose/VIcon"),
-                                   QStringLiteral("epgList/VText"),
                                    QStringLiteral("epgNowTimes"),
                                    QStringLiteral("epgNowTitle"),
-                                   QStringLiteral("epgReplayChip/VText"),
-                                   QStringLiteral("epgReplayChip/VIcon"),
-                                   QStringLiteral("epgTitle"),
-                                   QStringLiteral("epgStart"),
-                                   QStringLiteral("floatingLabel"),
-                                   QStringLiteral("heroPanel0/VText"),
-                                   QStringLiteral("heroPanel1/VText"),
                                    QStringLiteral("keepButton/VText"),
                                    QStringLiteral("landscapePanel/VText"),
-                                   QStringLiteral("libraryGrid/VText"),
                                    QStringLiteral("liveChannelList/VIcon"),
                                    QStringLiteral("liveChannelList/VorluText"),
                                    QStringLiteral("liveNowCard/VIcon"),
                                    QStringLiteral("liveSearch/QQuickPlaceholderText"),
                                    QStringLiteral("quick_checkIn/VIcon"),
                                    QStringLiteral("quick_favorites/VorluText"),
-                                   QStringLiteral("replayClose/VText"),
                                    QStringLiteral("snackText"),
-                                   QStringLiteral("statusDone"),
                                    QStringLiteral("profileEntrySubtitle"),
-                                   QStringLiteral("updateFailed"),
-                                   QStringLiteral("updateForceChip/VText"),
-                                   QStringLiteral("updateRevealFailed"),
-                                   QStringLiteral("versionChip/VText"),
-                                   QStringLiteral("versionText"),
-                                   QStringLiteral("zanduUpdateButton/VIcon")};
+                                   QStringLiteral("versionText")};
     return names;
 }
 
