@@ -16,7 +16,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QUrlQuery>
 
 #include <qcorotask.h>
 
@@ -96,9 +95,18 @@ private:
 QStringList secretsOf(const QByteArray &target, quint16 upstreamPort)
 {
     QStringList out{QStringLiteral("127.0.0.1:%1").arg(upstreamPort), QStringLiteral("/media/")};
-    const QUrlQuery query(QUrl::fromEncoded("http://x" + target));
-    out << query.queryItemValue("d") << query.queryItemValue("k");
-    if (const auto url = HlsAdProxy::decodeUrl(query.queryItemValue("d")))
+    // The query's values as sent and decoded (the project reads no query with QUrlQuery).
+    QString d;
+    for (const QByteArray &pair : target.mid(target.indexOf('?') + 1).split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        const QByteArray name = pair.left(eq), value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        if ((name != "d" && name != "k") || value.isEmpty())
+            continue;
+        out << QString::fromLatin1(value) << QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        if (name == "d")
+            d = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    }
+    if (const auto url = HlsAdProxy::decodeUrl(d))
         out << *url;
     return out;
 }
