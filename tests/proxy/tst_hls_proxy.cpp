@@ -95,7 +95,7 @@ private:
 QStringList secretsOf(const QByteArray &target, quint16 upstreamPort)
 {
     QStringList out{QStringLiteral("127.0.0.1:%1").arg(upstreamPort), QStringLiteral("/media/")};
-    // The query's values as sent and decoded (the project reads no query with QUrlQuery).
+    // The query's values as sent and decoded, split by hand as the proxy itself reads them.
     QString d;
     for (const QByteArray &pair : target.mid(target.indexOf('?') + 1).split('&')) {
         const qsizetype eq = pair.indexOf('=');
