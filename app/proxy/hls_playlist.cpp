@@ -155,6 +155,20 @@ PlainScan scanPlain(QStringView s, qsizetype from)
     return r;
 }
 
+// A number of at most `maxDigits` digits written without a leading zero, or -1.
+int plainDecimal(QStringView digits, qsizetype maxDigits)
+{
+    if (digits.isEmpty() || digits.size() > maxDigits || (digits.size() > 1 && digits[0] == u'0'))
+        return -1;
+    int value = 0;
+    for (const QChar c : digits) {
+        if (!c.isDigit())
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
 // A host that QUrl keeps as it is: lower-case ASCII labels of letters, digits, "-" and "_"
 // (no label starting or ending with "-", no international "xn--" label, at most 63 characters
 // each, no trailing dot), or a dotted-quad IPv4 address in its shortest form. Names that could
@@ -184,15 +198,8 @@ bool isPlainHost(QStringView host)
     // The shortest dotted quad: four decimal parts up to 255, no leading zero.
     int parts = 0;
     for (const QStringView part : host.split(u'.')) {
-        if (++parts > 4 || part.size() > 3 || (part.size() > 1 && part[0] == u'0'))
-            return false;
-        int value = 0;
-        for (const QChar c : part) {
-            if (!c.isDigit())
-                return false;
-            value = value * 10 + (c.unicode() - '0');
-        }
-        if (value > 255)
+        const int value = plainDecimal(part, 3);
+        if (++parts > 4 || value < 0 || value > 255)
             return false;
     }
     return parts == 4;
@@ -204,16 +211,8 @@ bool isPlainAuthority(QStringView authority)
     const qsizetype colon = authority.indexOf(u':');
     if (colon < 0)
         return isPlainHost(authority);
-    const QStringView port = authority.sliced(colon + 1);
-    if (port.isEmpty() || port.size() > 5 || (port.size() > 1 && port[0] == u'0'))
-        return false;
-    int value = 0;
-    for (const QChar c : port) {
-        if (!c.isDigit())
-            return false;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return value <= 65535 && isPlainHost(authority.first(colon));
+    const int port = plainDecimal(authority.sliced(colon + 1), 5);
+    return port >= 0 && port <= 65535 && isPlainHost(authority.first(colon));
 }
 
 // Appends `path` (empty or starting with "/") without its "." and ".." segments (RFC 3986
