@@ -4,6 +4,7 @@
 #include "screens/detail/detail_failure_ladder.h"
 #include "screens/detail/detail_rules.h"
 #include "screens/shared/fullscreen_player_request.h"
+#include "screens/shared/screen_pages.h"
 
 #include "device/brightness.h"
 #include "device/device_info.h"
@@ -13,6 +14,7 @@
 #include "providers/accent_color.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/kit/widget_files.h"
 #include "widgets/sheets/cast_sheet.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -28,9 +30,6 @@ constexpr qint64 kOtherSourcesDelayMs = 260;
 constexpr qint64 kVolumeAgainMs = 500;
 constexpr int kAutoNextLead = 5; // seconds before the end that arm the hand-over
 constexpr int kCastRefusedMs = 2000;
-constexpr char kResumeDialog[] = "qrc:/Vorlu/Widgets/TvAlertDialog.qml";
-constexpr char kAutoNextBanner[] = "qrc:/Vorlu/Screens/AutoNextBanner.qml";
-constexpr char kDownloadSheet[] = "qrc:/Vorlu/Screens/DetailDownloadSheet.qml";
 
 QVariantMap action(const QString &label, QRgb color, bool bold)
 {
@@ -82,12 +81,8 @@ QCoro::Task<void> DetailScreenState::runResumeDialog(PlayHistoryItem item)
                                    action(QStringLiteral("داۋاملاشتۇرۇش"), kAccentRgb, true)});
     // The main action holds the selection, so OK continues.
     properties.insert(QStringLiteral("initialIndex"), 1);
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), QStringLiteral("resume"));
-    options.insert(QStringLiteral("dismissible"), true);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    const QUrl dialog(QString::fromLatin1(kResumeDialog));
+    const RouteOptions options{.kind = Route::Kind::Dialog, .name = QStringLiteral("resume"), .context = ctx};
+    const QUrl dialog = widgetFile(WidgetFile::TvAlertDialog);
     const LifetimeGuard alive = guard();
     const QVariant answer = co_await ctx->navigator->openForResult(dialog, properties, options);
     if (!alive || !isShown())
@@ -152,7 +147,7 @@ void DetailScreenState::startAutoNextCountdown()
     // The banner follows this state's title, label and seconds; without an overlay the count
     // runs without it.
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
-    m_autoNextEntry = ctx->navigator->insertOverlay(QUrl(QString::fromLatin1(kAutoNextBanner)), properties);
+    m_autoNextEntry = ctx->navigator->insertOverlay(screenFile(ScreenFile::AutoNextBanner), properties);
 }
 
 void DetailScreenState::cancelAutoNextCountdown()
@@ -320,11 +315,9 @@ QCoro::Task<void> DetailScreenState::showDownloadDialog()
     if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
         co_return;
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("sheet"));
-    options.insert(QStringLiteral("name"), QStringLiteral("download"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    const QUrl sheet(QString::fromLatin1(kDownloadSheet));
+    const RouteOptions options{
+        .kind = Route::Kind::Sheet, .name = QStringLiteral("download"), .context = ctx};
+    const QUrl sheet = screenFile(ScreenFile::DetailDownloadSheet);
     const LifetimeGuard alive = guard();
     const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
     if (!alive || !isShown() || !chosen.isValid())

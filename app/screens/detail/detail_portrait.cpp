@@ -3,6 +3,7 @@
 #include "screens/detail/detail_screen.h"
 
 #include "screens/detail/detail_rules.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/time_text.h"
 
 #include "navigation/navigator.h"
@@ -14,16 +15,9 @@ namespace vorlu {
 
 namespace {
 
-constexpr char kEpisodeSheet[] = "qrc:/Vorlu/Screens/DetailEpisodeSheet.qml";
-constexpr char kDescDialog[] = "qrc:/Vorlu/Screens/DetailDescDialog.qml";
-
-QVariantMap modalOptions(ScreenContext *ctx, const char *kind, const char *name)
+RouteOptions modalOptions(ScreenContext *ctx, Route::Kind kind, const char *name)
 {
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QLatin1String(kind));
-    options.insert(QStringLiteral("name"), QLatin1String(name));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    return options;
+    return {.kind = kind, .name = QLatin1String(name), .context = ctx};
 }
 
 } // namespace
@@ -110,8 +104,8 @@ void DetailScreenState::showEpisodeSheet()
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
     startDetached([](QPointer<DetailScreenState> self, ScreenContext *ctx,
                      QVariantMap properties) -> QCoro::Task<void> {
-        const QUrl sheet(QString::fromLatin1(kEpisodeSheet));
-        const QVariantMap options = modalOptions(ctx, "sheet", "episodes");
+        const QUrl sheet = screenFile(ScreenFile::DetailEpisodeSheet);
+        const RouteOptions options = modalOptions(ctx, Route::Kind::Sheet, "episodes");
         const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
         if (self && self->isShown() && chosen.isValid())
             co_await self->playEpisode(chosen.toInt());
@@ -124,9 +118,8 @@ void DetailScreenState::showDescDialog()
     const QString text = descText();
     if (text.isEmpty() || !ctx || !ctx->navigator || !isShown())
         return;
-    QVariantMap options = modalOptions(ctx, "dialog", "description");
-    options.insert(QStringLiteral("dismissible"), true);
-    ctx->navigator->open(QUrl(QString::fromLatin1(kDescDialog)), {{QStringLiteral("text"), text}}, options);
+    const RouteOptions options = modalOptions(ctx, Route::Kind::Dialog, "description");
+    ctx->navigator->open(screenFile(ScreenFile::DetailDescDialog), {{QStringLiteral("text"), text}}, options);
 }
 
 void DetailScreenState::retryPlayback()

@@ -3,6 +3,7 @@
 #include "screens/detail/detail_rules.h"
 
 #include "screens/detail/detail_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/time_text.h"
 
 #include "device/device_info.h"
@@ -20,7 +21,7 @@ namespace vorlu {
 
 namespace {
 
-const QUrl kToastComponent(QStringLiteral("qrc:/Vorlu/Screens/DetailResumeToast.qml"));
+const QUrl kToastComponent = screenFile(ScreenFile::DetailResumeToast);
 
 bool attached(const QQuickItem *item)
 {

@@ -8,6 +8,7 @@
 #include "navigation/tv_remote.h"
 #include "player/player_manager.h"
 #include "proxy/playlist_proxy.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -603,11 +604,9 @@ void FullscreenPlayerPageState::showSettingsSheet()
     if (!isShown() || settingsOpen() || !context()->navigator)
         return;
     m_sheet = context()->navigator->open(
-        QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenSettingsSheet.qml")),
+        screenFile(ScreenFile::FullscreenSettingsSheet),
         {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(this)}},
-        {{QStringLiteral("kind"), QStringLiteral("sheet")},
-         {QStringLiteral("name"), QStringLiteral("fullscreen_settings")},
-         {QStringLiteral("context"), QVariant::fromValue<QObject *>(context())}});
+        {.kind = Route::Kind::Sheet, .name = QStringLiteral("fullscreen_settings"), .context = context()});
     if (m_sheet)
         connect(m_sheet, &Route::finished, this, &FullscreenPlayerPageState::settingsOpenChanged);
     Q_EMIT settingsOpenChanged();
@@ -1051,7 +1050,7 @@ Route *pushFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage pag
     auto *state = new FullscreenPlayerPageState(std::move(page));
     Route *route = context.navigator->push(
         address, {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
-        {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}, {QStringLiteral("fade"), fadeMs}});
+        {.name = QStringLiteral("fullscreen_player"), .fadeMs = fadeMs});
     // Without a route nobody holds the state; a page that did not take it (attach) leaves it to
     // its route.
     if (!route)

@@ -730,13 +730,12 @@ void HomeScreenState::maybeShowBanDialog()
     if (!user || !user->isBanned() || !context()->navigator)
         return;
     m_banDialogShown = true;
-    const QVariant ctx = QVariant::fromValue(context());
-    context()->navigator->open(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeBanDialog.qml")),
+    context()->navigator->open(screenFile(ScreenFile::HomeBanDialog),
                                {{QStringLiteral("body"), banDialogBody(user->banReason())}},
-                               {{QStringLiteral("kind"), QStringLiteral("dialog")},
-                                {QStringLiteral("name"), QStringLiteral("ban")},
-                                {QStringLiteral("dismissible"), false},
-                                {QStringLiteral("context"), ctx}});
+                               {.kind = Route::Kind::Dialog,
+                                .name = QStringLiteral("ban"),
+                                .dismissible = false,
+                                .context = context()});
 }
 
 void HomeScreenState::maybeTellUnusableLogin()

@@ -1,11 +1,12 @@
 #include "landscape_live_page.h"
 
 #include "device/device_info.h"
-#include "live_fullscreen_page/live_playback_keeper.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/live_fullscreen_page/live_playback_keeper.h"
+#include "screens/live_fullscreen_page/live_players.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
@@ -14,7 +15,6 @@ namespace vorlu {
 
 namespace {
 
-const char kReplayDialog[] = "qrc:/Vorlu/Screens/LandscapeReplayDialog.qml";
 const QString kExitHint = QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ");
 
 } // namespace
@@ -378,10 +378,10 @@ void LandscapeLivePageState::showReplayDialog()
     }
     if (!context()->navigator)
         return;
-    m_replayRoute = context()->navigator->open(
-        QString::fromLatin1(kReplayDialog), {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}},
-        {{QStringLiteral("kind"), QStringLiteral("dialog")},
-         {QStringLiteral("name"), QStringLiteral("ReplayDialog")}});
+    m_replayRoute
+        = context()->navigator->open(screenFile(ScreenFile::LandscapeReplayDialog),
+                                     {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}},
+                                     {.kind = Route::Kind::Dialog, .name = QStringLiteral("ReplayDialog")});
 }
 
 void LandscapeLivePageState::closeReplayDialog()

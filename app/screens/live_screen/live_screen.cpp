@@ -1,23 +1,17 @@
 #include "live_screen.h"
 
 #include "device/device_info.h"
-#include "live_fullscreen_page/live_playback_keeper.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/live_fullscreen_page/live_playback_keeper.h"
+#include "screens/live_fullscreen_page/live_players.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
 namespace vorlu {
-
-namespace {
-
-const char kFullscreenPage[] = "qrc:/Vorlu/Screens/LiveFullscreenPage.qml";
-const char kSheet[] = "qrc:/Vorlu/Screens/EpgSheet.qml";
-
-} // namespace
 
 LiveScreenState::LiveScreenState(QObject *parent)
     : ScreenState(parent)
@@ -251,9 +245,8 @@ void LiveScreenState::showEpgSheet()
     if (!isShown() || !hasGuide() || !context()->navigator)
         return;
     const QVariantMap properties{{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}};
-    context()->navigator->open(QString::fromLatin1(kSheet), properties,
-                               {{QStringLiteral("kind"), QStringLiteral("sheet")},
-                                {QStringLiteral("name"), QStringLiteral("EpgSheet")}});
+    context()->navigator->open(screenFile(ScreenFile::EpgSheet), properties,
+                               {.kind = Route::Kind::Sheet, .name = QStringLiteral("EpgSheet")});
 }
 
 void LiveScreenState::enterFullscreen()
@@ -274,7 +267,7 @@ QCoro::Task<void> LiveScreenState::fullscreenRoute()
                                  {QStringLiteral("channelName"), channel.name},
                                  {QStringLiteral("player"), QVariant::fromValue<QObject *>(m_player.get())}};
     Route *route = context()->navigator->push(
-        QString::fromLatin1(kFullscreenPage), properties,
+        screenFile(ScreenFile::LiveFullscreenPage), properties,
         fadeOptions(kLiveFullscreenFadeMs, QStringLiteral("LiveFullscreenPage")));
     if (!route)
         co_return;
