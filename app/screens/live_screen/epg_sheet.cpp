@@ -2,7 +2,7 @@
 
 #include "live_screen.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 
