@@ -63,9 +63,9 @@ public:
     void createRoot(const QString &initialLocale);
     void attachWindow(QQuickWindow *window);
 
-    static const QString &exitHintText();
-
 private:
+    // The hint of the two-press exit.
+    static const QString &exitHintText();
     // Sets every interface member of the screen context from this object's parts; again
     // whenever a part is made (the image provider, the interface settings).
     void wireContext();
