@@ -160,4 +160,3 @@ inline void settle(const std::shared_ptr<Deferred<T>> &d, T value)
 }
 
 } // namespace vorlu::test
-

@@ -227,7 +227,8 @@ public:
             return fail("no home");
         QString card;
         QString id;
-        if (const QList<HistoryItem> &watched = home->feeds()->continueList(); round % 3 == 2 && !watched.isEmpty()) {
+        if (const QList<HistoryItem> &watched = home->feeds()->continueList();
+            round % 3 == 2 && !watched.isEmpty()) {
             const int i = (round / 3) % int(watched.size());
             card = QStringLiteral("zdContinue%1").arg(i);
             id = watched.at(i).vodId;
@@ -265,7 +266,8 @@ public:
             return false;
         const bool listed = QTest::qWaitFor(
             [&] {
-                return home && !home->feeds()->continueList().isEmpty() && home->feeds()->continueList().first().vodId == id;
+                return home && !home->feeds()->continueList().isEmpty()
+                       && home->feeds()->continueList().first().vodId == id;
             },
             5'000);
         return listed ? true : fail("the continue row did not lead with the title");

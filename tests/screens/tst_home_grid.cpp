@@ -34,6 +34,9 @@ private Q_SLOTS:
     void pageAtRestRule_data();
     void pageAtRestRule();
     void zanduLabels();
+    void scrollEndRule_data();
+    void scrollEndRule();
+    void viewFlags();
 };
 
 // Paging stops at the page count and at an empty page; a failed page keeps `page`; a load
@@ -138,7 +141,8 @@ void TstHomeGrid::failures()
     QCOMPARE(b.state->grid()->errorText(), QStringLiteral("类别失败"));
     QVERIFY(!b.state->grid()->loading());
     QCOMPARE(b.names(), shown);
-    QCOMPARE(b.state->grid()->selectedFilters().value(QStringLiteral("area")).toString(), QStringLiteral("x"));
+    QCOMPARE(b.state->grid()->selectedFilters().value(QStringLiteral("area")).toString(),
+             QStringLiteral("x"));
     QCOMPARE(b.state->grid()->categoryList().size(), 3);
 
     b.catalogue.listReply.nextThrows("network down");
@@ -357,7 +361,8 @@ void TstHomeGrid::sameLengthListRedrawsItsRows()
     b.start();
     b.state->grid()->setViewScale(1);
     b.state->grid()->setViewWidth(800); // three columns
-    QAbstractItemModelTester row(b.state->grid()->homeRow(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester row(b.state->grid()->homeRow(),
+                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(b.state->grid()->homeRow()->count(), 3);
     QCOMPARE(b.state->grid()->homeRow()->get(2, QStringLiteral("vodName")).toString(), QStringLiteral("v2"));
     QSignalSpy changed(b.state->grid()->videos(), &QAbstractItemModel::dataChanged);
@@ -537,6 +542,71 @@ void TstHomeGrid::zanduLabels()
     QVERIFY(!shouldFocusPage(30, 40, 8, true, false, 1, 3));
     QVERIFY(!shouldFocusPage(30, 40, 8, false, true, 1, 3));
     QVERIFY(!shouldFocusPage(30, 40, 8, false, false, 3, 3));
+}
+
+// A landscape grid scroll that ends less than 300 px above the list's end asks for the next
+// page; not while a load runs.
+void TstHomeGrid::scrollEndRule_data()
+{
+    QTest::addColumn<double>("content");
+    QTest::addColumn<double>("view");
+    QTest::addColumn<double>("scrolled");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("ends 299 above the end") << 2000.0 << 1000.0 << 701.0 << false << true;
+    QTest::newRow("ends exactly 300 above") << 2000.0 << 1000.0 << 700.0 << false << false;
+    QTest::newRow("at the end") << 2000.0 << 1000.0 << 1000.0 << false << true;
+    QTest::newRow("pulled past the end") << 2000.0 << 1000.0 << 1200.0 << false << true;
+    QTest::newRow("at the top of a long list") << 5000.0 << 1000.0 << 0.0 << false << false;
+    QTest::newRow("shorter than its view") << 500.0 << 1000.0 << 0.0 << false << true;
+    QTest::newRow("loading") << 2000.0 << 1000.0 << 1000.0 << true << false;
+}
+
+void TstHomeGrid::scrollEndRule()
+{
+    QFETCH(double, content);
+    QFETCH(double, view);
+    QFETCH(double, scrolled);
+    QFETCH(bool, loading);
+    QTEST(shouldPageAtScrollEnd(content, view, scrolled, loading), "asks");
+}
+
+// What the views show from the grid's own flags: the first load (skeleton, ring), the empty
+// state, the chosen filters and the first category; a scroll ending near the end pages.
+void TstHomeGrid::viewFlags()
+{
+    Bench b;
+    auto first = b.catalogue.listReply.nextDeferred();
+    b.start();
+    HomeGrid *g = b.state->grid();
+    QVERIFY(g->firstLoad());
+    QVERIFY(!g->empty());
+    settle(first, Titles::success({}));
+    QVERIFY(!g->firstLoad());
+    QVERIFY(g->empty());
+    QVERIFY(g->firstCategory());
+
+    b.catalogue.listReply.always(paged(QStringLiteral("v"), 4, 3));
+    g->chooseFilter(QStringLiteral("area"), QStringLiteral("x"));
+    b.deliver();
+    QVERIFY(g->filtersChosen());
+    QVERIFY(g->groupChosen(QStringLiteral("area")));
+    QVERIFY(!g->groupChosen(QStringLiteral("year")));
+    QVERIFY(!g->empty());
+    g->clearFilters();
+    b.deliver();
+    QVERIFY(!g->filtersChosen());
+
+    b.catalogue.calls.clear();
+    g->scrollEnded(2000, 1000, 600); // 400 px still below
+    b.deliver();
+    QVERIFY(b.listCalls().isEmpty());
+    g->scrollEnded(2000, 1000, 800);
+    b.deliver();
+    QCOMPARE(b.listCalls(), QStringList{"getList(2,,1,)"});
+    g->loadCategory(1);
+    b.deliver();
+    QVERIFY(!g->firstCategory());
 }
 
 QTEST_MAIN(TstHomeGrid)

@@ -5,6 +5,7 @@
 // bottom asks for the next page once; a pull past the top reloads with its indicator up until
 // the load ends.
 #include "fake_services.h"
+#include "home_settle.h"
 #include "providers/app_provider.h"
 #include "quick_fixture.h"
 #include "screens/account/profile_screen.h"
@@ -99,8 +100,10 @@ struct HomeRig
         f.palette.setViewSize(QSizeF(w, h));
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
+        if (!QTest::qWaitFor([this] { return state() != nullptr; }))
+            return false;
         settleFrames();
-        return state() != nullptr;
+        return true;
     }
     HomeScreenState *state() const
     {
@@ -111,12 +114,7 @@ struct HomeRig
     {
         return findItem(f.window->contentItem(), QString::fromLatin1(name));
     }
-    void settleFrames(int ms = 300)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QTest::qWait(50);
-    }
+    void settleFrames() { settleHomeWindow(f.window.get()); }
     void openSources()
     {
         const QVariant file(QStringLiteral("HomeSourceSheet.qml"));
@@ -126,7 +124,7 @@ struct HomeRig
     }
     QImage shot(const QString &name)
     {
-        settleFrames(400);
+        settleFrames();
         QImage image;
         CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
@@ -364,7 +362,9 @@ void TstHomeViews::noticeMotion()
     QQuickItem *strip = r.item("noticeStrip");
     QVERIFY(!strip->property("moving").toBool());
     const qreal still = text->x();
-    QTest::qWait(600);
+    // Neither the page's clock nor real time moves it (no animation of its own).
+    r.f.clock.advance(600);
+    QTest::qWait(600); // real time is what a stray animation would run on
     QCOMPARE(text->x(), still);
 
     HomeRig l;
@@ -412,9 +412,9 @@ void TstHomeViews::pagingAndPull()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
     for (int dy = 10; dy <= 400; dy += 10) {
         QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
-        QTest::qWait(16);
+        QTest::qWait(16); // the drag's pace: the list reads its speed from the moves' times
     }
-    QTest::qWait(300); // held still, no flick on release
+    QTest::qWait(300); // held still in real time, so the release starts no flick
     r.settleFrames();
     QVERIFY(content->property("moving").toBool());
     QCOMPARE(lists(), before);
@@ -433,7 +433,7 @@ void TstHomeViews::pagingAndPull()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, top);
     for (int dy = 10; dy <= 400; dy += 10) {
         QTest::mouseMove(r.f.window.get(), top + QPoint(0, dy));
-        QTest::qWait(8);
+        QTest::qWait(8); // the pull's pace: the list reads its speed from the moves' times
     }
     QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, top + QPoint(0, 400));
     QTRY_VERIFY(s->grid()->refreshing());
@@ -545,7 +545,7 @@ void TstHomeViews::pagingAfterAChange()
                           false);
         event.setTimestamp(ulong(1000 + sinceStart.elapsed()));
         QGuiApplication::sendEvent(r.f.window.get(), &event);
-        QTest::qWait(250);
+        QTest::qWait(250); // notches a hand's pace apart: the list's wheel speed reads their times
     };
     if (change == QLatin1String("wheel")) {
         // Notch by notch towards the end: the list asks once it rests within reach.
@@ -558,7 +558,8 @@ void TstHomeViews::pagingAfterAChange()
     // A little: three rows of titles still below.
     for (int i = 0; i < 40 && below() > 900; ++i)
         wheel();
-    r.settleFrames(600);
+    QTRY_VERIFY(!content->property("moving").toBool());
+    r.settleFrames();
     QCOMPARE(s->grid()->page(), 1);
     QVERIFY2(below() >= 200, qPrintable(QString::number(below())));
     if (change == QLatin1String("filter"))
@@ -621,16 +622,17 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
     QVERIFY(list);
     const auto scrollable = [list] { return list->property("contentHeight").toReal() > list->height() + 1; };
     QTRY_VERIFY_WITH_TIMEOUT(s->grid()->page() >= 2, 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!s->grid()->loading() && (scrollable() || s->grid()->page() == s->grid()->pageCount()),
+    QTRY_VERIFY2_WITH_TIMEOUT(!s->grid()->loading()
+                                  && (scrollable() || s->grid()->page() == s->grid()->pageCount()),
                               qPrintable(QStringLiteral("page %1 of %2, content %3 in %4")
                                              .arg(s->grid()->page())
                                              .arg(s->grid()->pageCount())
                                              .arg(list->property("contentHeight").toReal())
                                              .arg(list->height())),
                               10000);
-    r.settleFrames(500);
+    r.settleFrames();
     const qsizetype asked = r.catalogue.calls.filter(QStringLiteral("getList")).size();
-    r.settleFrames(500);
+    r.settleFrames();
     QCOMPARE(r.catalogue.calls.filter(QStringLiteral("getList")).size(), asked);
     QVERIFY2(scrollable(), "eight pages of four titles fill the view");
     QVERIFY(s->grid()->page() < s->grid()->pageCount());

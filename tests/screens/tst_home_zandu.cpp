@@ -5,6 +5,7 @@
 // failed state's retry by Return and the focus after it; Back from the scrolled grid, then the
 // leave prompt.
 #include "fake_services.h"
+#include "home_settle.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
@@ -81,11 +82,16 @@ struct ZanduRig
             return false;
         f.window->resize(w, h);
         f.palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(100);
+        // The page opens in the layout of the window's new shape.
+        if (!QTest::qWaitFor([this, w, h] { return f.window->size() == QSize(w, h); }))
+            return false;
+        settle();
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
+        if (!QTest::qWaitFor([this] { return state() != nullptr; }))
+            return false;
         settle();
-        return state() != nullptr;
+        return true;
     }
     HomeScreenState *state() const
     {
@@ -93,16 +99,11 @@ struct ZanduRig
         return page ? page->property("state").value<HomeScreenState *>() : nullptr;
     }
     QQuickItem *item(const QString &name) const { return findItem(f.window->contentItem(), name); }
-    void settle(int ms = 300)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QTest::qWait(50);
-    }
+    void settle() { settleHomeWindow(f.window.get()); }
     int lists() const { return int(catalogue.calls.filter(QStringLiteral("getList")).size()); }
     QImage shot(const QString &name)
     {
-        settle(400);
+        settle();
         QImage image;
         CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
@@ -416,7 +417,7 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
     for (int i = 0; i < 5; ++i) {
         r.f.click(Qt::Key_Down);
-        r.settle(60);
+        r.settle();
     }
     const qreal gridPlace = s->place()->gridOffset();
     QVERIFY(gridPlace > 300);
@@ -440,7 +441,7 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
     for (int dy = 10; dy <= 600; dy += 10) {
         QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
-        QTest::qWait(8);
+        QTest::qWait(8); // the drag's pace: the list reads its speed from the moves' times
     }
     QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, from - QPoint(0, 600));
     QTRY_VERIFY(!content->property("moving").toBool());
@@ -479,7 +480,7 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
     for (int i = 0; i < 5; ++i) {
         r.f.click(Qt::Key_Down);
-        r.settle(60);
+        r.settle();
     }
     QVERIFY(s->place()->gridOffset() > 300);
     QMetaObject::invokeMethod(r.item(QStringLiteral("zdHomeTab")), "tap");

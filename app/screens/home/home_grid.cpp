@@ -148,7 +148,8 @@ QCoro::Task<void> HomeGrid::loadGrid(GridLoad kind, int index)
                 api->setCurrentSource(*sources->selectedSource());
             categories = co_await api->getCategories();
         } catch (...) {
-            categories = CatalogueResult<QList<CategoryModel>>::failure(exceptionText(std::current_exception()));
+            categories
+                = CatalogueResult<QList<CategoryModel>>::failure(exceptionText(std::current_exception()));
         }
         if (!alive || generation != m_gridGeneration)
             co_return;

@@ -72,7 +72,8 @@ void HomeScreenState::attachParts()
     feeds.guard = guard;
     feeds.search = [self](const QString &keyword) {
         if (self && self->context())
-            pushScreenPage(*self->context(), QStringLiteral("search"), {{QStringLiteral("initialKeyword"), keyword}});
+            pushScreenPage(*self->context(), QStringLiteral("search"),
+                           {{QStringLiteral("initialKeyword"), keyword}});
     };
     feeds.showNotices = [self](const QList<Notice> &notices) {
         if (self && self->context())
