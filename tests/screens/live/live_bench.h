@@ -41,7 +41,7 @@ inline const QString kLiveListAddress = QStringLiteral("http://config.test/live.
 class LiveSources
 {
 public:
-    LiveSources(Clock &clock, bool withAddress = true)
+    explicit LiveSources(Clock &clock, bool withAddress = true)
         : m_kit(*m_settings, clock)
     {
         SourceModel source;

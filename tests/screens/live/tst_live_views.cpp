@@ -103,15 +103,16 @@ QQuickItem *topItem(Navigator &navigator)
 const QList<QColor> kBars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
                           QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
 
-// The first bar whose colour is not where the picture `width` wide from `left` shows it on
-// row `y`, or -1 when all are.
-int wrongBar(const QImage &image, qreal left, qreal width, int y)
+// Which bar of the picture `width` wide from `left` is not in its colour on row `y`, or empty
+// when all are.
+QString barsFault(const QImage &image, qreal left, qreal width, int y)
 {
     for (int i = 0; i < kBars.size(); ++i) {
-        if (!near(image.pixelColor(int(left + (i + 0.5) * width / 7), y), kBars[i]))
-            return i;
+        const QColor c = image.pixelColor(int(left + (i + 0.5) * width / 7), y);
+        if (!near(c, kBars[i]))
+            return QStringLiteral("bar %1: %2").arg(i).arg(describe(c));
     }
-    return -1;
+    return {};
 }
 
 // Grabs the window until `drawn(image)` holds (the player's first frames take their time);
@@ -229,14 +230,11 @@ private Q_SLOTS:
         // the left edge.
         QImage image;
         grabUntil(kit.window.get(), image, [](const QImage &shot) {
-            return wrongBar(shot, 0, 1280, 330) < 0 && near(shot.pixelColor(6, 330), kBars[0]);
+            return barsFault(shot, 0, 1280, 330).isEmpty() && near(shot.pixelColor(6, 330), kBars[0]);
         });
         save(image, QStringLiteral("live_fullscreen_1280x720"));
-        const int wrong = wrongBar(image, 0, 1280, 330);
-        QVERIFY2(wrong < 0,
-                 qPrintable(QStringLiteral("bar %1: %2")
-                                .arg(wrong)
-                                .arg(describe(image.pixelColor(int((wrong + 0.5) * 1280 / 7), 330)))));
+        const QString bars = barsFault(image, 0, 1280, 330);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
         QVERIFY2(near(image.pixelColor(6, 330), kBars[0]), qPrintable(describe(image.pixelColor(6, 330))));
 
         // Over the picture the texts stay white in the light theme (a grab draws the scene as
@@ -405,14 +403,10 @@ private Q_SLOTS:
         const int barsY = int(origin.y() + card->height() * 0.55);
         QImage image;
         grabUntil(kit.window.get(), image,
-                  [&](const QImage &shot) { return wrongBar(shot, left, pictureW, barsY) < 0; });
+                  [&](const QImage &shot) { return barsFault(shot, left, pictureW, barsY).isEmpty(); });
         save(image, QStringLiteral("live_portrait_playing_540x960"));
-        const int wrong = wrongBar(image, left, pictureW, barsY);
-        QVERIFY2(wrong < 0,
-                 qPrintable(
-                     QStringLiteral("bar %1: %2")
-                         .arg(wrong)
-                         .arg(describe(image.pixelColor(int(left + (wrong + 0.5) * pictureW / 7), barsY)))));
+        const QString bars = barsFault(image, left, pictureW, barsY);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
 
         // The programme sheet, today and tomorrow.
         state->showEpgSheet();
@@ -520,13 +514,10 @@ private Q_SLOTS:
         // Contain: 960 × 720 in the middle; the bars across it.
         QImage image;
         grabUntil(kit.window.get(), image,
-                  [](const QImage &shot) { return wrongBar(shot, 160, 960, 200) < 0; });
+                  [](const QImage &shot) { return barsFault(shot, 160, 960, 200).isEmpty(); });
         save(image, QStringLiteral("landscape_osd_1280x720"));
-        const int wrong = wrongBar(image, 160, 960, 200);
-        QVERIFY2(wrong < 0,
-                 qPrintable(QStringLiteral("bar %1: %2")
-                                .arg(wrong)
-                                .arg(describe(image.pixelColor(int(160 + (wrong + 0.5) * 960 / 7), 200)))));
+        const QString bars = barsFault(image, 160, 960, 200);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
         // The display's and the top bar's texts over the picture stay white in the light theme.
         kit.palette.setDark(false);
         save(kit.window.get(), QStringLiteral("landscape_osd_light_1280x720"));
@@ -599,6 +590,11 @@ private Q_SLOTS:
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
         QTRY_VERIFY(topPopupOpened(kit.navigator));
+        // The dialog opens on its first row, tinted once its colour has faded in.
+        QQuickItem *firstRow = findItem(kit.window->contentItem(), QStringLiteral("replayRow0"));
+        QVERIFY(firstRow);
+        QTRY_VERIFY(firstRow->hasActiveFocus());
+        QTRY_VERIFY(qAbs(firstRow->property("color").value<QColor>().alphaF() - 0.16) < 0.01);
         save(kit.window.get(), QStringLiteral("landscape_replay_dialog_1280x720"));
         // The dialog holds its 720-wide list and sits centred inside the window.
         QObject *dialog = kit.navigator.topRoute()->view();
