@@ -1,11 +1,11 @@
 #include "landscape_live_page.h"
 
 #include "device/device_info.h"
-#include "live_fullscreen_page/live_playback_keeper.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
 #include "replay_screen/replay_screen.h"
+#include "screens/shared/live_playback_keeper.h"
+#include "screens/shared/live_players.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
