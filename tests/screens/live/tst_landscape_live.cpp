@@ -6,6 +6,7 @@
 #include "screens/landscape_live_page/landscape_live_page.h"
 #include "utils/logging.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 #include <memory>
 
@@ -94,6 +95,7 @@ private Q_SLOTS:
                                     ch("A", "http://tv.test/a.m3u8")});
         auto *s = b.start();
         LiveChannelModel *rows = s->lineup()->channels();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto column = [rows](int role) {
             QVariantList values;
             for (int i = 0; i < rows->rowCount(); ++i)

@@ -9,6 +9,7 @@
 #include "screens/replay_screen/replay_screen.h"
 #include "utils/logging.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 #include <memory>
 
@@ -123,6 +124,9 @@ private Q_SLOTS:
         QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
+        QAbstractItemModelTester shown(s->channels(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester all(s->lineup()->channels(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
         s->selectGroup(QStringLiteral("音乐"));
         QCOMPARE(b.shownNames(), (QStringList{"3 Music", "1 CCTV-1"}));
         s->setSearchText(QStringLiteral("  cctv "));
