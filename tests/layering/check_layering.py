@@ -54,8 +54,7 @@ NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.
 # pages share the live full-screen page's players and the catch-up opener, which opens the
 # full-screen player page.
 SCREENS_SHARED = 'shared'
-SCREEN_EDGES = {('landscape_live_page', 'live_fullscreen_page'), ('landscape_live_page', 'replay_screen'),
-                ('live_screen', 'live_fullscreen_page'), ('live_screen', 'replay_screen'),
+SCREEN_EDGES = {('landscape_live_page', 'replay_screen'), ('live_screen', 'replay_screen'),
                 ('replay_screen', 'fullscreen_player_page')}
 # Components bound to the file they are written in: delegates take their model data through
 # required properties, never through names the view injects.

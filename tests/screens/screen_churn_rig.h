@@ -291,7 +291,8 @@ public:
         click(Qt::Key_Down);
         if (!QTest::qWaitFor(
                 [&] {
-                    return state && state->currentIndex() == 1 && state->playing() && !state->buffering();
+                    return state && state->lineup()->currentIndex() == 1 && state->playing()
+                           && !state->buffering();
                 },
                 30'000))
             return fail("the second channel did not play");

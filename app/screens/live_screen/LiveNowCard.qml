@@ -1,10 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Widgets
+import Vorlu.Screens
 
 // The programme card of the portrait live page: the guide's now card over the page's guide.
 EpgNowCard {
-    property QtObject page
+    property LiveLineup lineup
 
-    info: page ? page.nowInfo : undefined
+    info: lineup ? lineup.nowInfo : undefined
 }
