@@ -63,9 +63,9 @@ private Q_SLOTS:
 private:
     // Opens the detail stand-in and the page over it; the player plays `file`.
     FullscreenPlayerPageState *openOver(const QString &file, FullscreenPlayerPage config = {});
-    // The window once it has drawn what changed (frames swapped after an update request), with
-    // its texts' contrast checked.
-    QImage shot();
+    // The window once it has drawn what changed (frames swapped after an update request; with
+    // `newPicture`, after the page's video drew new frames too), with its texts' contrast checked.
+    QImage shot(bool newPicture = true);
     bool framesSwapped(int count = 2);
     void save(const QImage &image, const QString &name);
 
@@ -130,9 +130,17 @@ bool TestFullscreenPlayerPage::framesSwapped(int count)
         5'000);
 }
 
-QImage TestFullscreenPlayerPage::shot()
+QImage TestFullscreenPlayerPage::shot(bool newPicture)
 {
     QImage image;
+    if (newPicture) {
+        auto *video = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("fullscreenVideo")));
+        const int drawn = video ? video->framesDrawn() : 0;
+        // One frame may be under way at the old size: the next one is drawn after the change.
+        const bool drew = QTest::qWaitFor([&] { return video && video->framesDrawn() > drawn + 1; }, 5'000);
+        if (!QTest::qVerify(drew, "framesDrawn()", "no new video frame", __FILE__, __LINE__))
+            return image;
+    }
     if (!QTest::qVerify(framesSwapped(), "framesSwapped()", "no frame drawn", __FILE__, __LINE__))
         return image;
     CHECK_TEXT_CONTRAST(m_f->window.get(), &image);
@@ -195,7 +203,7 @@ void TestFullscreenPlayerPage::screenshots()
     QTRY_VERIFY_WITH_TIMEOUT(!state->playing() && !state->buffering() && !errors.isEmpty(), 5'000);
     m_f->clock.advance(1200);
     QTRY_VERIFY(state->errorVisible());
-    picture = shot();
+    picture = shot(false); // the picture stopped
     save(picture, QStringLiteral("fullscreen_error_") + tag);
     QVERIFY(findItem(m_f->host(), QStringLiteral("errorView"))->isVisible());
 }
