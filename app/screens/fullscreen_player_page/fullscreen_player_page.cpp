@@ -38,11 +38,6 @@ qint64 wholeMs(Micros t)
     return duration_cast<milliseconds>(t).count();
 }
 
-QString percentText(double value)
-{
-    return QString::number(qRound(value * 100)) + QLatin1Char('%');
-}
-
 const QString kAppTitle = QStringLiteral("VorluTv");
 
 } // namespace
@@ -122,12 +117,6 @@ double FullscreenPlayerPageState::sliderValue() const
     return double(qBound<qint64>(0, positionMs(), d));
 }
 
-QString FullscreenPlayerPageState::sizeLabel() const
-{
-    QString text = m_sizeText;
-    return text.replace(QLatin1Char('x'), QChar(0x00D7));
-}
-
 QString FullscreenPlayerPageState::resolutionLabel() const
 {
     if (m_sizeText.isEmpty())
@@ -138,44 +127,6 @@ QString FullscreenPlayerPageState::resolutionLabel() const
 QString FullscreenPlayerPageState::clockText() const
 {
     return clockTimeText(m_clockTime);
-}
-
-QString FullscreenPlayerPageState::endTimeText() const
-{
-    const Micros remaining = m_duration - m_position;
-    if (m_duration < kSecond || remaining <= Micros(0))
-        return {};
-    return clockTimeText(m_clockTime.addMSecs(wholeMs(remaining)));
-}
-
-QString FullscreenPlayerPageState::volumeIcon() const
-{
-    if (m_volume <= 0.0)
-        return QStringLiteral("volume_off");
-    return m_volume < 0.5 ? QStringLiteral("volume_down") : QStringLiteral("volume_up");
-}
-
-QString FullscreenPlayerPageState::volumeText() const
-{
-    return percentText(m_volume);
-}
-
-QString FullscreenPlayerPageState::brightnessIcon() const
-{
-    if (m_brightness < 0.3)
-        return QStringLiteral("brightness_low");
-    return m_brightness < 0.7 ? QStringLiteral("brightness_medium") : QStringLiteral("brightness_high");
-}
-
-QString FullscreenPlayerPageState::brightnessText() const
-{
-    return percentText(m_brightness);
-}
-
-QString FullscreenPlayerPageState::seekText() const
-{
-    return (m_seekStep < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-           + QString::number(std::abs(m_seekStep)) + QStringLiteral(" سېكۇنت");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "player/player_types.h"
 #include "screens/fullscreen_player_page/fullscreen_gestures.h"
 #include "screens/fullscreen_player_page/fullscreen_settings_part.h"
+#include "screens/fullscreen_player_page/fullscreen_texts.h"
 #include "screens/shared/fullscreen_player_request.h"
 #include "screens/shared/time_text.h"
 #include "screens/shared/video_labels.h"
@@ -99,25 +100,25 @@ public:
     int videoWidth() const { return m_videoWidth; }
     int videoHeight() const { return m_videoHeight; }
     QString sizeText() const { return m_sizeText; }
-    QString sizeLabel() const;
+    QString sizeLabel() const { return videoSizeLabel(m_sizeText); }
     QString resolutionLabel() const;
     bool controlsVisible() const { return m_controlsVisible; }
     bool errorVisible() const { return m_errorVisible; }
     bool canSearchOtherSources() const { return bool(m_page.onSearchOtherSources); }
     QDateTime clockTime() const { return m_clockTime; }
     QString clockText() const;
-    QString endTimeText() const;
+    QString endTimeText() const { return endTimeTextAt(m_clockTime, m_duration, m_position); }
     double volume() const { return m_volume; }
     bool volumeIndicatorVisible() const { return m_volumeIndicator; }
-    QString volumeIcon() const;
-    QString volumeText() const;
+    QString volumeIcon() const { return volumeIconName(m_volume); }
+    QString volumeText() const { return levelText(m_volume); }
     double brightness() const { return m_brightness; }
     bool brightnessIndicatorVisible() const { return m_brightnessIndicator; }
-    QString brightnessIcon() const;
-    QString brightnessText() const;
+    QString brightnessIcon() const { return brightnessIconName(m_brightness); }
+    QString brightnessText() const { return levelText(m_brightness); }
     bool seekOverlayVisible() const { return m_seekOverlay; }
     bool seekBackwards() const { return m_seekStep < 0; }
-    QString seekText() const;
+    QString seekText() const { return seekStepText(m_seekStep); }
     std::optional<Micros> pendingSeek() const { return m_pendingSeek; }
     bool autoNextLatched() const { return m_autoNextLatch; }
     // The position as last reported (shown or not).
