@@ -51,8 +51,7 @@ ACCENT_HEADER = os.path.join('app', 'providers', 'accent_color.h')
 NET_IMAGE = 'image://net/'
 NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
 # Inside screens/ a folder includes itself and shared/ only, and these edges: the two live
-# pages share the live full-screen page's players and the catch-up opener, which opens the
-# full-screen player page.
+# pages use the catch-up opener, which opens the full-screen player page.
 SCREENS_SHARED = 'shared'
 SCREEN_EDGES = {('landscape_live_page', 'replay_screen'), ('live_screen', 'replay_screen'),
                 ('replay_screen', 'fullscreen_player_page')}
