@@ -85,9 +85,10 @@ void FullscreenSettingsPart::show()
     if (!screen.isShown() || isOpen() || !screen.context()->navigator)
         return;
     ScreenContext *ctx = screen.context();
-    m_route = ctx->navigator->open(screenFile(ScreenFile::FullscreenSettingsSheet),
-                                   {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(this)}},
-                                   {.kind = Route::Kind::Sheet, .name = QStringLiteral("fullscreen_settings"), .context = ctx});
+    m_route = ctx->navigator->open(
+        screenFile(ScreenFile::FullscreenSettingsSheet),
+        {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(this)}},
+        {.kind = Route::Kind::Sheet, .name = QStringLiteral("fullscreen_settings"), .context = ctx});
     if (m_route)
         connect(m_route, &Route::finished, this, &FullscreenSettingsPart::openChanged);
     Q_EMIT openChanged();
