@@ -57,15 +57,6 @@ MpvPlayerOptions headless()
     return options;
 }
 
-SourceModel source(const QString &name, const QString &api)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = api;
-    return s;
-}
-
 } // namespace
 
 class TstDetailLadderRoad : public QObject
@@ -173,8 +164,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     std::unique_ptr<QQuickItem> page;
     DetailScreenState *state = openPage(
         p, VodModel::fromMinimal(QStringLiteral("a1"), QStringLiteral("Test"), {}, m_apiA, "A"), page);
-    QTRY_VERIFY_WITH_TIMEOUT(state->player(), 5'000);
-    const std::shared_ptr<AppPlayer> player = state->player();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().player(), 5'000);
+    const std::shared_ptr<AppPlayer> player = state->playback().player();
 
     // Rung 1: software decoding on this player, the stored mode untouched.
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("，回退软解重试")), 20'000);
@@ -184,7 +175,7 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
                               3'000);
     QCOMPARE(p.players.decoderMode(), DecoderMode::Auto);
     // Rung 2 and the overlay, within 20 s.
-    QTRY_VERIFY_WITH_TIMEOUT(state->playFailed(), 20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().playFailed(), 20'000);
     QVERIFY(log.contains(QStringLiteral("，转多源搜索")));
     // Error texts and the ladder's lines carry no address beyond scheme and host.
     for (const QString &line : log.lines())

@@ -173,8 +173,8 @@ void TstDetailZanduRoad::previewRoad()
     f.resize(1280, 720);
     DetailScreenState *state = f.open();
     QVERIFY(state);
-    QTRY_VERIFY_WITH_TIMEOUT(state->zdPreviewReady(), 10'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 1500, 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().zdPreviewReady(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
     QCOMPARE(state->vod().vodName, QStringLiteral("Road"));
     QVERIFY(state->zandu()->showVideo());
     QVERIFY(f.item("detailZdVideo")->isVisible());
@@ -188,11 +188,11 @@ void TstDetailZanduRoad::previewRoad()
     QVERIFY(state->inFullscreen());
     QTest::qWait(1500);
     f.save(QStringLiteral("detail_zandu_road_fullscreen"));
-    const qint64 before = state->positionMs();
+    const qint64 before = state->playback().positionMs();
     f.navigator.pop();
     QTRY_VERIFY_WITH_TIMEOUT(!state->inFullscreen(), 5'000);
     QTRY_COMPARE_WITH_TIMEOUT(f.focusedName(), QStringLiteral("detailZdPlay"), 3'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > before + 500, 5'000); // played on
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > before + 500, 5'000); // played on
     // The picture is back in the preview.
     QTest::qWait(1000);
     f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
@@ -212,14 +212,14 @@ void TstDetailZanduRoad::portraitStartTurnedLandscape()
     f.resize(540, 960);
     DetailScreenState *state = f.open();
     QVERIFY(state);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 1500, 10'000);
-    QVERIFY(!state->zdPreviewStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
+    QVERIFY(!state->playback().zdPreviewStarted());
 
     f.resize(1280, 720);
     QTRY_VERIFY(f.item("detailZandu"));
-    const qint64 turned = state->positionMs();
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > turned + 1000, 5'000);
-    QVERIFY(!state->zdPreviewStarted()); // no second start, no second player
+    const qint64 turned = state->playback().positionMs();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > turned + 1000, 5'000);
+    QVERIFY(!state->playback().zdPreviewStarted()); // no second start, no second player
     QString seen;
     QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
                               qPrintable(seen), 3'000);

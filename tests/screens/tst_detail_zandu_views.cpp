@@ -235,7 +235,7 @@ void TstDetailZanduViews::probes()
     // A card starts its episode and takes the accent.
     QMetaObject::invokeMethod(f.item("detailZdEpisode3"), "activated");
     f.advance(500);
-    QCOMPARE(state->currentEpisode(), 3);
+    QCOMPARE(state->playback().currentEpisode(), 3);
     QCOMPARE(f.players[0]->commands().filter("open ").last(), QStringLiteral("open http://m/l0e3.m3u8"));
     QCOMPARE(f.item("detailZdEpisode3")->property("background").value<QColor>(), ZdPalette::accent());
     QVERIFY(f.item("detailZdEpisode0")->property("background").value<QColor>() != ZdPalette::accent());
@@ -413,7 +413,7 @@ void TstDetailZanduViews::failureCoverAndToast()
     QVERIFY(f.open(f.title(1, 0), 1500));
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailResumeToast")));
     QCOMPARE(f.text("detailResumeToastText"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 10:00"));
-    QCOMPARE(f.state()->currentEpisode(), 1);
+    QCOMPARE(f.state()->playback().currentEpisode(), 1);
     // Clear of the episode cards, the focused one among them.
     const auto sceneRect = [&](const char *name) {
         QQuickItem *item = findItem(f.host(), QLatin1String(name));
@@ -431,7 +431,7 @@ void TstDetailZanduViews::failureCoverAndToast()
     f.players[0]->setFallback(f.fallbackMedia);
     QMetaObject::invokeMethod(f.item("detailZdEpisode4"), "activated");
     f.advance(4000);
-    QTRY_VERIFY(f.state()->playFailed());
+    QTRY_VERIFY(f.state()->playback().playFailed());
     QVERIFY(f.shown("detailZdFailureCover"));
     QVERIFY(!f.shown("detailZdFullscreen"));
     f.save(QStringLiteral("detail_zandu_failure_cover"), f.item("detailZandu"));
@@ -458,7 +458,7 @@ void TstDetailZanduViews::keyWalk()
                                 "detailZdEpisode7", "detailZdEpisode8"}));
     f.click(Qt::Key_Return);
     f.advance(500);
-    QCOMPARE(f.state()->currentEpisode(), 8);
+    QCOMPARE(f.state()->playback().currentEpisode(), 8);
     QCOMPARE(f.item("detailZdEpisode8")->property("background").value<QColor>(), ZdPalette::accent());
     // Up from the first row reaches the play-line tabs.
     for (int i = 0; i < 3 && !f.focusedName().startsWith(QLatin1String("detailZdTab")); ++i) {
@@ -469,7 +469,7 @@ void TstDetailZanduViews::keyWalk()
     const int tab = f.focusedName().mid(int(qstrlen("detailZdTab"))).toInt();
     f.click(Qt::Key_Return); // the focused tab's line
     f.advance(500);
-    QCOMPARE(f.state()->playLineIndex(), tab);
+    QCOMPARE(f.state()->playback().playLineIndex(), tab);
     f.save(QStringLiteral("detail_zandu_key_walk"));
     f.click(Qt::Key_Escape);
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"));
