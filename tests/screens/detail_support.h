@@ -19,6 +19,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -72,23 +73,24 @@ inline QCoro::Task<std::optional<VodModel>> noPick(QStringList *calls)
 
 // --- under a window -------------------------------------------------------------------
 
-// No page transition of the navigator's stack runs, every open dialog or sheet has finished
-// opening and none is still closing (its item still in the window's overlay).
-inline bool navigatorSettled(const Navigator &navigator, QQuickWindow *window = nullptr)
+// What keeps the navigator from being settled: a page transition of its stack, a dialog or
+// sheet still opening, one still closing (its item still in the window's overlay); empty when
+// settled.
+inline QString navigatorUnsettled(const Navigator &navigator, QQuickWindow *window = nullptr)
 {
     if (QQuickItem *host = navigator.host(); host && host->property("busy").toBool())
-        return false;
+        return QStringLiteral("page transition");
     int open = 0;
     for (const Route *route : navigator.routes()) {
         if (route->isFullPage() || route->isClosed())
             continue;
         const QObject *popup = route->view();
         if (popup && popup->property("visible").toBool() && !popup->property("opened").toBool())
-            return false;
+            return QStringLiteral("opening ") + route->name();
         ++open;
     }
     if (!window)
-        return true;
+        return {};
     int shown = 0;
     const QList<QQuickItem *> layers = window->contentItem()->childItems();
     for (const QQuickItem *layer : layers) {
@@ -100,7 +102,12 @@ inline bool navigatorSettled(const Navigator &navigator, QQuickWindow *window = 
                 ++shown;
         }
     }
-    return shown <= open;
+    return shown > open ? QStringLiteral("%1 popups shown, %2 open").arg(shown).arg(open) : QString();
+}
+
+inline bool navigatorSettled(const Navigator &navigator, QQuickWindow *window = nullptr)
+{
+    return navigatorUnsettled(navigator, window).isEmpty();
 }
 
 // Every image under `root` has loaded or failed.
@@ -130,12 +137,35 @@ inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 3'000)
     return swapped.wait(timeoutMs);
 }
 
+// The window's pixels under `item` the same in two frames drawn one after the other: its
+// animations have ended.
+inline bool waitForStill(QQuickWindow *window, QQuickItem *item, int timeoutMs = 3'000)
+{
+    if (!item)
+        return false;
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    QImage before = window->grabWindow().copy(area);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!waitForFrame(window))
+            return false;
+        QImage after = window->grabWindow().copy(area);
+        if (after == before)
+            return true;
+        before = std::move(after);
+    }
+    return false;
+}
+
 // Posted calls delivered, then the navigator settled and a frame drawn over the result.
 inline bool settle(const Navigator &navigator, QQuickWindow *window, int timeoutMs = 5'000)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    if (!QTest::qWaitFor([&] { return navigatorSettled(navigator, window); }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return navigatorSettled(navigator, window); }, timeoutMs)) {
+        qWarning("not settled: %s", qPrintable(navigatorUnsettled(navigator, window)));
         return false;
+    }
     return waitForFrame(window);
 }
 
@@ -211,6 +241,12 @@ struct DetailWindowFixture : KitFixture, DetailServices
         return i ? i->property(property).toString() : QStringLiteral("<missing %1>").arg(name);
     }
     void tap(const QString &name) { QVERIFY2(tapItem(window.get(), name), qPrintable(name)); }
+    // A key pressed and released, then its effects delivered and drawn.
+    void press(int key)
+    {
+        click(key);
+        QVERIFY(settle(navigator, window.get()));
+    }
     // The window at `size` in the layout of that size.
     void resize(const QSize &size)
     {
@@ -223,7 +259,9 @@ struct DetailWindowFixture : KitFixture, DetailServices
     {
         for (qint64 done = 0; done < ms; done += 50) {
             clock.advance(std::min<qint64>(50, ms - done));
+            // Without waiting: what the step started, and the loopback replies already in.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCoreApplication::processEvents();
         }
         QVERIFY(settle(navigator, window.get()));
     }
@@ -244,21 +282,30 @@ struct DetailWindowFixture : KitFixture, DetailServices
         QVERIFY(settleForShot(navigator, window.get()));
         saveNow(name, of);
     }
-    // The same at once, transitions and all.
+    // The same at once; the window's texts checked in both palettes.
     void saveNow(const QString &name, QQuickItem *of = nullptr)
+    {
+        QImage image;
+        CHECK_TEXT_CONTRAST(window.get(), &image);
+        if (of)
+            saveItem(name, of);
+        else
+            QVERIFY(image.save(shotPath(name)));
+    }
+    // `of` alone as drawn now, its texts unchecked.
+    void saveItem(const QString &name, QQuickItem *of)
+    {
+        QVERIFY(of);
+        const QSharedPointer<QQuickItemGrabResult> grab = of->grabToImage();
+        QTRY_VERIFY(grab && !grab->image().isNull());
+        QVERIFY(grab->saveToFile(shotPath(name)));
+    }
+    static QString shotPath(const QString &name)
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
         const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        if (of) {
-            const QSharedPointer<QQuickItemGrabResult> grab = of->grabToImage();
-            QTRY_VERIFY(grab && !grab->image().isNull());
-            QVERIFY(grab->saveToFile(path));
-        } else {
-            QVERIFY(image.save(path));
-        }
         qInfo("screenshot: %s", qPrintable(path));
+        return path;
     }
 };
 #endif

@@ -4,6 +4,7 @@
 // plays on B: the page on A climbs both rungs, the search finds B's title, and the page that
 // replaces it plays and writes its own history entry. The 404's error lines carry no address.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
@@ -225,8 +226,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     page.reset(); // the old page goes with its player
     std::unique_ptr<QQuickItem> next;
     DetailScreenState *replacement = openPage(p, chosen, next);
-    QTRY_VERIFY_WITH_TIMEOUT(replacement->positionMs() > 500, 8'000);
-    QVERIFY(!replacement->player()->isDisposed());
+    QTRY_VERIFY_WITH_TIMEOUT(replacement->playback().positionMs() > 500, 8'000);
+    QVERIFY(!replacement->playback().player()->isDisposed());
     const QList<HistoryItem> history = QCoro::waitFor(p.history.getHistory());
     QVERIFY(!history.isEmpty());
     QCOMPARE(history.first().vodId, QStringLiteral("b1"));

@@ -199,10 +199,12 @@ DetailScreenState *TstDetailPlayRoad::openPage(bool picture)
 
 void TstDetailPlayRoad::closePage()
 {
-    if (m_page) {
-        m_page.reset(); // its state is disposed and goes with it
-        QTest::qWait(50);
-    }
+    if (!m_page)
+        return;
+    const std::weak_ptr<AppPlayer> player = m_state ? m_state->playback().player() : nullptr;
+    m_page.reset(); // its state is disposed and goes with it
+    // The dispose lets the player go without waiting; done once the player says so.
+    QTRY_VERIFY_WITH_TIMEOUT(player.expired() || player.lock()->isDisposed(), 5'000);
 }
 
 void TstDetailPlayRoad::headlessRoad()
@@ -250,7 +252,7 @@ void TstDetailPlayRoad::headlessRoad()
     m_lifecycle.setState(AppLifecycle::State::Resumed);
 
     // Dispose saves once more and releases the player.
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > resume.positionMs + 1000, 5'000);
     const std::weak_ptr<AppPlayer> player = state->playback().player();
     closePage();
     QTRY_VERIFY_WITH_TIMEOUT(player.expired() || player.lock()->isDisposed(), 3'000);
@@ -283,11 +285,16 @@ void TstDetailPlayRoad::pictureInTheRectangle()
         view->setPosition(QPointF(0, 0));
         view->setSize(QSizeF(540, 540 * 9.0 / 16.0));
     };
-    connect(state, &DetailScreenState::playerChanged, this, attach);
+    connect(&state->playback(), &DetailPlayback::playerChanged, this, attach);
     attach();
     QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
-    QTest::qWait(300);
-    const QImage shot = window.grabWindow();
+    // A frame of the picture drawn in the rectangle.
+    const auto pictured = [](const QImage &image) {
+        const QColor inside = image.pixelColor(270, 150);
+        return inside != QColor(Qt::darkGray) && inside != QColor(Qt::black);
+    };
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(pictured(shot = window.grabWindow()), 3'000);
     const QString path = QStringLiteral(SCREENSHOT_DIR "/detail_play_road_540x960.png");
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(shot.save(path));

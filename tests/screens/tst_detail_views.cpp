@@ -279,7 +279,9 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(f.state->inFullscreen());
     QVERIFY(!f.shows("detailFailureOverlay"));
     QVERIFY(f.shows("detailPlayerLoading"));
-    f.saveNow(QStringLiteral("detail_merav_fullscreen_open"));
+    // The page alone, as drawn under the full-screen page fading in: the window blends the two
+    // pages meanwhile, so the page's texts are checked in its settled shots.
+    f.saveItem(QStringLiteral("detail_merav_fullscreen_open"), qobject_cast<QQuickItem *>(f.page->view()));
     QCOMPARE(f.closeTop(), QStringLiteral("fullscreen_player"));
     QTRY_VERIFY(!f.state->inFullscreen());
     f.state->playback().setPlayFailed(true);
@@ -295,6 +297,7 @@ void TstDetailViews::fullscreenAndFailure()
     f.tap(QStringLiteral("detailPlayLine1"));
     f.advance(300);
     QCOMPARE(f.state->playback().playLineIndex(), 1);
+    QVERIFY(waitForStill(f.window.get(), f.item("detailPlayLines"))); // the pills' colours turned
     f.save(QStringLiteral("detail_merav_two_lines"));
 }
 

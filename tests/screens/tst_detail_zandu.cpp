@@ -14,17 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
-}
-
 using Bench = DetailBench;
 
 QStringList seeks(const QStringList &commands)

@@ -3,6 +3,7 @@
 // scheduler. The preview plays by itself and hands over to full screen; a window turned from
 // portrait to landscape after a portrait start keeps playing in the landscape preview, and back.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_platform.h"
 #include "media_fixtures.h"
@@ -117,9 +118,9 @@ struct RoadFixture : KitFixture
 
     void resize(int w, int h)
     {
-        window->resize(w, h);
         palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(300);
+        QVERIFY(resizeWindow(window.get(), QSize(w, h)));
+        QVERIFY(settle(navigator, window.get()));
     }
     DetailScreenState *open()
     {
@@ -178,15 +179,19 @@ void TstDetailZanduRoad::previewRoad()
     QCOMPARE(state->vod().vodName, QStringLiteral("Road"));
     QVERIFY(state->zandu()->showVideo());
     QVERIFY(f.item("detailZdVideo")->isVisible());
-    QTest::qWait(300);
     QString seen;
-    QVERIFY2(colourInside(f.window.get(), f.item("detailZdPreview"), &seen), qPrintable(seen));
+    QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
+                              qPrintable(seen), 3'000);
     f.save(QStringLiteral("detail_zandu_road_preview_1280x720"));
 
     QMetaObject::invokeMethod(f.item("detailZdPlay"), "activated");
     QTRY_COMPARE_WITH_TIMEOUT(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"), 5'000);
     QVERIFY(state->inFullscreen());
-    QTest::qWait(1500);
+    // The fade over and the picture running on the full-screen page.
+    QVERIFY(settle(f.navigator, f.window.get()));
+    const qint64 pushed = state->playback().positionMs();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > pushed + 500, 5'000);
+    QVERIFY(waitForFrame(f.window.get()));
     f.save(QStringLiteral("detail_zandu_road_fullscreen"));
     const qint64 before = state->playback().positionMs();
     f.navigator.pop();
@@ -194,8 +199,6 @@ void TstDetailZanduRoad::previewRoad()
     QTRY_COMPARE_WITH_TIMEOUT(f.focusedName(), QStringLiteral("detailZdPlay"), 3'000);
     QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > before + 500, 5'000); // played on
     // The picture is back in the preview.
-    QTest::qWait(1000);
-    f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
     QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
                               qPrintable(seen), 3'000);
     f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
