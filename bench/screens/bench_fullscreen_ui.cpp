@@ -315,7 +315,8 @@ int runOverDetail(const QString &hlsDir)
             return !detail.isNull();
         },
         10'000);
-    if (!opened || !QTest::qWaitFor([&] { return detail && detail->playback().positionMs() > 300; }, 30'000)) {
+    if (!opened
+        || !QTest::qWaitFor([&] { return detail && detail->playback().positionMs() > 300; }, 30'000)) {
         std::fprintf(stderr, "the detail page did not play\n");
         return 1;
     }
