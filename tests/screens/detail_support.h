@@ -1,14 +1,17 @@
-// What the detail page's tests share beside their fixtures: a task run to its end, the
-// catalogue's answers, a source, the fallback sheet closed without a pick; and, for the tests
-// under a window, waits on what the window does instead of sleeps: the navigator's page
-// transitions and dialog openings, images loaded, a frame drawn.
+// What the detail page's tests share: a task run to its end, the catalogue's answers, a source,
+// the real catalogue client on one source, the fallback sheet closed without a pick; and, for
+// the tests under a window, waits on what the window does instead of sleeps (the navigator's
+// page transitions and dialogs, images loaded, a frame drawn, pixels gone still) and the window
+// fixture the view tests share.
 #pragma once
 
+#include "catalogue/api_service.h"
 #include "catalogue/catalogue_api.h"
 #include "find_item.h"
 #include "models/source_model.h"
 #include "models/vod_model.h"
 #include "navigation/navigator.h"
+#include "utils/clock.h"
 
 #ifdef KIT_QML_DIR
 #include "detail_services.h"
@@ -26,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
@@ -62,6 +66,18 @@ inline SourceModel source(const QString &name, const QString &api)
     s.name = name;
     s.api = api;
     return s;
+}
+
+// The real catalogue client on one source "Demo" at `api`, selected.
+inline std::unique_ptr<ApiService> demoCatalogue(const QString &api, Clock &clock)
+{
+    auto catalogue = std::make_unique<ApiService>(nullptr, clock);
+    SourceModel demo = source(QStringLiteral("Demo"), api);
+    demo.key = QStringLiteral("demo");
+    demo.type = 1;
+    catalogue->bindSources({demo});
+    catalogue->setCurrentSource(demo);
+    return catalogue;
 }
 
 // The other-source step's sheet as a stand-in: records "other sources" and closes without a pick.
@@ -253,6 +269,12 @@ struct DetailWindowFixture : KitFixture, DetailServices
         palette.setViewSize(QSizeF(size));
         QVERIFY(resizeWindow(window.get(), size));
         QVERIFY(settle(navigator, window.get()));
+    }
+    // The page's start-up has run (it waits for a drawn frame): its lookup went out.
+    bool waitForLookup(int timeoutMs = 10'000)
+    {
+        return QTest::qWaitFor([this] { return !catalogue.calls.filter(QStringLiteral("Detail")).isEmpty(); },
+                               timeoutMs);
     }
     // Virtual time in steps of 50 ms, each step's posted calls delivered, then the window settled.
     void advance(qint64 ms)

@@ -70,6 +70,7 @@ void TstDetailPage::pageInBothLayouts()
     f.context.openDetailScreen(QVariant::fromValue(minimal), 0, 0);
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailMerav")));
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("detail"));
+    QVERIFY(f.waitForLookup());
     f.advance(1500);
     auto *title = findItem(f.host(), QStringLiteral("detailTitle"));
     QVERIFY(title);

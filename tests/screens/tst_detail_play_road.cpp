@@ -3,6 +3,7 @@
 // the real scheduler. Headless (no picture) for the road itself; under the X display a bare
 // video view on the state's player shows the colour bars in its 16:9 rectangle.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
@@ -138,14 +139,7 @@ void TstDetailPlayRoad::init()
     QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
     m_settings = std::make_unique<TempSettings>();
     Clock &clock = Clock::system();
-    m_catalogue = std::make_unique<ApiService>(nullptr, clock);
-    SourceModel source;
-    source.key = QStringLiteral("demo");
-    source.name = QStringLiteral("Demo");
-    source.api = m_api;
-    source.type = 1;
-    m_catalogue->bindSources({source});
-    m_catalogue->setCurrentSource(source);
+    m_catalogue = demoCatalogue(m_api, clock);
     m_proxy = std::make_unique<HlsAdProxy>(clock);
     m_recording = std::make_unique<RecordingProxy>(*m_proxy);
     m_favoriteBackend = std::make_unique<FakeFavoriteBackend>(clock);

@@ -64,7 +64,9 @@ struct ViewFixture : DetailWindowFixture
         state->setArguments(vod, episode, 0);
         state->start(context, item);
         // The start-up runs after the first frame, which a loaded machine may draw late.
-        if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
+        if (!waitForLookup())
+            qWarning("the page has not started");
+        else if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
             qWarning("the page is still loading");
         if (!settle(navigator, window.get()))
             qWarning("the push did not settle");

@@ -85,14 +85,7 @@ struct RoadFixture : KitFixture
         server.listen();
         api = server.url(QStringLiteral("/vod/api.php"));
         Clock &clock = Clock::system();
-        catalogue = std::make_unique<ApiService>(nullptr, clock);
-        SourceModel source;
-        source.key = QStringLiteral("demo");
-        source.name = QStringLiteral("Demo");
-        source.api = api;
-        source.type = 1;
-        catalogue->bindSources({source});
-        catalogue->setCurrentSource(source);
+        catalogue = demoCatalogue(api, clock);
         proxy = std::make_unique<HlsAdProxy>(clock);
         MpvPlayerOptions options;
         options.renderOutput = true;
@@ -194,6 +187,7 @@ void TstDetailZanduRoad::previewRoad()
     QVERIFY(waitForFrame(f.window.get()));
     f.save(QStringLiteral("detail_zandu_road_fullscreen"));
     const qint64 before = state->playback().positionMs();
+    const QPointer<QObject> fullscreen = f.navigator.topRoute()->view();
     f.navigator.pop();
     QTRY_VERIFY_WITH_TIMEOUT(!state->inFullscreen(), 5'000);
     QTRY_COMPARE_WITH_TIMEOUT(f.focusedName(), QStringLiteral("detailZdPlay"), 3'000);
@@ -202,6 +196,8 @@ void TstDetailZanduRoad::previewRoad()
     QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
                               qPrintable(seen), 3'000);
     f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
+    // Backs are the closed page's own until its view is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(fullscreen.isNull(), 5'000);
     f.click(Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"), 5'000);
 }

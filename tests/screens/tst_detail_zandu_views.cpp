@@ -68,7 +68,8 @@ struct ZanduFixture : DetailWindowFixture
     QQuickItem *open(const VodModel &vod, qint64 ms = 2000)
     {
         context.openDetailScreen(QVariant::fromValue(vod), 0, 0);
-        if (!QTest::qWaitFor([this] { return findItem(host(), QStringLiteral("detailZandu")) != nullptr; }))
+        if (!QTest::qWaitFor([this] { return findItem(host(), QStringLiteral("detailZandu")) != nullptr; })
+            || !waitForLookup())
             return nullptr;
         advance(ms);
         return findItem(host(), QStringLiteral("detailZandu"));
