@@ -260,7 +260,7 @@ public:
             return fail("no detail page");
         if (state->vod().vodId != id)
             return fail("OK opened another title");
-        if (!QTest::qWaitFor([&] { return state && state->positionMs() > 800; }, 30'000))
+        if (!QTest::qWaitFor([&] { return state && state->playback().positionMs() > 800; }, 30'000))
             return fail("the title did not play");
         if (!leave(1))
             return false;

@@ -24,22 +24,22 @@ RouteOptions modalOptions(ScreenContext *ctx, Route::Kind kind, const char *name
 
 QString DetailScreenState::positionText() const
 {
-    return playerTimeText(position());
+    return playerTimeText(m_playback->position());
 }
 
 QString DetailScreenState::durationText() const
 {
-    return playerTimeText(duration());
+    return playerTimeText(m_playback->duration());
 }
 
 double DetailScreenState::sliderValue() const
 {
-    return detail::sliderValueOf(position(), duration());
+    return detail::sliderValueOf(m_playback->position(), m_playback->duration());
 }
 
 double DetailScreenState::sliderMax() const
 {
-    return detail::sliderMaxOf(duration());
+    return detail::sliderMaxOf(m_playback->duration());
 }
 
 QString DetailScreenState::descText() const
@@ -59,11 +59,11 @@ QString DetailScreenState::expandBarText() const
 
 void DetailScreenState::togglePlayPause()
 {
-    const std::shared_ptr<AppPlayer> p = player();
-    if (!p || !playerReady() || p->isDisposed())
+    const std::shared_ptr<AppPlayer> p = m_playback->player();
+    if (!p || !m_playback->playerReady() || p->isDisposed())
         return;
     // The flag first: the player's own playing report may arrive while the command runs.
-    const bool wasPlaying = isPlaying();
+    const bool wasPlaying = m_playback->isPlaying();
     m_playback->setPlaying(!wasPlaying);
     showControlsTemporarily();
     if (wasPlaying)
@@ -74,7 +74,7 @@ void DetailScreenState::togglePlayPause()
 
 void DetailScreenState::seekTo(double valueMs)
 {
-    const std::shared_ptr<AppPlayer> p = player();
+    const std::shared_ptr<AppPlayer> p = m_playback->player();
     if (!p || p->isDisposed())
         return;
     // Whole milliseconds, the fraction dropped.
@@ -98,7 +98,8 @@ void DetailScreenState::tileTapped(int index)
 void DetailScreenState::showEpisodeSheet()
 {
     ScreenContext *ctx = context();
-    if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
+    if (m_playback->episodeUrls().isEmpty() || m_playback->episodeNames().isEmpty() || !ctx || !ctx->navigator
+        || !isShown())
         return;
     const QPointer<DetailScreenState> self(this);
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
