@@ -29,6 +29,9 @@
 
 namespace {
 
+// The exit code CTest reads as a skipped test.
+constexpr int kSkipped = 77;
+
 int settleMs = 6000;
 
 double median(std::vector<double> v)
@@ -185,6 +188,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("bench_idle_home needs a display (xvfb-run)\n", stderr);
         return 2;
+    }
+    // The backend and the client run in a network namespace of their own; a chroot (a fresh
+    // build root) may not make one, and the bench then measures nothing rather than share the
+    // machine's loopback.
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")}) != 0) {
+        std::fputs("bench_idle_home: skipped, unshare -rn is not permitted here\n", stderr);
+        return kSkipped;
     }
     // The demo media, made once before the first pair (minutes of ffmpeg on a loaded machine,
     // longer than a client run waits for its home), or the folder given.
