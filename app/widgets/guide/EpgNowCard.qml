@@ -48,9 +48,9 @@ Item {
                 Layout.preferredHeight: 34
                 Layout.alignment: Qt.AlignVCenter
                 radius: 10
-                color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.12)
+                color: ZD.accentAt(0.12)
                 border.width: 1
-                border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.35)
+                border.color: ZD.accentAt(0.35)
                 VIcon {
                     anchors.centerIn: parent
                     name: "calendar_today"

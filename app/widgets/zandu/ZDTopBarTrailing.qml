@@ -48,7 +48,7 @@ Row {
             end: Qt.point(width, height)
             gradient: Gradient {
                 GradientStop { position: 0; color: ZD.accent }
-                GradientStop { position: 1; color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.7) }
+                GradientStop { position: 1; color: ZD.accentAt(0.7) }
             }
         }
     }
