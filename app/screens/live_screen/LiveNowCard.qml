@@ -7,4 +7,6 @@ EpgNowCard {
     property QtObject page
 
     info: page ? page.nowInfo : undefined
+    // The portrait live page keeps its dark colours in either theme.
+    darkPage: true
 }

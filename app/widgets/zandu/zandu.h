@@ -111,9 +111,24 @@ public:
     {
         return QColor::fromRgba(darkPage ? 0x59FFFFFFu : 0x99000000u);
     }
+    // The primary and secondary text and the card fill of the set a page is drawn in, for a
+    // control that also sits on the portrait pages that stay dark in either theme.
+    Q_INVOKABLE static QColor textPrimaryOn(bool darkPage) { return setOn(darkPage).white; }
+    Q_INVOKABLE static QColor textSecondaryOn(bool darkPage) { return setOn(darkPage).textSecondary; }
+    Q_INVOKABLE static QColor cardNormalOn(bool darkPage) { return setOn(darkPage).cardNormal; }
     // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
     // cyan on the light one, where the accent is too pale to read.
-    QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF08647Du); }
+    QColor accentInk() const { return accentInkOn(m_dark); }
+    Q_INVOKABLE static QColor accentInkOn(bool darkPage)
+    {
+        return darkPage ? accent() : QColor::fromRgba(0xFF08647Du);
+    }
+    // An empty list's icon in its accent circle: the accent at 70 % on a dark page, the accent
+    // ink on a light one (the faded accent gives 1.4 : 1 there).
+    Q_INVOKABLE static QColor emptyIconOn(bool darkPage)
+    {
+        return darkPage ? accentAt(0xB3 / 255.0) : accentInkOn(false);
+    }
     // The notice bar's text and icon while there is no notice.
     QColor noticeTint() const { return QColor::fromRgba(m_dark ? 0xFF9FDDF0u : 0xFF246F84u); }
     // A list row's resting text, a step below the primary text.
@@ -174,6 +189,8 @@ Q_SIGNALS:
     void viewChanged();
 
 private:
+    static ZdColors setOn(bool darkPage) { return darkPage ? ZdColors::dark() : ZdColors::light(); }
+
     ZdColors m_colors = ZdColors::dark();
     bool m_dark = true;
     bool m_isTv = false;
