@@ -117,12 +117,15 @@ public:
     Q_INVOKABLE static QColor textSecondaryOn(bool darkPage) { return setOn(darkPage).textSecondary; }
     Q_INVOKABLE static QColor cardNormalOn(bool darkPage) { return setOn(darkPage).cardNormal; }
     // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
-    // cyan on the light one, where the accent is too pale to read.
+    // cyan on the light one, where the accent is too pale to read (6.9 : 1 on the light page, 5.3 : 1
+    // on an accent-tinted pill of its card).
     QColor accentInk() const { return accentInkOn(m_dark); }
     Q_INVOKABLE static QColor accentInkOn(bool darkPage)
     {
-        return darkPage ? accent() : QColor::fromRgba(0xFF08647Du);
+        return darkPage ? accent() : QColor::fromRgba(0xFF075A70u);
     }
+    // The accent ink with the given opacity, for a gradient that fades it (a page title).
+    Q_INVOKABLE QColor accentInkAt(qreal alpha) const;
     // An empty list's icon in its accent circle: the accent at 70 % on a dark page, the accent
     // ink on a light one (the faded accent gives 1.4 : 1 there).
     Q_INVOKABLE static QColor emptyIconOn(bool darkPage)

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         save(kit.window.get(), QStringLiteral("live_fullscreen_light_1280x720"));
         QCOMPARE(textColour(page, "liveFullscreenName"), QColor(Qt::white));
-        kit.palette.setDark(true);
+        kit.palette.setDark(!lightThemePass());
 
         // A tap hides the controls; the error view is not shown.
         QVERIFY(state->controlsVisible());
@@ -528,7 +528,7 @@ private Q_SLOTS:
         save(kit.window.get(), QStringLiteral("landscape_osd_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeOsdName"), QColor(Qt::white));
         QCOMPARE(textColour(page, "landscapeTopName"), QColor(Qt::white));
-        kit.palette.setDark(true);
+        kit.palette.setDark(!lightThemePass());
         // Contain: 960 × 720 in the middle; SMPTE bars across it.
         const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
                                  QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -100,6 +101,18 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         for (QQuickItem *t : std::as_const(texts))
             t->setProperty("color", c);
     };
+    // A text drawn through a layer effect (a gradient fill) takes the effect's colours whatever
+    // its own: its glyphs are found with the layer off, and judged as drawn with it.
+    QList<QQuickItem *> layered;
+    for (QQuickItem *t : std::as_const(texts)) {
+        if (QQmlProperty::read(t, QStringLiteral("layer.enabled")).toBool()
+            && QQmlProperty::read(t, QStringLiteral("layer.effect")).value<QObject *>())
+            layered.append(t);
+    }
+    const auto setLayers = [&layered](bool on) {
+        for (QQuickItem *t : std::as_const(layered))
+            QQmlProperty::write(t, QStringLiteral("layer.enabled"), on);
+    };
 
     // As drawn; without the texts; with every text in black and then in white, which tells the
     // pixels a text covers whatever its own colour (one that equals what lies under it included).
@@ -109,12 +122,14 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
     const QImage bare = grab();
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i]->setOpacity(opacities[i]);
+    setLayers(false);
     paintTexts(Qt::black);
     const QImage inBlack = grab();
     paintTexts(Qt::white);
     const QImage inWhite = grab();
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i]->setProperty("color", colours[i]);
+    setLayers(true);
     const QImage drawnAgain = grab(); // what moved in between (a fade, a marquee) is not judged
     if (shot)
         *shot = drawn;
