@@ -56,6 +56,7 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor textFaint READ textFaint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSubdued READ textSubdued NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accentInk READ accentInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor accentInkDeep READ accentInkDeep NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor noticeTint READ noticeTint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSecondaryFaded READ textSecondaryFaded NOTIFY paletteChanged FINAL)
@@ -124,6 +125,9 @@ public:
     {
         return darkPage ? accent() : QColor::fromRgba(0xFF075A70u);
     }
+    // The far end of the logo's accent gradient as ink: the gradient's deeper cyan on the dark
+    // set, a deeper accent ink on the light one.
+    QColor accentInkDeep() const { return m_dark ? sideGradientEnd() : QColor::fromRgba(0xFF05495Au); }
     // The accent ink with the given opacity, for a gradient that fades it (a page title).
     Q_INVOKABLE QColor accentInkAt(qreal alpha) const;
     // An empty list's icon in its accent circle: the accent at 70 % on a dark page, the accent
