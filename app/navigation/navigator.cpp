@@ -106,6 +106,74 @@ void Route::markClosed(const QVariant &result)
     Q_EMIT m_completion->finished(result);
 }
 
+// ---- RouteOptions ------------------------------------------------------------------------
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<Route::Kind> modalKindOf(const QString &text)
+{
+    if (text == QLatin1String("dialog"))
+        return Route::Kind::Dialog;
+    if (text == QLatin1String("sheet"))
+        return Route::Kind::Sheet;
+    if (text == QLatin1String("popup"))
+        return Route::Kind::Popup;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RouteOptions> RouteOptions::fromMap(const QVariantMap &map, Use use)
+{
+    RouteOptions options;
+    const auto refuse = [](const QString &key, const QVariant &value) {
+        qCWarning(lcNav).noquote() << "route refused: option" << key << "=" << value
+                                   << "is not one the navigator knows";
+        return std::nullopt;
+    };
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        const bool isText = value.typeId() == QMetaType::QString;
+        const bool isBool = value.typeId() == QMetaType::Bool;
+        if (key == QLatin1String("name") && isText) {
+            options.name = value.toString();
+        } else if (use == Use::Page && key == QLatin1String("animated") && isBool) {
+            options.animated = value.toBool();
+        } else if (use == Use::Page && key == QLatin1String("fade") && isNumber(value)
+                   && value.toInt() >= 0) {
+            options.fadeMs = value.toInt();
+        } else if (use == Use::Modal && key == QLatin1String("kind") && isText) {
+            const std::optional<Route::Kind> kind = modalKindOf(value.toString());
+            if (!kind)
+                return refuse(key, value);
+            options.kind = *kind;
+        } else if (use == Use::Modal && key == QLatin1String("dismissible") && isBool) {
+            options.dismissible = value.toBool();
+        } else if (use == Use::Modal && key == QLatin1String("context")
+                   && (value.isNull() || value.canConvert<QObject *>())) {
+            options.context = value.value<QObject *>();
+        } else {
+            return refuse(key, value);
+        }
+    }
+    return options;
+}
+
 // ---- ModalStackObserver ------------------------------------------------------------------
 
 void ModalStackObserver::didPush(Route *route)
@@ -158,7 +226,7 @@ void RouteObserver::didPop(Route *route, Route *previous)
 // ---- ScreenNavigator ---------------------------------------------------------------------
 
 QCoro::Task<QVariant> ScreenNavigator::openForResult(QVariant component, QVariantMap properties,
-                                                     QVariantMap options)
+                                                     RouteOptions options)
 {
     Route *route = open(component, properties, options);
     if (!route)
@@ -284,11 +352,10 @@ QQuickItem *Navigator::createItem(const QVariant &component, const QVariantMap &
 
 namespace {
 
-QString nameFrom(const QVariant &component, const QVariantMap &options)
+QString nameFrom(const QVariant &component, const RouteOptions &options)
 {
-    const QString name = options.value(QStringLiteral("name")).toString();
-    if (!name.isEmpty())
-        return name;
+    if (!options.name.isEmpty())
+        return options.name;
     if (auto *c = qobject_cast<QQmlComponent *>(component.value<QObject *>()))
         return c->url().fileName().section(QLatin1Char('.'), 0, 0);
     return QUrl(component.toString()).fileName().section(QLatin1Char('.'), 0, 0);
@@ -297,11 +364,11 @@ QString nameFrom(const QVariant &component, const QVariantMap &options)
 } // namespace
 
 std::pair<Route *, QQuickItem *> Navigator::makePage(const QVariant &component, const QVariantMap &properties,
-                                                     const QVariantMap &options)
+                                                     const RouteOptions &options)
 {
     auto *route = new Route(Route::Kind::Page, nameFrom(component, options), this);
-    route->setAnimated(options.value(QStringLiteral("animated"), true).toBool());
-    route->setFadeMs(options.value(QStringLiteral("fade"), 0).toInt());
+    route->setAnimated(options.animated);
+    route->setFadeMs(options.fadeMs);
     QQuickItem *item = createItem(component, properties, route, m_rootContext);
     if (!item) {
         delete route;
@@ -310,21 +377,40 @@ std::pair<Route *, QQuickItem *> Navigator::makePage(const QVariant &component, 
     return {route, item};
 }
 
-Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const RouteOptions &options)
 {
     auto [route, item] = makePage(component, properties, options);
     return route ? pushRoute(route, item) : nullptr;
 }
 
 Route *Navigator::replace(const QVariant &component, const QVariantMap &properties,
-                          const QVariantMap &options)
+                          const RouteOptions &options)
 {
     auto [route, item] = makePage(component, properties, options);
     return route ? replaceRoute(route, item) : nullptr;
 }
 
+Route *Navigator::push(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+{
+    const std::optional<RouteOptions> typed = RouteOptions::fromMap(options, RouteOptions::Use::Page);
+    return typed ? push(component, properties, *typed) : nullptr;
+}
+
+Route *Navigator::replace(const QVariant &component, const QVariantMap &properties,
+                          const QVariantMap &options)
+{
+    const std::optional<RouteOptions> typed = RouteOptions::fromMap(options, RouteOptions::Use::Page);
+    return typed ? replace(component, properties, *typed) : nullptr;
+}
+
+Route *Navigator::open(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+{
+    const std::optional<RouteOptions> typed = RouteOptions::fromMap(options, RouteOptions::Use::Modal);
+    return typed ? open(component, properties, *typed) : nullptr;
+}
+
 Route *Navigator::replacePage(Route *page, const QVariant &component, const QVariantMap &properties,
-                              const QVariantMap &options)
+                              const RouteOptions &options)
 {
     if (!page || !page->isFullPage() || page->isClosed() || !m_modalStack.routes().contains(page))
         return nullptr;
@@ -348,27 +434,33 @@ Route *Navigator::replacePage(Route *page, const QVariant &component, const QVar
     return replace(component, properties, options);
 }
 
-QObject *Navigator::openerContext(const QVariantMap &options) const
+QObject *Navigator::openerContext(const RouteOptions &options) const
 {
-    if (auto *given = options.value(QStringLiteral("context")).value<QObject *>())
-        return given;
+    if (options.context)
+        return options.context;
     const Route *top = topRoute();
     if (QObject *context = top ? contextScope::nearest(top->view()) : nullptr)
         return context;
     return m_rootContext;
 }
 
-Route *Navigator::open(const QVariant &component, const QVariantMap &properties, const QVariantMap &options)
+Route *Navigator::open(const QVariant &component, const QVariantMap &properties, const RouteOptions &options)
 {
+    switch (options.kind) {
+    case Route::Kind::Dialog:
+    case Route::Kind::Sheet:
+    case Route::Kind::Popup:
+        break;
+    default:
+        qCWarning(lcNav).noquote() << "route refused:" << nameFrom(component, options) << "opened as"
+                                   << options.kind << "is not a modal route";
+        return nullptr;
+    }
     QVariantMap props = properties;
     if (m_host && !props.contains(QStringLiteral("parent")) && m_host->window())
         props.insert(QStringLiteral("parent"), QVariant::fromValue(m_host->window()->contentItem()));
-    const QString kindText = options.value(QStringLiteral("kind"), QStringLiteral("dialog")).toString();
-    const Route::Kind kind = kindText == QLatin1String("sheet")   ? Route::Kind::Sheet
-                             : kindText == QLatin1String("popup") ? Route::Kind::Popup
-                                                                  : Route::Kind::Dialog;
-    auto *route = new Route(kind, nameFrom(component, options), this);
-    route->setDismissible(options.value(QStringLiteral("dismissible"), true).toBool());
+    auto *route = new Route(options.kind, nameFrom(component, options), this);
+    route->setDismissible(options.dismissible);
     QObject *popup = createObject(component, props, route, openerContext(options));
     if (!popup) {
         delete route;
@@ -389,13 +481,6 @@ void Navigator::callHost(const char *function, QQuickItem *item, bool immediate,
     } else {
         QMetaObject::invokeMethod(m_host, function, Q_ARG(QVariant, immediate));
     }
-}
-
-Route *Navigator::pushItem(QQuickItem *item, const QString &name, bool animated)
-{
-    auto *route = new Route(Route::Kind::Page, name, this);
-    route->setAnimated(animated);
-    return pushRoute(route, item);
 }
 
 void Navigator::rememberPageFocus()
@@ -449,13 +534,6 @@ Route *Navigator::pushRoute(Route *route, QQuickItem *item)
     return route;
 }
 
-Route *Navigator::replaceItem(QQuickItem *item, const QString &name, bool animated)
-{
-    auto *route = new Route(Route::Kind::Page, name, this);
-    route->setAnimated(animated);
-    return replaceRoute(route, item);
-}
-
 Route *Navigator::replaceRoute(Route *route, QQuickItem *item)
 {
     Route *old = nullptr;
@@ -479,13 +557,6 @@ Route *Navigator::replaceRoute(Route *route, QQuickItem *item)
     if (!isModalOnTop())
         item->forceActiveFocus(Qt::OtherFocusReason);
     return route;
-}
-
-Route *Navigator::openPopup(QObject *popup, Route::Kind kind, const QString &name, bool dismissible)
-{
-    auto *route = new Route(kind, name, this);
-    route->setDismissible(dismissible);
-    return openRoute(route, popup);
 }
 
 Route *Navigator::openRoute(Route *route, QObject *popup)

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <qcorotask.h>
@@ -100,6 +101,30 @@ private:
     QSharedPointer<RouteCompletion> m_completion;
 };
 
+// How a route is shown. Pages (push, replace) read name, animated and fadeMs; modal routes
+// (open) read kind, name, dismissible and context. An empty name takes the file's base name.
+struct RouteOptions
+{
+    // What open() makes: a dialog, a sheet or a popup (it refuses a page).
+    Route::Kind kind = Route::Kind::Dialog;
+    QString name;
+    // Back, Escape and a tap on the barrier close the route.
+    bool dismissible = true;
+    // A page without a transition when false; a fade over fadeMs milliseconds instead of the
+    // plain slide when above 0.
+    bool animated = true;
+    int fadeMs = 0;
+    // The opener's screen context, which the modal route's root gets; none: the top route's.
+    QObject *context = nullptr;
+
+    // The map form QML passes. Pages: name (text), animated (bool), fade (milliseconds);
+    // modal routes: kind ("dialog", "sheet", "popup"), name, dismissible (bool), context
+    // (an object). None, with a log line, for a key the use does not know, a value of the
+    // wrong type or an unknown kind: a misspelt option never falls back to a default.
+    enum class Use { Page, Modal };
+    static std::optional<RouteOptions> fromMap(const QVariantMap &map, Use use);
+};
+
 // Follows the root navigator's routes: which route is on top and whether it is modal.
 class ModalStackObserver : public QObject
 {
@@ -171,22 +196,21 @@ class ScreenNavigator : public NavigatorApi
 public:
     using OverlayHandle = qint64;
 
-    // Pages and modal routes: `component` is a URL or a Component. Options of push and
-    // replace: name, animated, fade (milliseconds of a fade transition); of open: kind ("dialog", "sheet",
-    // "popup"), name, dismissible, context (the opener's screen context). None when no route was made.
+    // Pages and modal routes: `component` is a URL or a Component. None when no route was
+    // made (open refuses a page kind).
     virtual Route *push(const QVariant &component, const QVariantMap &properties = {},
-                        const QVariantMap &options = {})
+                        const RouteOptions &options = {})
         = 0;
     virtual Route *replace(const QVariant &component, const QVariantMap &properties = {},
-                           const QVariantMap &options = {})
+                           const RouteOptions &options = {})
         = 0;
     virtual Route *open(const QVariant &component, const QVariantMap &properties = {},
-                        const QVariantMap &options = {})
+                        const RouteOptions &options = {})
         = 0;
     // Replaces the given page (not only the top one): the routes above it close first, then
     // a new page takes its place. None when `page` is not an open page or no page was made.
     virtual Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
-                               const QVariantMap &options = {})
+                               const RouteOptions &options = {})
         = 0;
     // Closes the top route with a result for its awaiters.
     virtual void pop(const QVariant &result = {}) = 0;
@@ -206,7 +230,7 @@ public:
     // Opens a modal route and completes with its result once its close starts: none (an
     // invalid QVariant) when no route was made or it closed without one (barrier, Back).
     QCoro::Task<QVariant> openForResult(QVariant component, QVariantMap properties = {},
-                                        QVariantMap options = {});
+                                        RouteOptions options = {});
 };
 
 // The root navigator. The QML host (a StackView and an overlay layer) attaches itself; without
@@ -216,7 +240,6 @@ class Navigator : public QObject, public ScreenNavigator
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(vorlu::ModalStackObserver *modalStack READ modalStackObserver CONSTANT FINAL)
     Q_PROPERTY(vorlu::RouteObserver *routeObserver READ routeObserver CONSTANT FINAL)
     Q_PROPERTY(vorlu::Route *topRoute READ topRoute NOTIFY topChanged FINAL)
     Q_PROPERTY(bool isModalOnTop READ isModalOnTop NOTIFY topChanged FINAL)
@@ -233,14 +256,12 @@ public:
     static void setInstance(Navigator *navigator);
     static Navigator *create(QQmlEngine *, QJSEngine *);
 
-    ModalStackObserver *modalStackObserver() { return &m_modalStack; }
     RouteObserver *routeObserver() override { return &m_routeObserver; }
 
     // The screen context that every page and overlay root gets (a QObject: its type lives
     // above this layer); a modal route gets its opener's (option "context"), else the top
     // route's.
     void setRootContext(QObject *context) { m_rootContext = context; }
-    QObject *rootContext() const { return m_rootContext; }
 
     // The QML host: an item with the properties `stackView` and `overlayLayer` and the
     // functions pushItem(item, immediate), replaceItem(item, immediate) and popItem(immediate).
@@ -252,20 +273,26 @@ public:
     bool transitionsEnabled() const { return m_transitionsEnabled; }
     void setTransitionsEnabled(bool enabled);
 
-    // Pages. `component` is a URL (string or QUrl) or a Component; options: name (text),
-    // animated (bool), fade (milliseconds; the page fades in and out instead of sliding). Answers the new
-    // route, or none when the page could not be made.
-    Q_INVOKABLE vorlu::Route *push(const QVariant &component, const QVariantMap &properties = {},
-                                   const QVariantMap &options = {}) override;
+    // Pages: `component` is a URL (string or QUrl) or a Component. Answers the new route, or
+    // none when the page could not be made.
+    Route *push(const QVariant &component, const QVariantMap &properties = {},
+                const RouteOptions &options = {}) override;
     // Replaces the top page by a new page (one route in the old one's place).
-    Q_INVOKABLE vorlu::Route *replace(const QVariant &component, const QVariantMap &properties = {},
-                                      const QVariantMap &options = {}) override;
-    // Modal routes: the component's root is a Popup (Dialog, Drawer). Options: kind
-    // ("dialog", "sheet", "popup"), name, dismissible (bool, default true), context.
-    Q_INVOKABLE vorlu::Route *open(const QVariant &component, const QVariantMap &properties = {},
-                                   const QVariantMap &options = {}) override;
+    Route *replace(const QVariant &component, const QVariantMap &properties = {},
+                   const RouteOptions &options = {}) override;
+    // Modal routes: the component's root is a Popup (Dialog, Drawer).
+    Route *open(const QVariant &component, const QVariantMap &properties = {},
+                const RouteOptions &options = {}) override;
     Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
-                       const QVariantMap &options = {}) override;
+                       const RouteOptions &options = {}) override;
+    // The same for QML, with the options as a map (RouteOptions::fromMap); options that do
+    // not convert make no route. QML passes all three arguments.
+    Q_INVOKABLE vorlu::Route *push(const QVariant &component, const QVariantMap &properties,
+                                   const QVariantMap &options);
+    Q_INVOKABLE vorlu::Route *replace(const QVariant &component, const QVariantMap &properties,
+                                      const QVariantMap &options);
+    Q_INVOKABLE vorlu::Route *open(const QVariant &component, const QVariantMap &properties,
+                                   const QVariantMap &options);
 
     // Closes the top route unconditionally, with a result for its awaiters.
     Q_INVOKABLE void pop(const QVariant &result = {}) override;
@@ -277,11 +304,6 @@ public:
     OverlayHandle insertOverlay(const QVariant &component, const QVariantMap &properties = {}) override;
     void removeOverlay(OverlayHandle handle) override;
     int overlayCount() const { return int(m_overlays.size()); }
-
-    // Routes made from C++ items (tests, screens that build their own items).
-    Route *pushItem(QQuickItem *item, const QString &name, bool animated = true);
-    Route *replaceItem(QQuickItem *item, const QString &name, bool animated = true);
-    Route *openPopup(QObject *popup, Route::Kind kind, const QString &name, bool dismissible);
 
     // NavigatorApi
     Route *topRoute() const override { return m_modalStack.topRoute(); }
@@ -319,15 +341,14 @@ private:
     // A page route with its view, made from a push or replace call's arguments; null when the
     // view cannot be made.
     std::pair<Route *, QQuickItem *> makePage(const QVariant &component, const QVariantMap &properties,
-                                              const QVariantMap &options);
+                                              const RouteOptions &options);
     Route *pushRoute(Route *route, QQuickItem *item);
     Route *replaceRoute(Route *route, QQuickItem *item);
     Route *openRoute(Route *route, QObject *popup);
-    QObject *openerContext(const QVariantMap &options) const;
+    QObject *openerContext(const RouteOptions &options) const;
     QQmlComponent *componentFor(const QVariant &component);
     void callHost(const char *function, QQuickItem *item, bool immediate, int fadeMs = 0);
     void closeRoute(Route *route, const QVariant &result);
-    void finishPopup(Route *route);
     void restoreFocus();
     // Remembers the focus of the top page before another page covers it; gives it back (or
     // the page itself) when the page is on top again.

@@ -17,9 +17,6 @@ namespace vorlu {
 
 namespace {
 
-TvRemoteScopeState *g_active = nullptr;
-TvRemoteScopeState *g_installed = nullptr;
-
 bool isTextField(const QObject *object)
 {
     return object && (object->inherits("QQuickTextInput") || object->inherits("QQuickTextEdit"));
@@ -133,48 +130,14 @@ TvRemoteScopeState::TvRemoteScopeState(QObject *parent)
     : QObject(parent)
 {}
 
-TvRemoteScopeState::~TvRemoteScopeState()
-{
-    stop();
-    if (g_installed == this)
-        g_installed = nullptr;
-}
-
-TvRemoteScopeState *TvRemoteScopeState::activeScope()
-{
-    return g_active;
-}
-
-void TvRemoteScopeState::setInstance(TvRemoteScopeState *scope)
-{
-    g_installed = scope;
-}
-
-TvRemoteScopeState *TvRemoteScopeState::create(QQmlEngine *, QJSEngine *)
-{
-    TvRemoteScopeState *scope = g_active ? g_active : g_installed;
-    Q_ASSERT(scope);
-    QJSEngine::setObjectOwnership(scope, QJSEngine::CppOwnership);
-    return scope;
-}
+TvRemoteScopeState::~TvRemoteScopeState() = default;
 
 void TvRemoteScopeState::start(NavigatorApi *navigator)
 {
     m_navigator = navigator;
     if (m_keeper)
         m_keeper->setNavigator(navigator);
-    g_active = this;
-}
-
-void TvRemoteScopeState::stop()
-{
-    if (g_active == this)
-        g_active = nullptr;
-}
-
-bool TvRemoteScopeState::isActive() const
-{
-    return g_active == this;
+    m_active = true;
 }
 
 void TvRemoteScopeState::attachWindow(QQuickWindow *window)
@@ -218,37 +181,6 @@ TvRemoteScopeState::Handle TvRemoteScopeState::registerHandlers(Route *route, Re
 void TvRemoteScopeState::unregisterHandlers(Handle handle)
 {
     m_entries.removeIf([handle](const Entry &e) { return e.handle == handle; });
-}
-
-double TvRemoteScopeState::registerKeys(QObject *context, const QJSValue &handlers)
-{
-    Route *route = m_navigator ? m_navigator->routeOf(context) : nullptr;
-    auto bind = [&handlers](const char *name) -> std::function<void()> {
-        const QJSValue fn = handlers.property(QString::fromLatin1(name));
-        if (!fn.isCallable())
-            return {};
-        return [fn]() mutable {
-            const QJSValue result = fn.call();
-            if (result.isError())
-                qCWarning(lcRemote) << "key callback failed:" << result.toString();
-        };
-    };
-    RemoteHandlers h;
-    h.onUp = bind("onUp");
-    h.onDown = bind("onDown");
-    h.onLeft = bind("onLeft");
-    h.onRight = bind("onRight");
-    h.onOk = bind("onOk");
-    h.onBack = bind("onBack");
-    h.onPlayPause = bind("onPlayPause");
-    h.onSeekFwd = bind("onSeekFwd");
-    h.onSeekBack = bind("onSeekBack");
-    return double(registerHandlers(route, std::move(h)));
-}
-
-void TvRemoteScopeState::unregisterKeys(double handle)
-{
-    unregisterHandlers(Handle(handle));
 }
 
 bool TvRemoteScopeState::handleKeyEvent(QKeyEvent *event)

@@ -1,14 +1,13 @@
 // The one owner of remote-control keys: an event filter on the window sees every key first,
 // hands it to the registrations of the top route (newest first), leaves modal routes their own
 // keys except Back, handles an unhandled Back (close the top page, or the two-press exit) and
-// swallows a system back that follows a handled Back. GUI-thread only; one per application.
+// swallows a system back that follows a handled Back. GUI-thread only; the composition root
+// owns one and hands it to the screens through their context.
 #pragma once
 
 #include <QHash>
-#include <QJSValue>
 #include <QObject>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -40,25 +39,16 @@ struct RemoteHandlers
 class TvRemoteScopeState : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(TvRemote)
-    QML_SINGLETON
 public:
     using Handle = qint64;
 
-    explicit TvRemoteScopeState(QObject *parent); // no default: QML uses create()
+    explicit TvRemoteScopeState(QObject *parent = nullptr);
     ~TvRemoteScopeState() override;
 
-    // The process-wide router (the composition root's, once started).
-    static TvRemoteScopeState *activeScope();
-    // QML's singleton: the started router, else the one the composition root installs (tests
-    // install their own).
-    static void setInstance(TvRemoteScopeState *scope);
-    static TvRemoteScopeState *create(QQmlEngine *, QJSEngine *);
-
-    // Makes this the active scope; the navigator it asks about the route stack.
+    // Starts routing keys, asking `navigator` about the route stack; stop() lets keys pass.
     void start(NavigatorApi *navigator);
-    void stop();
-    bool isActive() const;
+    void stop() { m_active = false; }
+    bool isActive() const { return m_active; }
     // Installs the event filter on the window (removed when the window or the router goes)
     // and the focus keeper that keeps the focus on a control of the top route.
     void attachWindow(QQuickWindow *window);
@@ -75,17 +65,12 @@ public:
     void unregisterHandlers(Handle handle);
     int registrationCount() const { return int(m_entries.size()); }
 
-    // QML: `context` is an item of the page (or its state object's item); `handlers` is an
-    // object with the callbacks onUp … onSeekBack. Answers the handle for unregisterKeys().
-    Q_INVOKABLE double registerKeys(QObject *context, const QJSValue &handlers);
-    Q_INVOKABLE void unregisterKeys(double handle);
-
     // The routing decision for one key event: press (repeat or not) or release.
     bool handleKey(int qtKey, bool isPress, bool isRepeat);
     bool handleKeyEvent(QKeyEvent *event);
 
     // Leaves on a second request within 2 s, else remembers the time and shows the hint.
-    Q_INVOKABLE bool requestExitApp();
+    bool requestExitApp();
     // The platform's own back request: consumed when it follows a handled Back within 0.4 s.
     bool didPopRoute();
 
@@ -111,6 +96,7 @@ private:
     bool textEditing() const;
 
     NavigatorApi *m_navigator = nullptr;
+    bool m_active = false;
     QPointer<QQuickWindow> m_window;
     QPointer<FocusKeeper> m_keeper;
     QVector<Entry> m_entries; // oldest first

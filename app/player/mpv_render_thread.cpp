@@ -78,7 +78,23 @@ void MpvDrawingViews::countDrawing(bool redraw) const
 MpvFrameRing::Frame MpvFrameRing::newest() const
 {
     std::lock_guard lock(m_mutex);
-    return m_newest;
+    return m_waiting.empty() ? Frame{} : m_waiting.back();
+}
+
+MpvFrameRing::Frame MpvFrameRing::next(quint64 shown) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_waiting.empty())
+        return {};
+    // Frames drawn one after another have serials one apart; a gap means the view missed
+    // frames already (or starts now): it catches up at once.
+    if (shown > 0 && m_waiting.front().serial <= shown + 1) {
+        for (const Frame &f : m_waiting) {
+            if (f.serial > shown)
+                return f;
+        }
+    }
+    return m_waiting.back();
 }
 
 void MpvFrameRing::show(int *shown, int next, QOpenGLFunctions *gl)
@@ -107,8 +123,11 @@ void MpvFrameRing::show(int *shown, int next, QOpenGLFunctions *gl)
 MpvFrameRing::Target MpvFrameRing::beginFrame(QSize size, QOpenGLFunctions *gl)
 {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_slots.begin(), m_slots.end(),
-                           [this](const Slot &s) { return s.id != m_newest.slot && s.shown == 0; });
+    auto it = std::find_if(m_slots.begin(), m_slots.end(), [this](const Slot &s) {
+        return s.shown == 0 && std::none_of(m_waiting.begin(), m_waiting.end(), [&s](const Frame &f) {
+                   return f.slot == s.id;
+               });
+    });
     if (it == m_slots.end()) {
         Slot s;
         s.id = m_nextId++;
@@ -137,13 +156,17 @@ MpvFrameRing::Target MpvFrameRing::beginFrame(QSize size, QOpenGLFunctions *gl)
 void MpvFrameRing::publish(const Target &target, quint64 serial)
 {
     std::lock_guard lock(m_mutex);
-    m_newest = Frame{target.slot, target.texture, target.size, serial};
+    // A frame drawn again (a new size) replaces the one of its serial.
+    std::erase_if(m_waiting, [serial](const Frame &f) { return f.serial >= serial; });
+    m_waiting.push_back(Frame{target.slot, target.texture, target.size, serial});
+    if (m_waiting.size() > size_t(kWaiting))
+        m_waiting.erase(m_waiting.begin());
 }
 
 void MpvFrameRing::retire(QOpenGLFunctions *gl)
 {
     std::lock_guard lock(m_mutex);
-    m_newest = Frame{};
+    m_waiting.clear();
     for (Slot &s : m_slots) {
         gl->glDeleteFramebuffers(1, &s.framebuffer);
         s.framebuffer = 0;

@@ -52,9 +52,13 @@ private:
     std::vector<View> m_views;
 };
 
-// The ring's textures. The render thread draws into a slot that is neither the newest nor shown
-// by a view, then publishes it; views show the newest. A texture still shown when the ring is
-// retired is deleted by its last view, on that view's render thread. Any thread.
+// The ring's textures. The render thread draws into a slot that is neither waiting to be shown
+// nor shown by a view, then publishes it. The last few published frames wait in order, so
+// that a view whose interface frames come unevenly shows each of them in turn rather than
+// only the newest: two frames published within one interface frame are both shown, one
+// interface frame apart. A view further behind than the waiting frames goes to the newest. A
+// texture still shown when the ring is retired is deleted by its last view, on that view's
+// render thread. Any thread.
 class MpvFrameRing
 {
 public:
@@ -73,7 +77,13 @@ public:
         QSize size;
     };
 
+    // Frames published and not yet replaced by newer ones beyond this many wait for views.
+    static constexpr int kWaiting = 3;
+
     Frame newest() const;
+    // What a view that shows the frame of serial `shown` shows next: the frame after it while
+    // that one waits, otherwise the newest (also for a view that showed none yet, serial 0).
+    Frame next(quint64 shown) const;
     // A view's render thread, a context of the share group current: the view shows `next`
     // (-1: none) in place of `*shown`.
     void show(int *shown, int next, QOpenGLFunctions *gl);
@@ -97,8 +107,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Slot> m_slots;
-    std::vector<Slot> m_retired; // still shown by a view; no framebuffer any more
-    Frame m_newest;
+    std::vector<Slot> m_retired;  // still shown by a view; no framebuffer any more
+    std::vector<Frame> m_waiting; // published, oldest first; the last is the newest
     int m_nextId = 0;
 };
 

@@ -36,15 +36,20 @@ QSize unpackSize(quint64 v)
     return QSize(int(v >> 32), int(v & 0xffffffffu));
 }
 
-// The picture's node (render thread, the window's context current). Shows the ring's newest
-// texture; or, where libmpv draws inside the interface frame, renders into a texture of its
-// own before the window's frame, only when libmpv has a new frame or the texture is new.
+// The picture's node (render thread, the window's context current). Shows the ring's frames in
+// turn, picked again right before each interface frame is drawn (so a frame published after the
+// last synchronisation is shown without waiting for the GUI thread), and asks for one more
+// interface frame while a later frame waits; or, where libmpv draws inside the interface
+// frame, renders into a texture of its own before the window's frame, only when libmpv has a
+// new frame or the texture is new.
 class FrameNode : public QObject, public QSGSimpleTextureNode
 {
 public:
     explicit FrameNode(QQuickWindow *window)
         : m_window(window)
-    {}
+    {
+        setFlag(QSGNode::UsePreprocess);
+    }
 
     ~FrameNode() override
     {
@@ -54,18 +59,38 @@ public:
 
     QSize shownTextureSize() const { return m_size; }
 
-    void showRing(const std::shared_ptr<MpvRenderShare> &share, const MpvFrameRing::Frame &frame)
+    // `shownSize`: the picture's size on screen, in device pixels; `textureSize` is told the
+    // size of the texture shown. A node new to the share starts at its newest frame; after that
+    // each interface frame takes the next one (preprocess), once.
+    void showRing(const std::shared_ptr<MpvRenderShare> &share, QSize shownSize,
+                  std::shared_ptr<std::atomic<quint64>> textureSize)
     {
         leaveInFrame();
+        const bool fresh = share != m_share || !m_ring || m_slot < 0;
         if (share != m_share) {
             showSlot(-1);
             m_share = share;
         }
-        // A slot a view shows is never drawn into: the same slot is the same picture.
-        if (frame.slot == m_slot && m_wrapped)
+        m_ring = true;
+        m_shownSize = shownSize;
+        m_textureSizeOut = std::move(textureSize);
+        if (fresh)
+            showFrame(m_share->ring().newest());
+        else
+            updateFiltering();
+    }
+
+    void preprocess() override
+    {
+        if (!m_ring || !m_share)
             return;
-        showSlot(frame.slot);
-        wrap(frame.texture, frame.size);
+        const MpvFrameRing::Frame frame = m_share->ring().next(m_serial);
+        if (frame.slot >= 0)
+            showFrame(frame);
+        // A later frame waits: one more interface frame for it (from this thread, without a
+        // synchronisation).
+        if (m_share->ring().newest().serial > m_serial)
+            m_window->update();
     }
 
     struct InFrame
@@ -80,6 +105,7 @@ public:
     void syncInFrame(InFrame state)
     {
         showSlot(-1);
+        m_ring = false;
         if (state.share != m_share)
             m_drawnSerial.reset();
         m_share = state.share;
@@ -99,6 +125,25 @@ public:
     }
 
 private:
+    void showFrame(const MpvFrameRing::Frame &frame)
+    {
+        m_serial = frame.serial;
+        // A slot a view shows is never drawn into: the same slot is the same picture.
+        if (frame.slot == m_slot && m_wrapped)
+            return;
+        showSlot(frame.slot);
+        wrap(frame.texture, frame.size);
+        updateFiltering();
+    }
+
+    void updateFiltering()
+    {
+        // Sampled at its own size on screen: nearest is cheaper, and as sharp.
+        setFiltering(m_size == m_shownSize ? QSGTexture::Nearest : QSGTexture::Linear);
+        if (m_textureSizeOut)
+            m_textureSizeOut->store(packSize(m_size));
+    }
+
     void showSlot(int slot)
     {
         if (m_share && m_slot != slot) {
@@ -192,8 +237,13 @@ private:
     std::shared_ptr<MpvRenderShare> m_share;
     QSGTexture *m_wrapped = nullptr;
     QSize m_size;
-    // Ring: the slot shown (-1 none).
+    // Ring: the slot shown (-1 none), the serial of its frame, the picture's size on screen, and
+    // where the texture's size is told.
+    bool m_ring = false;
     int m_slot = -1;
+    quint64 m_serial = 0;
+    QSize m_shownSize;
+    std::shared_ptr<std::atomic<quint64>> m_textureSizeOut;
     // In frame: the node's own texture, and what it holds.
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QMetaObject::Connection m_renderConnection;
@@ -356,14 +406,16 @@ QSGNode *MpvFrameItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (!node)
         node = new FrameNode(window());
-    if (access.ring)
-        node->showRing(m_share, frame);
-    else
+    if (access.ring) {
+        node->showRing(m_share, shownSize(), m_textureSize);
+    } else {
         node->syncInFrame({m_share, m_drawing, targetTextureSize(), m_framesDrawn, m_framesRedrawn});
-    m_textureSize->store(packSize(node->shownTextureSize()));
+        m_textureSize->store(packSize(node->shownTextureSize()));
+        // Sampled at its own size on screen: nearest is cheaper, and as sharp.
+        node->setFiltering(node->shownTextureSize() == shownSize() ? QSGTexture::Nearest
+                                                                   : QSGTexture::Linear);
+    }
     node->setRect(boundingRect());
-    // Sampled at its own size on screen: nearest is cheaper, and as sharp.
-    node->setFiltering(node->shownTextureSize() == shownSize() ? QSGTexture::Nearest : QSGTexture::Linear);
     return node;
 }
 

@@ -26,6 +26,8 @@ namespace vorlu {
 namespace {
 
 constexpr qint64 kUpstreamBuffer = 256 * 1024;
+// Playlists only are read whole.
+constexpr qint64 kMaxPlaylistBytes = 16LL * 1024 * 1024;
 
 bool keptHeader(const QString &name)
 {
@@ -330,7 +332,7 @@ HttpClient::Options upstreamOptions(qint64 connectTimeoutMs)
     o.connectTimeoutMs = connectTimeoutMs;
     o.receiveTimeoutMs = connectTimeoutMs;
     o.acceptStatus = [](int status) { return status > 0 && status < 400; };
-    o.maxBodyBytes = 16LL * 1024 * 1024; // playlists only are read whole
+    o.maxBodyBytes = kMaxPlaylistBytes;
     return o;
 }
 
@@ -503,32 +505,84 @@ void HlsAdProxy::onRequest(HlsExchange *exchange)
         return;
     }
     if (r.path == "/m")
-        startDetached(handlePlaylist(exchange, *token));
+        handlePlaylist(exchange, *token);
     else
         handleSegment(exchange, *token);
 }
 
-QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QString token)
+void HlsAdProxy::handlePlaylist(HlsExchange *exchange, const QString &token)
 {
     const auto url = decodeUrl(token);
     if (!url || !isHttpAddress(*url)) {
         qCInfo(lcProxy) << "refused a playlist request: unreadable token or no http(s) address: 400";
         exchange->answer(400);
-        co_return;
+        return;
     }
     const HlsHeaders headers = decodeHeaders(token).value_or(HlsHeaders{});
     HttpRequest req;
     req.url = *url;
     for (const auto &[k, v] : headers)
         req.headers.append({k.toUtf8(), v.toUtf8()});
-    // A fresh connection for each plain-http playlist: a player asks for the playlist again
-    // right after the first answer (and for a variant right after a master), and on a kept
-    // connection the kernel then delays its acknowledgements, so an upstream that writes head
-    // and body apart with Nagle's algorithm on holds the body some 40 ms. Segments go through
-    // the proxy's own relay, which acknowledges at once; over https a new connection would cost
-    // a handshake, and the kept one stays.
-    if (QUrl(*url).scheme().compare(u"http", Qt::CaseInsensitive) == 0)
+    const QUrl address = m_client->resolve(req);
+    if (!UpstreamRelay::handles(address)) {
+        startDetached(fetchPlaylistThroughClient(exchange, req, headers));
+        return;
+    }
+    // Plain http on this thread, as segments go: no turns of another thread's event loop per
+    // playlist, and the kept connections acknowledge at once (a player asks for the playlist
+    // again right after the first answer, and for a variant right after its master).
+    UpstreamRelay::Request plain;
+    plain.url = address;
+    plain.headers = req.headers;
+    plain.headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("gzip, deflate")));
+    plain.connectTimeoutMs = m_options.connectTimeoutMs;
+    plain.pool = m_pool.get();
+    QPointer<HlsAdProxy> self(this);
+    new UpstreamRelay(exchange, std::move(plain), m_clock, kMaxPlaylistBytes,
+                      [self, exchange, req, headers](UpstreamRelay::Whole whole) {
+                          if (!self) {
+                              exchange->answer(502);
+                              return;
+                          }
+                          if (!whole.handOff.isEmpty()) {
+                              HttpRequest redirected = req;
+                              redirected.url = whole.handOff.toString(QUrl::FullyEncoded);
+                              startDetached(self->fetchPlaylistThroughClient(exchange, redirected, headers));
+                              return;
+                          }
+                          if (whole.status == 0) {
+                              qCInfo(lcProxy)
+                                  << "playlist upstream failed:" << whole.failure << "(502 to the player)";
+                              exchange->answer(502);
+                              return;
+                          }
+                          if (whole.status >= 400) {
+                              qCInfo(lcProxy)
+                                  << "playlist upstream answered" << whole.status << "(502 to the player)";
+                              exchange->answer(502);
+                              return;
+                          }
+                          const auto body = decodeContent(headerValue(whole.headers, "content-encoding"),
+                                                          whole.body, kMaxPlaylistBytes);
+                          if (!body) {
+                              qCInfo(lcProxy) << "playlist upstream sent a body that does not decode"
+                                              << "(502 to the player)";
+                              exchange->answer(502);
+                              return;
+                          }
+                          self->answerPlaylist(exchange, *body, whole.url, headers);
+                      });
+}
+
+QCoro::Task<void> HlsAdProxy::fetchPlaylistThroughClient(QPointer<HlsExchange> exchange, HttpRequest req,
+                                                         HlsHeaders headers)
+{
+    // Plain http behind a network proxy: a fresh connection each time, as a kept one would wait
+    // a delayed acknowledgement on the playlist asked for again at once. Over https a new
+    // connection would cost a handshake, and the kept one stays.
+    if (QUrl(req.url).scheme().compare(u"http", Qt::CaseInsensitive) == 0)
         req.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+    const QUrl requested(req.url);
     const HttpResponse resp = co_await m_client->send(req);
     if (!exchange)
         co_return;
@@ -541,15 +595,21 @@ QCoro::Task<void> HlsAdProxy::handlePlaylist(QPointer<HlsExchange> exchange, QSt
         exchange->answer(502);
         co_return;
     }
+    answerPlaylist(exchange, resp.body, resp.url.isValid() && !resp.url.isEmpty() ? resp.url : requested,
+                   headers);
+}
+
+void HlsAdProxy::answerPlaylist(HlsExchange *exchange, const QByteArray &body, const QUrl &base,
+                                const HlsHeaders &headers)
+{
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(resp.body);
+    const QString text = utf8(body);
     if (utf8.hasError()) {
         qCInfo(lcProxy) << "playlist upstream sent no UTF-8 text (502 to the player)";
         exchange->answer(502);
-        co_return;
+        return;
     }
     // Relative addresses resolve against where the playlist really came from (after redirects).
-    const QUrl base = resp.url.isValid() && !resp.url.isEmpty() ? resp.url : QUrl(*url);
     exchange->answer(200, {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Cache-Control", "no-cache"}},
                      rewritePlaylist(text, base, headers).toUtf8());
 }

@@ -1,11 +1,11 @@
 // The local HLS advertisement-stripping proxy: one loopback server per process, started on
 // the first wrapped playlist address and never retried after a failed start. Playlists ("/m")
 // are fetched with the headers carried in the token and rewritten; segments, keys and
-// initialisation sections ("/s…") are relayed as they arrive (plain http read on this thread,
-// https through the HTTP client). Every proxy address carries a signature of its token made
-// with a per-run secret; requests must name this server as Host, carry no browser markers and
-// be GET or HEAD. Proxy addresses are never logged (they carry the request headers). GUI
-// thread.
+// initialisation sections ("/s…") are relayed as they arrive. Plain http is read on this
+// thread, on connections kept for the next request; https goes through the HTTP client. Every proxy address
+// carries a signature of its token made with a per-run secret; requests must name this server as Host, carry
+// no browser markers and be GET or HEAD. Proxy addresses are never logged (they carry the request headers).
+// GUI thread.
 #pragma once
 
 #include "proxy/hls_http_server.h"
@@ -79,7 +79,13 @@ private:
     enum class State { None, Listening, Failed };
     bool ensureStarted();
     void onRequest(HlsExchange *exchange);
-    QCoro::Task<void> handlePlaylist(QPointer<HlsExchange> exchange, QString token);
+    void handlePlaylist(HlsExchange *exchange, const QString &token);
+    // Https playlists, and http behind a network proxy.
+    QCoro::Task<void> fetchPlaylistThroughClient(QPointer<HlsExchange> exchange, HttpRequest req,
+                                                 HlsHeaders headers);
+    // The fetched playlist's bytes, rewritten, to the player; `base` is where they came from.
+    void answerPlaylist(HlsExchange *exchange, const QByteArray &body, const QUrl &base,
+                        const HlsHeaders &headers);
     void handleSegment(HlsExchange *exchange, const QString &token);
     // Relays through the application's HTTP client (https, and http behind a network proxy).
     void relayThroughClient(HlsExchange *exchange, const HttpRequest &req);

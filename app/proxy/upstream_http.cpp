@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <zlib.h>
+
 namespace vorlu {
 
 namespace {
@@ -267,6 +269,77 @@ QByteArray upstreamRequest(QByteArrayView method, const QUrl &url,
         out += name + ": " + value + "\r\n";
     out += "\r\n";
     return out;
+}
+
+namespace {
+
+// One inflate of `in` onto `out`: `windowBits` 15 + 32 reads zlib and gzip wrappers, -15 raw
+// deflate; gzip members that follow one another are all read.
+bool inflateInto(QByteArrayView in, int windowBits, qsizetype maxBytes, QByteArray &out)
+{
+    z_stream z{};
+    if (inflateInit2(&z, windowBits) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+    z.avail_in = uInt(in.size());
+    char buffer[16 * 1024];
+    bool ok = false;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
+        if (out.size() + produced > maxBytes)
+            break;
+        out.append(buffer, produced);
+        if (r == Z_STREAM_END) {
+            if (z.avail_in == 0) {
+                ok = true;
+                break;
+            }
+            // Another gzip member; anything else after the end is malformed.
+            if (windowBits < 0 || inflateReset(&z) != Z_OK)
+                break;
+            continue;
+        }
+        // Z_BUF_ERROR with input left cannot happen; without input left the body was cut.
+        if (r != Z_OK)
+            break;
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
+} // namespace
+
+std::optional<QByteArray> decodeContent(QByteArrayView coding, QByteArrayView body, qsizetype maxBytes)
+{
+    QList<QByteArray> codings;
+    for (const QByteArray &c : coding.toByteArray().split(',')) {
+        const QByteArray name = trimmedSpaces(c).toByteArray().toLower();
+        if (!name.isEmpty() && name != "identity")
+            codings.prepend(name);
+    }
+    QByteArray bytes = body.toByteArray();
+    for (const QByteArray &c : std::as_const(codings)) {
+        QByteArray out;
+        if (c == "gzip" || c == "x-gzip") {
+            if (!inflateInto(bytes, 15 + 32, maxBytes, out))
+                return std::nullopt;
+        } else if (c == "deflate") {
+            if (!inflateInto(bytes, 15, maxBytes, out)) {
+                out.clear();
+                if (!inflateInto(bytes, -15, maxBytes, out))
+                    return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+        bytes = std::move(out);
+    }
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 RelayedAnswer relayedAnswer(int status, const std::optional<QByteArray> &contentType,

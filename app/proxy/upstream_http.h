@@ -77,6 +77,12 @@ RelayedAnswer relayedAnswer(int status, const std::optional<QByteArray> &content
                             const std::optional<QByteArray> &contentLength,
                             const std::optional<QByteArray> &contentRange);
 
+// A body read whole in the content coding its answer names (the Content-Encoding value):
+// "gzip" or "x-gzip" (members one after another), "deflate" (zlib-wrapped, or raw as some
+// servers send it), "identity" or nothing; several codings are undone last first. None for
+// another coding, a malformed or cut body, or one that decodes to more than `maxBytes`.
+std::optional<QByteArray> decodeContent(QByteArrayView coding, QByteArrayView body, qsizetype maxBytes);
+
 // Decodes a chunked body as its bytes arrive. Each call takes bytes from the front of `in` and
 // either hands back payload bytes (a view into `in`), or consumes framing, or reports the end
 // (last chunk and trailers read) or a malformed body. Size lines and trailers are bounded.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -115,15 +116,31 @@ bool UpstreamRelay::handles(const QUrl &url)
 }
 
 UpstreamRelay::UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, TlsHandOff tlsHandOff)
+    : UpstreamRelay(exchange, std::move(request), clock, std::move(tlsHandOff), 0, {})
+{}
+
+UpstreamRelay::UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, qint64 maxBodyBytes,
+                             WholeDone done)
+    : UpstreamRelay(exchange, std::move(request), clock, {}, maxBodyBytes, std::move(done))
+{}
+
+UpstreamRelay::UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, TlsHandOff tlsHandOff,
+                             qint64 maxBodyBytes, WholeDone done)
     : QObject(exchange)
     , m_exchange(exchange)
     , m_request(std::move(request))
     , m_tlsHandOff(std::move(tlsHandOff))
     , m_connectTimer(clock, this)
+    , m_readsWhole(bool(done))
+    , m_wholeDone(std::move(done))
+    , m_maxBodyBytes(maxBodyBytes)
 {
     m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &ClockTimer::timeout, this,
-            [this] { failBeforeAnswer("no connection within the time-out"); });
+    connect(&m_connectTimer, &ClockTimer::timeout, this, [this] {
+        failBeforeAnswer(m_phase == Phase::Head || m_phase == Phase::Body
+                             ? "no progress within the time-out"
+                             : "no connection within the time-out");
+    });
     connect(exchange, &HlsExchange::drained, this, [this] {
         if (m_phase == Phase::Body) {
             watchReads(true);
@@ -258,9 +275,13 @@ void UpstreamRelay::onWritable()
         }
         m_out.remove(0, n);
     }
-    // Connected: the request went out on an open connection.
+    // Connected: the request went out on an open connection. An answer read whole must then
+    // make progress within the same time.
     acknowledgeQuickly(m_fd);
-    m_connectTimer.stop();
+    if (m_readsWhole && m_request.connectTimeoutMs > 0)
+        m_connectTimer.start(m_request.connectTimeoutMs);
+    else
+        m_connectTimer.stop();
     m_writeNotifier->setEnabled(false);
     m_phase = Phase::Head;
     watchReads(true);
@@ -285,7 +306,7 @@ void UpstreamRelay::onReadable()
             closeSocket();
             break;
         }
-        if (m_phase == Phase::Body && !m_exchange->wantsMore()) {
+        if (m_phase == Phase::Body && !m_readsWhole && !m_exchange->wantsMore()) {
             watchReads(false); // read again once the player took its share (drained)
             break;
         }
@@ -303,6 +324,8 @@ void UpstreamRelay::onReadable()
             break;
         }
         acknowledgeQuickly(m_fd);
+        if (m_readsWhole && m_request.connectTimeoutMs > 0)
+            m_connectTimer.start(m_request.connectTimeoutMs);
         budget -= n;
         bytes.truncate(n);
         if (n < want / 2)
@@ -358,7 +381,11 @@ void UpstreamRelay::onHead()
             } else {
                 m_phase = Phase::Done;
                 m_connectTimer.stop();
-                if (m_exchange && m_tlsHandOff)
+                if (m_readsWhole) {
+                    Whole handOff;
+                    handOff.handOff = to;
+                    deliver(std::move(handOff));
+                } else if (m_exchange && m_tlsHandOff)
                     m_tlsHandOff(m_exchange, to);
                 else
                     failBeforeAnswer("redirect refused");
@@ -384,13 +411,27 @@ void UpstreamRelay::onHead()
                             lengthTold ? field("content-length") : std::nullopt, field("content-range"));
         if (m_framing.kind == UpstreamFraming::Kind::Length)
             answer.length = m_framing.length;
-        if (head.status >= 400)
-            qCInfo(lcProxy) << "segment upstream answered" << head.status;
         m_phase = Phase::Body;
         m_left = m_framing.length;
         const QByteArray rest = m_in.sliced(read.consumed);
         m_in.clear();
-        m_exchange->begin(head.status, answer.headers, answer.length);
+        if (m_readsWhole) {
+            m_whole.status = head.status;
+            m_whole.headers = head.headers;
+            m_whole.url = m_url;
+            if (head.status >= 400) {
+                // Refused: the body is of no use, and the connection goes with it unread.
+                m_phase = Phase::Done;
+                m_connectTimer.stop();
+                closeSocket();
+                deliver(std::move(m_whole));
+                return;
+            }
+        } else {
+            if (head.status >= 400)
+                qCInfo(lcProxy) << "segment upstream answered" << head.status;
+            m_exchange->begin(head.status, answer.headers, answer.length);
+        }
         if (m_framing.kind == UpstreamFraming::Kind::None
             || (m_framing.kind == UpstreamFraming::Kind::Length && m_left == 0)) {
             m_keepAlive = m_keepAlive && rest.isEmpty();
@@ -411,13 +452,13 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
         const qint64 take = qMin<qint64>(m_left, bytes.size());
         m_keepAlive = m_keepAlive && take == bytes.size();
         m_left -= take;
-        m_exchange->write(take == bytes.size() ? bytes : bytes.first(take));
+        this->take(take == bytes.size() ? bytes : bytes.first(take));
         if (m_left == 0 && m_phase == Phase::Body)
             finish();
         return;
     }
     case UpstreamFraming::Kind::UntilClose:
-        m_exchange->write(bytes);
+        take(bytes);
         return;
     case UpstreamFraming::Kind::Chunked: {
         QByteArrayView rest = bytes;
@@ -428,7 +469,7 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
                 return;
             }
             if (!step.data.isEmpty())
-                m_exchange->write(step.data.size() == bytes.size() ? bytes : step.data.toByteArray());
+                take(step.data.size() == bytes.size() ? bytes : step.data.toByteArray());
             rest = rest.sliced(step.consumed);
             if (step.status == ChunkedDecoder::Status::Done) {
                 m_keepAlive = m_keepAlive && rest.isEmpty();
@@ -444,6 +485,19 @@ void UpstreamRelay::onBody(const QByteArray &bytes)
     }
 }
 
+void UpstreamRelay::take(const QByteArray &bytes)
+{
+    if (!m_readsWhole) {
+        m_exchange->write(bytes);
+        return;
+    }
+    if (m_whole.body.size() + bytes.size() > m_maxBodyBytes) {
+        failBeforeAnswer("too large");
+        return;
+    }
+    m_whole.body += bytes;
+}
+
 void UpstreamRelay::onEnd(bool clean)
 {
     if (m_phase == Phase::Head || m_phase == Phase::Sending || m_phase == Phase::Connecting) {
@@ -455,6 +509,10 @@ void UpstreamRelay::onEnd(bool clean)
         return;
     if (clean && m_framing.kind == UpstreamFraming::Kind::UntilClose) {
         finish();
+        return;
+    }
+    if (m_readsWhole) {
+        failBeforeAnswer("ended before its body did");
         return;
     }
     // Cut short: the player must not take what it got for the whole body.
@@ -473,6 +531,12 @@ void UpstreamRelay::failBeforeAnswer(const char *why)
     closeSocket();
     if (!m_exchange || was == Phase::Done)
         return;
+    if (m_readsWhole) {
+        Whole failed;
+        failed.failure = why;
+        deliver(std::move(failed));
+        return;
+    }
     qCInfo(lcProxy) << "segment upstream failed:" << why;
     if (!m_exchange->started())
         m_exchange->answer(502);
@@ -483,6 +547,7 @@ void UpstreamRelay::failBeforeAnswer(const char *why)
 void UpstreamRelay::finish()
 {
     m_phase = Phase::Done;
+    m_connectTimer.stop();
     if (m_keepAlive && m_request.pool && m_fd >= 0) {
         drop(m_readNotifier, false);
         drop(m_writeNotifier, false);
@@ -490,8 +555,18 @@ void UpstreamRelay::finish()
         m_fd = -1;
     }
     closeSocket();
-    if (m_exchange)
+    if (m_readsWhole)
+        deliver(std::move(m_whole));
+    else if (m_exchange)
         m_exchange->end();
+}
+
+void UpstreamRelay::deliver(Whole whole)
+{
+    // Once; the relay may go with its exchange inside the call.
+    WholeDone done = std::exchange(m_wholeDone, {});
+    if (done && m_exchange)
+        done(std::move(whole));
 }
 
 void UpstreamRelay::closeSocket(bool now)

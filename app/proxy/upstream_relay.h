@@ -3,7 +3,8 @@
 // answer read as it arrives with back-pressure (the socket is not read while the player has
 // about a write buffer waiting), redirects followed, and the upstream cut at once when the
 // player goes. Keeps the application network stack's request headers and connect time-out.
-// Dies with its exchange. POSIX sockets.
+// Or reads an answer whole for the proxy itself (playlists), on the same connections, with a
+// body cap and a time-out for progress. Dies with its exchange. POSIX sockets.
 #pragma once
 
 #include "proxy/upstream_http.h"
@@ -73,14 +74,36 @@ public:
     // Takes over a redirect to an https:// address (the application network stack reads those).
     using TlsHandOff = std::function<void(HlsExchange *, const QUrl &)>;
 
+    // An answer read whole: its status and fields, its body as sent (content coding kept), the
+    // address it came from after redirects; or why there is none; or an https:// address to
+    // which a redirect led (read elsewhere).
+    struct Whole
+    {
+        int status = 0; // 0: no answer (see `failure`)
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QUrl url;
+        const char *failure = nullptr; // for the log, never an address
+        QUrl handOff;
+    };
+    using WholeDone = std::function<void(Whole)>;
+
     // Whether this relay reads `url` (plain http, no user information in the address).
     static bool handles(const QUrl &url);
 
     UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, TlsHandOff tlsHandOff);
+    // Reads the answer whole and gives it to `done`, once, unless the exchange goes first. An
+    // answer of status 400 or above comes without its body. `request.connectTimeoutMs` is then
+    // also the longest wait for the next bytes of the answer.
+    UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, qint64 maxBodyBytes, WholeDone done);
     ~UpstreamRelay() override;
 
 private:
     enum class Phase { Resolving, Connecting, Sending, Head, Body, Done };
+    UpstreamRelay(HlsExchange *exchange, Request request, Clock &clock, TlsHandOff tlsHandOff,
+                  qint64 maxBodyBytes, WholeDone done);
+    // Body bytes to the player, or to the whole answer.
+    void take(const QByteArray &bytes);
     void open(const QUrl &url);
     void onResolved(const QHostInfo &info);
     void connectNext();
@@ -96,6 +119,7 @@ private:
     bool retryFresh();
     void finish();
     void watchReads(bool on);
+    void deliver(Whole whole);
 
     QPointer<HlsExchange> m_exchange;
     Request m_request;
@@ -120,6 +144,11 @@ private:
     bool m_reused = false;    // the connection came from the pool
     bool m_freshOnly = false; // a reused one failed: the next is new
     bool m_keepAlive = false; // the answer leaves the connection usable
+    // Read whole: where it goes (until it went), the cap, and what came so far.
+    bool m_readsWhole = false;
+    WholeDone m_wholeDone;
+    qint64 m_maxBodyBytes = 0;
+    Whole m_whole;
 };
 
 } // namespace vorlu

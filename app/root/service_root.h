@@ -51,30 +51,18 @@ public:
     DeviceInfo &deviceInfo() { return *m_deviceInfo; }
     AppInfo &appInfo() { return *m_appInfo; }
     CrashReporter &crashReporter() { return *m_crashReporter; }
-    CredentialStore &credentials() { return *m_credentials; }
-    AuthService &auth() { return *m_auth; }
     PresenceService &presence() { return *m_presence; }
-    SourceBox &sourceBox() { return *m_sourceBox; }
-    FavoriteService &favorites() { return *m_favorites; }
-    HistoryService &history() { return *m_history; }
-    PlayHistoryService &playHistory() { return *m_playHistory; }
     UserProvider &user() { return *m_user; }
-    JsSpiderService &scripts() { return *m_scripts; }
-    ApiService &api() { return *m_api; }
-    // Created on first use, as the application root asks for it.
-    SourceProvider &sources();
 
     // Gives the screens their services: the account, sources, stores, device facts, players,
     // crash reports and version, and the service seams (catalogue, backend, guide, casting,
     // HLS proxy, script cache). The source configuration is made here if it was not yet.
     void serve(ScreenContext &context);
     PlayerManager &players() { return *m_players; }
-    HlsAdProxy &hlsProxy() { return *m_proxy; }
-    EpgService &epg() { return *m_epg; }
-    DlnaService &dlna() { return *m_dlna; }
-    UpdateService &update() { return *m_update; }
 
 private:
+    // Made on first use, when the screens are served.
+    SourceProvider &sources();
     SettingsStore &m_settings;
     Clock &m_clock;
     std::unique_ptr<DeviceChannel> m_channel;

@@ -123,7 +123,6 @@ void UiRoot::createRoot(const QString &initialLocale)
 void UiRoot::installQmlSingletons()
 {
     Navigator::setInstance(&m_navigator);
-    TvRemoteScopeState::setInstance(&m_router);
     SnackBarHost::setInstance(&m_snackBars);
     ZdPalette::setInstance(&m_palette);
     AppLocalizations::setInstance(&m_l10n);

@@ -44,38 +44,33 @@ public:
     Clock &clock() { return m_clock; }
     SettingsStore &settings() { return m_settings; }
     Navigator &navigator() { return m_navigator; }
-    TvRemoteScopeState &router() { return m_router; }
-    SnackBarHost &snackBars() { return m_snackBars; }
     ZdPalette &palette() { return m_palette; }
-    ZdSystemUiObserver &systemUi() { return m_systemUi; }
     AppLocalizations &localizations() { return m_l10n; }
     // The screen context of every page (the navigator tags each route root with it): this
     // object fills the interface's part, ServiceRoot::serve the services'.
     ScreenContext &screenContext() { return m_screenContext; }
     AppProvider *appProvider() { return m_appProvider.get(); }
     AppTheme *theme() { return m_theme.get(); }
-    const DeviceFacts &device() const { return m_device; }
 
     // Start-up steps that belong to this object.
     void applyDevice(const DeviceFacts &facts);
     void sizeImageCache(MemoryTier tier);
     // Registers the image provider ("image://net/…") with an engine.
     void installImageProvider(QQmlEngine &engine, const QString &diskCacheDir);
-    NetImageProvider *imageProvider() const { return m_images; }
 
     // The root view's own start: the interface settings with the initial locale, the theme,
     // the key handler on the window, and QML's singletons (before any view is loaded).
     void createRoot(const QString &initialLocale);
     void attachWindow(QQuickWindow *window);
 
-    static const QString &exitHintText();
-
 private:
+    // The hint of the two-press exit.
+    static const QString &exitHintText();
     // Sets every interface member of the screen context from this object's parts; again
     // whenever a part is made (the image provider, the interface settings).
     void wireContext();
-    // Makes this object's parts QML's singletons (the navigator, key router, snack bars,
-    // palette, localisation, interface settings and theme).
+    // Makes this object's parts QML's singletons (the navigator, snack bars, palette,
+    // localisation, interface settings and theme).
     void installQmlSingletons();
     void onThemeChanged();
     void onLocaleChanged();

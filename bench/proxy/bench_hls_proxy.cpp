@@ -394,17 +394,20 @@ bool startFigures(HlsAdProxy &proxy, const QString &direct, const char *kind, in
     const QString proxied = QCoro::waitFor(proxy.wrap(direct));
     openToFirstPositionMs(direct); // warm-up (libraries, caches)
     openToFirstPositionMs(proxied);
-    std::vector<double> d, p, ratios;
+    std::vector<double> d, p, ratios, added;
     bool measured = proxied != direct;
     for (int i = 0; i < rounds; ++i) {
         d.push_back(openToFirstPositionMs(direct));
         p.push_back(openToFirstPositionMs(proxied));
         measured = measured && d.back() > 0 && p.back() > 0;
         ratios.push_back(p.back() / d.back());
+        added.push_back(p.back() - d.back());
     }
     std::printf("first_position_direct_%s_upstream: %.1f ms\n", kind, median(d));
     std::printf("first_position_proxied_%s_upstream: %.1f ms\n", kind, median(p));
     std::printf("first_position_proxied_to_direct_%s_upstream: %.2f ratio\n", kind, median(ratios));
+    // What the proxy adds, per pair: the ratio's milliseconds, less moved by a slow pair.
+    std::printf("first_position_proxied_minus_direct_%s_upstream: %.1f ms\n", kind, median(added));
     return measured;
 }
 

@@ -315,11 +315,12 @@ int runOverDetail(const QString &hlsDir)
             return !detail.isNull();
         },
         10'000);
-    if (!opened || !QTest::qWaitFor([&] { return detail && detail->positionMs() > 300; }, 30'000)) {
+    if (!opened
+        || !QTest::qWaitFor([&] { return detail && detail->playback().positionMs() > 300; }, 30'000)) {
         std::fprintf(stderr, "the detail page did not play\n");
         return 1;
     }
-    const std::shared_ptr<AppPlayer> player = detail->player();
+    const std::shared_ptr<AppPlayer> player = detail->playback().player();
     detail->enterFullscreenNow();
     Route *route = nullptr;
     const bool over = QTest::qWaitFor(

@@ -1,6 +1,8 @@
 // One fuzz input as an upstream answer the segment relay reads: the head (with the relay's
 // limit and a small one), its framing and redirect target, then the rest as a chunked body fed
-// whole and in pieces; both feeds must give the same payload and the same end.
+// whole and in pieces; both feeds must give the same payload and the same end. The input and
+// the body after a head are also read as a playlist's content coding, under a small cap and a
+// large one.
 #include "fuzz_support.h"
 #include "proxy/upstream_http.h"
 
@@ -44,6 +46,18 @@ Decoded decode(QByteArrayView body, qsizetype piece)
     return out;
 }
 
+void decodeCodings(QByteArrayView body)
+{
+    for (const char *coding : {"gzip", "deflate", "deflate, gzip"}) {
+        const auto small = decodeContent(coding, body, 4096);
+        const auto large = decodeContent(coding, body, 1 << 20);
+        require(!small || small->size() <= 4096, "within the cap");
+        require(!small || (large && *large == *small), "a larger cap decodes the same");
+    }
+    const auto plain = decodeContent("identity", body, body.size());
+    require(plain && *plain == body, "identity is the body");
+}
+
 void readHead(QByteArrayView input, int maxHeadBytes)
 {
     const UpstreamHeadRead read = readUpstreamHead(input, maxHeadBytes);
@@ -80,6 +94,8 @@ void readHead(QByteArrayView input, int maxHeadBytes)
     const qsizetype piece = body.isEmpty() ? 1 : 1 + qsizetype(uchar(body.front()) % 7);
     const Decoded pieces = decode(body, piece);
     require(whole.payload == pieces.payload && whole.end == pieces.end, "the same body whatever the cut");
+    if (maxHeadBytes > 64)
+        decodeCodings(body);
 }
 
 } // namespace
@@ -89,6 +105,7 @@ int upstreamAnswerEntry(const std::uint8_t *data, std::size_t size)
     const QByteArrayView input = bytes(data, size);
     readHead(input, 64 * 1024);
     readHead(input, 64); // a small limit reaches the size refusals too
+    decodeCodings(input);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 
 Rules: the include prefixes each app/ folder may use (layers point one way: utils, models, the
 service folders, providers, navigation, widgets, screens, root), the allowed edges between
-service folders, no cycles, a screen folder that includes only itself, screens/shared/ and
-the layers below, a fixture library that includes nothing from app/, and a few
+service folders, no cycles, a screen folder that includes only itself, screens/shared/, the
+layers below and a few named edges between the live pages, under any spelling, a fixture library that includes nothing from app/, and a few
 searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
 in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs,
 the accent only through ZD.accent / ZD.accentAt in QML (never rebuilt from its channels) and
@@ -52,8 +52,11 @@ ACCENT_CHANNEL = re.compile(r'\baccent\s*\.\s*[rgb]\b')
 # cache keys).
 NET_IMAGE = 'image://net/'
 NET_IMAGE_SOURCE = os.path.join('app', 'widgets', 'images', 'net_image_provider.cpp')
-# Inside screens/ a folder includes itself and shared/ only.
+# Inside screens/ a folder includes itself and shared/ only, and these edges: the two live
+# pages use the catch-up opener, which opens the full-screen player page.
 SCREENS_SHARED = 'shared'
+SCREEN_EDGES = {('landscape_live_page', 'replay_screen'), ('live_screen', 'replay_screen'),
+                ('replay_screen', 'fullscreen_player_page')}
 # Components bound to the file they are written in: delegates take their model data through
 # required properties, never through names the view injects.
 COMPONENT_BOUND = re.compile(r'^\s*pragma\s+ComponentBehavior\s*:\s*Bound\s*;?\s*$', re.M)
@@ -119,20 +122,23 @@ def check(root):
         for inc in INCLUDE.findall(text):
             if own != 'screens':
                 continue
-            if '/' not in inc:
-                # A bare name: the file's own folder first, then every folder on the screens'
-                # include path, which holds each screen folder.
+            # A name that does not start with screens/ is looked for as the compiler would: in
+            # the file's own folder first, then in screens/ and each screen folder, so that no
+            # spelling (a bare name, "<screen>/<file>") reaches another screen unseen.
+            if inc.split('/')[0] != 'screens':
                 if os.path.exists(os.path.join(os.path.dirname(path), inc)):
                     continue
-                owners = [d for d in sorted(os.listdir(os.path.join(root, 'app', 'screens')))
-                          if os.path.isfile(os.path.join(root, 'app', 'screens', d, inc))]
+                screens_dir = os.path.join(root, 'app', 'screens')
+                owners = [''] if os.path.isfile(os.path.join(screens_dir, inc)) else []
+                owners += [d for d in sorted(os.listdir(screens_dir))
+                           if os.path.isfile(os.path.join(screens_dir, d, inc))]
                 if not owners:
                     continue
-                inc = 'screens/%s/%s' % (owners[0], inc)
-            elif inc.split('/')[0] != 'screens':
-                continue
+                inc = '/'.join(p for p in ('screens', owners[0], inc) if p)
             here, there = screen_folder(rel), screen_folder(inc)
             if there in (here, SCREENS_SHARED) and (there or not here):
+                continue
+            if (here, there) in SCREEN_EDGES:
                 continue
             bad.append(('screen-folder', rel, 'screens/%s includes %s' % (here or '', inc)))
         if own == 'widgets' and re.search(r'qrc:/Vorlu/Screens/|import\s+Vorlu\.Screens', text):

@@ -2,7 +2,8 @@
 // pieces, malformed and oversized heads, bodies cut short, the request the upstream sees,
 // redirects (an https target through the HTTP client), kept connections, the player going
 // away, the connect time-out on virtual time, the chunked decoder against every cut of its
-// input, and no delayed acknowledgement paid on either side of the relay.
+// input, and no delayed acknowledgement paid on either side of the relay. Playlists read whole
+// the same way: framings, content codings, refusals and redirects; content decoding alone.
 #include "raw_http.h"
 #include "split_write_server.h"
 #include "test_http_server.h"
@@ -24,6 +25,8 @@
 #include <memory>
 
 #include <algorithm>
+
+#include <zlib.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -178,6 +181,12 @@ private Q_SLOTS:
     void connectTimeOutOnVirtualTime();
     void chunkedAnyCut_data();
     void chunkedAnyCut();
+    void playlistsReadWhole_data();
+    void playlistsReadWhole();
+    void playlistReadTimesOutWithoutProgress();
+    void playlistRedirectedToHttps();
+    void contentDecoding_data();
+    void contentDecoding();
 
 private:
     QByteArray target(const QByteArray &path, const HlsHeaders &headers = kHeaders) const
@@ -214,6 +223,9 @@ void TestUpstreamRelay::initTestCase()
     QVERIFY(m_tls.listenTls(m_ca.serverConfiguration()));
     m_tls.route("/secure.ts", [](const test::RecordedRequest &) {
         return test::Reply::text("over tls", 200, "video/mp2t");
+    });
+    m_tls.route("/secure.m3u8", [](const test::RecordedRequest &) {
+        return test::Reply::text("#EXTM3U\n#EXTINF:1,\nseg.ts\n", 200, "application/vnd.apple.mpegurl");
     });
     m_proxy = std::make_unique<HlsAdProxy>(Clock::system());
     QVERIFY(QCoro::waitFor(m_proxy->wrap(m_upstream.url("/x.m3u8"))).startsWith("http://127.0.0.1:"));
@@ -762,6 +774,207 @@ void TestUpstreamRelay::chunkedAnyCut()
         QCOMPARE(out, payload);
         QCOMPARE(done, ends);
     }
+}
+
+namespace {
+
+QByteArray gzipped(const QByteArray &text)
+{
+    // qCompress gives a zlib stream after a four-byte length; gzip wraps the same deflate data.
+    const QByteArray z = qCompress(text).mid(4);
+    const QByteArray raw = z.mid(2, z.size() - 6);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += raw;
+    const quint32 crc
+        = quint32(crc32(0, reinterpret_cast<const Bytef *>(text.constData()), uInt(text.size())));
+    const quint32 size = quint32(text.size());
+    for (const quint32 v : {crc, size}) {
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xff);
+    }
+    return out;
+}
+
+QByteArray zlibWrapped(const QByteArray &text)
+{
+    return qCompress(text).mid(4);
+}
+
+QByteArray rawDeflate(const QByteArray &text)
+{
+    const QByteArray z = zlibWrapped(text);
+    return z.mid(2, z.size() - 6);
+}
+
+QByteArray answerWith(const QByteArray &fields, const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\n" + fields + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+           + body;
+}
+
+const QByteArray kPlaylist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n#EXT-X-ENDLIST\n";
+
+} // namespace
+
+// A playlist read by the proxy itself: what the player gets (200 with the segment's address
+// resolved where the playlist came from, or 502) for each shape of answer.
+void TestUpstreamRelay::playlistsReadWhole_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<bool>("hold");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("segment"); // the first segment's upstream address, path only
+    using L = QList<QByteArray>;
+    const QByteArray half = kPlaylist.left(20), rest = kPlaylist.mid(20);
+    QTest::newRow("Content-Length in pieces, connection kept")
+        << L{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kPlaylist.size()) + "\r\n\r\n", half,
+             rest}
+        << true << 200 << "/seg.ts";
+    QTest::newRow("chunked") << L{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                  QByteArray::number(half.size(), 16) + "\r\n" + half + "\r\n",
+                                  QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\n\r\n"}
+                             << true << 200 << "/seg.ts";
+    QTest::newRow("until close, HTTP/1.0")
+        << L{"HTTP/1.0 200 OK\r\n\r\n", half, rest} << false << 200 << "/seg.ts";
+    QTest::newRow("gzip") << L{answerWith("Content-Encoding: gzip\r\n", gzipped(kPlaylist))} << false << 200
+                          << "/seg.ts";
+    QTest::newRow("two gzip members")
+        << L{answerWith("Content-Encoding: GZIP\r\n", gzipped(half) + gzipped(rest))} << false << 200
+        << "/seg.ts";
+    QTest::newRow("deflate, zlib-wrapped")
+        << L{answerWith("Content-Encoding: deflate\r\n", zlibWrapped(kPlaylist))} << false << 200
+        << "/seg.ts";
+    QTest::newRow("deflate, raw") << L{answerWith("Content-Encoding: deflate\r\n", rawDeflate(kPlaylist))}
+                                  << false << 200 << "/seg.ts";
+    QTest::newRow("identity") << L{answerWith("Content-Encoding: identity\r\n", kPlaylist)} << false << 200
+                              << "/seg.ts";
+    QTest::newRow("redirect: resolved where it came from")
+        << L{"HTTP/1.1 302 Found\r\nLocation: /moved/index.m3u8\r\nContent-Length: 0\r\n\r\n"} << true << 200
+        << "/moved/seg.ts";
+    QTest::newRow("upstream 404") << L{"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"} << false
+                                  << 502 << QString();
+    QTest::newRow("cut short") << L{"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", half} << false << 502
+                               << QString();
+    QTest::newRow("gzip cut short") << L{answerWith("Content-Encoding: gzip\r\n",
+                                                    gzipped(kPlaylist).chopped(9))}
+                                    << false << 502 << QString();
+    QTest::newRow("gzip, garbage after the end")
+        << L{answerWith("Content-Encoding: gzip\r\n", gzipped(kPlaylist) + "junk")} << false << 502
+        << QString();
+    QTest::newRow("coding not asked for")
+        << L{answerWith("Content-Encoding: br\r\n", kPlaylist)} << false << 502 << QString();
+    QTest::newRow("not UTF-8") << L{answerWith({}, "#EXTM3U\n#EXTINF:1,\xe9t\xe9\nseg.ts\n")} << false << 502
+                               << QString();
+    QTest::newRow("malformed head") << L{"HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n"} << false << 502
+                                    << QString();
+}
+
+void TestUpstreamRelay::playlistsReadWhole()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, hold);
+    QFETCH(int, status);
+    QFETCH(QString, segment);
+    const QByteArray path = "/p" + QByteArray::number(++m_paths) + ".m3u8";
+    m_upstream.routes.insert(path, pieces);
+    m_upstream.routes.insert("/moved/index.m3u8", {answerWith({}, kPlaylist)});
+    if (hold)
+        m_upstream.held.append(path);
+    m_upstream.heads.clear();
+    const QString token = HlsAdProxy::encodeToken(m_upstream.url(path), kHeaders);
+    const QByteArray t = "/m?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1();
+    const RawAnswer a = request(m_proxy->port(), t);
+    QCOMPARE(a.status, status);
+    QVERIFY(!m_upstream.heads.isEmpty());
+    QVERIFY(m_upstream.heads.first().contains("\r\nUser-Agent: VorluTest/1\r\n"));
+    QVERIFY(m_upstream.heads.first().contains("\r\nAccept-Encoding: gzip, deflate\r\n"));
+    if (status != 200) {
+        QVERIFY(a.body.isEmpty());
+        return;
+    }
+    QCOMPARE(a.header("content-type"), QByteArray("application/vnd.apple.mpegurl"));
+    const QList<QByteArray> lines = a.body.split('\n');
+    const QByteArray address = lines.value(lines.indexOf("#EXTINF:1,") + 1);
+    QVERIFY2(address.startsWith("/s/seg.ts?d="), address.constData());
+    const QByteArray d = address.mid(12, address.indexOf('&') - 12);
+    QCOMPARE(HlsAdProxy::decodeUrl(QString::fromLatin1(d)), m_upstream.url(segment.toLatin1()));
+}
+
+// An upstream that sends its head and then nothing: the player gets a 502 once the time-out
+// passes without progress, on virtual time.
+void TestUpstreamRelay::playlistReadTimesOutWithoutProgress()
+{
+    FakeClock clock;
+    HlsAdProxy::Options o;
+    o.connectTimeoutMs = 15'000;
+    HlsAdProxy proxy(o, clock);
+    QVERIFY(QCoro::waitFor(proxy.wrap(m_upstream.url("/x.m3u8"))).startsWith("http://127.0.0.1:"));
+    const QByteArray path = "/stall" + QByteArray::number(++m_paths) + ".m3u8";
+    m_upstream.routes.insert(path, {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n#EXTM3U\n"});
+    m_upstream.held.append(path);
+    const QString token = HlsAdProxy::encodeToken(m_upstream.url(path), {});
+    QTcpSocket player;
+    player.connectToHost(QHostAddress::LocalHost, proxy.port());
+    QVERIFY(player.waitForConnected(5000));
+    player.write(
+        requestText("/m?d=" + token.toLatin1() + "&k=" + proxy.sign(token).toLatin1(), proxy.port()));
+    m_upstream.heads.clear();
+    QTRY_COMPARE(m_upstream.heads.size(), 1);
+    // The head that arrives restarts the wait at the same virtual time as the request did.
+    clock.advance(14'000);
+    QCoreApplication::processEvents();
+    QCOMPARE(player.bytesAvailable(), 0);
+    clock.advance(1'500);
+    QTRY_VERIFY(player.bytesAvailable() > 0 || player.state() != QAbstractSocket::ConnectedState);
+    QVERIFY(player.readAll().startsWith("HTTP/1.1 502 "));
+}
+
+// An https playlist a redirect leads to is read by the HTTP client, and resolved there.
+void TestUpstreamRelay::playlistRedirectedToHttps()
+{
+    const QByteArray path = "/p" + QByteArray::number(++m_paths) + ".m3u8";
+    m_upstream.routes.insert(path, {"HTTP/1.1 302 Found\r\nLocation: " + m_tls.url("/secure.m3u8").toLatin1()
+                                    + "\r\nContent-Length: 0\r\n\r\n"});
+    const QString token = HlsAdProxy::encodeToken(m_upstream.url(path), kHeaders);
+    const RawAnswer a
+        = request(m_proxy->port(), "/m?d=" + token.toLatin1() + "&k=" + m_proxy->sign(token).toLatin1());
+    QCOMPARE(a.status, 200);
+    const QList<QByteArray> lines = a.body.split('\n');
+    const QByteArray address = lines.value(lines.indexOf("#EXTINF:1,") + 1);
+    const QByteArray d = address.mid(12, address.indexOf('&') - 12);
+    QCOMPARE(HlsAdProxy::decodeUrl(QString::fromLatin1(d)), m_tls.url("/seg.ts"));
+}
+
+// Content codings undone alone, with the cap on what they decode to.
+void TestUpstreamRelay::contentDecoding_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qsizetype>("cap");
+    QTest::addColumn<bool>("decodes");
+    const QByteArray text = QByteArray("#EXTINF:1,\nseg.ts\n").repeated(50);
+    QTest::newRow("none") << QByteArray() << text << text.size() << true;
+    QTest::newRow("identity, spaces") << QByteArray(" identity ") << text << text.size() << true;
+    QTest::newRow("gzip") << QByteArray("gzip") << gzipped(text) << text.size() << true;
+    QTest::newRow("x-gzip") << QByteArray("x-gzip") << gzipped(text) << text.size() << true;
+    QTest::newRow("gzip over the cap") << QByteArray("gzip") << gzipped(text) << text.size() - 1 << false;
+    QTest::newRow("deflate then gzip, undone last first")
+        << QByteArray("deflate, gzip") << gzipped(zlibWrapped(text)) << text.size() << true;
+    QTest::newRow("gzip, not gzip data") << QByteArray("gzip") << text << text.size() << false;
+    QTest::newRow("empty gzip body") << QByteArray("gzip") << QByteArray() << text.size() << false;
+    QTest::newRow("unknown coding") << QByteArray("compress") << text << text.size() << false;
+}
+
+void TestUpstreamRelay::contentDecoding()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(qsizetype, cap);
+    QFETCH(bool, decodes);
+    const auto out = decodeContent(coding, body, cap);
+    QCOMPARE(out.has_value(), decodes);
+    if (decodes)
+        QCOMPARE(*out, QByteArray("#EXTINF:1,\nseg.ts\n").repeated(50));
 }
 
 QTEST_GUILESS_MAIN(TestUpstreamRelay)

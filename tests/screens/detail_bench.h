@@ -5,6 +5,7 @@
 #pragma once
 
 #include "detail_services.h"
+#include "detail_support.h"
 #include "fake_clock.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"

@@ -198,7 +198,7 @@ public:
             home = route->rootItem()->findChild<HomeScreenState *>();
         const bool shown = QTest::qWaitFor(
             [&] {
-                return home && !home->loading() && home->homeRow()->count() > 0
+                return home && !home->grid()->loading() && home->grid()->homeRow()->count() > 0
                        && focusedName() == QLatin1String("zdHomeTab");
             },
             15'000);
@@ -206,7 +206,7 @@ public:
             return fail("the home did not load");
         const bool posters = QTest::qWaitFor(
             [&] {
-                for (int i = 0; home && i < home->homeRow()->count(); ++i) {
+                for (int i = 0; home && i < home->grid()->homeRow()->count(); ++i) {
                     QQuickItem *card = findItem(route->rootItem(), QStringLiteral("zdRowCard%1").arg(i));
                     QQuickItem *poster = card ? findItem(card, QStringLiteral("poster")) : nullptr;
                     if (!poster || poster->property("status").toInt() != 1 /* Image.Ready */)
@@ -227,14 +227,15 @@ public:
             return fail("no home");
         QString card;
         QString id;
-        if (const QList<HistoryItem> &watched = home->continueList(); round % 3 == 2 && !watched.isEmpty()) {
+        if (const QList<HistoryItem> &watched = home->feeds()->continueList();
+            round % 3 == 2 && !watched.isEmpty()) {
             const int i = (round / 3) % int(watched.size());
             card = QStringLiteral("zdContinue%1").arg(i);
             id = watched.at(i).vodId;
         } else {
             QList<int> playable;
-            for (int i = 0; i < home->homeRow()->count(); ++i) {
-                const int vodId = home->homeRow()->get(i, QStringLiteral("vodId")).toInt();
+            for (int i = 0; i < home->grid()->homeRow()->count(); ++i) {
+                const int vodId = home->grid()->homeRow()->get(i, QStringLiteral("vodId")).toInt();
                 if (vodId != demo::kDeadTitleId && vodId != demo::kNoEpisodesId)
                     playable << i;
             }
@@ -242,7 +243,7 @@ public:
                 return fail("no title with media in the recommended row");
             const int i = playable.at(round % playable.size());
             card = QStringLiteral("zdRowCard%1").arg(i);
-            id = home->homeRow()->get(i, QStringLiteral("vodId")).toString();
+            id = home->grid()->homeRow()->get(i, QStringLiteral("vodId")).toString();
         }
         if (!walkTo(card))
             return false;
@@ -259,13 +260,14 @@ public:
             return fail("no detail page");
         if (state->vod().vodId != id)
             return fail("OK opened another title");
-        if (!QTest::qWaitFor([&] { return state && state->positionMs() > 800; }, 30'000))
+        if (!QTest::qWaitFor([&] { return state && state->playback().positionMs() > 800; }, 30'000))
             return fail("the title did not play");
         if (!leave(1))
             return false;
         const bool listed = QTest::qWaitFor(
             [&] {
-                return home && !home->continueList().isEmpty() && home->continueList().first().vodId == id;
+                return home && !home->feeds()->continueList().isEmpty()
+                       && home->feeds()->continueList().first().vodId == id;
             },
             5'000);
         return listed ? true : fail("the continue row did not lead with the title");
@@ -289,7 +291,8 @@ public:
         click(Qt::Key_Down);
         if (!QTest::qWaitFor(
                 [&] {
-                    return state && state->currentIndex() == 1 && state->playing() && !state->buffering();
+                    return state && state->lineup()->currentIndex() == 1 && state->playing()
+                           && !state->buffering();
                 },
                 30'000))
             return fail("the second channel did not play");

@@ -20,12 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<std::optional<VodModel>> noPick(QStringList *hooks)
-{
-    *hooks << QStringLiteral("other sources");
-    co_return std::nullopt;
-}
-
 // The real resume dialog and countdown; the other-source step records "other sources" (its
 // sheet closes without a pick) and the full-screen page is a stand-in that keeps its request.
 struct Bench : DetailBench
@@ -66,12 +60,6 @@ public:
         co_return DownloadCallResult{ok, ok ? QString() : QStringLiteral("busy")};
     }
 };
-
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // The episodes that started ("open" commands after the first paused one), by index.
 QList<int> startedEpisodes(const FakeAppPlayer *player)
@@ -279,7 +267,7 @@ void TstDetailHandoffs::countdown()
     QCOMPARE(startedEpisodes(b.player()), (QList<int>{0, 1}));
     QVERIFY(!b.state->autoNextCounting());
     QCOMPARE(b.navigator.overlayCount(), 0);
-    QCOMPARE(b.state->currentEpisode(), 1);
+    QCOMPARE(b.state->playback().currentEpisode(), 1);
     b.advance(3000);
     QCOMPARE(startedEpisodes(b.player()), (QList<int>{0, 1}));
     QVERIFY(!b.state->autoNextArmed()); // the new episode's first seconds disarm
@@ -432,7 +420,7 @@ void TstDetailHandoffs::fullscreenRequestsStartOneEpisode()
     b.advance(20'000);
     QVERIFY(requests >= 8);
     QCOMPARE(startedEpisodes(b.player()), (QList<int>{0, 1}));
-    QCOMPARE(b.state->currentEpisode(), 1);
+    QCOMPARE(b.state->playback().currentEpisode(), 1);
 
     // Without the page's countdown: a burst of requests starts one; the last episode none.
     Bench c;
@@ -458,13 +446,13 @@ void TstDetailHandoffs::fullscreenCallbacks()
     b.catalogue.playReply.always(Play::success({QStringLiteral("http://cdn/x.m3u8"), {{"Referer", "r"}}}));
     b.start(vod, 2);
     b.advance(500);
-    QVERIFY(b.state->playerReady());
+    QVERIFY(b.state->playback().playerReady());
     b.state->enterFullscreenNow();
     b.deliver();
     QCOMPARE(b.navigator.callLog().last(), QStringLiteral("push FullscreenStandIn.qml"));
     QVERIFY(b.fullscreen());
     const FullscreenPlayerPage &given = *b.fullscreen();
-    QCOMPARE(given.player, b.state->player());
+    QCOMPARE(given.player, b.state->playback().player());
     QCOMPARE(given.titleNotifier.data(), static_cast<QObject *>(b.state->titleSource()));
     QCOMPARE(given.url, episodeUrl(2)); // the raw address, not the resolved one
     QVERIFY(given.onAutoNext && given.onRefresh && given.onSearchOtherSources);
@@ -528,7 +516,7 @@ void TstDetailHandoffs::fullscreenZanduVolume()
     b.advance(500);
     // The Zandu preview is the layout's own file; the player of a started preview stands in.
     wait(b.state->playback().initPlayer());
-    QVERIFY(b.state->playerReady());
+    QVERIFY(b.state->playback().playerReady());
     b.player()->clearCommands();
     b.state->enterFullscreenNow();
     b.deliver();
@@ -560,7 +548,7 @@ void TstDetailHandoffs::fullscreenUnset()
         b.context.pages.remove(QStringLiteral("fullscreenPlayer"));
     b.start(title(QStringLiteral("Test"), 2));
     b.advance(500);
-    QVERIFY(b.state->playerReady());
+    QVERIFY(b.state->playback().playerReady());
     LogCapture log;
     b.state->enterFullscreenNow();
     b.deliver();

@@ -4,6 +4,7 @@
 // plays on B: the page on A climbs both rungs, the search finds B's title, and the page that
 // replaces it plays and writes its own history entry. The 404's error lines carry no address.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
@@ -55,15 +56,6 @@ MpvPlayerOptions headless()
     MpvPlayerOptions options;
     options.renderOutput = false;
     return options;
-}
-
-SourceModel source(const QString &name, const QString &api)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = api;
-    return s;
 }
 
 } // namespace
@@ -173,8 +165,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     std::unique_ptr<QQuickItem> page;
     DetailScreenState *state = openPage(
         p, VodModel::fromMinimal(QStringLiteral("a1"), QStringLiteral("Test"), {}, m_apiA, "A"), page);
-    QTRY_VERIFY_WITH_TIMEOUT(state->player(), 5'000);
-    const std::shared_ptr<AppPlayer> player = state->player();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().player(), 5'000);
+    const std::shared_ptr<AppPlayer> player = state->playback().player();
 
     // Rung 1: software decoding on this player, the stored mode untouched.
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("，回退软解重试")), 20'000);
@@ -184,7 +176,7 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
                               3'000);
     QCOMPARE(p.players.decoderMode(), DecoderMode::Auto);
     // Rung 2 and the overlay, within 20 s.
-    QTRY_VERIFY_WITH_TIMEOUT(state->playFailed(), 20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().playFailed(), 20'000);
     QVERIFY(log.contains(QStringLiteral("，转多源搜索")));
     // Error texts and the ladder's lines carry no address beyond scheme and host.
     for (const QString &line : log.lines())
@@ -234,8 +226,8 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     page.reset(); // the old page goes with its player
     std::unique_ptr<QQuickItem> next;
     DetailScreenState *replacement = openPage(p, chosen, next);
-    QTRY_VERIFY_WITH_TIMEOUT(replacement->positionMs() > 500, 8'000);
-    QVERIFY(!replacement->player()->isDisposed());
+    QTRY_VERIFY_WITH_TIMEOUT(replacement->playback().positionMs() > 500, 8'000);
+    QVERIFY(!replacement->playback().player()->isDisposed());
     const QList<HistoryItem> history = QCoro::waitFor(p.history.getHistory());
     QVERIFY(!history.isEmpty());
     QCOMPARE(history.first().vodId, QStringLiteral("b1"));

@@ -1,7 +1,7 @@
 // The detail page under a real display: pushed through the screen context's entry point, its
 // portrait and landscape views on one state (a window resize switches them and keeps the
 // player), the episode buttons and the back button. Screenshots land in build/screenshots.
-#include "detail_services.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -23,40 +23,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct PageFixture : KitFixture, DetailServices
+struct PageFixture : DetailWindowFixture
 {
-    PageFixture()
-        : DetailServices(clock)
-    {
-        wire(context);
-    }
-
-    // Pages go before the services they use.
-    ~PageFixture() { navigator.reset(); }
-
-    void resize(int w, int h)
-    {
-        window->resize(w, h);
-        palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(100);
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 50) {
-            clock.advance(50);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        }
-        QTest::qWait(50);
-    }
-    void save(const QString &name)
-    {
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        QVERIFY(image.save(path));
-        qInfo("screenshot: %s", qPrintable(path));
-    }
+    void resize(int w, int h) { DetailWindowFixture::resize(QSize(w, h)); }
 };
 
 VodModel demoTitle()
@@ -101,8 +70,8 @@ void TstDetailPage::pageInBothLayouts()
     f.context.openDetailScreen(QVariant::fromValue(minimal), 0, 0);
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailMerav")));
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("detail"));
+    QVERIFY(f.waitForLookup());
     f.advance(1500);
-    QTest::qWait(300);
     auto *title = findItem(f.host(), QStringLiteral("detailTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("content").toString(), demoTitle().vodName);

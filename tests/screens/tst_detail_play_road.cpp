@@ -3,6 +3,7 @@
 // the real scheduler. Headless (no picture) for the road itself; under the X display a bare
 // video view on the state's player shows the colour bars in its 16:9 rectangle.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_frames.h"
 #include "fake_navigator.h"
@@ -138,14 +139,7 @@ void TstDetailPlayRoad::init()
     QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
     m_settings = std::make_unique<TempSettings>();
     Clock &clock = Clock::system();
-    m_catalogue = std::make_unique<ApiService>(nullptr, clock);
-    SourceModel source;
-    source.key = QStringLiteral("demo");
-    source.name = QStringLiteral("Demo");
-    source.api = m_api;
-    source.type = 1;
-    m_catalogue->bindSources({source});
-    m_catalogue->setCurrentSource(source);
+    m_catalogue = demoCatalogue(m_api, clock);
     m_proxy = std::make_unique<HlsAdProxy>(clock);
     m_recording = std::make_unique<RecordingProxy>(*m_proxy);
     m_favoriteBackend = std::make_unique<FakeFavoriteBackend>(clock);
@@ -199,10 +193,12 @@ DetailScreenState *TstDetailPlayRoad::openPage(bool picture)
 
 void TstDetailPlayRoad::closePage()
 {
-    if (m_page) {
-        m_page.reset(); // its state is disposed and goes with it
-        QTest::qWait(50);
-    }
+    if (!m_page)
+        return;
+    const std::weak_ptr<AppPlayer> player = m_state ? m_state->playback().player() : nullptr;
+    m_page.reset(); // its state is disposed and goes with it
+    // The dispose lets the player go without waiting; done once the player says so.
+    QTRY_VERIFY_WITH_TIMEOUT(player.expired() || player.lock()->isDisposed(), 5'000);
 }
 
 void TstDetailPlayRoad::headlessRoad()
@@ -212,7 +208,7 @@ void TstDetailPlayRoad::headlessRoad()
     DetailScreenState *state = openPage(false);
     QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 5'000);
     QCOMPARE(state->vod().vodName, QStringLiteral("Road"));
-    QCOMPARE(state->episodeUrls().size(), 2);
+    QCOMPARE(state->playback().episodeUrls().size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!QCoro::waitFor(m_history->getHistory()).isEmpty(), 5'000);
     const HistoryItem entry = QCoro::waitFor(m_history->getHistory()).first();
     QCOMPARE(entry.vodId, QStringLiteral("v1"));
@@ -221,21 +217,22 @@ void TstDetailPlayRoad::headlessRoad()
     QCOMPARE(entry.progress, 0.0);
 
     // The first frame within 8 s, through the proxy.
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 500, 8'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 500, 8'000);
     QVERIFY(!m_recording->wrapped.isEmpty());
     const QString proxied = m_recording->wrapped.last();
     QVERIFY2(proxied.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(m_proxy->port())),
              qPrintable(proxied));
     QVERIFY(!proxied.contains(QStringLiteral(":%1/").arg(m_server.port())));
-    QTRY_VERIFY_WITH_TIMEOUT(state->durationMs() > 0, 3'000);
-    QVERIFY2(qAbs(state->durationMs() - 20'000) <= 1000, qPrintable(QString::number(state->durationMs())));
-    QTRY_COMPARE_WITH_TIMEOUT(state->videoWidth(), 320, 3'000);
-    QCOMPARE(state->videoHeight(), 240);
-    QVERIFY(state->playerReady());
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().durationMs() > 0, 3'000);
+    QVERIFY2(qAbs(state->playback().durationMs() - 20'000) <= 1000,
+             qPrintable(QString::number(state->playback().durationMs())));
+    QTRY_COMPARE_WITH_TIMEOUT(state->playback().videoWidth(), 320, 3'000);
+    QCOMPARE(state->playback().videoHeight(), 240);
+    QVERIFY(state->playback().playerReady());
     QVERIFY(m_wakeLock.isHeld());
 
     // At 4 s or later an inactive application stores the resume entry.
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() >= 4000, 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() >= 4000, 10'000);
     m_lifecycle.setState(AppLifecycle::State::Inactive);
     QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(m_playHistory->get(QStringLiteral("v1"), m_api)).has_value(),
                              2'000);
@@ -249,8 +246,8 @@ void TstDetailPlayRoad::headlessRoad()
     m_lifecycle.setState(AppLifecycle::State::Resumed);
 
     // Dispose saves once more and releases the player.
-    QTest::qWait(1500);
-    const std::weak_ptr<AppPlayer> player = state->player();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > resume.positionMs + 1000, 5'000);
+    const std::weak_ptr<AppPlayer> player = state->playback().player();
     closePage();
     QTRY_VERIFY_WITH_TIMEOUT(player.expired() || player.lock()->isDisposed(), 3'000);
     const PlayHistoryItem last = *QCoro::waitFor(m_playHistory->get(QStringLiteral("v1"), m_api));
@@ -274,19 +271,24 @@ void TstDetailPlayRoad::pictureInTheRectangle()
     DetailScreenState *state = openPage(true);
     std::unique_ptr<MpvVideoItem> view;
     auto attach = [&] {
-        if (view || !state->playerObject())
+        if (view || !state->playback().playerObject())
             return;
         view = std::make_unique<MpvVideoItem>();
-        view->setSource(state->playerObject());
+        view->setSource(state->playback().playerObject());
         view->setParentItem(window.contentItem());
         view->setPosition(QPointF(0, 0));
         view->setSize(QSizeF(540, 540 * 9.0 / 16.0));
     };
-    connect(state, &DetailScreenState::playerChanged, this, attach);
+    connect(&state->playback(), &DetailPlayback::playerChanged, this, attach);
     attach();
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 1500, 10'000);
-    QTest::qWait(300);
-    const QImage shot = window.grabWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
+    // A frame of the picture drawn in the rectangle.
+    const auto pictured = [](const QImage &image) {
+        const QColor inside = image.pixelColor(270, 150);
+        return inside != QColor(Qt::darkGray) && inside != QColor(Qt::black);
+    };
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(pictured(shot = window.grabWindow()), 3'000);
     const QString path = QStringLiteral(SCREENSHOT_DIR "/detail_play_road_540x960.png");
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(shot.save(path));
@@ -308,16 +310,16 @@ void TstDetailPlayRoad::resumeContinueReachesThePosition()
         m_playHistory->save(20'000, 0, 12'000, m_api, QStringLiteral("v1"), QStringLiteral("Road"), {}));
     DetailScreenState *state = openPage(false);
     QTRY_VERIFY_WITH_TIMEOUT(resumePrompts(m_navigator).size() == 1, 5'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->playerReady(), 8'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().playerReady(), 8'000);
     QElapsedTimer timer;
     timer.start();
     const std::optional<PlayHistoryItem> offered
         = QCoro::waitFor(m_playHistory->get(QStringLiteral("v1"), m_api));
     QVERIFY(offered);
     startDetached(state->resumeFromHistory(*offered));
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() >= 11'000, 5'000);
-    qInfo("continue reached %lld ms after %lld ms", state->positionMs(), timer.elapsed());
-    QCOMPARE(state->currentEpisode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() >= 11'000, 5'000);
+    qInfo("continue reached %lld ms after %lld ms", state->playback().positionMs(), timer.elapsed());
+    QCOMPARE(state->playback().currentEpisode(), 0);
 }
 
 // With the 8 s HLS episode as E1, the countdown arms 5 s before its end and hands over to E2.
@@ -328,11 +330,13 @@ void TstDetailPlayRoad::countdownHandsOverToTheNext()
     bool counted = false;
     connect(state, &DetailScreenState::changed, this,
             [&] { counted = counted || state->autoNextCounting(); });
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 500, 8'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->currentEpisode() == 1, 15'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 500, 8'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().currentEpisode() == 1, 15'000);
     QVERIFY(counted);
-    QTRY_VERIFY_WITH_TIMEOUT(state->durationMs() > 0 && state->positionMs() > 500, 8'000);
-    QVERIFY2(qAbs(state->durationMs() - 8'000) <= 1000, qPrintable(QString::number(state->durationMs())));
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().durationMs() > 0 && state->playback().positionMs() > 500,
+                             8'000);
+    QVERIFY2(qAbs(state->playback().durationMs() - 8'000) <= 1000,
+             qPrintable(QString::number(state->playback().durationMs())));
     QVERIFY(!state->autoNextCounting());
     m_firstEpisode = QStringLiteral("/media/hls/ep20.m3u8");
 }

@@ -11,20 +11,7 @@ using namespace vorlu;
 using namespace vorlu::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstDetailPortrait : public QObject
 {
@@ -169,13 +156,13 @@ void TstDetailPortrait::switchPlaySource()
     b.catalogue.detailReply.always(hit(vod));
     b.start(vod, 24);
     b.advance(500);
-    QCOMPARE(b.state->currentEpisode(), 24);
+    QCOMPARE(b.state->playback().currentEpisode(), 24);
     b.player()->clearCommands();
     b.state->switchPlaySource(line);
     b.advance(300);
-    QCOMPARE(b.state->playLineIndex(), lineIndex);
+    QCOMPARE(b.state->playback().playLineIndex(), lineIndex);
     QCOMPARE(b.state->episodeCount(), episodes);
-    QCOMPARE(b.state->currentEpisode(), current);
+    QCOMPARE(b.state->playback().currentEpisode(), current);
     QCOMPARE(b.state->episodes()->rowCount(), episodes);
     const QStringList opens = b.commands().filter(QStringLiteral("open "));
     QCOMPARE(opens.isEmpty() ? QString() : opens.last().mid(5), opened);
@@ -195,17 +182,17 @@ void TstDetailPortrait::playPauseAndSeek()
     QVERIFY(!b.commands().contains(QStringLiteral("pause")));
     b.player()->completePendingOpen();
     b.advance(300);
-    QVERIFY(b.state->playerReady());
+    QVERIFY(b.state->playback().playerReady());
     b.player()->completePendingOpen();
     b.advance(300);
-    QVERIFY(b.state->isPlaying());
+    QVERIFY(b.state->playback().isPlaying());
     b.player()->clearCommands();
     b.advance(3100);
     QVERIFY(!b.state->showControls());
     b.state->togglePlayPause();
     b.deliver();
     QCOMPARE(b.commands(), QStringList{"pause"});
-    QVERIFY(!b.state->isPlaying());
+    QVERIFY(!b.state->playback().isPlaying());
     QVERIFY(b.state->showControls());
     b.state->togglePlayPause();
     b.deliver();
@@ -223,24 +210,25 @@ void TstDetailPortrait::playAfterTheEndStartsAgain()
     b.fallbackMedia = FakeMedia{std::chrono::seconds(20)};
     b.start(title(QStringLiteral("Film"), 1));
     b.advance(500);
-    QVERIFY(b.state->isPlaying());
+    QVERIFY(b.state->playback().isPlaying());
     b.advance(20'500);
-    QVERIFY(!b.state->isPlaying());
-    QCOMPARE(b.state->positionMs(), 20'000);
+    QVERIFY(!b.state->playback().isPlaying());
+    QCOMPARE(b.state->playback().positionMs(), 20'000);
     QVERIFY(b.state->showControls());
     b.state->togglePlayPause();
     b.advance(1000);
-    QVERIFY(b.state->isPlaying());
-    QVERIFY2(b.state->positionMs() < 1500, qPrintable(QString::number(b.state->positionMs())));
+    QVERIFY(b.state->playback().isPlaying());
+    QVERIFY2(b.state->playback().positionMs() < 1500,
+             qPrintable(QString::number(b.state->playback().positionMs())));
     b.advance(20'000);
-    QVERIFY(!b.state->isPlaying());
+    QVERIFY(!b.state->playback().isPlaying());
     b.state->seekTo(12'000);
     b.advance(300);
-    QCOMPARE(b.state->positionMs(), 12'000);
+    QCOMPARE(b.state->playback().positionMs(), 12'000);
     b.state->togglePlayPause();
     b.advance(1000);
-    QVERIFY(b.state->isPlaying());
-    QVERIFY(b.state->positionMs() > 12'500);
+    QVERIFY(b.state->playback().isPlaying());
+    QVERIFY(b.state->playback().positionMs() > 12'500);
 }
 
 void TstDetailPortrait::tileStartsItsEpisode()
@@ -249,11 +237,11 @@ void TstDetailPortrait::tileStartsItsEpisode()
     b.start(title(QStringLiteral("Test"), 5));
     b.advance(500);
     b.state->tileTapped(3);
-    QCOMPARE(b.state->currentEpisode(), 3);
+    QCOMPARE(b.state->playback().currentEpisode(), 3);
     b.advance(300);
     QCOMPARE(b.commands().filter(QStringLiteral("open ")).last(), QStringLiteral("open ") + episodeUrl(3));
     b.state->tileTapped(9); // outside: nothing
-    QCOMPARE(b.state->currentEpisode(), 3);
+    QCOMPARE(b.state->playback().currentEpisode(), 3);
 }
 
 // The sheet route with the page's state; a tile's answer starts that episode, a close nothing.
@@ -270,13 +258,13 @@ void TstDetailPortrait::episodeSheet()
     QCOMPARE(call.properties.value("detail").value<QObject *>(), static_cast<QObject *>(b.state));
     QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("open")), 2));
     b.advance(300);
-    QCOMPARE(b.state->currentEpisode(), 2);
+    QCOMPARE(b.state->playback().currentEpisode(), 2);
     QCOMPARE(b.commands().filter(QStringLiteral("open ")).last(), QStringLiteral("open ") + episodeUrl(2));
     b.state->showEpisodeSheet();
     b.deliver();
     QVERIFY(b.navigator.complete(b.navigator.last(QStringLiteral("open"))));
     b.advance(300);
-    QCOMPARE(b.state->currentEpisode(), 2);
+    QCOMPARE(b.state->playback().currentEpisode(), 2);
 
     DetailBench empty;
     empty.start(title(QStringLiteral("Empty"), 0));

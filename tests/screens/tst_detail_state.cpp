@@ -18,12 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
 std::optional<PlayHistoryItem> resumeEntry(DetailBench &b, const QString &api)
 {
     return wait(b.playHistory.get(QStringLiteral("v1"), api));
@@ -32,30 +26,6 @@ std::optional<PlayHistoryItem> resumeEntry(DetailBench &b, const QString &api)
 QList<HistoryItem> historyItems(DetailBench &b)
 {
     return wait(b.history.getHistory());
-}
-
-CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
-}
-
-CatalogueResult<std::optional<VodModel>> miss()
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::nullopt);
-}
-
-CatalogueResult<std::optional<VodModel>> failure()
-{
-    return CatalogueResult<std::optional<VodModel>>::failure(QStringLiteral("HTTP 500"));
-}
-
-SourceModel source(const QString &name, const QString &api)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = api;
-    return s;
 }
 
 } // namespace
@@ -357,7 +327,7 @@ void TstDetailState::episodeTitle()
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(300);
     QCOMPARE(b.state->episodeTitleAt(index), expected);
-    QCOMPARE(b.state->titleSource()->text(), b.state->episodeTitleAt(b.state->currentEpisode()));
+    QCOMPARE(b.state->titleSource()->text(), b.state->episodeTitleAt(b.state->playback().currentEpisode()));
 }
 
 // A script title resolves through resolvePlayUrl and its headers reach the proxy's wrap; a
@@ -478,15 +448,15 @@ void TstDetailState::positionNotifiesPerSecond()
     for (int i = 0; i < 10; ++i)
         b.player()->emitPosition(Micros((1000 + i * 100) * 1000));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(b.state->positionMs(), 1900); // the value read is always current
+    QCOMPARE(b.state->playback().positionMs(), 1900); // the value read is always current
     b.player()->emitPosition(2000ms);
     QCOMPARE(spy.count(), 2);
     // A duration change inside the same second is not taken.
     b.player()->emitDuration(60'000ms);
     b.player()->emitDuration(60'400ms);
-    QCOMPARE(b.state->durationMs(), 60'000);
+    QCOMPARE(b.state->playback().durationMs(), 60'000);
     b.player()->emitDuration(61'000ms);
-    QCOMPARE(b.state->durationMs(), 61'000);
+    QCOMPARE(b.state->playback().durationMs(), 61'000);
 }
 
 // (t,0,0): the set-up opens episode 0 paused, then episode 0 plays; a pending prompt leaves it
@@ -499,8 +469,8 @@ void TstDetailState::playSequences()
         b.advance(500);
         QCOMPARE(b.commands(),
                  (QStringList{"open " + episodeUrl(0), "pause", "open " + episodeUrl(0), "play"}));
-        QVERIFY(b.state->playerReady());
-        QVERIFY(b.state->isPlaying());
+        QVERIFY(b.state->playback().playerReady());
+        QVERIFY(b.state->playback().isPlaying());
         // Two quick taps on one episode open it once.
         auto slowWrap = b.proxy.wrapReply.nextDeferred();
         b.state->playEpisodeAt(1);
@@ -509,7 +479,7 @@ void TstDetailState::playSequences()
         slowWrap->resolve(episodeUrl(1));
         b.advance(300);
         QCOMPARE(b.commands().count("open " + episodeUrl(1)), 1);
-        QCOMPARE(b.state->currentEpisode(), 1);
+        QCOMPARE(b.state->playback().currentEpisode(), 1);
         QCOMPARE(b.state->titleSource()->text(), QStringLiteral("Test  E2"));
     }
     {
@@ -521,7 +491,7 @@ void TstDetailState::playSequences()
         b.advance(2000);
         QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause"}));
         QCOMPARE(b.allHooks().filter("resume"), QStringList{resumeHook(1, 50000)});
-        QVERIFY(!b.state->isPlaying());
+        QVERIFY(!b.state->playback().isPlaying());
     }
     {
         DetailBench b;
@@ -547,7 +517,7 @@ void TstDetailState::continueWatchingSeek()
         b.advance(400);
         QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause", "open " + episodeUrl(3), "play",
                                             "seek 90000"}));
-        QCOMPARE(b.state->pendingSeekMs(), 0);
+        QCOMPARE(b.state->playback().pendingSeekMs(), 0);
         QCOMPARE(b.allHooks().filter("resume").size(), prompt ? 1 : 0);
     }
 }
@@ -561,7 +531,7 @@ void TstDetailState::seekWaitsForItsEpisode()
     b.start(title(QStringLiteral("Test"), 5), 3, 90'000);
     b.advance(12'000);
     QVERIFY(b.commands().filter("seek").isEmpty());
-    QCOMPARE(b.state->pendingSeekMs(), 90'000);
+    QCOMPARE(b.state->playback().pendingSeekMs(), 90'000);
     wait(b.state->playEpisode(4));
     b.advance(2000);
     QVERIFY(b.commands().filter("seek").isEmpty());
@@ -584,14 +554,14 @@ void TstDetailState::startErrors()
     b.catalogue.detailReply.next(hit(title(QStringLiteral("Test"), 3)));
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(500);
-    QVERIFY(!b.state->playerReady());
+    QVERIFY(!b.state->playback().playerReady());
     QVERIFY(log.contains(QStringLiteral("播放器初始化失败: no script")));
     QVERIFY(b.hooksMatching("failure").isEmpty());
     wait(b.state->playEpisode(1));
     b.advance(200);
     QCOMPARE(b.hooksMatching("failure"), QStringList{"failure boom"});
     QVERIFY(log.contains(QStringLiteral("播放失败: boom")));
-    QVERIFY(!b.state->startingEpisode());
+    QVERIFY(!b.state->playback().startingEpisode());
 }
 
 // The watch-history entry keeps its episode and position through starts that fail; the first
@@ -634,8 +604,8 @@ void TstDetailState::stalePositionBeforeEachOpen()
     DetailBench b;
     b.start(title(QStringLiteral("Test"), 3));
     b.advance(10'000);
-    QVERIFY(b.state->positionMs() > 9000);
-    QCOMPARE(b.state->durationMs(), 120'000);
+    QVERIFY(b.state->playback().positionMs() > 9000);
+    QCOMPARE(b.state->playback().durationMs(), 120'000);
     b.hooks.clear();
     wait(b.state->playEpisode(1));
     QCOMPARE(b.hooksMatching("watchdog"), QStringList{"watchdog pos=0 dur=0 frame=0"});
@@ -650,8 +620,8 @@ void TstDetailState::lateStart()
         b.media.insert(episodeUrl(0), FakeMedia{120s, 320, 240, {}, true});
         b.start(title(QStringLiteral("Test"), 2));
         b.advance(500);
-        QVERIFY(b.state->isBuffering());
-        QVERIFY(!b.state->playerReady());
+        QVERIFY(b.state->playback().isBuffering());
+        QVERIFY(!b.state->playback().playerReady());
     }
     {
         DetailBench b;
@@ -661,11 +631,11 @@ void TstDetailState::lateStart()
             CatalogueResult<CatalogueApi::JsPlayResult>::success({QStringLiteral("http://m/ok.m3u8"), {}}));
         b.start(title(QStringLiteral("Test"), 2));
         b.advance(500);
-        QVERIFY(!b.state->playerReady());
+        QVERIFY(!b.state->playback().playerReady());
         wait(b.state->playEpisode(1));
-        QVERIFY(b.state->playerReady());
+        QVERIFY(b.state->playback().playerReady());
         b.advance(500);
-        QCOMPARE(b.state->durationMs(), 120'000); // the listeners were there from the start
+        QCOMPARE(b.state->playback().durationMs(), 120'000); // the listeners were there from the start
     }
 }
 
@@ -690,7 +660,7 @@ void TstDetailState::supersededStarts()
         slow->resolve(CatalogueResult<CatalogueApi::JsPlayResult>::failure(QStringLiteral("late")));
         b.advance(200);
         QCOMPARE(b.commands(), (QStringList{"open http://m/two.m3u8", "play"}));
-        QCOMPARE(b.state->currentEpisode(), 2);
+        QCOMPARE(b.state->playback().currentEpisode(), 2);
         QVERIFY(b.hooksMatching("failure").isEmpty());
     }
     {
@@ -703,8 +673,8 @@ void TstDetailState::supersededStarts()
         setup->resolve(episodeUrl(0));
         b.advance(500);
         QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(1), "play"}));
-        QCOMPARE(b.state->currentEpisode(), 1);
-        QVERIFY(b.state->playerReady());
+        QCOMPARE(b.state->playback().currentEpisode(), 1);
+        QVERIFY(b.state->playback().playerReady());
     }
 }
 
@@ -738,9 +708,9 @@ void TstDetailState::resumeCheck()
         if (zandu) {
             QVERIFY(b.hooksMatching("resume").isEmpty());
             QCOMPARE(bool(b.state->resumeItem()), pending);
-            QCOMPARE(b.state->zdResumeMs(), pending ? positionMs : 0);
-            QCOMPARE(b.state->currentEpisode(), pending ? 2 : 0); // made current by prepareUrls
-            QVERIFY(b.state->zdPreviewStarted());
+            QCOMPARE(b.state->playback().zdResumeMs(), pending ? positionMs : 0);
+            QCOMPARE(b.state->playback().currentEpisode(), pending ? 2 : 0); // made current by prepareUrls
+            QVERIFY(b.state->playback().zdPreviewStarted());
         } else {
             QCOMPARE(b.hooksMatching("resume"),
                      pending ? QStringList{resumeHook(2, positionMs)} : QStringList{});
@@ -760,8 +730,8 @@ void TstDetailState::resumeCheckTargets()
         b.start(title(QStringLiteral("Test"), 0));
         b.advance(500);
         QVERIFY(!b.state->resumeItem());
-        QCOMPARE(b.state->zdResumeMs(), 0);
-        QCOMPARE(b.state->currentEpisode(), 0);
+        QCOMPARE(b.state->playback().zdResumeMs(), 0);
+        QCOMPARE(b.state->playback().currentEpisode(), 0);
     }
     {
         DetailBench b;
@@ -865,8 +835,8 @@ void TstDetailState::closedDuringEachWait()
         b.state->playEpisodeAt(1);
         b.advance(100);
     }
-    const qint64 lastPosition = b.state->positionMs();
-    const qint64 lastDuration = b.state->durationMs();
+    const qint64 lastPosition = b.state->playback().positionMs();
+    const qint64 lastDuration = b.state->playback().durationMs();
     const int playersBefore = int(b.players.size());
     QSignalSpy changes(b.state, &DetailScreenState::changed);
     QSignalSpy positions(b.state, &DetailScreenState::positionChanged);
@@ -986,12 +956,12 @@ void TstDetailState::fullscreenHandOff()
     b.fallbackMedia.pending = true;
     b.start(title(QStringLiteral("Test"), 3));
     b.advance(300);
-    QVERIFY(!b.state->playerReady());
+    QVERIFY(!b.state->playback().playerReady());
     wait(b.state->enterFullscreen());
     QVERIFY(b.navigator.callLog().filter("FullscreenPlayerPage").isEmpty());
     b.player()->completePendingOpen();
     b.advance(300);
-    QVERIFY(b.state->playerReady());
+    QVERIFY(b.state->playback().playerReady());
     b.state->enterFullscreenNow();
     b.deliver();
     QCOMPARE(b.navigator.callLog().filter("FullscreenPlayerPage"),

@@ -2,7 +2,7 @@
 // hand-offs record: what each state shows and what each control calls, probed by objectName;
 // the resume dialog walked by keys; the countdown banner in the overlay; the episode and
 // download sheets. Screenshots of every state land in build/screenshots.
-#include "detail_services.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -26,13 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<std::optional<VodModel>> noPick(QStringList *calls)
-{
-    *calls << QStringLiteral("other sources");
-    co_return std::nullopt;
-}
-
-struct ViewFixture : KitFixture, DetailServices
+struct ViewFixture : DetailWindowFixture
 {
     DetailScreenState *state = nullptr;
     QPointer<Route> page;
@@ -40,32 +34,18 @@ struct ViewFixture : KitFixture, DetailServices
     QStringList calls;
 
     ViewFixture()
-        : DetailServices(clock)
     {
-        wire(context);
         context.openSourceFallback = [this](QString, QString, QString) { return noPick(&calls); };
     }
-    // The name of the route on top, then that route closed.
-    QString closeTop()
-    {
-        QTest::qWait(100);
-        Route *top = navigator.topRoute();
-        const QString name = top ? top->name() : QString();
-        if (top && top != page)
-            navigator.close(top);
-        QTest::qWait(400);
-        return name;
-    }
-    ~ViewFixture() { navigator.reset(); }
+    // The name of the route on top, then that route closed (never the detail page).
+    QString closeTop() { return DetailWindowFixture::closeTop(page); }
 
     bool open(int w = 540, int h = 960)
     {
         if (!show())
             return false;
-        window->resize(w, h);
         palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(50);
-        return true;
+        return resizeWindow(window.get(), QSize(w, h));
     }
 
     // Pushes the portrait view over a new probe state and starts it with `vod`.
@@ -83,58 +63,21 @@ struct ViewFixture : KitFixture, DetailServices
         state->setParent(item);
         state->setArguments(vod, episode, 0);
         state->start(context, item);
-        QTest::qWait(100);
         // The start-up runs after the first frame, which a loaded machine may draw late.
-        if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
+        if (!waitForLookup())
+            qWarning("the page has not started");
+        else if (waitLoaded && !QTest::qWaitFor([this] { return !state->isLoading(); }, 10'000))
             qWarning("the page is still loading");
-        else
-            QTest::qWait(400);
+        if (!settle(navigator, window.get()))
+            qWarning("the push did not settle");
         advance(600);
         return item;
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 50) {
-            clock.advance(50);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        }
-        QTest::qWait(30);
     }
     // The window's size for a screenshot; the portrait view stays (the state keeps running).
     void resizeTo(const QString &size)
     {
-        window->resize(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt());
-        QTest::qWait(200);
-    }
-    QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
-    bool shows(const QString &name) const
-    {
-        QQuickItem *i = item(name);
-        return i && i->isVisible() && i->opacity() > 0;
-    }
-    QString text(const QString &name) const
-    {
-        QQuickItem *i = item(name);
-        return i ? i->property("content").toString() : QStringLiteral("<none>");
-    }
-    void tap(const QString &name)
-    {
-        QQuickItem *i = item(name);
-        QVERIFY2(i, qPrintable(name));
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QTest::qWait(30);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
-    void save(const QString &name)
-    {
-        QTest::qWait(250);
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        QVERIFY(image.save(path));
-        qInfo("screenshot: %s", qPrintable(path));
+        QVERIFY(
+            resizeWindow(window.get(), QSize(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt())));
     }
 };
 
@@ -168,11 +111,6 @@ VodModel series(int episodes, int lines = 1)
     if (lines > 1)
         vod.playUrls << line(QStringLiteral("MP4"), std::max(1, episodes / 2), QStringLiteral("w"));
     return vod;
-}
-
-CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
 }
 
 } // namespace
@@ -254,14 +192,13 @@ void TstDetailViews::shownPage()
     f.advance(4900); // five seconds into the 20 s episode
     QCOMPARE(f.text("detailTimeText"), QStringLiteral("00:05 / 00:20"));
     f.players.last()->emitResolution(1920, 1080);
-    QTest::qWait(50);
-    QVERIFY(f.shows("detailResolution"));
+    QTRY_VERIFY(f.shows("detailResolution"));
     QCOMPARE(f.item("detailResolution")->property("text").toString(), QStringLiteral("1080P"));
     // The controls hide 3 s after the last tap while playing; a tap shows them.
     QVERIFY(!f.state->showControls());
     f.tap(QStringLiteral("detailControlsTap"));
     QVERIFY(f.state->showControls());
-    QTest::qWait(250);
+    QTRY_COMPARE(f.item("detailControls")->opacity(), 1.0); // faded in again
     f.save(QStringLiteral("detail_merav_shown"));
 
     f.tap(QStringLiteral("detailCastChip"));
@@ -280,7 +217,7 @@ void TstDetailViews::shownPage()
     f.save(QStringLiteral("detail_merav_description"));
     f.navigator.pop();
     QTRY_VERIFY(!f.shows("descBody"));
-    QTest::qWait(300);
+    QVERIFY(settle(f.navigator, f.window.get()));
     // The back button pauses and closes the page.
     f.players.last()->clearCommands();
     f.tap(QStringLiteral("detailBack"));
@@ -309,7 +246,7 @@ void TstDetailViews::noEpisodes()
     f.tap(QStringLiteral("detailGridAction"));
     f.tap(QStringLiteral("detailDownloadAction"));
     f.tap(QStringLiteral("detailPlay"));
-    QTest::qWait(200);
+    f.advance(200);
     QCOMPARE(f.navigator.depth(), routes);
     QVERIFY(f.players.isEmpty());
     f.tap(QStringLiteral("detailFavoriteAction"));
@@ -333,7 +270,6 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(!f.shows("detailPlayerLoading"));
     QTRY_VERIFY(f.shows("detailPlayButton"));
     f.state->playback().setPlayFailed(true);
-    QTest::qWait(50);
     QVERIFY(f.shows("detailFailureOverlay"));
     // Nothing of the player controls shows through the translucent overlay.
     QVERIFY(!f.shows("detailPlayButton"));
@@ -345,24 +281,25 @@ void TstDetailViews::fullscreenAndFailure()
     QVERIFY(f.state->inFullscreen());
     QVERIFY(!f.shows("detailFailureOverlay"));
     QVERIFY(f.shows("detailPlayerLoading"));
-    f.save(QStringLiteral("detail_merav_fullscreen_open"));
+    // The page alone, as drawn under the full-screen page fading in: the window blends the two
+    // pages meanwhile, so the page's texts are checked in its settled shots.
+    f.saveItem(QStringLiteral("detail_merav_fullscreen_open"), qobject_cast<QQuickItem *>(f.page->view()));
     QCOMPARE(f.closeTop(), QStringLiteral("fullscreen_player"));
     QTRY_VERIFY(!f.state->inFullscreen());
     f.state->playback().setPlayFailed(true);
-    QTest::qWait(50);
+    QTRY_VERIFY(f.shows("detailOtherSources"));
     f.tap(QStringLiteral("detailOtherSources"));
-    QCOMPARE(f.calls, QStringList{"other sources"});
+    QTRY_COMPARE(f.calls, QStringList{"other sources"});
     const int opens = int(f.players.last()->commands().filter(QStringLiteral("open ")).size());
     f.tap(QStringLiteral("detailRetryPlay"));
-    QTest::qWait(300);
     // The retry opens the current episode again.
-    QCOMPARE(f.players.last()->commands().filter(QStringLiteral("open ")).size(), opens + 1);
+    QTRY_COMPARE(f.players.last()->commands().filter(QStringLiteral("open ")).size(), opens + 1);
     QVERIFY(!f.shows("detailFailureOverlay"));
     // The second line's pill switches the line.
     f.tap(QStringLiteral("detailPlayLine1"));
     f.advance(300);
-    QCOMPARE(f.state->playLineIndex(), 1);
-    QTest::qWait(200);
+    QCOMPARE(f.state->playback().playLineIndex(), 1);
+    QVERIFY(waitForStill(f.window.get(), f.item("detailPlayLines"))); // the pills' colours turned
     f.save(QStringLiteral("detail_merav_two_lines"));
 }
 
@@ -378,19 +315,20 @@ void TstDetailViews::gridAndSheets()
     // The bar into view.
     const qreal barY = f.item("detailExpandBar")->mapToScene(QPointF(0, 0)).y();
     list->setProperty("contentY", std::max<qreal>(0, barY - 700));
-    QTest::qWait(100);
+    QVERIFY(waitForFrame(f.window.get()));
     // A loaded machine may drop a tap while the list settles: tap until it took.
     for (int i = 0; i < 3 && !f.state->episodesExpanded(); ++i) {
         f.tap(QStringLiteral("detailExpandBar"));
-        QTest::qWait(200);
+        if (QTest::qWaitFor([&f] { return f.state->episodesExpanded(); }, 200))
+            break;
     }
     QTRY_VERIFY(f.shows("detailTile23"));
     QCOMPARE(f.text("detailExpandText"), QStringLiteral("يىغىش"));
     list->setProperty("contentY", 260);
-    QTest::qWait(100);
+    QVERIFY(waitForFrame(f.window.get()));
     f.tap(QStringLiteral("detailTile7"));
     f.advance(300);
-    QCOMPARE(f.state->currentEpisode(), 7);
+    QCOMPARE(f.state->playback().currentEpisode(), 7);
     QVERIFY(f.players.last()->commands().contains(QStringLiteral("open http://m/u7.m3u8")));
     f.save(QStringLiteral("detail_merav_expanded"));
     list->setProperty("contentY", 0);
@@ -400,16 +338,15 @@ void TstDetailViews::gridAndSheets()
     f.save(QStringLiteral("detail_merav_episode_sheet"));
     f.tap(QStringLiteral("sheetTile11"));
     f.advance(300);
-    QTRY_COMPARE(f.state->currentEpisode(), 11);
-    QTest::qWait(400);
+    QTRY_COMPARE(f.state->playback().currentEpisode(), 11);
+    QVERIFY(settle(f.navigator, f.window.get())); // the sheet closed
 
     f.tap(QStringLiteral("detailDownloadAction"));
     QTRY_VERIFY(f.shows("downloadRow0"));
     f.save(QStringLiteral("detail_merav_download_sheet"));
     f.resizeTo(QStringLiteral("1280x720"));
     f.save(QStringLiteral("detail_download_sheet_1280x720"));
-    f.navigator.pop();
-    QTest::qWait(300);
+    QCOMPARE(f.closeTop(), QStringLiteral("download"));
 }
 
 // The resume dialog: opens on "داۋاملاشتۇرۇش"; Left reaches "بىشىدىن" and stops there, Right
@@ -424,7 +361,7 @@ void TstDetailViews::resumeDialogByKeys()
         f.catalogue.detailReply.always(hit(series(6)));
         QVERIFY(f.startPage(series(0)));
         QTRY_VERIFY(f.item("alertSelection"));
-        QTest::qWait(200);
+        QVERIFY(settle(f.navigator, f.window.get())); // the dialog has opened
         QCOMPARE(f.text("alertBody"),
                  QStringLiteral("ئالدىنقى قېتىم 3-قىسىمنىڭ 12:34 ۋاقتىدا توختىتىلغان\nداۋاملاشتۇرامسىز؟"));
         QQuickItem *selection = f.item("alertSelection");
@@ -495,8 +432,7 @@ void TstDetailViews::fullscreenRoundTrip()
     f.navigator.pop();
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("detail"));
     f.advance(1000);
-    QTest::qWait(300);
-    QVERIFY(!f.state->inFullscreen());
+    QTRY_VERIFY(!f.state->inFullscreen());
     QVERIFY(f.shows("detailVideoHost"));
     f.advance(1000);
 }
@@ -517,12 +453,11 @@ void TstDetailViews::fullscreenBackTwiceInOneTurn()
     QVERIFY(f.open());
     f.catalogue.detailReply.always(hit(series(3)));
     QVERIFY(f.startPage(series(0)));
-    const std::shared_ptr<AppPlayer> player = f.state->player();
+    const std::shared_ptr<AppPlayer> player = f.state->playback().player();
     QVERIFY(player);
     startDetached(f.state->DetailScreenState::enterFullscreen());
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"));
-    f.advance(1000);
-    QTest::qWait(500); // the push transition is over
+    f.advance(1000); // with the push transition over
     const int depth = f.navigator.depth();
     if (byKey) {
         f.click(Qt::Key_Escape);
@@ -542,13 +477,13 @@ void TstDetailViews::fullscreenBackTwiceInOneTurn()
         QTest::mouseClick(f.window.get(), Qt::LeftButton, Qt::NoModifier, centre);
     }
     f.advance(1000);
-    QTest::qWait(500);
+    QTRY_VERIFY(!f.item(QStringLiteral("fullscreenVideo"))); // the closed page's view is gone
     QCOMPARE(f.navigator.depth(), depth - 1);
     QVERIFY(f.page && !f.page->isClosed());
     QCOMPARE(f.navigator.topRoute(), f.page.data());
     QVERIFY(f.state->isShown());
     QVERIFY(!f.state->inFullscreen());
-    QCOMPARE(f.state->player(), player);
+    QCOMPARE(f.state->playback().player(), player);
     QVERIFY(!player->isDisposed());
     QVERIFY(!f.item(QStringLiteral("fullscreenVideo")));
     QVERIFY(f.shows("detailVideoHost"));
@@ -583,7 +518,7 @@ void TstDetailViews::descriptionDialogHeight()
     f.navigator.open(QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailDescDialog.qml")),
                      {{QStringLiteral("text"), text.join(QLatin1Char(' '))}}, options);
     QTRY_VERIFY(f.shows("descBody"));
-    QTest::qWait(300);
+    QVERIFY(settle(f.navigator, f.window.get())); // opened, at its final height
     QQuickItem *body = f.item(QStringLiteral("descBody"));
     QQuickItem *scroll = f.item(QStringLiteral("descScroll"));
     QObject *dialog = f.navigator.topRoute()->view();

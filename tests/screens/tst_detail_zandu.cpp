@@ -14,17 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-CatalogueResult<std::optional<VodModel>> hit(VodModel vod)
-{
-    return CatalogueResult<std::optional<VodModel>>::success(std::move(vod));
-}
-
 using Bench = DetailBench;
 
 QStringList seeks(const QStringList &commands)
@@ -119,17 +108,17 @@ void TstDetailZandu::preview()
     b.catalogue.detailReply.next(hit(title(QStringLiteral("Test"), 3)));
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(400);
-    QVERIFY(b.state->zdPreviewStarted());
+    QVERIFY(b.state->playback().zdPreviewStarted());
     QVERIFY(!b.player());
     b.advance(200);
     QVERIFY(b.player());
     QCOMPARE(b.commands().mid(0, 3), (QStringList{"open " + episodeUrl(0), "volume 1", "play"}));
-    QVERIFY(b.state->zdPreviewReady());
-    QVERIFY(b.state->playerReady());
-    QVERIFY(b.state->isPlaying());
+    QVERIFY(b.state->playback().zdPreviewReady());
+    QVERIFY(b.state->playback().playerReady());
+    QVERIFY(b.state->playback().isPlaying());
     QVERIFY(b.state->zandu()->showVideo());
     b.advance(1500);
-    QVERIFY(b.state->positionMs() > 500); // the listeners heard the first open
+    QVERIFY(b.state->playback().positionMs() > 500); // the listeners heard the first open
     QCOMPARE(b.allHooks().filter("watchdog").size(), 1);
     // Once per page: a retried start does not make a second player.
     wait(b.state->playback().startZdAutoPreview());
@@ -145,7 +134,7 @@ void TstDetailZandu::previewNeedsAddresses()
     Bench b(true);
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(2000);
-    QVERIFY(!b.state->zdPreviewStarted());
+    QVERIFY(!b.state->playback().zdPreviewStarted());
     QVERIFY(b.players.isEmpty());
     QVERIFY(!b.state->zandu()->canPlay());
     QCOMPARE(b.state->zandu()->episodeHeader(), QStringLiteral("قىسىملار (0)："));
@@ -158,7 +147,7 @@ void TstDetailZandu::previewAfterClose()
     b.catalogue.detailReply.next(hit(title(QStringLiteral("Test"), 3)));
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(200);
-    QVERIFY(b.state->zdPreviewStarted());
+    QVERIFY(b.state->playback().zdPreviewStarted());
     b.close();
     b.advance(2000);
     QVERIFY(b.players.isEmpty());
@@ -212,7 +201,7 @@ void TstDetailZandu::resumeTargets()
     }
     b.start(title(QStringLiteral("Test"), 0), startEpisode, startMs);
     b.advance(3000);
-    QCOMPARE(b.state->currentEpisode(), current);
+    QCOMPARE(b.state->playback().currentEpisode(), current);
     QCOMPARE(opens(b.commands()), QStringList{"open " + episodeUrl(current)});
     QCOMPARE(seeks(b.commands()), seek.isEmpty() ? QStringList() : QStringList{seek});
     QVERIFY(b.allHooks().filter("resume dialog").isEmpty());
@@ -222,7 +211,7 @@ void TstDetailZandu::resumeTargets()
         QCOMPARE(b.navigator.overlayLog.first(), QStringLiteral("insert DetailResumeToast.qml 1"));
     }
     // The position is applied once: a later start of the same episode does not seek again.
-    wait(b.state->playEpisode(b.state->currentEpisode()));
+    wait(b.state->playEpisode(b.state->playback().currentEpisode()));
     b.advance(3000);
     QCOMPARE(seeks(b.commands()).size(), seek.isEmpty() ? 0 : 1);
 }
@@ -271,34 +260,34 @@ void TstDetailZandu::cards()
     b.fallbackMedia.loadMs = 3000; // the resume target is still waiting for a duration
     b.start(title(QStringLiteral("Test"), 5), 1, 600'000);
     b.advance(1000);
-    QCOMPARE(b.state->zdResumeMs(), 0); // taken by the waiting seek
-    QCOMPARE(b.state->currentEpisode(), 1);
+    QCOMPARE(b.state->playback().zdResumeMs(), 0); // taken by the waiting seek
+    QCOMPARE(b.state->playback().currentEpisode(), 1);
     wait(b.state->zdPlayEpisode(1));
     QCOMPARE(opens(b.commands()), QStringList{"open " + episodeUrl(1)});
 
     b.state->autoPlayNextEpisode(); // armed, episode 2 starts
     b.advance(100);
     QVERIFY(b.state->autoNextArmed());
-    QCOMPARE(b.state->currentEpisode(), 2);
+    QCOMPARE(b.state->playback().currentEpisode(), 2);
     wait(b.state->zdPlayEpisode(4));
     b.advance(5000);
-    QCOMPARE(b.state->currentEpisode(), 4);
+    QCOMPARE(b.state->playback().currentEpisode(), 4);
     QVERIFY(!b.state->autoNextArmed());
     QCOMPARE(b.state->titleSource()->text(), QStringLiteral("Test  E5"));
     QCOMPARE(opens(b.commands()).last(), "open " + episodeUrl(4));
     QVERIFY(seeks(b.commands()).isEmpty()); // the old target went with the old episode
-    QVERIFY(!b.state->startingEpisode());
+    QVERIFY(!b.state->playback().startingEpisode());
     // Outside the list: nothing.
     wait(b.state->zdPlayEpisode(5));
     wait(b.state->zdPlayEpisode(-1));
-    QCOMPARE(b.state->currentEpisode(), 4);
+    QCOMPARE(b.state->playback().currentEpisode(), 4);
 
     // A failed start goes to the ladder and releases the start.
     b.catalogue.jsApis = {QStringLiteral("http://a/api")};
     b.catalogue.playReply.next(CatalogueResult<CatalogueApi::JsPlayResult>::failure(QStringLiteral("boom")));
     wait(b.state->zdPlayEpisode(0));
     QCOMPARE(b.allHooks().filter("failure").size(), 1);
-    QVERIFY(!b.state->startingEpisode());
+    QVERIFY(!b.state->playback().startingEpisode());
 }
 
 void TstDetailZandu::layoutTexts_data()
@@ -358,11 +347,11 @@ void TstDetailZandu::switchPlayLine()
     b.advance(1500);
     QCOMPARE(b.state->zandu()->episodeHeader(), QStringLiteral("قىسىملار (30)："));
     b.state->zdSwitchPlaySource(2); // no episodes: nothing
-    QCOMPARE(b.state->playLineIndex(), 0);
+    QCOMPARE(b.state->playback().playLineIndex(), 0);
     b.state->zdSwitchPlaySource(1);
     b.advance(500);
-    QCOMPARE(b.state->playLineIndex(), 1);
-    QCOMPARE(b.state->currentEpisode(), 11);
+    QCOMPARE(b.state->playback().playLineIndex(), 1);
+    QCOMPARE(b.state->playback().currentEpisode(), 11);
     QCOMPARE(opens(b.commands()).last(), QStringLiteral("open http://m/w11.m3u8"));
     QCOMPARE(b.state->zandu()->episodeHeader(), QStringLiteral("قىسىملار (12)："));
     QCOMPARE(zdEpisodeLabel(0, QString()), QStringLiteral("1-قىسىم"));

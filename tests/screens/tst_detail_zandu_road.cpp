@@ -3,6 +3,7 @@
 // scheduler. The preview plays by itself and hands over to full screen; a window turned from
 // portrait to landscape after a portrait start keeps playing in the landscape preview, and back.
 #include "catalogue/api_service.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_platform.h"
 #include "media_fixtures.h"
@@ -84,14 +85,7 @@ struct RoadFixture : KitFixture
         server.listen();
         api = server.url(QStringLiteral("/vod/api.php"));
         Clock &clock = Clock::system();
-        catalogue = std::make_unique<ApiService>(nullptr, clock);
-        SourceModel source;
-        source.key = QStringLiteral("demo");
-        source.name = QStringLiteral("Demo");
-        source.api = api;
-        source.type = 1;
-        catalogue->bindSources({source});
-        catalogue->setCurrentSource(source);
+        catalogue = demoCatalogue(api, clock);
         proxy = std::make_unique<HlsAdProxy>(clock);
         MpvPlayerOptions options;
         options.renderOutput = true;
@@ -117,9 +111,9 @@ struct RoadFixture : KitFixture
 
     void resize(int w, int h)
     {
-        window->resize(w, h);
         palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(300);
+        QVERIFY(resizeWindow(window.get(), QSize(w, h)));
+        QVERIFY(settle(navigator, window.get()));
     }
     DetailScreenState *open()
     {
@@ -173,32 +167,37 @@ void TstDetailZanduRoad::previewRoad()
     f.resize(1280, 720);
     DetailScreenState *state = f.open();
     QVERIFY(state);
-    QTRY_VERIFY_WITH_TIMEOUT(state->zdPreviewReady(), 10'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 1500, 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().zdPreviewReady(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
     QCOMPARE(state->vod().vodName, QStringLiteral("Road"));
     QVERIFY(state->zandu()->showVideo());
     QVERIFY(f.item("detailZdVideo")->isVisible());
-    QTest::qWait(300);
     QString seen;
-    QVERIFY2(colourInside(f.window.get(), f.item("detailZdPreview"), &seen), qPrintable(seen));
+    QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
+                              qPrintable(seen), 3'000);
     f.save(QStringLiteral("detail_zandu_road_preview_1280x720"));
 
     QMetaObject::invokeMethod(f.item("detailZdPlay"), "activated");
     QTRY_COMPARE_WITH_TIMEOUT(f.navigator.topRoute()->name(), QStringLiteral("fullscreen_player"), 5'000);
     QVERIFY(state->inFullscreen());
-    QTest::qWait(1500);
+    // The fade over and the picture running on the full-screen page.
+    QVERIFY(settle(f.navigator, f.window.get()));
+    const qint64 pushed = state->playback().positionMs();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > pushed + 500, 5'000);
+    QVERIFY(waitForFrame(f.window.get()));
     f.save(QStringLiteral("detail_zandu_road_fullscreen"));
-    const qint64 before = state->positionMs();
+    const qint64 before = state->playback().positionMs();
+    const QPointer<QObject> fullscreen = f.navigator.topRoute()->view();
     f.navigator.pop();
     QTRY_VERIFY_WITH_TIMEOUT(!state->inFullscreen(), 5'000);
     QTRY_COMPARE_WITH_TIMEOUT(f.focusedName(), QStringLiteral("detailZdPlay"), 3'000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > before + 500, 5'000); // played on
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > before + 500, 5'000); // played on
     // The picture is back in the preview.
-    QTest::qWait(1000);
-    f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
     QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
                               qPrintable(seen), 3'000);
     f.save(QStringLiteral("detail_zandu_road_back_from_fullscreen"));
+    // Backs are the closed page's own until its view is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(fullscreen.isNull(), 5'000);
     f.click(Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"), 5'000);
 }
@@ -212,14 +211,14 @@ void TstDetailZanduRoad::portraitStartTurnedLandscape()
     f.resize(540, 960);
     DetailScreenState *state = f.open();
     QVERIFY(state);
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > 1500, 10'000);
-    QVERIFY(!state->zdPreviewStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 1500, 10'000);
+    QVERIFY(!state->playback().zdPreviewStarted());
 
     f.resize(1280, 720);
     QTRY_VERIFY(f.item("detailZandu"));
-    const qint64 turned = state->positionMs();
-    QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() > turned + 1000, 5'000);
-    QVERIFY(!state->zdPreviewStarted()); // no second start, no second player
+    const qint64 turned = state->playback().positionMs();
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > turned + 1000, 5'000);
+    QVERIFY(!state->playback().zdPreviewStarted()); // no second start, no second player
     QString seen;
     QTRY_VERIFY2_WITH_TIMEOUT(colourInside(f.window.get(), f.item("detailZdPreview"), &seen),
                               qPrintable(seen), 3'000);

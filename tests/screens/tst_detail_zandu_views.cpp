@@ -1,7 +1,7 @@
 // The landscape detail page under a real display at 1280x720: what each state shows and what
 // each control calls (probed by objectName), the posters' User-Agent on a loopback image
 // server, a key walk over the page, and screenshots of every state in build/screenshots.
-#include "detail_services.h"
+#include "detail_support.h"
 #include "fake_account_backends.h"
 #include "fake_app_player.h"
 #include "fake_platform.h"
@@ -49,29 +49,27 @@ QByteArray posterPng()
     return bytes;
 }
 
-struct ZanduFixture : KitFixture, DetailServices
+struct ZanduFixture : DetailWindowFixture
 {
     TestHttpServer images;
     NetImageProvider *provider = new NetImageProvider(QString()); // owned by the engine
 
     ZanduFixture()
-        : DetailServices(clock)
     {
         fallbackMedia = FakeMedia{20min};
         mpvPlayers = false;
-        wire(context);
         engine.addImageProvider(QStringLiteral("net"), provider);
         images.route("/poster.png",
                      [](const RecordedRequest &) { return Reply::text(posterPng(), 200, "image/png"); });
         images.listen();
     }
-    ~ZanduFixture() { navigator.reset(); }
 
     // Opens the page and lets the look-up, the preview and its first second run.
     QQuickItem *open(const VodModel &vod, qint64 ms = 2000)
     {
         context.openDetailScreen(QVariant::fromValue(vod), 0, 0);
-        if (!QTest::qWaitFor([this] { return findItem(host(), QStringLiteral("detailZandu")) != nullptr; }))
+        if (!QTest::qWaitFor([this] { return findItem(host(), QStringLiteral("detailZandu")) != nullptr; })
+            || !waitForLookup())
             return nullptr;
         advance(ms);
         return findItem(host(), QStringLiteral("detailZandu"));
@@ -81,40 +79,10 @@ struct ZanduFixture : KitFixture, DetailServices
         QQuickItem *page = findItem(host(), QStringLiteral("detailScreen"));
         return page ? page->findChild<DetailScreenState *>() : nullptr;
     }
-    QQuickItem *item(const char *name) const { return findItem(host(), QLatin1String(name)); }
-    QString text(const char *name, const char *property = "content") const
-    {
-        QQuickItem *i = item(name);
-        return i ? i->property(property).toString() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
-    }
     bool shown(const char *name) const
     {
-        QQuickItem *i = item(name);
+        QQuickItem *i = item(QLatin1String(name));
         return i && i->isVisible();
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 50) {
-            clock.advance(50);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            QTest::qWait(5);
-        }
-        QTest::qWait(80);
-    }
-    void save(const QString &name, QQuickItem *item = nullptr)
-    {
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        if (item) {
-            auto grab = item->grabToImage();
-            QTRY_VERIFY(grab && !grab->image().isNull());
-            QVERIFY(grab->saveToFile(path));
-        } else {
-            QVERIFY(image.save(path));
-        }
-        qInfo("screenshot: %s", qPrintable(path));
     }
     VodModel title(int lines, int episodes, bool names = true) const
     {
@@ -235,7 +203,7 @@ void TstDetailZanduViews::probes()
     // A card starts its episode and takes the accent.
     QMetaObject::invokeMethod(f.item("detailZdEpisode3"), "activated");
     f.advance(500);
-    QCOMPARE(state->currentEpisode(), 3);
+    QCOMPARE(state->playback().currentEpisode(), 3);
     QCOMPARE(f.players[0]->commands().filter("open ").last(), QStringLiteral("open http://m/l0e3.m3u8"));
     QCOMPARE(f.item("detailZdEpisode3")->property("background").value<QColor>(), ZdPalette::accent());
     QVERIFY(f.item("detailZdEpisode0")->property("background").value<QColor>() != ZdPalette::accent());
@@ -329,7 +297,18 @@ void TstDetailZanduViews::focusedTilesStayInTheGrid()
     const auto checkFocused = [&] {
         QQuickItem *tile = f.focused();
         QVERIFY(tile && tile->objectName().startsWith(QLatin1String("detailZdEpisode")));
-        QTest::qWait(250); // the growth
+        // The growth to its full 1.05, then a frame for its origin to be fitted.
+        const auto grown = [tile] {
+            qreal most = 0;
+            for (QQuickItem *child : tile->childItems()) {
+                if (child->width() > 0)
+                    most = std::max(most, child->mapRectToScene(QRectF(0, 0, child->width(), 1)).width()
+                                              / child->width());
+            }
+            return most;
+        };
+        QTRY_VERIFY2(grown() > 1.049, qPrintable(QString::number(grown())));
+        QVERIFY(waitForFrame(f.window.get()));
         QRectF drawn = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
         for (QQuickItem *child : tile->childItems())
             drawn |= child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
@@ -338,23 +317,19 @@ void TstDetailZanduViews::focusedTilesStayInTheGrid()
     };
     // Down into the cards, Right to the right-hand column, then Left across to the other end.
     for (int i = 0; i < 4 && !f.focusedName().startsWith(QLatin1String("detailZdEpisode")); ++i) {
-        f.click(Qt::Key_Down);
-        QTest::qWait(60);
+        f.press(Qt::Key_Down);
     }
     for (int i = 0; i < 6; ++i) {
-        f.click(Qt::Key_Right);
-        QTest::qWait(60);
+        f.press(Qt::Key_Right);
     }
     QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode0"));
     checkFocused();
     for (int i = 0; i < 5; ++i) {
-        f.click(Qt::Key_Left);
-        QTest::qWait(60);
+        f.press(Qt::Key_Left);
     }
     QCOMPARE(f.focusedName(), QStringLiteral("detailZdEpisode5"));
     checkFocused();
-    f.click(Qt::Key_Down);
-    QTest::qWait(60);
+    f.press(Qt::Key_Down);
     checkFocused();
     f.save(QStringLiteral("detail_zandu_focused_tile_%1x%2").arg(size.width()).arg(size.height()));
 }
@@ -384,7 +359,7 @@ void TstDetailZanduViews::bannerClearOfTheCards()
     QCoro::waitFor(f.players.last()->seek(2394s));
     f.advance(1100);
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("autoNextBox")));
-    QTest::qWait(100);
+    QVERIFY(settle(f.navigator, f.window.get())); // the banner laid out and drawn
     const auto sceneRect = [&](const char *name) {
         QQuickItem *item = findItem(f.host(), QLatin1String(name));
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
@@ -413,7 +388,7 @@ void TstDetailZanduViews::failureCoverAndToast()
     QVERIFY(f.open(f.title(1, 0), 1500));
     QTRY_VERIFY(findItem(f.host(), QStringLiteral("detailResumeToast")));
     QCOMPARE(f.text("detailResumeToastText"), QStringLiteral("ئالدىنقى قېتىمدىن داۋاملاشتۇرۇلدى · 10:00"));
-    QCOMPARE(f.state()->currentEpisode(), 1);
+    QCOMPARE(f.state()->playback().currentEpisode(), 1);
     // Clear of the episode cards, the focused one among them.
     const auto sceneRect = [&](const char *name) {
         QQuickItem *item = findItem(f.host(), QLatin1String(name));
@@ -431,7 +406,7 @@ void TstDetailZanduViews::failureCoverAndToast()
     f.players[0]->setFallback(f.fallbackMedia);
     QMetaObject::invokeMethod(f.item("detailZdEpisode4"), "activated");
     f.advance(4000);
-    QTRY_VERIFY(f.state()->playFailed());
+    QTRY_VERIFY(f.state()->playback().playFailed());
     QVERIFY(f.shown("detailZdFailureCover"));
     QVERIFY(!f.shown("detailZdFullscreen"));
     f.save(QStringLiteral("detail_zandu_failure_cover"), f.item("detailZandu"));
@@ -448,8 +423,7 @@ void TstDetailZanduViews::keyWalk()
     QCOMPARE(f.focusedName(), QStringLiteral("detailZdPlay"));
     QStringList walk;
     for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}) {
-        f.click(key);
-        QTest::qWait(60);
+        f.press(key);
         walk << f.focusedName();
     }
     // Right to left: the favourite lies left of the play button, the preview right of the
@@ -458,18 +432,17 @@ void TstDetailZanduViews::keyWalk()
                                 "detailZdEpisode7", "detailZdEpisode8"}));
     f.click(Qt::Key_Return);
     f.advance(500);
-    QCOMPARE(f.state()->currentEpisode(), 8);
+    QCOMPARE(f.state()->playback().currentEpisode(), 8);
     QCOMPARE(f.item("detailZdEpisode8")->property("background").value<QColor>(), ZdPalette::accent());
     // Up from the first row reaches the play-line tabs.
     for (int i = 0; i < 3 && !f.focusedName().startsWith(QLatin1String("detailZdTab")); ++i) {
-        f.click(Qt::Key_Up);
-        QTest::qWait(60);
+        f.press(Qt::Key_Up);
     }
     QVERIFY2(f.focusedName().startsWith(QLatin1String("detailZdTab")), qPrintable(f.focusedName()));
     const int tab = f.focusedName().mid(int(qstrlen("detailZdTab"))).toInt();
     f.click(Qt::Key_Return); // the focused tab's line
     f.advance(500);
-    QCOMPARE(f.state()->playLineIndex(), tab);
+    QCOMPARE(f.state()->playback().playLineIndex(), tab);
     f.save(QStringLiteral("detail_zandu_key_walk"));
     f.click(Qt::Key_Escape);
     QTRY_COMPARE(f.navigator.topRoute()->name(), QStringLiteral("PlainPage"));

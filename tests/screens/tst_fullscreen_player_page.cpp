@@ -63,7 +63,10 @@ private Q_SLOTS:
 private:
     // Opens the detail stand-in and the page over it; the player plays `file`.
     FullscreenPlayerPageState *openOver(const QString &file, FullscreenPlayerPage config = {});
-    QImage settle(int ms = 350);
+    // The window once it has drawn what changed (frames swapped after an update request; with
+    // `newPicture`, after the page's video drew new frames too), with its texts' contrast checked.
+    QImage shot(bool newPicture = true);
+    bool framesSwapped(int count = 2);
     void save(const QImage &image, const QString &name);
 
     QTemporaryDir m_dir;
@@ -113,10 +116,33 @@ FullscreenPlayerPageState *TestFullscreenPlayerPage::openOver(const QString &fil
     return page ? page->property("pageState").value<FullscreenPlayerPageState *>() : nullptr;
 }
 
-QImage TestFullscreenPlayerPage::settle(int ms)
+bool TestFullscreenPlayerPage::framesSwapped(int count)
 {
-    QTest::qWait(ms);
+    QQuickWindow *window = m_f->window.get();
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return QTest::qWaitFor(
+        [&] {
+            if (swapped.size() < count)
+                window->update();
+            return swapped.size() >= count;
+        },
+        5'000);
+}
+
+QImage TestFullscreenPlayerPage::shot(bool newPicture)
+{
     QImage image;
+    if (newPicture) {
+        auto *video = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("fullscreenVideo")));
+        const int drawn = video ? video->framesDrawn() : 0;
+        // One frame may be under way at the old size: the next one is drawn after the change.
+        const bool drew = QTest::qWaitFor([&] { return video && video->framesDrawn() > drawn + 1; }, 5'000);
+        if (!QTest::qVerify(drew, "framesDrawn()", "no new video frame", __FILE__, __LINE__))
+            return image;
+    }
+    if (!QTest::qVerify(framesSwapped(), "framesSwapped()", "no frame drawn", __FILE__, __LINE__))
+        return image;
     CHECK_TEXT_CONTRAST(m_f->window.get(), &image);
     return image;
 }
@@ -146,36 +172,39 @@ void TestFullscreenPlayerPage::screenshots()
     QTRY_VERIFY_WITH_TIMEOUT(state->playing(), 5'000);
     QTRY_COMPARE(state->sizeText(), QStringLiteral("320x240"));
     QTRY_VERIFY_WITH_TIMEOUT(state->positionMs() >= 1000, 5'000); // the bar shows a time
+    auto *video = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("fullscreenVideo")));
+    QVERIFY(video);
+    QTRY_VERIFY(video->framesDrawn() > 0);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    QImage shot = settle();
-    save(shot, QStringLiteral("fullscreen_controls_") + tag);
+    QImage picture = shot();
+    save(picture, QStringLiteral("fullscreen_controls_") + tag);
     QCOMPARE(state->resolutionLabel(), QStringLiteral("320x240"));
     QVERIFY(findItem(m_f->host(), QStringLiteral("badge"))->isVisible());
     QVERIFY(findItem(m_f->host(), QStringLiteral("sizeRow"))->isVisible());
     // The picture's centre shows the pattern, not black.
-    QVERIFY(!near(shot.pixelColor(size.width() / 2, size.height() / 2 - 60), Qt::black, 20));
+    QVERIFY(!near(picture.pixelColor(size.width() / 2, size.height() / 2 - 60), Qt::black, 20));
 
     m_f->click(Qt::Key_Left);
-    shot = settle(150);
-    save(shot, QStringLiteral("fullscreen_seek_") + tag);
+    picture = shot();
+    save(picture, QStringLiteral("fullscreen_seek_") + tag);
     QVERIFY(findItem(m_f->host(), QStringLiteral("seekOverlay"))->isVisible());
     m_f->clock.advance(1200);
 
     m_f->click(Qt::Key_Down);
-    shot = settle(150);
-    save(shot, QStringLiteral("fullscreen_volume_") + tag);
+    picture = shot();
+    save(picture, QStringLiteral("fullscreen_volume_") + tag);
     QVERIFY(findItem(m_f->host(), QStringLiteral("volumeIndicator"))->isVisible());
     QCOMPARE(state->volumeText(), QStringLiteral("90%"));
     m_f->clock.advance(2000);
 
     // A file that fails: the error view 1200 ms after the error.
+    QSignalSpy errors(m_player.get(), &AppPlayer::errorOccurred);
     QCoro::waitFor(m_player->open(m_dir.filePath("missing.mp4")));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->playing() && !state->buffering(), 5'000);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->playing() && !state->buffering() && !errors.isEmpty(), 5'000);
     m_f->clock.advance(1200);
     QTRY_VERIFY(state->errorVisible());
-    shot = settle();
-    save(shot, QStringLiteral("fullscreen_error_") + tag);
+    picture = shot(false); // the picture stopped
+    save(picture, QStringLiteral("fullscreen_error_") + tag);
     QVERIFY(findItem(m_f->host(), QStringLiteral("errorView"))->isVisible());
 }
 
@@ -194,9 +223,11 @@ void TestFullscreenPlayerPage::fitsDrawOtherRectangles()
     QList<QRectF> rects;
     QList<QImage> shots;
     for (int fit : {0, 1, 2}) {
-        state->setFitIndex(fit);
+        const int drawn = video->framesDrawn();
+        state->sheet()->setFitIndex(fit);
         rects << video->pictureRect();
-        shots << settle(300);
+        QTRY_VERIFY(video->framesDrawn() > drawn + 1); // a picture in the new rectangle
+        shots << shot();
         save(shots.last(), QStringLiteral("fullscreen_fit_%1").arg(fit));
     }
     QCOMPARE(rects[0], QRectF(160, 0, 960, 720));   // contain: bars left and right
@@ -219,19 +250,24 @@ void TestFullscreenPlayerPage::keyWalkEndsOnTheDetailPicture()
     QTRY_VERIFY_WITH_TIMEOUT(state->playing() && state->position() > 500ms, 5'000);
     auto *detailVideo = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("detailVideo")));
     QVERIFY(detailVideo);
-    QTest::qWait(200);
+    QVERIFY(framesSwapped()); // the page drawn over the detail picture
     const int detailFrames = detailVideo->framesDrawn();
 
     m_f->click(Qt::Key_Return); // pause, so the arithmetic below holds
     QTRY_VERIFY(!state->playing());
-    QTest::qWait(300); // the last position report of the pause
+    // The last position report of the pause has reached the player's page: what it shows is
+    // what libmpv holds.
+    const auto mpvMs = [this] {
+        return qRound64(m_player->core()->propertyString("time-pos").value_or(QString()).toDouble() * 1000);
+    };
+    QTRY_VERIFY(qAbs(state->positionMs() - mpvMs()) <= 1);
     const qint64 start = positionMs(*m_player);
     for (int i = 0; i < 3; ++i) {
         m_f->click(Qt::Key_Right);
         m_f->clock.advance(100);
     }
     QCOMPARE(state->seekText(), QStringLiteral("+30 سېكۇنت"));
-    QTest::qWait(300);
+    QVERIFY(state->pendingSeek().has_value());
     QCOMPARE(positionMs(*m_player), start); // nothing sought yet
     m_f->clock.advance(500);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(positionMs(*m_player) - (start + 30'000)) <= 500, 5'000);
@@ -263,9 +299,8 @@ void TestFullscreenPlayerPage::keyWalkEndsOnTheDetailPicture()
     QTRY_COMPARE(m_f->navigator.depth(), 1);
     const qint64 after = positionMs(*m_player);
     const int framesAfter = detailVideo->framesDrawn();
-    QTest::qWait(800);
-    QVERIFY(positionMs(*m_player) > after); // plays on (not a TV)
-    QVERIFY(detailVideo->framesDrawn() > framesAfter + 5);
+    // Plays on (not a TV), in the detail picture.
+    QTRY_VERIFY(positionMs(*m_player) > after && detailVideo->framesDrawn() > framesAfter + 5);
     save(m_f->window->grabWindow(), QStringLiteral("fullscreen_back_on_detail"));
 }
 
@@ -279,7 +314,8 @@ void TestFullscreenPlayerPage::autoNextOnceNearTheEnd()
     QTRY_VERIFY_WITH_TIMEOUT(state->duration() > 7s, 10'000);
     QCoro::waitFor(m_player->seek(5s));
     QTRY_VERIFY_WITH_TIMEOUT(state->autoNextLatched(), 10'000);
-    QTest::qWait(1500); // to the end and past it
+    // To the end and past it.
+    QTRY_VERIFY_WITH_TIMEOUT(!state->playing() && state->position() >= state->duration(), 10'000);
     QCOMPARE(asked, 1);
 }
 
@@ -298,13 +334,13 @@ void TestFullscreenPlayerPage::settingsSheetWalk()
     auto *state = openOver(m_clip);
     QVERIFY(state);
     QTRY_VERIFY_WITH_TIMEOUT(state->playing(), 5'000);
-    QTest::qWait(100);
+    QVERIFY(framesSwapped()); // the side buttons laid out and drawn
     QQuickItem *scene = m_f->window->contentItem();
     QQuickItem *button = findItem(scene, QStringLiteral("side_settings"));
     QVERIFY(button);
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(m_f->window.get(), Qt::LeftButton, {}, centre);
-    QTRY_VERIFY(state->settingsOpen());
+    QTRY_VERIFY(state->sheet()->isOpen());
     QQuickItem *slow = nullptr;
     QQuickItem *normal = nullptr;
     QQuickItem *fast = nullptr;
@@ -313,7 +349,7 @@ void TestFullscreenPlayerPage::settingsSheetWalk()
     fast = findItem(scene, QStringLiteral("rate_1.5x"));
     QVERIFY(slow && fast);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    save(settle(400), QStringLiteral("fullscreen_sheet_") + tag);
+    save(shot(), QStringLiteral("fullscreen_sheet_") + tag);
     // The sheet reads right to left: 1.5x lies on the left of 1.0x.
     const bool fastOnLeft = fast->mapToScene(QPointF()).x() < normal->mapToScene(QPointF()).x();
     QVERIFY(fastOnLeft);
@@ -329,25 +365,24 @@ void TestFullscreenPlayerPage::settingsSheetWalk()
     m_f->click(Qt::Key_Left);
     QTRY_VERIFY(fast->hasActiveFocus());
     m_f->click(Qt::Key_Return);
-    QTRY_COMPARE(state->rate(), 1.5);
-    QCOMPARE(state->selectedRateIndex(), 2);
+    QTRY_COMPARE(state->sheet()->rate(), 1.5);
+    QCOMPARE(state->sheet()->selectedRateIndex(), 2);
     QTRY_COMPARE(m_player->core()->propertyString("speed").value_or(QString()).toDouble(), 1.5);
-    QVERIFY(state->settingsOpen()); // a rate keeps the sheet open
-    save(settle(300), QStringLiteral("fullscreen_sheet_rate_") + tag);
+    QVERIFY(state->sheet()->isOpen()); // a rate keeps the sheet open
+    save(shot(), QStringLiteral("fullscreen_sheet_rate_") + tag);
 
     m_f->click(Qt::Key_Escape);
-    QTRY_VERIFY(!state->settingsOpen());
+    QTRY_VERIFY(!state->sheet()->isOpen());
     QVERIFY(state->isShown());
-    QTest::qWait(300);
+    // The sheet's exit is over: its chips are gone.
+    QTRY_VERIFY(!(fast = findItem(scene, QStringLiteral("rate_1.5x"))) || !fast->isVisible());
     m_f->click(Qt::Key_Escape);
     QTRY_COMPARE(m_f->navigator.depth(), 1);
     auto *detailVideo = qobject_cast<MpvVideoItem *>(findItem(m_f->host(), QStringLiteral("detailVideo")));
     QVERIFY(detailVideo);
     const qint64 after = positionMs(*m_player);
     const int frames = detailVideo->framesDrawn();
-    QTest::qWait(800);
-    QVERIFY(positionMs(*m_player) > after);
-    QVERIFY(detailVideo->framesDrawn() > frames + 5);
+    QTRY_VERIFY(positionMs(*m_player) > after && detailVideo->framesDrawn() > frames + 5);
 }
 
 // Replay and refresh (catch-up: no onRefresh, the page's url) both restart from 0 and close
@@ -357,17 +392,17 @@ void TestFullscreenPlayerPage::replayAndRefreshRestartFromZero()
     auto *state = openOver(m_clip);
     QVERIFY(state);
     QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) > 2'000, 8'000);
-    state->showSettingsSheet();
-    QTRY_VERIFY(state->settingsOpen());
-    QCoro::waitFor(state->replayNow());
+    state->sheet()->show();
+    QTRY_VERIFY(state->sheet()->isOpen());
+    QCoro::waitFor(state->sheet()->replayNow());
     QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) < 1'000, 5'000);
-    QVERIFY(!state->settingsOpen());
+    QVERIFY(!state->sheet()->isOpen());
     QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) > 2'000, 8'000);
-    state->showSettingsSheet();
-    QTRY_VERIFY(state->settingsOpen());
-    QCoro::waitFor(state->refreshNow());
+    state->sheet()->show();
+    QTRY_VERIFY(state->sheet()->isOpen());
+    QCoro::waitFor(state->sheet()->refreshNow());
     QTRY_VERIFY_WITH_TIMEOUT(positionMs(*m_player) < 1'000, 5'000);
-    QVERIFY(!state->settingsOpen());
+    QVERIFY(!state->sheet()->isOpen());
     QVERIFY(state->isShown());
     QTRY_VERIFY_WITH_TIMEOUT(state->playing(), 5'000);
 }

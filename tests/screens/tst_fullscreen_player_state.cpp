@@ -644,7 +644,7 @@ void TestFullscreenPlayerState::afterTheEnd()
     s.sliderMoved(19'500);
     run(1000);
     QVERIFY(!s.playing());
-    QCoro::waitFor(s.replayNow());
+    QCoro::waitFor(s.sheet()->replayNow());
     run(1500);
     QVERIFY(s.playing());
     QVERIFY(s.position() < sec(2));
@@ -658,7 +658,7 @@ void TestFullscreenPlayerState::introMark()
     Bench b;
     auto &s = b.open();
     b.playing(sec(2700), sec(100));
-    s.setIntroMark(sec(90));
+    s.sheet()->setIntroMark(sec(90));
     b.player->clearCommands();
     b.player->emitPosition(sec(95)); // after the mark: nothing
     QVERIFY(b.seeks().isEmpty());
@@ -699,7 +699,7 @@ void TestFullscreenPlayerState::autoNext()
     LogCapture log;
     auto &s = b.open();
     b.playing(sec(double(durationS)), sec(1));
-    s.setOutroLength(sec(double(outroS)));
+    s.sheet()->setOutroLength(sec(double(outroS)));
     for (double p : positions)
         b.player->emitPosition(sec(p));
     QCOMPARE(b.autoNextCalls, calls);

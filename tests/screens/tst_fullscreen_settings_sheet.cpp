@@ -91,8 +91,8 @@ struct Bench
     // Opens the sheet; answers its route.
     Route *sheet()
     {
-        state->showSettingsSheet();
-        return state->settingsRoute();
+        state->sheet()->show();
+        return state->sheet()->route();
     }
 
     QStringList opens() const { return player->commands().filter(QStringLiteral("open ")); }
@@ -136,12 +136,12 @@ void TestFullscreenSettingsSheet::opensAsASheetRoute()
     const auto &call = b.navigator.calls.last();
     QCOMPARE(call.op, QStringLiteral("open"));
     QVERIFY(call.component.endsWith(QStringLiteral("FullscreenSettingsSheet.qml")));
-    QCOMPARE(call.properties.value(QStringLiteral("pageState")).value<QObject *>(), &s);
-    QVERIFY(s.settingsOpen());
-    s.showSettingsSheet(); // already open: nothing more
+    QCOMPARE(call.properties.value(QStringLiteral("sheet")).value<QObject *>(), s.sheet());
+    QVERIFY(s.sheet()->isOpen());
+    s.sheet()->show(); // already open: nothing more
     QCOMPARE(b.navigator.callLog().filter(QStringLiteral("open")).size(), 1);
     b.navigator.complete(sheet); // Back
-    QVERIFY(!s.settingsOpen());
+    QVERIFY(!s.sheet()->isOpen());
     QVERIFY(!b.pageRoute->isClosed());
 }
 
@@ -152,19 +152,19 @@ void TestFullscreenSettingsSheet::rateChips()
     Bench b;
     LogCapture log;
     auto &s = b.open();
-    QCOMPARE(s.rateLabels(), (QStringList{"0.5x", "1.0x", "1.5x", "2.0x", "2.5x", "3.0x"}));
-    QCOMPARE(s.selectedRateIndex(), 1);
+    QCOMPARE(s.sheet()->rateLabels(), (QStringList{"0.5x", "1.0x", "1.5x", "2.0x", "2.5x", "3.0x"}));
+    QCOMPARE(s.sheet()->selectedRateIndex(), 1);
     QCOMPARE(b.sheet() != nullptr, true);
-    s.chooseRate(2);
+    s.sheet()->chooseRate(2);
     QCOMPARE(b.player->commands().filter(QStringLiteral("rate")), QStringList{"rate 1.5"});
-    QCOMPARE(s.rate(), 1.5);
-    QCOMPARE(s.selectedRateIndex(), 2);
-    QVERIFY(s.settingsOpen()); // the sheet stays
-    b.player->setRate(1.25);   // reported by the player
-    QCOMPARE(s.selectedRateIndex(), -1);
+    QCOMPARE(s.sheet()->rate(), 1.5);
+    QCOMPARE(s.sheet()->selectedRateIndex(), 2);
+    QVERIFY(s.sheet()->isOpen()); // the sheet stays
+    b.player->setRate(1.25);      // reported by the player
+    QCOMPARE(s.sheet()->selectedRateIndex(), -1);
     b.player->failRate = true;
-    s.chooseRate(5);
-    QCOMPARE(s.rate(), 1.25);
+    s.sheet()->chooseRate(5);
+    QCOMPARE(s.sheet()->rate(), 1.25);
     QCOMPARE(log.count(QStringLiteral("rate refused")), 1);
 }
 
@@ -172,15 +172,15 @@ void TestFullscreenSettingsSheet::fitCycles()
 {
     Bench b;
     auto &s = b.open();
-    QCOMPARE(s.fitLabel(), QStringLiteral("ئۆلچەم"));
-    s.cycleFit();
-    QCOMPARE(s.fitLabel(), QStringLiteral("كېڭەيتىش"));
-    QCOMPARE(s.fit(), VideoFit::Cover);
-    s.cycleFit();
-    QCOMPARE(s.fitLabel(), QStringLiteral("تولدۇرۇش"));
-    s.cycleFit();
-    QCOMPARE(s.fitLabel(), QStringLiteral("ئۆلچەم"));
-    QCOMPARE(s.fit(), VideoFit::Contain);
+    QCOMPARE(s.sheet()->fitLabel(), QStringLiteral("ئۆلچەم"));
+    s.sheet()->cycleFit();
+    QCOMPARE(s.sheet()->fitLabel(), QStringLiteral("كېڭەيتىش"));
+    QCOMPARE(s.sheet()->fit(), VideoFit::Cover);
+    s.sheet()->cycleFit();
+    QCOMPARE(s.sheet()->fitLabel(), QStringLiteral("تولدۇرۇش"));
+    s.sheet()->cycleFit();
+    QCOMPARE(s.sheet()->fitLabel(), QStringLiteral("ئۆلچەم"));
+    QCOMPARE(s.sheet()->fit(), VideoFit::Contain);
 }
 
 void TestFullscreenSettingsSheet::introAndOutroChips_data()
@@ -209,15 +209,15 @@ void TestFullscreenSettingsSheet::introAndOutroChips()
     auto &s = b.open();
     b.player->emitDuration(std::chrono::seconds(durationS));
     b.player->emitPosition(std::chrono::seconds(positionS));
-    s.markIntro();
-    s.markOutro();
-    QCOMPARE(s.introChipText(), intro);
-    QCOMPARE(s.outroChipText(), outro);
-    s.resetMarks();
-    QCOMPARE(s.introChipText(), QStringLiteral("بەشى (片头)"));
-    QCOMPARE(s.outroChipText(), QStringLiteral("ئاخىرى (片尾)"));
-    QCOMPARE(s.introMarkMs(), 0);
-    QCOMPARE(s.outroLengthMs(), 0);
+    s.sheet()->markIntro();
+    s.sheet()->markOutro();
+    QCOMPARE(s.sheet()->introChipText(), intro);
+    QCOMPARE(s.sheet()->outroChipText(), outro);
+    s.sheet()->resetMarks();
+    QCOMPARE(s.sheet()->introChipText(), QStringLiteral("بەشى (片头)"));
+    QCOMPARE(s.sheet()->outroChipText(), QStringLiteral("ئاخىرى (片尾)"));
+    QCOMPARE(s.sheet()->introMarkMs(), 0);
+    QCOMPARE(s.sheet()->outroLengthMs(), 0);
 }
 
 // The result's address wrapped with its headers; nothing or an empty address → `url`; no
@@ -270,7 +270,7 @@ void TestFullscreenSettingsSheet::refresh()
     }
     auto &s = b.open(config);
     Route *sheet = b.sheet();
-    s.refresh();
+    s.sheet()->refresh();
     QCOMPARE(b.proxy.calls, wraps);
     QCOMPARE(b.opens(), opens);
     QVERIFY(sheet->isClosed());
@@ -290,7 +290,7 @@ void TestFullscreenSettingsSheet::refreshThatFailsKeepsTheSheet()
     };
     auto &s = b.open(config);
     Route *sheet = b.sheet();
-    s.refresh();
+    s.sheet()->refresh();
     QVERIFY(b.opens().isEmpty());
     QVERIFY(b.proxy.calls.isEmpty());
     QVERIFY(!sheet->isClosed());
@@ -320,20 +320,20 @@ void TestFullscreenSettingsSheet::sheetClosedDuringAPendingAction()
     auto &s = b.open(config);
     Route *sheet = b.sheet();
     if (action == QLatin1String("refresh")) {
-        s.refresh();
+        s.sheet()->refresh();
         b.navigator.complete(sheet); // Back while the resolution runs
         pending->resolve(std::nullopt);
         QTRY_COMPARE(b.opens(), QStringList{"open https://cdn.example/a.mp4"});
     } else if (action == QLatin1String("replay")) {
         b.player->holdSeek = std::make_shared<Deferred<bool>>();
-        s.replay();
+        s.sheet()->replay();
         b.navigator.complete(sheet);
         b.player->holdSeek->resolve(true);
         QTRY_VERIFY(b.player->commands().contains(QStringLiteral("play")));
     } else {
         // The manager stores at once: the sheet is already gone when the switch ends.
         b.navigator.complete(sheet);
-        s.chooseEngine(1);
+        s.sheet()->chooseEngine(1);
         QVERIFY(b.snackBars.isShown());
     }
     QVERIFY(sheet->isClosed());
@@ -349,9 +349,9 @@ void TestFullscreenSettingsSheet::engineSwitchToTheSameType()
     auto managedPlayer = b.manager.create(PlayerType::Mpv); // the detail page's player
     auto &s = b.open();
     b.player->emitPlaying(true);
-    QCOMPARE(s.engineIndex(), 0);
+    QCOMPARE(s.sheet()->engineIndex(), 0);
     Route *sheet = b.sheet();
-    s.chooseEngine(0);
+    s.sheet()->chooseEngine(0);
     QCOMPARE(b.settings->getInt(QStringLiteral("player_type")), 0);
     QVERIFY(sheet->isClosed());
     QVERIFY(!b.pageRoute->isClosed());
@@ -373,9 +373,9 @@ void TestFullscreenSettingsSheet::engineSwitchTakesEffectAtTheNextCreate()
     auto shown = b.manager.create(PlayerType::Mpv);
     auto &s = b.open();
     b.sheet();
-    s.chooseEngine(1);
+    s.sheet()->chooseEngine(1);
     QCOMPARE(b.settings->getInt(QStringLiteral("player_type")), 1);
-    QCOMPARE(s.engineIndex(), 1);
+    QCOMPARE(s.sheet()->engineIndex(), 1);
     QVERIFY(!shown->isDisposed()); // plays on
     b.manager.create(b.manager.currentTypeValue());
     QVERIFY(shown->isDisposed()); // at the next create
@@ -386,7 +386,7 @@ void TestFullscreenSettingsSheet::pictureInPictureIsRefused()
     Bench b;
     auto &s = b.open();
     Route *sheet = b.sheet();
-    s.togglePip();
+    s.sheet()->togglePip();
     QVERIFY(b.snackBars.isShown());
     QCOMPARE(b.snackBars.text(), QStringLiteral("كىچىك دېرىزە نۆۋەتتە قوللىمايدۇ"));
     QVERIFY(!sheet->isClosed());

@@ -4,6 +4,7 @@
 // home covered by another page draws none. Landscape and portrait, the first load (skeleton)
 // among them; a failing row names the animations that were running.
 #include "fake_services.h"
+#include "home_settle.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
 #include "stores/history_service.h"
@@ -73,12 +74,12 @@ struct IdleRig
             Qt::DirectConnection);
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
-        // Lets the first frames, the answers and the layout settle (the clock stands still).
-        for (int i = 0; i < 6; ++i) {
-            QTest::qWait(100);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        }
-        return findItem(f.window->contentItem(), QStringLiteral("homeScreen")) != nullptr;
+        // The page is made and drawn (the clock stands still); the caller waits for stillness.
+        if (!QTest::qWaitFor(
+                [this] { return findItem(f.window->contentItem(), QStringLiteral("homeScreen")); }))
+            return false;
+        settleHomeWindow(f.window.get());
+        return true;
     }
 
     // Frames drawn over `ms` of real time (the render loop may swap on its own thread).
@@ -86,20 +87,20 @@ struct IdleRig
     {
         QTest::qWait(50); // a frame already asked for is not counted
         const int before = frames;
-        QTest::qWait(ms);
+        QTest::qWait(ms); // the frames drawn over real time are what is counted
         return frames - before;
     }
 
     // Frames drawn over `steps` clock steps of `stepMs`, each given the real time to be drawn.
     int framesOverSteps(int steps, qint64 stepMs)
     {
-        QTest::qWait(50);
+        QTest::qWait(50); // a frame already asked for is not counted
         const int before = frames;
         for (int i = 0; i < steps; ++i) {
             f.clock.advance(stepMs);
-            QTest::qWait(40);
+            QTest::qWait(40); // the real time a step's frame takes to be drawn, if one is due
         }
-        QTest::qWait(100);
+        QTest::qWait(100); // the last step's frames, if any, are drawn and counted
         return frames - before;
     }
 
@@ -157,7 +158,8 @@ void TstHomeIdle::idleFrames()
     QVERIFY(r.show(window.width(), window.height()));
     if (covered) {
         r.f.navigator.push(kitQml("PlainPage.qml"));
-        QTest::qWait(600); // the push's transition runs on real time
+        // The push's transition runs on real time: until the stack is at rest.
+        QTRY_VERIFY_WITH_TIMEOUT(!r.f.host()->property("busy").toBool(), 5000);
         r.f.clock.advance(60);
     }
     if (firstLoadHeld)

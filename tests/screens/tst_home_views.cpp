@@ -5,6 +5,7 @@
 // bottom asks for the next page once; a pull past the top reloads with its indicator up until
 // the load ends.
 #include "fake_services.h"
+#include "home_settle.h"
 #include "providers/app_provider.h"
 #include "quick_fixture.h"
 #include "screens/account/profile_screen.h"
@@ -99,8 +100,10 @@ struct HomeRig
         f.palette.setViewSize(QSizeF(w, h));
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
+        if (!QTest::qWaitFor([this] { return state() != nullptr; }))
+            return false;
         settleFrames();
-        return state() != nullptr;
+        return true;
     }
     HomeScreenState *state() const
     {
@@ -111,12 +114,7 @@ struct HomeRig
     {
         return findItem(f.window->contentItem(), QString::fromLatin1(name));
     }
-    void settleFrames(int ms = 300)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QTest::qWait(50);
-    }
+    void settleFrames() { settleHomeWindow(f.window.get()); }
     void openSources()
     {
         const QVariant file(QStringLiteral("HomeSourceSheet.qml"));
@@ -126,7 +124,7 @@ struct HomeRig
     }
     QImage shot(const QString &name)
     {
-        settleFrames(400);
+        settleFrames();
         QImage image;
         CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
@@ -174,7 +172,7 @@ void TstHomeViews::firstAndOtherCategory()
     startDetached(r.history.addHistory(seen, 2, QStringLiteral("第3集"), 0.4, 1000));
     QVERIFY(r.show(720, 1280));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 9);
+    QTRY_COMPARE(s->grid()->videos()->count(), 9);
     QVERIFY(r.item("bannerPager")->isVisible());
     QVERIFY(r.item("continueRow")->isVisible());
     QVERIFY(r.item("quickActions")->isVisible());
@@ -185,8 +183,8 @@ void TstHomeViews::firstAndOtherCategory()
     r.shot(QStringLiteral("first_540"));
 
     r.catalogue.listReply.next(Titles::success(titles(5, 3)));
-    s->loadCategory(1);
-    QTRY_COMPARE(s->videos()->count(), 5);
+    s->grid()->loadCategory(1);
+    QTRY_COMPARE(s->grid()->videos()->count(), 5);
     r.f.window->resize(720, 1280);
     r.settleFrames();
     QVERIFY(!r.item("bannerPager")->isVisible());
@@ -201,7 +199,7 @@ void TstHomeViews::noCategoriesAndFailure()
     r.catalogue.categoriesReply.always(Categories::success({}));
     r.catalogue.listReply.always(Titles::success({}));
     QVERIFY(r.show(720, 1280));
-    QTRY_VERIFY(!r.state()->loading());
+    QTRY_VERIFY(!r.state()->grid()->loading());
     QVERIFY(!r.item("sortChip")->isVisible());
     QVERIFY(!r.item("bannerPager")->isVisible());
     QVERIFY(r.item("emptyText")->isVisible());
@@ -210,7 +208,7 @@ void TstHomeViews::noCategoriesAndFailure()
     HomeRig g;
     g.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("boom")));
     QVERIFY(g.show(720, 1280));
-    QTRY_VERIFY(g.state()->failed());
+    QTRY_VERIFY(g.state()->grid()->failed());
     QVERIFY(g.item("emptyText")->isVisible()); // the portrait layout shows its empty state
     g.shot(QStringLiteral("failed_720"));
 }
@@ -224,7 +222,7 @@ void TstHomeViews::retryAsksForAMissingSourceList()
     r.f.context.sources = &r.sources->provider();
     r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("no catalogue address")));
     QVERIFY(r.show(1280, 720));
-    QTRY_VERIFY(r.state()->failed());
+    QTRY_VERIFY(r.state()->grid()->failed());
     QVERIFY(!r.sources->provider().selectedSource());
 
     SourceModel source;
@@ -238,8 +236,8 @@ void TstHomeViews::retryAsksForAMissingSourceList()
     r.state()->retryLoad();
     QTRY_VERIFY(r.sources->provider().selectedSource());
     QCOMPARE(r.sources->provider().selectedSource()->key, QStringLiteral("only"));
-    QTRY_VERIFY(!r.state()->loading() && !r.state()->failed());
-    QCOMPARE(r.state()->videos()->count(), 4);
+    QTRY_VERIFY(!r.state()->grid()->loading() && !r.state()->grid()->failed());
+    QCOMPARE(r.state()->grid()->videos()->count(), 4);
 }
 
 // The continue row and the quick actions are local: they stay, and the live page opens from
@@ -274,9 +272,9 @@ void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue()
                                            : Titles::success({}));
     QVERIFY(r.show(720, 1280));
     HomeScreenState *s = r.state();
-    QTRY_VERIFY(!s->loading());
+    QTRY_VERIFY(!s->grid()->loading());
     r.settleFrames();
-    QCOMPARE(s->failed(), retryShown);
+    QCOMPARE(s->grid()->failed(), retryShown);
     QVERIFY(r.item("emptyText")->isVisible());
     QTRY_VERIFY(r.item("continueRow")->isVisible());
     QVERIFY(r.item("quickActions")->isVisible());
@@ -290,7 +288,7 @@ void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue()
         QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {},
                           retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
         QTRY_VERIFY(r.catalogue.calls.size() > before);
-        QTRY_VERIFY(!s->loading());
+        QTRY_VERIFY(!s->grid()->loading());
     }
     QQuickItem *tile = r.item("quick_live");
     QVERIFY(tile);
@@ -304,7 +302,7 @@ void TstHomeViews::sourceSheet()
     {
         HomeRig r;
         QVERIFY(r.show(720, 1280));
-        QTRY_VERIFY(!r.state()->loading());
+        QTRY_VERIFY(!r.state()->grid()->loading());
         r.openSources();
         QTRY_VERIFY(r.item("sourceEmpty") && r.item("sourceEmpty")->isVisible());
         r.shot(QStringLiteral("sources_0_720"));
@@ -323,7 +321,7 @@ void TstHomeViews::sourceSheet()
     QVERIFY(r.sources->load(list));
     r.f.context.sources = &r.sources->provider();
     QVERIFY(r.show(720, 1280));
-    QTRY_VERIFY(!r.state()->loading());
+    QTRY_VERIFY(!r.state()->grid()->loading());
     r.openSources();
     QTRY_VERIFY(r.item("sourceCard2"));
     QCOMPARE(r.item("sourceCount")->property("content").toString(), QStringLiteral("3 مەنبە"));
@@ -344,7 +342,7 @@ void TstHomeViews::lightThemeStaysDark()
     r.app.setThemeMode(AppProvider::kLight);
     QVERIFY(!r.theme.isDark());
     QVERIFY(r.show(720, 1280));
-    QTRY_VERIFY(!r.state()->loading());
+    QTRY_VERIFY(!r.state()->grid()->loading());
     const QImage image = r.shot(QStringLiteral("light_720"));
     const QColor corner = image.pixelColor(4, image.height() / 2);
     QVERIFY2(corner.lightness() < 40, qPrintable(corner.name()));
@@ -364,7 +362,9 @@ void TstHomeViews::noticeMotion()
     QQuickItem *strip = r.item("noticeStrip");
     QVERIFY(!strip->property("moving").toBool());
     const qreal still = text->x();
-    QTest::qWait(600);
+    // Neither the page's clock nor real time moves it (no animation of its own).
+    r.f.clock.advance(600);
+    QTest::qWait(600); // real time is what a stray animation would run on
     QCOMPARE(text->x(), still);
 
     HomeRig l;
@@ -396,7 +396,7 @@ void TstHomeViews::pagingAndPull()
     r.catalogue.listReply.next(Titles::success({titles(18), 3}));
     QVERIFY(r.show(540, 960));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 18);
+    QTRY_COMPARE(s->grid()->videos()->count(), 18);
     QQuickItem *content = r.item("homeContent");
     QVERIFY(content);
     const auto prop = [content](const char *name) { return content->property(name).toReal(); };
@@ -412,9 +412,9 @@ void TstHomeViews::pagingAndPull()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
     for (int dy = 10; dy <= 400; dy += 10) {
         QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
-        QTest::qWait(16);
+        QTest::qWait(16); // the drag's pace: the list reads its speed from the moves' times
     }
-    QTest::qWait(300); // held still, no flick on release
+    QTest::qWait(300); // held still in real time, so the release starts no flick
     r.settleFrames();
     QVERIFY(content->property("moving").toBool());
     QCOMPARE(lists(), before);
@@ -423,7 +423,7 @@ void TstHomeViews::pagingAndPull()
     QTRY_VERIFY(!content->property("moving").toBool());
     r.settleFrames();
     QCOMPARE(lists(), before + 1);
-    QTRY_COMPARE(s->page(), 2);
+    QTRY_COMPARE(s->grid()->page(), 2);
 
     // Pull: drag down past the top with the mouse; the reload holds the indicator up.
     scrollTo(prop("originY"));
@@ -433,14 +433,14 @@ void TstHomeViews::pagingAndPull()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, top);
     for (int dy = 10; dy <= 400; dy += 10) {
         QTest::mouseMove(r.f.window.get(), top + QPoint(0, dy));
-        QTest::qWait(8);
+        QTest::qWait(8); // the pull's pace: the list reads its speed from the moves' times
     }
     QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, top + QPoint(0, 400));
-    QTRY_VERIFY(s->refreshing());
+    QTRY_VERIFY(s->grid()->refreshing());
     QTRY_VERIFY(r.item("refreshIndicator")->isVisible());
     r.shot(QStringLiteral("pull_540"));
     pending->resolve(Categories::success(categories()));
-    QTRY_VERIFY(!s->refreshing());
+    QTRY_VERIFY(!s->grid()->refreshing());
     QTRY_VERIFY(!r.item("refreshIndicator")->isVisible());
 }
 
@@ -488,7 +488,7 @@ void TstHomeViews::rowsKeepTheirStartInset()
                                        2, QStringLiteral("第3集"), 0.4, 1000));
     QVERIFY(r.show(width, height));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 9);
+    QTRY_COMPARE(s->grid()->videos()->count(), 9);
     QTRY_VERIFY(r.item("continueCard0"));
     r.settleFrames();
     const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
@@ -529,7 +529,7 @@ void TstHomeViews::pagingAfterAChange()
     r.catalogue.listReply.always(Titles::success({titles(9), 3}));
     QVERIFY(r.show(720, 1280));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 18);
+    QTRY_COMPARE(s->grid()->videos()->count(), 18);
     QQuickItem *content = r.item("homeContent");
     QVERIFY(content);
     const auto prop = [content](const char *name) { return content->property(name).toReal(); };
@@ -545,37 +545,38 @@ void TstHomeViews::pagingAfterAChange()
                           false);
         event.setTimestamp(ulong(1000 + sinceStart.elapsed()));
         QGuiApplication::sendEvent(r.f.window.get(), &event);
-        QTest::qWait(250);
+        QTest::qWait(250); // notches a hand's pace apart: the list's wheel speed reads their times
     };
     if (change == QLatin1String("wheel")) {
         // Notch by notch towards the end: the list asks once it rests within reach.
-        for (int i = 0; i < 60 && s->page() == 1; ++i)
+        for (int i = 0; i < 60 && s->grid()->page() == 1; ++i)
             wheel();
-        QTRY_COMPARE(s->page(), 2);
+        QTRY_COMPARE(s->grid()->page(), 2);
         QCOMPARE(lists(), 2);
         return;
     }
     // A little: three rows of titles still below.
     for (int i = 0; i < 40 && below() > 900; ++i)
         wheel();
-    r.settleFrames(600);
-    QCOMPARE(s->page(), 1);
+    QTRY_VERIFY(!content->property("moving").toBool());
+    r.settleFrames();
+    QCOMPARE(s->grid()->page(), 1);
     QVERIFY2(below() >= 200, qPrintable(QString::number(below())));
     if (change == QLatin1String("filter"))
-        s->chooseFilter(QStringLiteral("year"), QStringLiteral("2023"));
+        s->grid()->chooseFilter(QStringLiteral("year"), QStringLiteral("2023"));
     else if (change == QLatin1String("sort"))
-        s->chooseSort(QStringLiteral("vod_time"));
+        s->grid()->chooseSort(QStringLiteral("vod_time"));
     else
-        s->loadData();
-    QTRY_COMPARE(s->videos()->count(), 9);
-    QTRY_VERIFY2_WITH_TIMEOUT(s->page() == 2,
+        s->grid()->loadData();
+    QTRY_COMPARE(s->grid()->videos()->count(), 9);
+    QTRY_VERIFY2_WITH_TIMEOUT(s->grid()->page() == 2,
                               qPrintable(QStringLiteral("page %1 of %2, %3 below, foot %4")
-                                             .arg(s->page())
-                                             .arg(s->pageCount())
+                                             .arg(s->grid()->page())
+                                             .arg(s->grid()->pageCount())
                                              .arg(below())
-                                             .arg(s->property("footText").toString())),
+                                             .arg(s->grid()->property("footText").toString())),
                               3000);
-    QCOMPARE(s->videos()->count(), 18);
+    QCOMPARE(s->grid()->videos()->count(), 18);
     r.shot(QStringLiteral("paged_after_%1").arg(change));
 }
 
@@ -612,29 +613,30 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
     r.catalogue.listReply.always(Titles::success({titles(4), 8}));
     QVERIFY(r.show(width, height));
     HomeScreenState *s = r.state();
-    QTRY_VERIFY(!s->loading());
+    QTRY_VERIFY(!s->grid()->loading());
     if (landscape) {
         QTRY_VERIFY(r.item("zdMore"));
-        s->onCategoryTap(0); // the first category's full grid
+        s->grid()->onCategoryTap(0); // the first category's full grid
     }
     QQuickItem *list = r.item(landscape ? "zdGrid" : "homeContent");
     QVERIFY(list);
     const auto scrollable = [list] { return list->property("contentHeight").toReal() > list->height() + 1; };
-    QTRY_VERIFY_WITH_TIMEOUT(s->page() >= 2, 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!s->loading() && (scrollable() || s->page() == s->pageCount()),
+    QTRY_VERIFY_WITH_TIMEOUT(s->grid()->page() >= 2, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!s->grid()->loading()
+                                  && (scrollable() || s->grid()->page() == s->grid()->pageCount()),
                               qPrintable(QStringLiteral("page %1 of %2, content %3 in %4")
-                                             .arg(s->page())
-                                             .arg(s->pageCount())
+                                             .arg(s->grid()->page())
+                                             .arg(s->grid()->pageCount())
                                              .arg(list->property("contentHeight").toReal())
                                              .arg(list->height())),
                               10000);
-    r.settleFrames(500);
+    r.settleFrames();
     const qsizetype asked = r.catalogue.calls.filter(QStringLiteral("getList")).size();
-    r.settleFrames(500);
+    r.settleFrames();
     QCOMPARE(r.catalogue.calls.filter(QStringLiteral("getList")).size(), asked);
     QVERIFY2(scrollable(), "eight pages of four titles fill the view");
-    QVERIFY(s->page() < s->pageCount());
-    QCOMPARE(s->videos()->count(), s->page() * 4);
+    QVERIFY(s->grid()->page() < s->grid()->pageCount());
+    QCOMPARE(s->grid()->videos()->count(), s->grid()->page() * 4);
     r.shot(QStringLiteral("fills_%1x%2_%3").arg(width).arg(height).arg(sourceType));
 }
 

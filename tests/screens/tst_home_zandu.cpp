@@ -5,6 +5,7 @@
 // failed state's retry by Return and the focus after it; Back from the scrolled grid, then the
 // leave prompt.
 #include "fake_services.h"
+#include "home_settle.h"
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
@@ -81,11 +82,16 @@ struct ZanduRig
             return false;
         f.window->resize(w, h);
         f.palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(100);
+        // The page opens in the layout of the window's new shape.
+        if (!QTest::qWaitFor([this, w, h] { return f.window->size() == QSize(w, h); }))
+            return false;
+        settle();
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml")), {},
                          {{QStringLiteral("name"), QStringLiteral("home")}});
+        if (!QTest::qWaitFor([this] { return state() != nullptr; }))
+            return false;
         settle();
-        return state() != nullptr;
+        return true;
     }
     HomeScreenState *state() const
     {
@@ -93,16 +99,11 @@ struct ZanduRig
         return page ? page->property("state").value<HomeScreenState *>() : nullptr;
     }
     QQuickItem *item(const QString &name) const { return findItem(f.window->contentItem(), name); }
-    void settle(int ms = 300)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QTest::qWait(50);
-    }
+    void settle() { settleHomeWindow(f.window.get()); }
     int lists() const { return int(catalogue.calls.filter(QStringLiteral("getList")).size()); }
     QImage shot(const QString &name)
     {
-        settle(400);
+        settle();
         QImage image;
         CHECK_TEXT_CONTRAST(f.window.get(), &image);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
@@ -145,14 +146,14 @@ void TstHomeZandu::homeAndCategoryViews()
         r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
     QVERIFY(r.show(1920, 1080));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 40);
+    QTRY_COMPARE(s->grid()->videos()->count(), 40);
     r.settle();
-    QCOMPARE(s->columns(), 7); // 1730 px beside the 190-unit sidebar
+    QCOMPARE(s->grid()->columns(), 7); // 1730 px beside the 190-unit sidebar
     r.shot(QStringLiteral("home_1920"));
     QVERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
     QVERIFY(r.item(QStringLiteral("zdHero"))->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("heroPanel0")) && r.item(QStringLiteral("heroPanel0"))->isVisible());
-    QVERIFY(!s->banners()->get(1, QStringLiteral("tappable")).toBool()); // its page draws no panel
+    QVERIFY(!s->feeds()->banners()->get(1, QStringLiteral("tappable")).toBool()); // its page draws no panel
     QVERIFY(r.item(QStringLiteral("zdRowCard6")));
     QVERIFY(!r.item(QStringLiteral("zdRowCard7"))); // one row of `columns` cards
 
@@ -160,16 +161,16 @@ void TstHomeZandu::homeAndCategoryViews()
     QQuickItem *more = r.item(QStringLiteral("zdMore"));
     QMetaObject::invokeMethod(more, "tap");
     r.settle();
-    QVERIFY(!s->homeView());
+    QVERIFY(!s->grid()->homeView());
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
 
     // Focus paging: card 25 of 40 at 7 columns asks nothing, 26 asks page 2 once.
     r.catalogue.listReply.next(Titles::success({titles(40), 3}));
-    s->loadCategory(1);
-    QTRY_VERIFY(!s->loading());
-    s->loadCategory(0);
-    QTRY_VERIFY(!s->loading());
-    QCOMPARE(s->pageCount(), 3);
+    s->grid()->loadCategory(1);
+    QTRY_VERIFY(!s->grid()->loading());
+    s->grid()->loadCategory(0);
+    QTRY_VERIFY(!s->grid()->loading());
+    QCOMPARE(s->grid()->pageCount(), 3);
     const int before = r.lists();
     QTRY_VERIFY(r.item(QStringLiteral("zdCard25")));
     r.item(QStringLiteral("zdCard25"))->forceActiveFocus();
@@ -182,15 +183,15 @@ void TstHomeZandu::homeAndCategoryViews()
     r.item(QStringLiteral("zdCard27"))->forceActiveFocus();
     QCOMPARE(r.lists(), before + 1); // loading
     page2->resolve(Titles::success(titles(40)));
-    QTRY_COMPARE(s->videos()->count(), 80);
+    QTRY_COMPARE(s->grid()->videos()->count(), 80);
     r.shot(QStringLiteral("category_1920"));
 
     // Back from the scrolled grid: up and Home; the next Back asks to leave.
-    QTRY_VERIFY(s->gridOffset() > 50);
+    QTRY_VERIFY(s->place()->gridOffset() > 50);
     s->onRemoteBack();
-    QTRY_COMPARE(s->gridOffset(), 0.0);
+    QTRY_COMPARE(s->place()->gridOffset(), 0.0);
     QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
-    QVERIFY(s->topRowHasFocus());
+    QVERIFY(s->place()->topRowHasFocus());
     QCOMPARE(r.exits, 0);
     s->onRemoteBack();
     QCOMPARE(r.exits, 1);
@@ -201,9 +202,9 @@ void TstHomeZandu::filterPanelStaysOpen()
     ZanduRig r;
     QVERIFY(r.show(1920, 1080));
     HomeScreenState *s = r.state();
-    QTRY_VERIFY(!s->loading());
-    s->onCategoryTap(0); // leaves the home view
-    s->onCategoryTap(0); // the selected tab: the filter panel
+    QTRY_VERIFY(!s->grid()->loading());
+    s->grid()->onCategoryTap(0); // leaves the home view
+    s->grid()->onCategoryTap(0); // the selected tab: the filter panel
     QTRY_VERIFY(r.f.navigator.isModalOnTop());
     QQuickItem *first = r.item(QStringLiteral("zdChip_area_"));
     QTRY_VERIFY(first && first->hasActiveFocus());
@@ -225,7 +226,7 @@ void TstHomeZandu::failedStateRetries()
     ZanduRig r;
     r.catalogue.categoriesReply.always(Categories::failure(QStringLiteral("连接失败: 127.0.0.1 refused")));
     QVERIFY(r.show(1920, 1080));
-    QTRY_VERIFY(r.state()->failed());
+    QTRY_VERIFY(r.state()->grid()->failed());
     QTRY_VERIFY(r.item(QStringLiteral("zdRetry"))->hasActiveFocus());
     r.shot(QStringLiteral("failed_1920"));
     const int before = int(r.catalogue.calls.size());
@@ -238,9 +239,9 @@ void TstHomeZandu::failedStateRetries()
     r.catalogue.categoriesReply.always(
         Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
     r.state()->retryLoad();
-    QTRY_COMPARE(r.state()->videos()->count(), 40);
+    QTRY_COMPARE(r.state()->grid()->videos()->count(), 40);
     QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());
-    QVERIFY(r.state()->topRowHasFocus());
+    QVERIFY(r.state()->place()->topRowHasFocus());
     r.state()->onRemoteBack();
     QCOMPARE(r.exits, 1);
 }
@@ -249,7 +250,7 @@ void TstHomeZandu::heroAtALowWindow()
 {
     ZanduRig r;
     QVERIFY(r.show(1280, 360));
-    QTRY_VERIFY(!r.state()->loading());
+    QTRY_VERIFY(!r.state()->grid()->loading());
     r.settle();
     QQuickItem *hero = r.item(QStringLiteral("zdHero"));
     QVERIFY(hero);
@@ -268,11 +269,11 @@ void TstHomeZandu::localRowsStayShown()
     QVERIFY(r.show(1280, 720));
     HomeScreenState *s = r.state();
     QTRY_VERIFY(r.item(QStringLiteral("zdHero")) && r.item(QStringLiteral("zdHero"))->isVisible());
-    QVERIFY(s->loading());
+    QVERIFY(s->grid()->loading());
     QTRY_VERIFY(r.item(QStringLiteral("zdContinueRow"))->isVisible());
     r.shot(QStringLiteral("loading_1280"));
     pending->resolve(Titles::failure(QStringLiteral("连接失败: 127.0.0.1 refused")));
-    QTRY_VERIFY(s->failed());
+    QTRY_VERIFY(s->grid()->failed());
     QQuickItem *row = r.item(QStringLiteral("zdContinueRow"));
     QQuickItem *empty = r.item(QStringLiteral("zdEmpty"));
     QTRY_VERIFY(empty->isVisible());
@@ -294,14 +295,14 @@ void TstHomeZandu::slowFirstLoadShowsItsRing()
     HomeScreenState *s = r.state();
     QTRY_VERIFY(r.item(QStringLiteral("zdLoading")));
     QQuickItem *loading = r.item(QStringLiteral("zdLoading"));
-    QVERIFY(s->loading());
+    QVERIFY(s->grid()->loading());
     QTRY_VERIFY(loading->isVisible());
     QVERIFY(r.item(QStringLiteral("zdLoadingRing"))->property("running").toBool());
     const QRectF ring = loading->mapRectToScene(QRectF(0, 0, loading->width(), loading->height()));
     QVERIFY(QRectF(0, 0, 1280, 720).contains(ring));
     r.shot(QStringLiteral("slow_first_load_1280"));
     pending->resolve(Categories::success({CategoryModel{QStringLiteral("1"), QStringLiteral("电影")}}));
-    QTRY_VERIFY(!s->loading());
+    QTRY_VERIFY(!s->grid()->loading());
     QTRY_VERIFY(!loading->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("zdRowCard0")));
 }
@@ -383,8 +384,8 @@ void TstHomeZandu::localRowsOverAnEmptyOrFailedCatalogue()
                                            : Titles::success({}));
     QVERIFY(r.show(1280, 720));
     HomeScreenState *s = r.state();
-    QTRY_VERIFY(!s->loading());
-    QCOMPARE(s->failed(), categoriesFail || listFails);
+    QTRY_VERIFY(!s->grid()->loading());
+    QCOMPARE(s->grid()->failed(), categoriesFail || listFails);
     QQuickItem *row = r.item(QStringLiteral("zdContinueRow"));
     QTRY_VERIFY(row->isVisible());
     QVERIFY(r.item(QStringLiteral("zdEmpty"))->isVisible());
@@ -410,15 +411,15 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     ZanduRig r;
     QVERIFY(r.show(1280, 720));
     HomeScreenState *s = r.state();
-    QTRY_COMPARE(s->videos()->count(), 40);
-    s->onCategoryTap(0);
+    QTRY_COMPARE(s->grid()->videos()->count(), 40);
+    s->grid()->onCategoryTap(0);
     QTRY_VERIFY(r.item(QStringLiteral("zdGrid"))->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
     for (int i = 0; i < 5; ++i) {
         r.f.click(Qt::Key_Down);
-        r.settle(60);
+        r.settle();
     }
-    const qreal gridPlace = s->gridOffset();
+    const qreal gridPlace = s->place()->gridOffset();
     QVERIFY(gridPlace > 300);
     auto turn = [&r](int w, int h, const char *view) {
         r.f.window->resize(w, h);
@@ -440,7 +441,7 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     QTest::mousePress(r.f.window.get(), Qt::LeftButton, {}, from);
     for (int dy = 10; dy <= 600; dy += 10) {
         QTest::mouseMove(r.f.window.get(), from - QPoint(0, dy));
-        QTest::qWait(8);
+        QTest::qWait(8); // the drag's pace: the list reads its speed from the moves' times
     }
     QTest::mouseRelease(r.f.window.get(), Qt::LeftButton, {}, from - QPoint(0, 600));
     QTRY_VERIFY(!content->property("moving").toBool());
@@ -451,7 +452,7 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
     for (int round = 0; round < 2; ++round) {
         QVERIFY(turn(1280, 720, "homeZandu"));
         QTRY_COMPARE(placeOf("zdGrid"), gridPlace);
-        QCOMPARE(s->gridOffset(), gridPlace);
+        QCOMPARE(s->place()->gridOffset(), gridPlace);
         QVERIFY(turn(720, 1280, "homeMerav"));
         QTRY_COMPARE(placeOf("homeContent"), listPlace);
     }
@@ -473,17 +474,17 @@ void TstHomeZandu::layoutSwitchKeepsListPlaces()
 
     // Scrolled again, then hidden by the Home tab and built again: Back asks to leave at once.
     s->goHome();
-    QTRY_VERIFY(s->homeView());
-    s->onCategoryTap(0);
+    QTRY_VERIFY(s->grid()->homeView());
+    s->grid()->onCategoryTap(0);
     QTRY_VERIFY(r.item(QStringLiteral("zdGrid"))->isVisible());
     QTRY_VERIFY(r.item(QStringLiteral("zdCategory0"))->hasActiveFocus());
     for (int i = 0; i < 5; ++i) {
         r.f.click(Qt::Key_Down);
-        r.settle(60);
+        r.settle();
     }
-    QVERIFY(s->gridOffset() > 300);
+    QVERIFY(s->place()->gridOffset() > 300);
     QMetaObject::invokeMethod(r.item(QStringLiteral("zdHomeTab")), "tap");
-    QTRY_VERIFY(s->homeView());
+    QTRY_VERIFY(s->grid()->homeView());
     QVERIFY(turn(720, 1280, "homeMerav"));
     QVERIFY(turn(1280, 720, "homeZandu"));
     QTRY_VERIFY(r.item(QStringLiteral("zdHomeTab"))->hasActiveFocus());

@@ -240,7 +240,7 @@ struct WalkApp : AccountWindow
         return QTest::qWaitFor([this] {
             QQuickItem *page = find(QStringLiteral("homeScreen"));
             auto *state = page ? page->property("state").value<HomeScreenState *>() : nullptr;
-            return state && !state->loading() && state->videos()->count() > 0;
+            return state && !state->grid()->loading() && state->grid()->videos()->count() > 0;
         });
     }
 };

@@ -362,10 +362,10 @@ void TstScreenState::aboveClosedOnlyForItsOwnRoute()
         nav.complete(nav.topRoute());
     nav.addPage(&item, QStringLiteral("home"));
     home->start(b.context, &item);
-    Route *detail = nav.push(QUrl(QStringLiteral("Detail.qml")), {}, {{"name", "detail"}});
+    Route *detail = nav.push(QUrl(QStringLiteral("Detail.qml")), {}, {.name = "detail"});
     Route *dialog = nav.open(QUrl(QStringLiteral("Ask.qml")));
     nav.complete(dialog);
-    Route *search = nav.push(QUrl(QStringLiteral("Search.qml")), {}, {{"name", "search"}});
+    Route *search = nav.push(QUrl(QStringLiteral("Search.qml")), {}, {.name = "search"});
     nav.complete(search); // above "detail", not above home
     nav.complete(detail);
     QCOMPARE(home->closed, QStringList{"detail"});

@@ -401,7 +401,7 @@ void TstSearchDemo::keywordOverBothSources()
         QCOMPARE(detail->vod().year, QString::fromLatin1(expected.year));
         QCOMPARE(detail->episodeCount(), expected.episodes);
         const QString firstEpisode = QString::fromLatin1(expected.firstEpisode);
-        QCOMPARE(detail->episodeUrls().value(0),
+        QCOMPARE(detail->playback().episodeUrls().value(0),
                  expected.episodeOnServer ? demo.server.url(firstEpisode) : firstEpisode);
         QQuickItem *titleItem
             = findItem(detailPage, zandu ? QStringLiteral("detailZdTitle") : QStringLiteral("detailTitle"));

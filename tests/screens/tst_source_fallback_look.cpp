@@ -392,7 +392,7 @@ void TstSourceFallbackLook::replaceOfAGivenPage()
     QVERIFY(home && detail && fullscreen && dialog);
     QPointer<Route> old = detail;
     Route *replacement
-        = f.navigator.replacePage(detail, kitQml("PlainPage.qml"), {}, {{"name", "replacement"}});
+        = f.navigator.replacePage(detail, kitQml("PlainPage.qml"), {}, {.name = "replacement"});
     QVERIFY(replacement);
     QCOMPARE(f.navigator.depth(), 2);
     QCOMPARE(f.navigator.routes().first(), home);

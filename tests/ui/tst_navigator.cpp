@@ -249,7 +249,7 @@ void TstNavigator::pageBelowHearsAfterTheClose()
     connect(f.navigator.routeObserver(), &RouteObserver::didPopNext, this,
             [&](Route *route) { order << QStringLiteral("told ") + route->name(); });
     if (replaced)
-        QVERIFY(f.navigator.replacePage(middle, uiQml("TestPage.qml"), {}, {{"name", "other"}}));
+        QVERIFY(f.navigator.replacePage(middle, uiQml("TestPage.qml"), {}, {.name = "other"}));
     else
         f.navigator.pop();
     QCOMPARE(order.value(0), QStringLiteral("closed"));

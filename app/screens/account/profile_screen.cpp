@@ -53,16 +53,6 @@ QUrl ProfileScreenState::pageUrl(const QString &name)
     return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + name + QStringLiteral(".qml"));
 }
 
-QUrl ProfileScreenState::loginDialogUrl()
-{
-    return pageUrl(QStringLiteral("LoginDialog"));
-}
-
-QUrl ProfileScreenState::registerDialogUrl()
-{
-    return pageUrl(QStringLiteral("RegisterDialog"));
-}
-
 void ProfileScreenState::ready()
 {
     if (UserProvider *user = context()->user)
@@ -222,7 +212,7 @@ void ProfileScreenState::setAvatarUploading(bool uploading)
     Q_EMIT changed();
 }
 
-bool ProfileScreenState::openDialog(const QString &file, const QString &name, DialogForm *form)
+bool ProfileScreenState::openDialog(ScreenFile file, const QString &name, DialogForm *form)
 {
     ScreenContext *ctx = context();
     if (!ctx || !ctx->navigator || !isShown()) {
@@ -232,11 +222,8 @@ bool ProfileScreenState::openDialog(const QString &file, const QString &name, Di
     QVariantMap properties;
     properties.insert(QStringLiteral("profile"), QVariant::fromValue<QObject *>(this));
     properties.insert(QStringLiteral("form"), QVariant::fromValue<QObject *>(form));
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), name);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    Route *route = ctx->navigator->open(pageUrl(file), properties, options);
+    Route *route = ctx->navigator->open(screenFile(file), properties,
+                                        {.kind = Route::Kind::Dialog, .name = name, .context = ctx});
     if (!route) {
         delete form;
         return false;
@@ -287,7 +274,7 @@ void ProfileScreenState::showLoginDialog()
         openQrLogin();
         return;
     }
-    openDialog(QStringLiteral("LoginDialog"), QStringLiteral("login"), new LoginForm(this));
+    openDialog(ScreenFile::LoginDialog, QStringLiteral("login"), new LoginForm(this));
 }
 
 void ProfileScreenState::showRegisterDialog()
@@ -296,7 +283,7 @@ void ProfileScreenState::showRegisterDialog()
         openQrLogin();
         return;
     }
-    openDialog(QStringLiteral("RegisterDialog"), QStringLiteral("register"), new RegisterForm(this));
+    openDialog(ScreenFile::RegisterDialog, QStringLiteral("register"), new RegisterForm(this));
 }
 
 void ProfileScreenState::openQrLogin()
@@ -402,7 +389,7 @@ void ProfileScreenState::showEditNameDialog()
     }
     auto *form = new EditNameForm(this);
     form->name = username();
-    openDialog(QStringLiteral("EditNameDialog"), QStringLiteral("editName"), form);
+    openDialog(ScreenFile::EditNameDialog, QStringLiteral("editName"), form);
 }
 
 void ProfileScreenState::doSave(EditNameForm *form)
@@ -521,7 +508,7 @@ void ProfileScreenState::showInviteDialog()
         return;
     }
     auto *form = new InviteForm(this);
-    if (openDialog(QStringLiteral("InviteDialog"), QStringLiteral("invite"), form))
+    if (openDialog(ScreenFile::InviteDialog, QStringLiteral("invite"), form))
         startDetached(runInvite(form));
 }
 
@@ -609,11 +596,8 @@ QCoro::Task<void> ProfileScreenState::runLogout()
     if (!ctx->navigator)
         co_return;
     const LifetimeGuard alive = guard();
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), QStringLiteral("logout"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    const QUrl dialog = pageUrl(QStringLiteral("LogoutDialog"));
+    const RouteOptions options{.kind = Route::Kind::Dialog, .name = QStringLiteral("logout"), .context = ctx};
+    const QUrl dialog = screenFile(ScreenFile::LogoutDialog);
     const QVariantMap noProperties;
     const QVariant confirmed = co_await ctx->navigator->openForResult(dialog, noProperties, options);
     if (!alive || !confirmed.toBool())

@@ -26,6 +26,7 @@ inline constexpr char kUnsavedLoginText[]
 void showUnsavedLogin(ScreenContext &context);
 
 class Route;
+enum class ScreenFile;
 
 // What every dialog form of the page has: its route, and whether its request runs.
 class DialogForm : public QObject
@@ -219,10 +220,6 @@ public:
     // Where the named page of the screen layer is served.
     static QUrl pageUrl(const QString &name);
 
-    // The pages' routes of the dialogs (for the views and tests).
-    static QUrl loginDialogUrl();
-    static QUrl registerDialogUrl();
-
 Q_SIGNALS:
     void zanduModeChanged();
     void changed();
@@ -237,7 +234,7 @@ private:
     void setBusy(bool busy);
     void setAvatarUploading(bool uploading);
     // Opens the dialog `file` with `form`, which lives as long as the dialog; false when none.
-    bool openDialog(const QString &file, const QString &name, DialogForm *form);
+    bool openDialog(ScreenFile file, const QString &name, DialogForm *form);
     void closeDialog(DialogForm *form);
     // Runs a sign-in request of `form` with the page busy meanwhile; none when the page went.
     template<typename Answer>

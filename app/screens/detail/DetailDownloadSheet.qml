@@ -77,7 +77,7 @@ Drawer {
                     id: row
                     required property int index
                     required property string name
-                    readonly property bool current: index === root.detail.currentEpisode
+                    readonly property bool current: index === root.detail.playback.currentEpisode
                     objectName: "downloadRow" + index
                     width: ListView.view.width
                     height: 48

@@ -58,7 +58,7 @@ Drawer {
                             width: grid.tileWidth
                             height: grid.tileWidth / 1.85
                             label: tileLabel
-                            current: index === root.detail.currentEpisode
+                            current: index === root.detail.playback.currentEpisode
                             onTap: Navigator.close(root, index)
                         }
                     }

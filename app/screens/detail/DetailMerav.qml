@@ -13,9 +13,84 @@ FocusScope {
     objectName: "detailMerav"
 
     required property DetailScreenState detail
+    readonly property DetailPlayback playback: root.detail.playback
     readonly property var vod: root.detail.vod
     readonly property color pageColor: "#0B0F14"
     readonly property color panelColor: "#10151D"
+
+    // A chip of the player's bar.
+    component PlayerChip: Rectangle {
+        id: chip
+        property string icon
+        signal tapped()
+        width: 34
+        height: 26
+        radius: 8
+        color: ZD.accentAt(0.18)
+        border.width: 1
+        border.color: ZD.accentAt(0.55)
+        VIcon {
+            anchors.centerIn: parent
+            name: chip.icon
+            size: 17
+            color: VorluColors.accent
+        }
+        TapHandler {
+            onTapped: chip.tapped()
+        }
+    }
+
+    // A choice of the failure overlay: the icon over its label.
+    component FailureAction: Column {
+        id: failedAction
+        property string icon
+        property string label
+        signal tapped()
+        spacing: 4
+        VorluIconButton {
+            anchors.horizontalCenter: parent.horizontalCenter
+            icon: failedAction.icon
+            size: 40
+            iconColor: VorluColors.accent
+        }
+        VText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            content: failedAction.label
+            size: 11.5
+            color: "#E0E6EE"
+        }
+        TapHandler {
+            onTapped: failedAction.tapped()
+        }
+    }
+
+    // A square of the action row; taps reach it only while `active`.
+    component ActionSquare: Rectangle {
+        id: square
+        property string icon
+        property bool highlighted: false
+        property bool outlined: false
+        property bool active: true
+        property color activeColor: VorluColors.accent
+        signal tapped()
+        width: 52
+        height: 48
+        radius: 14
+        color: square.highlighted ? VorluColors.alpha(square.activeColor, 0.12) : VorluColors.surface
+        border.width: 1
+        border.color: square.highlighted ? VorluColors.alpha(square.activeColor, 0.55) : VorluColors.hairline
+        VIcon {
+            anchors.centerIn: parent
+            name: square.icon
+            outlined: square.outlined
+            size: 22
+            color: square.highlighted ? square.activeColor : VorluColors.textSecondary
+        }
+        TapHandler {
+            enabled: square.active
+            onTapped: square.tapped()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -117,7 +192,7 @@ FocusScope {
             LayoutMirroring.childrenInherit: true
             width: parent.width
             height: Math.round(width * 9 / 16)
-            readonly property bool picture: root.detail.player !== null && root.detail.playerReady
+            readonly property bool picture: root.playback.player !== null && root.playback.playerReady
                                             && !root.detail.inFullscreen
 
             Rectangle {
@@ -131,7 +206,7 @@ FocusScope {
                 visible: playerArea.picture
                 Component.onCompleted: root.detail.showVideoIn(videoHost)
                 Connections {
-                    target: root.detail
+                    target: root.playback
                     function onPlayerChanged() { root.detail.showVideoIn(videoHost) }
                 }
             }
@@ -163,14 +238,14 @@ FocusScope {
             MouseArea {
                 objectName: "detailControlsTap"
                 anchors.fill: parent
-                visible: root.detail.playerReady
+                visible: root.playback.playerReady
                 onClicked: root.detail.showControlsTemporarily()
             }
             Item {
                 id: controls
                 objectName: "detailControls"
                 anchors.fill: parent
-                visible: root.detail.playerReady && opacity > 0 && !root.detail.failureOverlayShown
+                visible: root.playback.playerReady && opacity > 0 && !root.detail.failureOverlayShown
                 enabled: root.detail.showControls
                 opacity: root.detail.showControls ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -207,14 +282,14 @@ FocusScope {
                         anchors.centerIn: parent
                         width: 28
                         height: 28
-                        visible: root.detail.isBuffering
+                        visible: root.playback.isBuffering
                         running: visible
                     }
                     VIcon {
                         objectName: "detailPlayIcon"
                         anchors.centerIn: parent
-                        visible: !root.detail.isBuffering
-                        name: root.detail.isPlaying ? "pause" : "play_arrow"
+                        visible: !root.playback.isBuffering
+                        name: root.playback.isPlaying ? "pause" : "play_arrow"
                         size: 34
                         color: "white"
                     }
@@ -302,32 +377,15 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
-                            Repeater {
-                                model: [
-                                    { name: "detailCastChip", icon: "cast" },
-                                    { name: "detailFullscreen", icon: "fullscreen" }
-                                ]
-                                delegate: Rectangle {
-                                    id: chip
-                                    required property var modelData
-                                    objectName: chip.modelData.name
-                                    width: 34
-                                    height: 26
-                                    radius: 8
-                                    color: ZD.accentAt(0.18)
-                                    border.width: 1
-                                    border.color: ZD.accentAt(0.55)
-                                    VIcon {
-                                        anchors.centerIn: parent
-                                        name: chip.modelData.icon
-                                        size: 17
-                                        color: VorluColors.accent
-                                    }
-                                    TapHandler {
-                                        onTapped: chip.modelData.name === "detailCastChip"
-                                                  ? root.detail.castNow() : root.detail.enterFullscreenNow()
-                                    }
-                                }
+                            PlayerChip {
+                                objectName: "detailCastChip"
+                                icon: "cast"
+                                onTapped: root.detail.castNow()
+                            }
+                            PlayerChip {
+                                objectName: "detailFullscreen"
+                                icon: "fullscreen"
+                                onTapped: root.detail.enterFullscreenNow()
                             }
                         }
                     }
@@ -360,33 +418,17 @@ FocusScope {
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 28
-                        Repeater {
-                            model: [
-                                { name: "detailRetryPlay", icon: "refresh", label: "قايتا سىناش" },
-                                { name: "detailOtherSources", icon: "travel_explore", label: "باشقا مەنبە" }
-                            ]
-                            delegate: Column {
-                                id: failedAction
-                                required property var modelData
-                                objectName: failedAction.modelData.name
-                                spacing: 4
-                                VorluIconButton {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    icon: failedAction.modelData.icon
-                                    size: 40
-                                    iconColor: VorluColors.accent
-                                }
-                                VText {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    content: failedAction.modelData.label
-                                    size: 11.5
-                                    color: "#E0E6EE"
-                                }
-                                TapHandler {
-                                    onTapped: failedAction.modelData.name === "detailRetryPlay"
-                                              ? root.detail.retryPlayback() : root.detail.searchOtherSources()
-                                }
-                            }
+                        FailureAction {
+                            objectName: "detailRetryPlay"
+                            icon: "refresh"
+                            label: "قايتا سىناش"
+                            onTapped: root.detail.retryPlayback()
+                        }
+                        FailureAction {
+                            objectName: "detailOtherSources"
+                            icon: "travel_explore"
+                            label: "باشقا مەنبە"
+                            onTapped: root.detail.searchOtherSources()
                         }
                     }
                 }
@@ -590,49 +632,29 @@ FocusScope {
                             label: "قويۇش"
                             icon: "play_arrow"
                             tappable: root.detail.hasEpisodes
-                            onTapped: root.detail.playEpisodeAt(root.detail.currentEpisode)
+                            onTapped: root.detail.playEpisodeAt(root.playback.currentEpisode)
                         }
-                        Repeater {
-                            model: [
-                                { name: "detailGridAction", icon: "grid_view", color: "" },
-                                { name: "detailDownloadAction", icon: "download", color: "accent" },
-                                { name: "detailFavoriteAction", icon: "favorite", color: "red" }
-                            ]
-                            delegate: Rectangle {
-                                id: square
-                                required property var modelData
-                                readonly property bool favorite: square.modelData.name === "detailFavoriteAction"
-                                readonly property bool highlighted: square.modelData.color === "accent"
-                                                                    || (square.favorite && root.detail.isFavorite)
-                                readonly property color activeColor: square.modelData.color === "red" ? "#FF4D6A" : VorluColors.accent
-                                // The grid and download act only with episodes; the favourite always.
-                                readonly property bool active: square.favorite || root.detail.hasEpisodes
-                                objectName: square.modelData.name
-                                width: 52
-                                height: 48
-                                radius: 14
-                                color: square.highlighted ? VorluColors.alpha(square.activeColor, 0.12) : VorluColors.surface
-                                border.width: 1
-                                border.color: square.highlighted ? VorluColors.alpha(square.activeColor, 0.55) : VorluColors.hairline
-                                VIcon {
-                                    anchors.centerIn: parent
-                                    name: square.modelData.icon
-                                    outlined: square.favorite && !root.detail.isFavorite
-                                    size: 22
-                                    color: square.highlighted ? square.activeColor : VorluColors.textSecondary
-                                }
-                                TapHandler {
-                                    enabled: square.active
-                                    onTapped: {
-                                        if (square.modelData.name === "detailGridAction")
-                                            root.detail.showEpisodeSheet()
-                                        else if (square.modelData.name === "detailDownloadAction")
-                                            root.detail.onDownloadTap()
-                                        else
-                                            root.detail.toggleFavoriteNow()
-                                    }
-                                }
-                            }
+                        // The grid and download act only with episodes; the favourite always.
+                        ActionSquare {
+                            objectName: "detailGridAction"
+                            icon: "grid_view"
+                            active: root.detail.hasEpisodes
+                            onTapped: root.detail.showEpisodeSheet()
+                        }
+                        ActionSquare {
+                            objectName: "detailDownloadAction"
+                            icon: "download"
+                            highlighted: true
+                            active: root.detail.hasEpisodes
+                            onTapped: root.detail.onDownloadTap()
+                        }
+                        ActionSquare {
+                            objectName: "detailFavoriteAction"
+                            icon: "favorite"
+                            highlighted: root.detail.isFavorite
+                            outlined: !root.detail.isFavorite
+                            activeColor: "#FF4D6A"
+                            onTapped: root.detail.toggleFavoriteNow()
                         }
                     }
 
@@ -773,7 +795,7 @@ FocusScope {
                                         objectName: "detailPlayLine" + index
                                         height: 32
                                         label: name
-                                        selected: index === root.detail.playLineIndex
+                                        selected: index === root.playback.playLineIndex
                                         onTapped: root.detail.switchPlaySource(index)
                                     }
                                 }
@@ -794,7 +816,7 @@ FocusScope {
                                             width: grid.tileWidth
                                             height: grid.tileWidth / 1.75
                                             label: tileLabel
-                                            current: index === root.detail.currentEpisode
+                                            current: index === root.playback.currentEpisode
                                             onTap: root.detail.tileTapped(index)
                                         }
                                     }

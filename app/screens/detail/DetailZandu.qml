@@ -163,7 +163,7 @@ FocusScope {
                                     visible: root.zd.showVideo
                                     Component.onCompleted: root.detail.showVideoIn(videoHost)
                                     Connections {
-                                        target: root.detail
+                                        target: root.detail.playback
                                         function onPlayerChanged() { root.detail.showVideoIn(videoHost) }
                                     }
                                 }
@@ -180,7 +180,7 @@ FocusScope {
                                 Rectangle {
                                     objectName: "detailZdFailureCover"
                                     anchors.fill: parent
-                                    visible: root.detail.playFailed
+                                    visible: root.detail.playback.playFailed
                                     color: Qt.rgba(0, 0, 0, 0.78)
                                     Column {
                                         anchors.centerIn: parent
@@ -229,7 +229,7 @@ FocusScope {
                                 ZDButtonFocus {
                                     objectName: "detailZdFullscreen"
                                     anchors.centerIn: parent
-                                    visible: !root.detail.playFailed
+                                    visible: !root.detail.playback.playFailed
                                     enabled: root.zd.canPlay
                                     radius: 40 * root.s
                                     background: Qt.rgba(0, 0, 0, 0.45)
@@ -540,7 +540,7 @@ FocusScope {
                                         required property string name
                                         objectName: "detailZdTab" + index
                                         label: name
-                                        selected: index === root.detail.playLineIndex
+                                        selected: index === root.detail.playback.playLineIndex
                                         onTap: root.zd.switchPlaySource(index)
                                     }
                                 }
@@ -579,7 +579,7 @@ FocusScope {
                                 id: cell
                                 required property int index
                                 required property string name
-                                readonly property bool current: cell.index === root.detail.currentEpisode
+                                readonly property bool current: cell.index === root.detail.playback.currentEpisode
                                 width: grid.cellWidth
                                 height: grid.cellHeight
                                 ZDCardFocus {

@@ -1,13 +1,13 @@
 #include "screens/detail/detail_failure_ladder.h"
 
 #include "screens/detail/detail_playback.h"
-#include "screens/detail/detail_screen.h"
 
 #include "navigation/navigator.h"
 #include "player/player_manager.h"
 #include "providers/source_provider.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/kit/screen_context.h"
 #include "widgets/shell/snack_bar_host.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "screens/detail/detail_failure_ladder.h"
 #include "screens/detail/detail_rules.h"
 #include "screens/shared/fullscreen_player_request.h"
+#include "screens/shared/screen_pages.h"
 
 #include "device/brightness.h"
 #include "device/device_info.h"
@@ -13,6 +14,7 @@
 #include "providers/accent_color.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/kit/widget_files.h"
 #include "widgets/sheets/cast_sheet.h"
 #include "widgets/shell/snack_bar_host.h"
 
@@ -28,9 +30,6 @@ constexpr qint64 kOtherSourcesDelayMs = 260;
 constexpr qint64 kVolumeAgainMs = 500;
 constexpr int kAutoNextLead = 5; // seconds before the end that arm the hand-over
 constexpr int kCastRefusedMs = 2000;
-constexpr char kResumeDialog[] = "qrc:/Vorlu/Widgets/TvAlertDialog.qml";
-constexpr char kAutoNextBanner[] = "qrc:/Vorlu/Screens/AutoNextBanner.qml";
-constexpr char kDownloadSheet[] = "qrc:/Vorlu/Screens/DetailDownloadSheet.qml";
 
 QVariantMap action(const QString &label, QRgb color, bool bold)
 {
@@ -54,8 +53,8 @@ QCoro::Task<std::optional<CatalogueApi::JsPlayResult>> refreshOf(QPointer<Detail
 {
     if (!self)
         co_return std::nullopt;
-    const int count = int(self->episodeUrls().size());
-    const int index = count == 0 ? 0 : std::clamp(self->currentEpisode(), 0, count - 1);
+    const int count = int(self->playback().episodeUrls().size());
+    const int index = count == 0 ? 0 : std::clamp(self->playback().currentEpisode(), 0, count - 1);
     CatalogueApi::JsPlayResult resolved = co_await self->playback().resolveEpisodeUrl(index);
     co_return resolved;
 }
@@ -82,12 +81,8 @@ QCoro::Task<void> DetailScreenState::runResumeDialog(PlayHistoryItem item)
                                    action(QStringLiteral("داۋاملاشتۇرۇش"), kAccentRgb, true)});
     // The main action holds the selection, so OK continues.
     properties.insert(QStringLiteral("initialIndex"), 1);
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), QStringLiteral("resume"));
-    options.insert(QStringLiteral("dismissible"), true);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    const QUrl dialog(QString::fromLatin1(kResumeDialog));
+    const RouteOptions options{.kind = Route::Kind::Dialog, .name = QStringLiteral("resume"), .context = ctx};
+    const QUrl dialog = widgetFile(WidgetFile::TvAlertDialog);
     const LifetimeGuard alive = guard();
     const QVariant answer = co_await ctx->navigator->openForResult(dialog, properties, options);
     if (!alive || !isShown())
@@ -99,11 +94,11 @@ QCoro::Task<void> DetailScreenState::runResumeDialog(PlayHistoryItem item)
 
 QCoro::Task<void> DetailScreenState::resumeFromHistory(PlayHistoryItem item)
 {
-    if (item.episodeIndex < 0 || item.episodeIndex >= episodeUrls().size() || !isShown())
+    if (item.episodeIndex < 0 || item.episodeIndex >= m_playback->episodeUrls().size() || !isShown())
         co_return;
     const LifetimeGuard alive = guard();
     co_await playEpisode(item.episodeIndex);
-    if (!alive || !player() || item.positionMs <= 0)
+    if (!alive || !m_playback->player() || item.positionMs <= 0)
         co_return;
     if (co_await m_playback->waitForDuration(kSeekPolls, false) && alive)
         co_await m_playback->seekPlayer(item.positionMs, DetailPlayback::SeekError::Log);
@@ -113,14 +108,14 @@ QCoro::Task<void> DetailScreenState::resumeFromHistory(PlayHistoryItem item)
 
 void DetailScreenState::runNextEpisodeRules(qint64 p)
 {
-    const qint64 d = durationMs() / 1000;
-    const int n = int(episodeUrls().size());
+    const qint64 d = m_playback->durationMs() / 1000;
+    const int n = int(m_playback->episodeUrls().size());
     // Only once the hand-over's start is done: the new file's first report (position 0) comes
     // while it starts, and reports of the old file may still follow it; disarming on those
     // would let one more request start the episode after the next.
-    if (m_autoNextArmed && !startingEpisode() && (p <= 2 || (d > 0 && p < d - kAutoNextLead)))
+    if (m_autoNextArmed && !m_playback->startingEpisode() && (p <= 2 || (d > 0 && p < d - kAutoNextLead)))
         m_autoNextArmed = false;
-    if (d > 0 && !m_autoNextArmed && !startingEpisode() && currentEpisode() < n - 1
+    if (d > 0 && !m_autoNextArmed && !m_playback->startingEpisode() && m_playback->currentEpisode() < n - 1
         && p >= d - kAutoNextLead) {
         m_autoNextArmed = true;
         startAutoNextCountdown();
@@ -130,7 +125,7 @@ void DetailScreenState::runNextEpisodeRules(qint64 p)
     const qint64 r = d - p;
     if (r <= 1) {
         cancelAutoNextCountdown();
-        startDetached(playEpisode(currentEpisode() + 1));
+        startDetached(playEpisode(m_playback->currentEpisode() + 1));
     } else if (r > kAutoNextLead) {
         cancelAutoNextCountdown();
         m_autoNextArmed = false;
@@ -144,7 +139,7 @@ void DetailScreenState::startAutoNextCountdown()
 {
     m_autoNextCounting = true;
     m_autoNextSeconds = kAutoNextLead;
-    m_autoNextLabel = detail::autoNextLabelOf(episodeNames(), currentEpisode());
+    m_autoNextLabel = detail::autoNextLabelOf(m_playback->episodeNames(), m_playback->currentEpisode());
     Q_EMIT changed();
     ScreenContext *ctx = context();
     if (!ctx || !ctx->navigator || m_autoNextEntry)
@@ -152,7 +147,7 @@ void DetailScreenState::startAutoNextCountdown()
     // The banner follows this state's title, label and seconds; without an overlay the count
     // runs without it.
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
-    m_autoNextEntry = ctx->navigator->insertOverlay(QUrl(QString::fromLatin1(kAutoNextBanner)), properties);
+    m_autoNextEntry = ctx->navigator->insertOverlay(screenFile(ScreenFile::AutoNextBanner), properties);
 }
 
 void DetailScreenState::cancelAutoNextCountdown()
@@ -171,19 +166,21 @@ void DetailScreenState::cancelAutoNextCountdown()
 
 void DetailScreenState::autoPlayNextEpisode()
 {
-    if (m_autoNextArmed || startingEpisode() || currentEpisode() >= int(episodeUrls().size()) - 1)
+    if (m_autoNextArmed || m_playback->startingEpisode()
+        || m_playback->currentEpisode() >= int(m_playback->episodeUrls().size()) - 1)
         return;
     m_autoNextArmed = true;
-    consoleLine(lcDetail(), QStringLiteral("自动跳转下一集: ") + QString::number(currentEpisode() + 1));
-    startDetached(playEpisode(currentEpisode() + 1));
+    consoleLine(lcDetail(),
+                QStringLiteral("自动跳转下一集: ") + QString::number(m_playback->currentEpisode() + 1));
+    startDetached(playEpisode(m_playback->currentEpisode() + 1));
 }
 
 QCoro::Task<void> DetailScreenState::enterFullscreen()
 {
-    if (!player() || !playerReady() || m_inFullscreen || !isShown())
+    if (!m_playback->player() || !m_playback->playerReady() || m_inFullscreen || !isShown())
         co_return;
     ScreenContext &ctx = *context();
-    const std::shared_ptr<AppPlayer> shared = player();
+    const std::shared_ptr<AppPlayer> shared = m_playback->player();
     const bool zandu = isZanduNow();
     const LifetimeGuard alive = guard();
     if (zandu) {
@@ -206,9 +203,9 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
     FullscreenPlayerPage page;
     page.player = shared;
     page.titleNotifier = titleSource();
-    const int count = int(episodeUrls().size());
+    const int count = int(m_playback->episodeUrls().size());
     if (count > 0)
-        page.url = episodeUrls().at(std::clamp(currentEpisode(), 0, count - 1));
+        page.url = m_playback->episodeUrls().at(std::clamp(m_playback->currentEpisode(), 0, count - 1));
     const QPointer<DetailScreenState> self(this);
     page.onAutoNext = [self] {
         if (self)
@@ -247,8 +244,8 @@ QCoro::Task<void> DetailScreenState::enterFullscreen()
     co_await ctx.clock->sleep(kVolumeAgainMs);
     if (!alive || !isShown() || !isZanduNow())
         co_return;
-    if (player() && !player()->isDisposed())
-        startDetached(player()->setVolume(1));
+    if (m_playback->player() && !m_playback->player()->isDisposed())
+        startDetached(m_playback->player()->setVolume(1));
 }
 
 void DetailScreenState::holdBackWhileClosing(QObject *closingView)
@@ -284,13 +281,14 @@ bool DetailScreenState::fullscreenClosing() const
 
 QCoro::Task<void> DetailScreenState::castToTv()
 {
-    const int count = int(episodeUrls().size());
+    const int count = int(m_playback->episodeUrls().size());
     if (count == 0 || !isShown())
         co_return;
     const LifetimeGuard alive = guard();
     JsPlayResult resolved;
     try {
-        resolved = co_await m_playback->resolveEpisodeUrl(std::clamp(currentEpisode(), 0, count - 1));
+        resolved
+            = co_await m_playback->resolveEpisodeUrl(std::clamp(m_playback->currentEpisode(), 0, count - 1));
     } catch (...) {
         co_return; // a failed resolution casts nothing
     }
@@ -317,14 +315,13 @@ void DetailScreenState::onDownloadTap()
 QCoro::Task<void> DetailScreenState::showDownloadDialog()
 {
     ScreenContext *ctx = context();
-    if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
+    if (m_playback->episodeUrls().isEmpty() || m_playback->episodeNames().isEmpty() || !ctx || !ctx->navigator
+        || !isShown())
         co_return;
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("sheet"));
-    options.insert(QStringLiteral("name"), QStringLiteral("download"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    const QUrl sheet(QString::fromLatin1(kDownloadSheet));
+    const RouteOptions options{
+        .kind = Route::Kind::Sheet, .name = QStringLiteral("download"), .context = ctx};
+    const QUrl sheet = screenFile(ScreenFile::DetailDownloadSheet);
     const LifetimeGuard alive = guard();
     const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
     if (!alive || !isShown() || !chosen.isValid())
@@ -334,9 +331,9 @@ QCoro::Task<void> DetailScreenState::showDownloadDialog()
 
 QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
 {
-    if (index < 0 || index >= episodeUrls().size() || !isShown())
+    if (index < 0 || index >= m_playback->episodeUrls().size() || !isShown())
         co_return;
-    QString address = episodeUrls().at(index);
+    QString address = m_playback->episodeUrls().at(index);
     const LifetimeGuard alive = guard();
     try {
         const JsPlayResult resolved = co_await m_playback->resolveEpisodeUrl(index);
@@ -357,7 +354,8 @@ QCoro::Task<void> DetailScreenState::downloadEpisode(int index)
                                 coloured(SnackColor::orange));
         co_return;
     }
-    const QString name = index < episodeNames().size() ? episodeNames().at(index) : QString();
+    const QString name
+        = index < m_playback->episodeNames().size() ? m_playback->episodeNames().at(index) : QString();
     const QVariantMap arguments{{QStringLiteral("url"), address},
                                 {QStringLiteral("title"), vod().vodName + QLatin1Char(' ') + name}};
     if (!ctx.downloads) {

@@ -1,7 +1,6 @@
 #include "screens/detail/detail_playback.h"
 
 #include "screens/detail/detail_failure_ladder.h"
-#include "screens/detail/detail_screen.h"
 
 #include "device/wake_lock.h"
 #include "player/live_player.h"
@@ -11,6 +10,7 @@
 #include "stores/play_history_service.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/kit/screen_context.h"
 
 #include <stdexcept>
 
@@ -25,36 +25,37 @@ qint64 wholeSeconds(Micros t)
 
 } // namespace
 
-DetailPlayback::DetailPlayback(DetailScreenState &page)
-    : QObject(&page)
+DetailPlayback::DetailPlayback(DetailPlaybackPage &page, QObject *owner)
+    : QObject(owner)
     , m_page(page)
+    , m_wakeLockHolder(owner)
 {}
 
 DetailPlayback::~DetailPlayback() = default;
 
 ScreenContext *DetailPlayback::context() const
 {
-    return m_page.context();
+    return m_page.pageContext();
 }
 
 bool DetailPlayback::isShown() const
 {
-    return m_page.isShown();
+    return m_page.pageShown();
 }
 
 LifetimeGuard DetailPlayback::guard() const
 {
-    return m_page.guard();
+    return m_page.pageGuard();
 }
 
 Route *DetailPlayback::route() const
 {
-    return m_page.route();
+    return m_page.pageRoute();
 }
 
 const VodModel &DetailPlayback::vod() const
 {
-    return m_page.vod();
+    return m_page.pageVod();
 }
 
 void DetailPlayback::setPlaying(bool playing)
@@ -526,9 +527,9 @@ void DetailPlayback::startStreamListening()
         Q_EMIT changed();
         if (WakeLock *lock = context()->wakeLock) {
             if (playing)
-                lock->enable(&m_page);
+                lock->enable(m_wakeLockHolder);
             else
-                lock->disable(&m_page);
+                lock->disable(m_wakeLockHolder);
         }
     });
     m_streamSubs << connect(player, &AppPlayer::resolutionChanged, this, [this](int w, int h) {

@@ -3,7 +3,8 @@
 // which a landscape card differs), the set-ups of each layout (the portrait's paused first open,
 // the landscape's preview), the seek once a new file's duration is known, the stream
 // listening, the periodic progress save on the injected scheduler and the play-line switch.
-// Owned by its DetailScreenState, whose lifetime guard and context it uses; GUI-thread only.
+// Both layouts bind to it as the page's `playback` part. It reaches its page only through
+// DetailPlaybackPage; owned by the page object; GUI-thread only.
 #pragma once
 
 #include "catalogue/catalogue_api.h"
@@ -11,26 +12,67 @@
 #include "player/app_player.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
+#include <QQmlEngine>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
 #include <qcorotask.h>
 
+Q_DECLARE_LOGGING_CATEGORY(lcDetail)
+
 namespace vorlu {
 
 class ClockTimer;
-class DetailScreenState;
 class Route;
 class ScreenContext;
 struct PlaySource;
 struct VodModel;
 
+// What the playback needs of its page.
+class DetailPlaybackPage
+{
+public:
+    // The page's context, shown flag, lifetime guard and route.
+    virtual ScreenContext *pageContext() const = 0;
+    virtual bool pageShown() const = 0;
+    virtual LifetimeGuard pageGuard() const = 0;
+    virtual Route *pageRoute() const = 0;
+    // The title as looked up, and the api its episodes resolve through.
+    virtual const VodModel &pageVod() const = 0;
+    virtual QString titleApi() const = 0;
+    // The resume prompt waits for its answer: the portrait set-up starts no episode.
+    virtual bool resumePromptPending() const = 0;
+    // The selected line's episodes changed; `retitle`: the title names the current episode again.
+    virtual void episodesReloaded(bool retitle) = 0;
+
+protected:
+    ~DetailPlaybackPage() = default;
+};
+
 class DetailPlayback : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the detail page")
+    Q_PROPERTY(QObject *player READ playerObject NOTIFY playerChanged FINAL)
+    Q_PROPERTY(bool playerReady READ playerReady NOTIFY changed FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed FINAL)
+    // Always the last reported values; position notifies only on a new whole second.
+    Q_PROPERTY(qint64 position READ positionMs NOTIFY positionChanged FINAL)
+    Q_PROPERTY(qint64 duration READ durationMs NOTIFY changed FINAL)
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY changed FINAL)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed FINAL)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed FINAL)
+    Q_PROPERTY(bool playFailed READ playFailed NOTIFY changed FINAL)
+    Q_PROPERTY(int currentEpisode READ currentEpisode NOTIFY changed FINAL)
+    Q_PROPERTY(int playLineIndex READ playLineIndex NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 zdResumeMs READ zdResumeMs NOTIFY changed FINAL)
+    Q_PROPERTY(bool zdPreviewStarted READ zdPreviewStarted NOTIFY changed FINAL)
+    Q_PROPERTY(bool zdPreviewReady READ zdPreviewReady NOTIFY changed FINAL)
 public:
     using JsPlayResult = CatalogueApi::JsPlayResult;
 
@@ -57,7 +99,9 @@ public:
     // What a failed seek does: logged, ignored, or thrown to the caller.
     enum class SeekError { Log, Ignore, Throw };
 
-    explicit DetailPlayback(DetailScreenState &page);
+    // A child of `owner`, which also holds the wake lock while the player plays (and releases
+    // it when the page goes).
+    DetailPlayback(DetailPlaybackPage &page, QObject *owner);
     ~DetailPlayback() override;
 
     // The page's facts the ladder and the hand-offs work with.
@@ -68,6 +112,7 @@ public:
     const VodModel &vod() const;
 
     const std::shared_ptr<AppPlayer> &player() const { return m_player; }
+    QObject *playerObject() const { return m_player.get(); }
     bool playerReady() const { return m_playerReady; }
     bool isPlaying() const { return m_isPlaying; }
     void setPlaying(bool playing);
@@ -192,7 +237,8 @@ private:
     void noteEpisodeStarted();
     void setEpisodes(const PlaySource &line);
 
-    DetailScreenState &m_page;
+    DetailPlaybackPage &m_page;
+    const void *m_wakeLockHolder;
     std::shared_ptr<AppPlayer> m_player;
     bool m_playerReady = false;
     bool m_isPlaying = false;

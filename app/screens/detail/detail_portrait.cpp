@@ -3,6 +3,7 @@
 #include "screens/detail/detail_screen.h"
 
 #include "screens/detail/detail_rules.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/time_text.h"
 
 #include "navigation/navigator.h"
@@ -14,38 +15,31 @@ namespace vorlu {
 
 namespace {
 
-constexpr char kEpisodeSheet[] = "qrc:/Vorlu/Screens/DetailEpisodeSheet.qml";
-constexpr char kDescDialog[] = "qrc:/Vorlu/Screens/DetailDescDialog.qml";
-
-QVariantMap modalOptions(ScreenContext *ctx, const char *kind, const char *name)
+RouteOptions modalOptions(ScreenContext *ctx, Route::Kind kind, const char *name)
 {
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QLatin1String(kind));
-    options.insert(QStringLiteral("name"), QLatin1String(name));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    return options;
+    return {.kind = kind, .name = QLatin1String(name), .context = ctx};
 }
 
 } // namespace
 
 QString DetailScreenState::positionText() const
 {
-    return playerTimeText(position());
+    return playerTimeText(m_playback->position());
 }
 
 QString DetailScreenState::durationText() const
 {
-    return playerTimeText(duration());
+    return playerTimeText(m_playback->duration());
 }
 
 double DetailScreenState::sliderValue() const
 {
-    return detail::sliderValueOf(position(), duration());
+    return detail::sliderValueOf(m_playback->position(), m_playback->duration());
 }
 
 double DetailScreenState::sliderMax() const
 {
-    return detail::sliderMaxOf(duration());
+    return detail::sliderMaxOf(m_playback->duration());
 }
 
 QString DetailScreenState::descText() const
@@ -65,11 +59,11 @@ QString DetailScreenState::expandBarText() const
 
 void DetailScreenState::togglePlayPause()
 {
-    const std::shared_ptr<AppPlayer> p = player();
-    if (!p || !playerReady() || p->isDisposed())
+    const std::shared_ptr<AppPlayer> p = m_playback->player();
+    if (!p || !m_playback->playerReady() || p->isDisposed())
         return;
     // The flag first: the player's own playing report may arrive while the command runs.
-    const bool wasPlaying = isPlaying();
+    const bool wasPlaying = m_playback->isPlaying();
     m_playback->setPlaying(!wasPlaying);
     showControlsTemporarily();
     if (wasPlaying)
@@ -80,7 +74,7 @@ void DetailScreenState::togglePlayPause()
 
 void DetailScreenState::seekTo(double valueMs)
 {
-    const std::shared_ptr<AppPlayer> p = player();
+    const std::shared_ptr<AppPlayer> p = m_playback->player();
     if (!p || p->isDisposed())
         return;
     // Whole milliseconds, the fraction dropped.
@@ -104,14 +98,15 @@ void DetailScreenState::tileTapped(int index)
 void DetailScreenState::showEpisodeSheet()
 {
     ScreenContext *ctx = context();
-    if (episodeUrls().isEmpty() || episodeNames().isEmpty() || !ctx || !ctx->navigator || !isShown())
+    if (m_playback->episodeUrls().isEmpty() || m_playback->episodeNames().isEmpty() || !ctx || !ctx->navigator
+        || !isShown())
         return;
     const QPointer<DetailScreenState> self(this);
     const QVariantMap properties{{QStringLiteral("detail"), QVariant::fromValue<QObject *>(this)}};
     startDetached([](QPointer<DetailScreenState> self, ScreenContext *ctx,
                      QVariantMap properties) -> QCoro::Task<void> {
-        const QUrl sheet(QString::fromLatin1(kEpisodeSheet));
-        const QVariantMap options = modalOptions(ctx, "sheet", "episodes");
+        const QUrl sheet = screenFile(ScreenFile::DetailEpisodeSheet);
+        const RouteOptions options = modalOptions(ctx, Route::Kind::Sheet, "episodes");
         const QVariant chosen = co_await ctx->navigator->openForResult(sheet, properties, options);
         if (self && self->isShown() && chosen.isValid())
             co_await self->playEpisode(chosen.toInt());
@@ -124,9 +119,8 @@ void DetailScreenState::showDescDialog()
     const QString text = descText();
     if (text.isEmpty() || !ctx || !ctx->navigator || !isShown())
         return;
-    QVariantMap options = modalOptions(ctx, "dialog", "description");
-    options.insert(QStringLiteral("dismissible"), true);
-    ctx->navigator->open(QUrl(QString::fromLatin1(kDescDialog)), {{QStringLiteral("text"), text}}, options);
+    const RouteOptions options = modalOptions(ctx, Route::Kind::Dialog, "description");
+    ctx->navigator->open(screenFile(ScreenFile::DetailDescDialog), {{QStringLiteral("text"), text}}, options);
 }
 
 void DetailScreenState::retryPlayback()

@@ -32,7 +32,7 @@ namespace vorlu {
 DetailScreenState::DetailScreenState(QObject *parent)
     : ScreenState(parent)
     , m_titleSource(new TitleSource(this))
-    , m_playback(new DetailPlayback(*this))
+    , m_playback(new DetailPlayback(*this, this))
     , m_ladder(new DetailFailureLadder(*m_playback, this))
     , m_episodesModel(new EpisodeListModel(this))
     , m_playLinesModel(new PlayLineListModel(this))
@@ -41,7 +41,6 @@ DetailScreenState::DetailScreenState(QObject *parent)
     DetailPlayback *playback = m_playback;
     connect(playback, &DetailPlayback::changed, this, &DetailScreenState::changed);
     connect(playback, &DetailPlayback::positionChanged, this, &DetailScreenState::positionChanged);
-    connect(playback, &DetailPlayback::playerChanged, this, &DetailScreenState::playerChanged);
     connect(playback, &DetailPlayback::starting, this, &DetailScreenState::onEpisodeStarting);
     connect(playback, &DetailPlayback::playing, this, &DetailScreenState::onEpisodePlaying);
     connect(playback, &DetailPlayback::positionReported, this, &DetailScreenState::runNextEpisodeRules);
@@ -95,7 +94,9 @@ void DetailScreenState::setEpisodesExpanded(bool expanded)
 
 QString DetailScreenState::resolutionText() const
 {
-    return videoWidth() > 0 && videoHeight() > 0 ? resolutionLabelOf(videoWidth(), videoHeight()) : QString();
+    return m_playback->videoWidth() > 0 && m_playback->videoHeight() > 0
+               ? resolutionLabelOf(m_playback->videoWidth(), m_playback->videoHeight())
+               : QString();
 }
 
 bool DetailScreenState::isZanduNow() const
@@ -169,8 +170,8 @@ void DetailScreenState::popped()
     if (m_hideControlsTimer)
         m_hideControlsTimer->stop();
     m_playback->stopSaveProgressTimer();
-    if (player() && !player()->isDisposed())
-        startDetached(player()->pause());
+    if (m_playback->player() && !m_playback->player()->isDisposed())
+        startDetached(m_playback->player()->pause());
     if (context() && context()->device)
         startDetached(context()->device->restoreOrientations());
 }
@@ -179,15 +180,15 @@ void DetailScreenState::goBack()
 {
     if (!isShown() || fullscreenClosing())
         return;
-    if (player() && !player()->isDisposed())
-        startDetached(player()->pause());
+    if (m_playback->player() && !m_playback->player()->isDisposed())
+        startDetached(m_playback->player()->pause());
     if (context()->navigator && route())
         context()->navigator->close(route());
 }
 
 void DetailScreenState::showVideoIn(QQuickItem *host)
 {
-    const std::shared_ptr<AppPlayer> &shown = player();
+    const std::shared_ptr<AppPlayer> &shown = m_playback->player();
     if (!host || !shown)
         return;
     if (!m_cachedVideoView || m_cachedVideoPlayer.lock() != shown) {
@@ -264,8 +265,8 @@ QCoro::Task<void> DetailScreenState::startBranch(bool zandu)
 {
     if (zandu) {
         prepareUrls();
-        if (zdResumeMs() <= 0 && pendingSeekMs() > 0)
-            m_playback->setZdResumeMs(pendingSeekMs());
+        if (m_playback->zdResumeMs() <= 0 && m_playback->pendingSeekMs() > 0)
+            m_playback->setZdResumeMs(m_playback->pendingSeekMs());
         co_await m_playback->startZdAutoPreview();
     } else {
         co_await initData();
@@ -406,14 +407,14 @@ void DetailScreenState::prepareUrls()
 void DetailScreenState::episodesReloaded(bool retitle)
 {
     if (retitle)
-        m_titleSource->setText(episodeTitleAt(currentEpisode()));
-    m_episodesModel->setEpisodes(episodeNames(), episodeUrls());
+        m_titleSource->setText(episodeTitleAt(m_playback->currentEpisode()));
+    m_episodesModel->setEpisodes(m_playback->episodeNames(), m_playback->episodeUrls());
 }
 
 QString DetailScreenState::episodeTitleAt(int index) const
 {
     const QString &title = m_constructedVod.vodName;
-    const QStringList &names = episodeNames();
+    const QStringList &names = m_playback->episodeNames();
     if (index >= 0 && index < names.size() && !names.at(index).trimmed().isEmpty())
         return title + QStringLiteral("  ") + names.at(index);
     return title;
@@ -485,7 +486,7 @@ void DetailScreenState::showControlsTemporarily()
         m_hideControlsTimer->setSingleShot(true);
         m_hideControlsTimer->setInterval(kHideControlsMs);
         connect(m_hideControlsTimer, &ClockTimer::timeout, this, [this] {
-            if (isShown() && isPlaying() && m_showControls) {
+            if (isShown() && m_playback->isPlaying() && m_showControls) {
                 m_showControls = false;
                 Q_EMIT changed();
             }

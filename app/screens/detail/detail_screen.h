@@ -1,8 +1,9 @@
 // State of the detail page of one title: the page's arguments, the lookup on its own, the current
 // and other sources, the favourite flag, the resume check, the controls, the next-episode
 // countdown and the hand-offs, and the properties both layouts draw. The playback (player,
-// episodes, starts, seeks, saving) and its failure ladder are classes of their own that the state
-// holds. The state survives a layout switch. GUI-thread only; owned by its page item.
+// episodes, starts, seeks, saving) is a part of its own that the views bind to (`playback`) and
+// that reaches the page through DetailPlaybackPage; its failure ladder listens to it. The state
+// survives a layout switch. GUI-thread only; owned by its page item.
 #pragma once
 
 #include "catalogue/catalogue_api.h"
@@ -15,7 +16,6 @@
 #include "utils/logging.h"
 #include "widgets/kit/screen_state.h"
 
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QStringList>
 #include <functional>
@@ -26,14 +26,12 @@
 
 Q_MOC_INCLUDE("screens/detail/detail_zandu_layout.h")
 
-Q_DECLARE_LOGGING_CATEGORY(lcDetail)
-
 namespace vorlu {
 
 class ClockTimer;
 class DetailZanduPart;
 
-class DetailScreenState : public ScreenState
+class DetailScreenState : public ScreenState, private DetailPlaybackPage
 {
     Q_OBJECT
     QML_ELEMENT
@@ -48,29 +46,15 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed FINAL)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY changed FINAL)
-    Q_PROPERTY(QObject *player READ playerObject NOTIFY playerChanged FINAL)
-    Q_PROPERTY(bool playerReady READ playerReady NOTIFY changed FINAL)
     Q_PROPERTY(bool inFullscreen READ inFullscreen NOTIFY changed FINAL)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed FINAL)
     Q_PROPERTY(bool showControls READ showControls NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 position READ positionMs NOTIFY positionChanged FINAL)
-    Q_PROPERTY(qint64 duration READ durationMs NOTIFY changed FINAL)
-    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY changed FINAL)
-    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed FINAL)
-    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed FINAL)
     // resolutionLabelOf the video size; empty until both sides are known.
     Q_PROPERTY(QString resolutionText READ resolutionText NOTIFY changed FINAL)
-    Q_PROPERTY(bool playFailed READ playFailed NOTIFY changed FINAL)
     // The portrait failure overlay is up: a failed start, not while the full-screen page shows
     // the player. The player controls stay hidden under it.
     Q_PROPERTY(bool failureOverlayShown READ failureOverlayShown NOTIFY changed FINAL)
-    Q_PROPERTY(int currentEpisode READ currentEpisode NOTIFY changed FINAL)
-    Q_PROPERTY(int playLineIndex READ playLineIndex NOTIFY changed FINAL)
     Q_PROPERTY(bool episodesExpanded READ episodesExpanded WRITE setEpisodesExpanded NOTIFY changed FINAL)
     Q_PROPERTY(bool resumePromptPending READ resumePromptPending NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 zdResumeMs READ zdResumeMs NOTIFY changed FINAL)
-    Q_PROPERTY(bool zdPreviewStarted READ zdPreviewStarted NOTIFY changed FINAL)
-    Q_PROPERTY(bool zdPreviewReady READ zdPreviewReady NOTIFY changed FINAL)
     Q_PROPERTY(bool isZandu READ isZandu NOTIFY changed FINAL)
     Q_PROPERTY(bool autoNextCounting READ autoNextCounting NOTIFY changed FINAL)
     Q_PROPERTY(int autoNextSeconds READ autoNextSeconds NOTIFY changed FINAL)
@@ -89,6 +73,8 @@ class DetailScreenState : public ScreenState
     Q_PROPERTY(int episodeCount READ episodeCount NOTIFY changed FINAL)
     Q_PROPERTY(int visibleTiles READ visibleTiles NOTIFY changed FINAL)
     Q_PROPERTY(QString expandBarText READ expandBarText NOTIFY changed FINAL)
+    // The player, its reports, the episode and line in play, the landscape preview.
+    Q_PROPERTY(vorlu::DetailPlayback *playback READ playbackPart CONSTANT FINAL)
     Q_PROPERTY(vorlu::TitleSource *titleSource READ titleSource CONSTANT FINAL)
     Q_PROPERTY(vorlu::EpisodeListModel *episodes READ episodes CONSTANT FINAL)
     Q_PROPERTY(vorlu::PlayLineListModel *playLines READ playLines CONSTANT FINAL)
@@ -118,46 +104,25 @@ public:
 
     // The playback and its failure ladder.
     DetailPlayback &playback() const { return *m_playback; }
+    DetailPlayback *playbackPart() const { return m_playback; }
     DetailFailureLadder &ladder() const { return *m_ladder; }
 
     const VodModel &vod() const { return m_vod; }
     bool isLoading() const { return m_isLoading; }
     bool loadFailed() const { return m_loadFailed; }
     bool isFavorite() const { return m_isFavorite; }
-    const std::shared_ptr<AppPlayer> &player() const { return m_playback->player(); }
-    QObject *playerObject() const { return m_playback->player().get(); }
-    bool playerReady() const { return m_playback->playerReady(); }
     bool inFullscreen() const { return m_inFullscreen; }
-    bool isPlaying() const { return m_playback->isPlaying(); }
     bool showControls() const { return m_showControls; }
-    // Always the last reported values; position notifies only on a new whole second.
-    qint64 positionMs() const { return m_playback->positionMs(); }
-    qint64 durationMs() const { return m_playback->durationMs(); }
-    Micros position() const { return m_playback->position(); }
-    Micros duration() const { return m_playback->duration(); }
-    bool isBuffering() const { return m_playback->isBuffering(); }
-    int videoWidth() const { return m_playback->videoWidth(); }
-    int videoHeight() const { return m_playback->videoHeight(); }
     QString resolutionText() const;
-    bool playFailed() const { return m_playback->playFailed(); }
-    bool failureOverlayShown() const { return playFailed() && !m_inFullscreen; }
-    int currentEpisode() const { return m_playback->currentEpisode(); }
-    int playLineIndex() const { return m_playback->playLineIndex(); }
+    bool failureOverlayShown() const { return m_playback->playFailed() && !m_inFullscreen; }
     bool episodesExpanded() const { return m_episodesExpanded; }
     void setEpisodesExpanded(bool expanded);
-    bool resumePromptPending() const { return m_resumePromptPending; }
+    bool resumePromptPending() const override { return m_resumePromptPending; }
     const std::optional<PlayHistoryItem> &resumeItem() const { return m_resumeItem; }
-    qint64 zdResumeMs() const { return m_playback->zdResumeMs(); }
-    bool zdPreviewStarted() const { return m_playback->zdPreviewStarted(); }
-    bool zdPreviewReady() const { return m_playback->zdPreviewReady(); }
     bool isZandu() const { return m_isZandu; }
     bool autoNextCounting() const { return m_autoNextCounting; }
     int autoNextSeconds() const { return m_autoNextSeconds; }
     bool autoNextArmed() const { return m_autoNextArmed; }
-    std::optional<int> startingEpisode() const { return m_playback->startingEpisode(); }
-    qint64 pendingSeekMs() const { return m_playback->pendingSeekMs(); }
-    const QStringList &episodeUrls() const { return m_playback->episodeUrls(); }
-    const QStringList &episodeNames() const { return m_playback->episodeNames(); }
     TitleSource *titleSource() const { return m_titleSource; }
     QString autoNextTitle() const { return m_autoNextCounting ? m_vod.vodName : QString(); }
     QString autoNextLabel() const { return m_autoNextLabel; }
@@ -167,14 +132,14 @@ public:
     double sliderValue() const;
     double sliderMax() const;
     QString descText() const;
-    bool hasEpisodes() const { return !episodeUrls().isEmpty(); }
-    int episodeCount() const { return int(episodeUrls().size()); }
+    bool hasEpisodes() const { return !m_playback->episodeUrls().isEmpty(); }
+    int episodeCount() const { return int(m_playback->episodeUrls().size()); }
     int visibleTiles() const;
     QString expandBarText() const;
     EpisodeListModel *episodes() const { return m_episodesModel; }
     PlayLineListModel *playLines() const { return m_playLinesModel; }
     // The api of the title: its own address, else the current source's.
-    QString titleApi() const;
+    QString titleApi() const override;
 
     // "<title>  <episode name>", or the constructed title alone.
     Q_INVOKABLE QString episodeTitleAt(int index) const;
@@ -206,7 +171,7 @@ public:
     static std::optional<VodModel> sameTitleHit(const QList<VodModel> &hits, const QString &title);
     // The playback's episode list changed (a play-line switch): the models follow, and the
     // portrait's switch names the current episode again.
-    void episodesReloaded(bool retitle);
+    void episodesReloaded(bool retitle) override;
 
     // Resume, next episode and hand-offs (their own file).
     void runNextEpisodeRules(qint64 positionSeconds);
@@ -253,7 +218,6 @@ Q_SIGNALS:
     void argumentsChanged();
     void changed();
     void positionChanged();
-    void playerChanged();
 
 protected:
     void ready() override;
@@ -262,6 +226,13 @@ protected:
     void pageAboveClosed(const QString &name) override;
 
 private:
+    // DetailPlaybackPage
+    ScreenContext *pageContext() const override { return context(); }
+    bool pageShown() const override { return isShown(); }
+    LifetimeGuard pageGuard() const override { return guard(); }
+    Route *pageRoute() const override { return route(); }
+    const VodModel &pageVod() const override { return m_vod; }
+
     QCoro::Task<void> startUp();
     // The lookup, the favourite check, then the layout's branch.
     QCoro::Task<void> loadAndStart(bool zandu);

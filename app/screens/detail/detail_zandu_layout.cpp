@@ -3,6 +3,7 @@
 #include "screens/detail/detail_rules.h"
 
 #include "screens/detail/detail_screen.h"
+#include "screens/shared/screen_pages.h"
 #include "screens/shared/time_text.h"
 
 #include "device/device_info.h"
@@ -20,7 +21,7 @@ namespace vorlu {
 
 namespace {
 
-const QUrl kToastComponent(QStringLiteral("qrc:/Vorlu/Screens/DetailResumeToast.qml"));
+const QUrl kToastComponent = screenFile(ScreenFile::DetailResumeToast);
 
 bool attached(const QQuickItem *item)
 {
@@ -49,7 +50,7 @@ DetailZanduPart::DetailZanduPart(DetailScreenState &state)
     , m_state(state)
 {
     connect(&state, &DetailScreenState::changed, this, &DetailZanduPart::changed);
-    connect(&state, &DetailScreenState::playerChanged, this, &DetailZanduPart::changed);
+    connect(&state.playback(), &DetailPlayback::playerChanged, this, &DetailZanduPart::changed);
     connect(&state, &DetailScreenState::positionChanged, this, &DetailZanduPart::positionChanged);
     connect(&state, &DetailScreenState::changed, this, &DetailZanduPart::positionChanged);
 }
@@ -66,7 +67,7 @@ QString DetailZanduPart::sourceTitle() const
 
 bool DetailZanduPart::showVideo() const
 {
-    return m_state.player() && m_state.playerReady() && !m_state.inFullscreen();
+    return m_state.playback().player() && m_state.playback().playerReady() && !m_state.inFullscreen();
 }
 
 QString DetailZanduPart::posterSource() const
@@ -86,8 +87,8 @@ QString DetailZanduPart::description() const
 
 int DetailZanduPart::episodeCount() const
 {
-    const int names = int(m_state.episodeNames().size());
-    return names > 0 ? names : int(m_state.episodeUrls().size());
+    const int names = int(m_state.playback().episodeNames().size());
+    return names > 0 ? names : int(m_state.playback().episodeUrls().size());
 }
 
 QString DetailZanduPart::episodeHeader() const
@@ -97,25 +98,25 @@ QString DetailZanduPart::episodeHeader() const
 
 bool DetailZanduPart::canPlay() const
 {
-    return !m_state.episodeUrls().isEmpty();
+    return !m_state.playback().episodeUrls().isEmpty();
 }
 
 QString DetailZanduPart::positionText() const
 {
-    return playerTimeText(Micros(m_state.positionMs() * 1000));
+    return playerTimeText(Micros(m_state.playback().positionMs() * 1000));
 }
 
 QString DetailZanduPart::durationText() const
 {
-    return playerTimeText(m_state.duration());
+    return playerTimeText(m_state.playback().duration());
 }
 
 double DetailZanduPart::progress() const
 {
-    const qint64 duration = m_state.durationMs();
+    const qint64 duration = m_state.playback().durationMs();
     if (duration < 1)
         return 0.0;
-    return std::clamp(double(m_state.positionMs()) / double(duration), 0.0, 1.0);
+    return std::clamp(double(m_state.playback().positionMs()) / double(duration), 0.0, 1.0);
 }
 
 void DetailZanduPart::setPlayFocus(QQuickItem *item)

@@ -54,7 +54,7 @@ FocusScope {
         objectName: "fullscreenVideo"
         anchors.fill: parent
         source: root.st.player
-        fit: root.st.fitIndex
+        fit: root.st.sheet.fitIndex
     }
 
     // Touch and pointer gestures of the whole screen (the controls take their own taps first).
@@ -313,7 +313,7 @@ FocusScope {
                     objectName: "side_" + side.modelData.key
                     width: 64
                     height: 64
-                    onActivated: side.modelData.key === "shrink" ? root.st.leave() : root.st.showSettingsSheet()
+                    onActivated: side.modelData.key === "shrink" ? root.st.leave() : root.st.sheet.show()
                     Rectangle {
                         anchors.fill: parent
                         radius: 12

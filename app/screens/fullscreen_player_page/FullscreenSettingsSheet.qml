@@ -5,14 +5,13 @@ import Vorlu.Widgets
 import Vorlu.Screens
 
 // The full-screen player's settings sheet: speed, fit, intro and outro marks, engine and the
-// other actions. It keeps no state: every chip reads and calls the page's state, so the sheet
-// redraws in place after each choice. Opened by the page's "设置" as a sheet route.
+// other actions. It keeps no state: every chip reads and calls the page's settings part, so the
+// sheet redraws in place after each choice. Opened by the page's "设置" as a sheet route.
 Popup {
     id: root
     objectName: "fullscreenSettingsSheet"
 
-    required property FullscreenPlayerPageState pageState
-    readonly property FullscreenPlayerPageState st: root.pageState
+    required property FullscreenSettingsPart sheet
 
     // One choice or action chip: accent-filled when selected, outlined otherwise.
     component Chip: FocusFrame {
@@ -81,7 +80,7 @@ Popup {
         }
     }
 
-    onOpened: rateRepeater.itemAt(Math.max(root.st.selectedRateIndex, 0)).forceActiveFocus()
+    onOpened: rateRepeater.itemAt(Math.max(root.sheet.selectedRateIndex, 0)).forceActiveFocus()
 
     contentItem: Flickable {
         id: flick
@@ -112,14 +111,14 @@ Popup {
                     spacing: 10
                     Repeater {
                         id: rateRepeater
-                        model: root.st.rateLabels
+                        model: root.sheet.rateLabels
                         delegate: Chip {
                             required property int index
                             required property string modelData
                             objectName: "rate_" + modelData
                             label: modelData
-                            selected: index === root.st.selectedRateIndex
-                            onActivated: root.st.chooseRate(index)
+                            selected: index === root.sheet.selectedRateIndex
+                            onActivated: root.sheet.chooseRate(index)
                         }
                     }
                 }
@@ -130,9 +129,9 @@ Popup {
                 width: parent.width
                 Chip {
                     objectName: "fitChip"
-                    label: root.st.fitLabel
+                    label: root.sheet.fitLabel
                     icon: "swap_horiz"
-                    onActivated: root.st.cycleFit()
+                    onActivated: root.sheet.cycleFit()
                 }
             }
 
@@ -142,18 +141,18 @@ Popup {
                 spacing: 10
                 Chip {
                     objectName: "introChip"
-                    label: root.st.introChipText
-                    onActivated: root.st.markIntro()
+                    label: root.sheet.introChipText
+                    onActivated: root.sheet.markIntro()
                 }
                 Chip {
                     objectName: "outroChip"
-                    label: root.st.outroChipText
-                    onActivated: root.st.markOutro()
+                    label: root.sheet.outroChipText
+                    onActivated: root.sheet.markOutro()
                 }
                 Chip {
                     objectName: "resetChip"
                     label: "قايتا تەڭشەش (重置)"
-                    onActivated: root.st.resetMarks()
+                    onActivated: root.sheet.resetMarks()
                 }
             }
 
@@ -162,14 +161,14 @@ Popup {
                 width: parent.width
                 spacing: 10
                 Repeater {
-                    model: root.st.engineLabels
+                    model: root.sheet.engineLabels
                     delegate: Chip {
                         required property int index
                         required property string modelData
                         objectName: "engine_" + index
                         label: modelData
-                        selected: index === root.st.engineIndex
-                        onActivated: root.st.chooseEngine(index)
+                        selected: index === root.sheet.engineIndex
+                        onActivated: root.sheet.chooseEngine(index)
                     }
                 }
             }
@@ -181,17 +180,17 @@ Popup {
                 Chip {
                     objectName: "replayChip"
                     label: "قايتا قويۇش (重播)"
-                    onActivated: root.st.replay()
+                    onActivated: root.sheet.replay()
                 }
                 Chip {
                     objectName: "refreshChip"
                     label: "يېڭىلاش (刷新)"
-                    onActivated: root.st.refresh()
+                    onActivated: root.sheet.refresh()
                 }
                 Chip {
                     objectName: "pipChip"
                     label: "كىچىك دېرىزە (窗口)"
-                    onActivated: root.st.togglePip()
+                    onActivated: root.sheet.togglePip()
                 }
             }
         }

@@ -6,12 +6,9 @@
 #include "device/wake_lock.h"
 #include "navigation/navigator.h"
 #include "navigation/tv_remote.h"
-#include "player/player_manager.h"
-#include "proxy/playlist_proxy.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
-#include "widgets/shell/snack_bar_host.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -41,11 +38,6 @@ qint64 wholeMs(Micros t)
     return duration_cast<milliseconds>(t).count();
 }
 
-QString percentText(double value)
-{
-    return QString::number(qRound(value * 100)) + QLatin1Char('%');
-}
-
 const QString kAppTitle = QStringLiteral("VorluTv");
 
 } // namespace
@@ -53,6 +45,7 @@ const QString kAppTitle = QStringLiteral("VorluTv");
 FullscreenPlayerPageState::FullscreenPlayerPageState(FullscreenPlayerPage page, QObject *parent)
     : ScreenState(parent)
     , m_page(std::move(page))
+    , m_sheet(new FullscreenSettingsPart(*this, this))
 {
     m_hasTitleSource = !m_page.titleNotifier.isNull();
     if (m_page.titleNotifier) {
@@ -124,12 +117,6 @@ double FullscreenPlayerPageState::sliderValue() const
     return double(qBound<qint64>(0, positionMs(), d));
 }
 
-QString FullscreenPlayerPageState::sizeLabel() const
-{
-    QString text = m_sizeText;
-    return text.replace(QLatin1Char('x'), QChar(0x00D7));
-}
-
 QString FullscreenPlayerPageState::resolutionLabel() const
 {
     if (m_sizeText.isEmpty())
@@ -140,51 +127,6 @@ QString FullscreenPlayerPageState::resolutionLabel() const
 QString FullscreenPlayerPageState::clockText() const
 {
     return clockTimeText(m_clockTime);
-}
-
-QString FullscreenPlayerPageState::endTimeText() const
-{
-    const Micros remaining = m_duration - m_position;
-    if (m_duration < kSecond || remaining <= Micros(0))
-        return {};
-    return clockTimeText(m_clockTime.addMSecs(wholeMs(remaining)));
-}
-
-QString FullscreenPlayerPageState::volumeIcon() const
-{
-    if (m_volume <= 0.0)
-        return QStringLiteral("volume_off");
-    return m_volume < 0.5 ? QStringLiteral("volume_down") : QStringLiteral("volume_up");
-}
-
-QString FullscreenPlayerPageState::volumeText() const
-{
-    return percentText(m_volume);
-}
-
-QString FullscreenPlayerPageState::brightnessIcon() const
-{
-    if (m_brightness < 0.3)
-        return QStringLiteral("brightness_low");
-    return m_brightness < 0.7 ? QStringLiteral("brightness_medium") : QStringLiteral("brightness_high");
-}
-
-QString FullscreenPlayerPageState::brightnessText() const
-{
-    return percentText(m_brightness);
-}
-
-QString FullscreenPlayerPageState::fitLabel() const
-{
-    static const QString labels[]
-        = {QStringLiteral("ئۆلچەم"), QStringLiteral("كېڭەيتىش"), QStringLiteral("تولدۇرۇش")};
-    return labels[qBound(0, m_fitIndex, 2)];
-}
-
-QString FullscreenPlayerPageState::seekText() const
-{
-    return (m_seekStep < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-           + QString::number(std::abs(m_seekStep)) + QStringLiteral(" سېكۇنت");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +157,7 @@ void FullscreenPlayerPageState::ready()
     m_brightnessTimer = makeTimer(kIndicatorMs, true, &FullscreenPlayerPageState::hideBrightnessIndicator);
     m_tapTimer = makeTimer(QGuiApplication::styleHints()->mouseDoubleClickInterval(), true,
                            &FullscreenPlayerPageState::singleTapDue);
+    m_gestures = FullscreenGestures(QGuiApplication::styleHints()->startDragDistance());
     m_landscapeTimer = makeTimer(kLandscapeDelayMs, true, &FullscreenPlayerPageState::enterLandscape);
     m_startPlayTimer = makeTimer(kStartPlayDelayMs, true, &FullscreenPlayerPageState::startPlayDue);
 
@@ -246,7 +189,7 @@ void FullscreenPlayerPageState::disposing()
     ScreenContext *ctx = context();
     if (!ctx)
         return;
-    closeSheet();
+    m_sheet->close();
     // The pop callback: a TV pauses what it leaves; the desktop plays on in the opener's view.
     if (ctx->device && ctx->device->isTv() && m_page.player && !m_page.player->isDisposed())
         startDetached(m_page.player->pause());
@@ -366,12 +309,13 @@ void FullscreenPlayerPageState::notifyPositionIfShown(Micros previous)
 
 void FullscreenPlayerPageState::onPosition(Micros position)
 {
-    if (!isShown() || m_hDragActive)
+    if (!isShown() || m_gestures.movesPosition())
         return;
     const Micros previous = std::exchange(m_position, position);
     notifyPositionIfShown(previous);
-    if (m_intro > Micros(0) && m_position < m_intro)
-        startDetached(m_page.player->seek(m_intro));
+    const Micros intro = m_sheet->introMark();
+    if (intro > Micros(0) && m_position < intro)
+        startDetached(m_page.player->seek(intro));
     autoNextRules();
 }
 
@@ -379,7 +323,8 @@ void FullscreenPlayerPageState::autoNextRules()
 {
     if (wholeSeconds(m_duration) < 1)
         return;
-    const Micros trigger = m_outro > Micros(0) ? m_duration - m_outro : m_duration - kSecond;
+    const Micros outro = m_sheet->outroLength();
+    const Micros trigger = outro > Micros(0) ? m_duration - outro : m_duration - kSecond;
     if (m_position >= trigger)
         triggerAutoNext();
     // Re-armed only before the trigger point: an outro over 5 s would otherwise ask again on
@@ -481,8 +426,7 @@ void FullscreenPlayerPageState::onRate(double rate)
 {
     if (!isShown() || rate <= 0)
         return;
-    m_rate = rate;
-    Q_EMIT playbackChanged();
+    m_sheet->setStoredRate(rate);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,209 +542,6 @@ void FullscreenPlayerPageState::remoteBack()
         context()->navigator->close(route());
 }
 
-void FullscreenPlayerPageState::showSettingsSheet()
-{
-    if (!isShown() || settingsOpen() || !context()->navigator)
-        return;
-    m_sheet = context()->navigator->open(
-        QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenSettingsSheet.qml")),
-        {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(this)}},
-        {{QStringLiteral("kind"), QStringLiteral("sheet")},
-         {QStringLiteral("name"), QStringLiteral("fullscreen_settings")},
-         {QStringLiteral("context"), QVariant::fromValue<QObject *>(context())}});
-    if (m_sheet)
-        connect(m_sheet, &Route::finished, this, &FullscreenPlayerPageState::settingsOpenChanged);
-    Q_EMIT settingsOpenChanged();
-}
-
-bool FullscreenPlayerPageState::settingsOpen() const
-{
-    return m_sheet && !m_sheet->isClosed();
-}
-
-void FullscreenPlayerPageState::closeSheet()
-{
-    if (settingsOpen() && context() && context()->navigator)
-        context()->navigator->close(m_sheet);
-}
-
-void FullscreenPlayerPageState::showFloatingBar(const QString &text)
-{
-    if (SnackBarHost *bars = context()->snackBars)
-        bars->show(text, SnackBarStyle::floatingBar(), kSheetBarMs);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The settings sheet
-
-const QList<double> &FullscreenPlayerPageState::rates()
-{
-    static const QList<double> values{0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
-    return values;
-}
-
-QStringList FullscreenPlayerPageState::rateLabels() const
-{
-    QStringList labels;
-    for (double r : rates())
-        labels << QString::number(r, 'f', 1) + QLatin1Char('x');
-    return labels;
-}
-
-int FullscreenPlayerPageState::selectedRateIndex() const
-{
-    return int(rates().indexOf(m_rate));
-}
-
-QString FullscreenPlayerPageState::introChipText() const
-{
-    if (m_intro <= Micros(0))
-        return QStringLiteral("بەشى (片头)");
-    return QStringLiteral("بەشى ") + playerTimeText(m_intro);
-}
-
-QString FullscreenPlayerPageState::outroChipText() const
-{
-    if (m_outro <= Micros(0))
-        return QStringLiteral("ئاخىرى (片尾)");
-    return QStringLiteral("ئاخىرى ") + playerTimeText(m_outro);
-}
-
-QStringList FullscreenPlayerPageState::engineLabels() const
-{
-    return {QStringLiteral("mpv"), QStringLiteral("Video Player")};
-}
-
-int FullscreenPlayerPageState::engineIndex() const
-{
-    const PlayerManager *players = context() ? context()->players : nullptr;
-    return players ? int(players->currentTypeValue()) : 0;
-}
-
-void FullscreenPlayerPageState::chooseRate(int index)
-{
-    if (index >= 0 && index < rates().size())
-        startDetached(setRate(rates().at(index)));
-}
-
-QCoro::Task<void> FullscreenPlayerPageState::setRate(double rate)
-{
-    const std::shared_ptr<AppPlayer> player = m_page.player;
-    const LifetimeGuard alive = guard();
-    co_await player->setRate(rate);
-    if (!alive)
-        co_return;
-    // Stored only once the player took it.
-    setStoredRate(rate);
-}
-
-void FullscreenPlayerPageState::cycleFit()
-{
-    setFitIndex(m_fitIndex + 1);
-}
-
-void FullscreenPlayerPageState::markIntro()
-{
-    setIntroMark(m_position);
-}
-
-void FullscreenPlayerPageState::markOutro()
-{
-    setOutroLength(m_duration - m_position);
-}
-
-void FullscreenPlayerPageState::resetMarks()
-{
-    m_intro = Micros(0);
-    m_outro = Micros(0);
-    Q_EMIT marksChanged();
-}
-
-void FullscreenPlayerPageState::chooseEngine(int index)
-{
-    startDetached(switchPlayer(playerTypeFromIndex(index)));
-}
-
-QCoro::Task<void> FullscreenPlayerPageState::switchPlayer(PlayerType type)
-{
-    PlayerManager *players = context() ? context()->players : nullptr;
-    const LifetimeGuard alive = guard();
-    if (players)
-        co_await players->setType(type);
-    if (!alive)
-        co_return;
-    Q_EMIT engineChanged();
-    closeSheet();
-    showFloatingBar(QStringLiteral("قويغۇچ ئالماشتۇرۇلدى، كېيىنكى قېتىم كۈچكە ئېگە"));
-}
-
-void FullscreenPlayerPageState::replay()
-{
-    startDetached(replayNow());
-}
-
-QCoro::Task<void> FullscreenPlayerPageState::replayNow()
-{
-    const std::shared_ptr<AppPlayer> player = m_page.player;
-    const LifetimeGuard alive = guard();
-    co_await player->seek(Micros(0));
-    if (!alive)
-        co_return;
-    co_await player->play();
-    if (!alive)
-        co_return;
-    closeSheet();
-}
-
-void FullscreenPlayerPageState::refresh()
-{
-    startDetached(refreshNow());
-}
-
-QCoro::Task<void> FullscreenPlayerPageState::refreshNow()
-{
-    const std::shared_ptr<AppPlayer> player = m_page.player;
-    const auto onRefresh = m_page.onRefresh;
-    PlaylistProxy *proxy = context() ? context()->playlistProxy : nullptr;
-    const LifetimeGuard alive = guard();
-    std::optional<catalogue::JsPlayResult> result;
-    if (onRefresh) {
-        result = co_await onRefresh();
-        if (!alive)
-            co_return;
-    }
-    const QString address = result && !result->url.isEmpty() ? result->url : m_page.url;
-    if (!address.isEmpty()) {
-        // Catch-up opened without the proxy; a refresh goes through it.
-        QString wrapped = address;
-        if (proxy) {
-            const HlsHeaders headers = result ? result->headers : HlsHeaders();
-            wrapped = co_await proxy->wrap(address, headers);
-            if (!alive)
-                co_return;
-        }
-        co_await player->open(wrapped);
-        if (!alive)
-            co_return;
-    }
-    closeSheet();
-}
-
-void FullscreenPlayerPageState::togglePip()
-{
-    startDetached(togglePipNow());
-}
-
-QCoro::Task<void> FullscreenPlayerPageState::togglePipNow()
-{
-    const std::shared_ptr<AppPlayer> player = m_page.player;
-    const LifetimeGuard alive = guard();
-    const bool floating = co_await player->setPictureInPicture();
-    if (!alive || floating)
-        co_return;
-    showFloatingBar(QStringLiteral("كىچىك دېرىزە نۆۋەتتە قوللىمايدۇ"));
-}
-
 void FullscreenPlayerPageState::sliderMoved(double ms)
 {
     if (!isShown())
@@ -910,63 +651,14 @@ void FullscreenPlayerPageState::hideBrightnessIndicator()
 
 void FullscreenPlayerPageState::pointerPressed(double x, double y, double width)
 {
-    if (!isShown())
-        return;
-    m_pointerDown = true;
-    m_axis = Axis::None;
-    m_pressX = x;
-    m_pressY = y;
-    if (m_tapTimer->isActive()) {
-        // The second press of a double tap acts at once; its release is no tap.
-        m_tapTimer->stop();
-        m_doubleTapPress = true;
-        doubleTap(x, width);
-        return;
-    }
-    m_doubleTapPress = false;
+    if (isShown())
+        applyGesture(m_gestures.press(x, y, width));
 }
 
 void FullscreenPlayerPageState::pointerMoved(double x, double y, double width)
 {
-    if (!isShown() || !m_pointerDown || m_doubleTapPress || width <= 0)
-        return;
-    if (m_axis == Axis::None) {
-        const double dx = x - m_pressX;
-        const double dy = y - m_pressY;
-        const int slop = QGuiApplication::styleHints()->startDragDistance();
-        if (std::abs(dx) < slop && std::abs(dy) < slop)
-            return;
-        if (std::abs(dx) > std::abs(dy)) {
-            m_axis = Axis::Horizontal;
-            m_hDragActive = true;
-            m_hDragStartX = m_pressX;
-            m_hDragStartPosition = m_position;
-        } else {
-            m_axis = Axis::Vertical;
-            m_vDragRefY = m_pressY;
-            m_vDragBrightness = m_pressX < width / 2;
-        }
-    }
-    if (m_axis == Axis::Horizontal) {
-        if (m_duration <= Micros(0))
-            return;
-        const double durMs = double(durationMs());
-        const double shown = wholeMs(m_hDragStartPosition) + (x - m_hDragStartX) / width * durMs;
-        const qint64 ms = qBound<qint64>(0, qint64(std::llround(shown)), durationMs());
-        const Micros previous = std::exchange(m_position, Micros(ms * 1000));
-        if (previous != m_position)
-            Q_EMIT positionShownChanged();
-        return;
-    }
-    const double d = y - m_vDragRefY;
-    if (std::abs(d) < 10)
-        return;
-    const double step = d > 0 ? -0.03 : 0.03;
-    if (m_vDragBrightness)
-        adjustBrightness(step);
-    else
-        adjustVolume(step);
-    m_vDragRefY = y;
+    if (isShown())
+        applyGesture(m_gestures.move(x, y, width, m_position, m_duration));
 }
 
 void FullscreenPlayerPageState::pointerReleased(double x, double y, double width)
@@ -974,69 +666,58 @@ void FullscreenPlayerPageState::pointerReleased(double x, double y, double width
     Q_UNUSED(x)
     Q_UNUSED(y)
     Q_UNUSED(width)
-    if (!isShown() || !m_pointerDown)
-        return;
-    m_pointerDown = false;
-    const Axis axis = std::exchange(m_axis, Axis::None);
-    if (std::exchange(m_doubleTapPress, false))
-        return;
-    if (axis == Axis::Horizontal) {
-        if (std::exchange(m_hDragActive, false))
-            startDetached(m_page.player->seek(m_position));
-        return;
-    }
-    if (axis == Axis::Vertical) {
-        m_volumeTimer->start();
-        return;
-    }
-    m_tapTimer->start();
+    if (isShown())
+        applyGesture(m_gestures.release());
 }
 
 void FullscreenPlayerPageState::singleTapDue()
 {
-    tapScreen();
+    applyGesture(m_gestures.tapWaitEnded());
 }
 
-void FullscreenPlayerPageState::doubleTap(double x, double width)
+void FullscreenPlayerPageState::applyGesture(const FullscreenGestures::Decision &decision)
 {
-    if (x < width / 3)
-        seekRelative(-10);
-    else if (x > 2 * width / 3)
-        seekRelative(10);
-    else
+    using Action = FullscreenGestures::Action;
+    switch (decision.action) {
+    case Action::None:
+        break;
+    case Action::StartTapWait:
+        m_tapTimer->start();
+        break;
+    case Action::SingleTap:
+        tapScreen();
+        break;
+    case Action::SeekBack:
+        m_tapTimer->stop();
+        seekRelative(-FullscreenGestures::kDoubleTapSeekSeconds);
+        break;
+    case Action::SeekForward:
+        m_tapTimer->stop();
+        seekRelative(FullscreenGestures::kDoubleTapSeekSeconds);
+        break;
+    case Action::PlayPause:
+        m_tapTimer->stop();
         playOrPause(); // a double tap never shows the controls itself
-}
-
-// ---------------------------------------------------------------------------------------------
-// What the settings sheet changes
-
-void FullscreenPlayerPageState::setFitIndex(int index)
-{
-    const int fit = ((index % 3) + 3) % 3;
-    if (fit == m_fitIndex)
-        return;
-    m_fitIndex = fit;
-    Q_EMIT fitChanged();
-}
-
-void FullscreenPlayerPageState::setIntroMark(Micros mark)
-{
-    m_intro = std::max(mark, Micros(0));
-    Q_EMIT marksChanged();
-}
-
-void FullscreenPlayerPageState::setOutroLength(Micros length)
-{
-    m_outro = std::max(length, Micros(0));
-    Q_EMIT marksChanged();
-}
-
-void FullscreenPlayerPageState::setStoredRate(double rate)
-{
-    if (rate <= 0 || rate == m_rate)
-        return;
-    m_rate = rate;
-    Q_EMIT playbackChanged();
+        break;
+    case Action::ShowPosition: {
+        const Micros previous = std::exchange(m_position, decision.position);
+        if (previous != m_position)
+            Q_EMIT positionShownChanged();
+        break;
+    }
+    case Action::SeekTo:
+        startDetached(m_page.player->seek(decision.position));
+        break;
+    case Action::StepVolume:
+        adjustVolume(decision.step);
+        break;
+    case Action::StepBrightness:
+        adjustBrightness(decision.step);
+        break;
+    case Action::VerticalEnded:
+        m_volumeTimer->start();
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1051,7 +732,7 @@ Route *pushFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage pag
     auto *state = new FullscreenPlayerPageState(std::move(page));
     Route *route = context.navigator->push(
         address, {{QStringLiteral("pageState"), QVariant::fromValue<QObject *>(state)}},
-        {{QStringLiteral("name"), QStringLiteral("fullscreen_player")}, {QStringLiteral("fade"), fadeMs}});
+        {.name = QStringLiteral("fullscreen_player"), .fadeMs = fadeMs});
     // Without a route nobody holds the state; a page that did not take it (attach) leaves it to
     // its route.
     if (!route)

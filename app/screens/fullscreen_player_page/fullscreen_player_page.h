@@ -1,13 +1,17 @@
 // The full-screen player page: an on-demand stream over a player somebody else owns (borrowed,
 // never disposed), driven by remote keys, touch gestures and on-screen controls. The opener
 // builds the request and opens the page with openFullscreenPlayerPage(), which reaches
-// pushFullscreenPlayerPage() through the screen context; the page route owns the state. One
-// left-to-right layout for both modes. GUI-thread only.
+// pushFullscreenPlayerPage() through the screen context; the page route owns the state. The
+// gestures are a FullscreenGestures value; the settings sheet and what it sets (speed, fit,
+// marks, engine) are the `sheet` part. One left-to-right layout for both modes. GUI-thread only.
 #pragma once
 
 #include "catalogue/catalogue_backends.h"
 #include "player/app_player.h"
 #include "player/player_types.h"
+#include "screens/fullscreen_player_page/fullscreen_gestures.h"
+#include "screens/fullscreen_player_page/fullscreen_settings_part.h"
+#include "screens/fullscreen_player_page/fullscreen_texts.h"
 #include "screens/shared/fullscreen_player_request.h"
 #include "screens/shared/time_text.h"
 #include "screens/shared/video_labels.h"
@@ -31,7 +35,7 @@ class ClockTimer;
 class Route;
 class ScreenContext;
 
-class FullscreenPlayerPageState : public ScreenState
+class FullscreenPlayerPageState : public ScreenState, private FullscreenSheetHost
 {
     Q_OBJECT
     QML_ELEMENT
@@ -48,7 +52,6 @@ class FullscreenPlayerPageState : public ScreenState
     Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionShownChanged FINAL)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged FINAL)
     Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged FINAL)
-    Q_PROPERTY(double rate READ rate NOTIFY playbackChanged FINAL)
     Q_PROPERTY(int videoWidth READ videoWidth NOTIFY sizeChanged FINAL)
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY sizeChanged FINAL)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeChanged FINAL)
@@ -67,21 +70,11 @@ class FullscreenPlayerPageState : public ScreenState
     Q_PROPERTY(bool brightnessIndicatorVisible READ brightnessIndicatorVisible NOTIFY brightnessChanged FINAL)
     Q_PROPERTY(QString brightnessIcon READ brightnessIcon NOTIFY brightnessChanged FINAL)
     Q_PROPERTY(QString brightnessText READ brightnessText NOTIFY brightnessChanged FINAL)
-    Q_PROPERTY(int fitIndex READ fitIndex NOTIFY fitChanged FINAL)
-    Q_PROPERTY(QString fitLabel READ fitLabel NOTIFY fitChanged FINAL)
     Q_PROPERTY(bool seekOverlayVisible READ seekOverlayVisible NOTIFY seekChanged FINAL)
     Q_PROPERTY(bool seekBackwards READ seekBackwards NOTIFY seekChanged FINAL)
     Q_PROPERTY(QString seekText READ seekText NOTIFY seekChanged FINAL)
-    Q_PROPERTY(qint64 introMarkMs READ introMarkMs NOTIFY marksChanged FINAL)
-    Q_PROPERTY(qint64 outroLengthMs READ outroLengthMs NOTIFY marksChanged FINAL)
-    // The settings sheet.
-    Q_PROPERTY(QStringList rateLabels READ rateLabels CONSTANT FINAL)
-    Q_PROPERTY(int selectedRateIndex READ selectedRateIndex NOTIFY playbackChanged FINAL)
-    Q_PROPERTY(QString introChipText READ introChipText NOTIFY marksChanged FINAL)
-    Q_PROPERTY(QString outroChipText READ outroChipText NOTIFY marksChanged FINAL)
-    Q_PROPERTY(QStringList engineLabels READ engineLabels CONSTANT FINAL)
-    Q_PROPERTY(int engineIndex READ engineIndex NOTIFY engineChanged FINAL)
-    Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsOpenChanged FINAL)
+    // The settings sheet, with the speed, fit and marks it sets.
+    Q_PROPERTY(vorlu::FullscreenSettingsPart *sheet READ sheet CONSTANT FINAL)
 public:
     explicit FullscreenPlayerPageState(FullscreenPlayerPage page, QObject *parent = nullptr);
     ~FullscreenPlayerPageState() override;
@@ -91,6 +84,7 @@ public:
     Q_INVOKABLE void attach(QQuickItem *page);
 
     const FullscreenPlayerPage &page() const { return m_page; }
+    FullscreenSettingsPart *sheet() const { return m_sheet; }
     AppPlayer *player() const { return m_page.player.get(); }
     QObject *playerObject() const { return m_page.player.get(); }
 
@@ -103,39 +97,33 @@ public:
     double sliderValue() const;
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
-    double rate() const { return m_rate; }
     int videoWidth() const { return m_videoWidth; }
     int videoHeight() const { return m_videoHeight; }
     QString sizeText() const { return m_sizeText; }
-    QString sizeLabel() const;
+    QString sizeLabel() const { return videoSizeLabel(m_sizeText); }
     QString resolutionLabel() const;
     bool controlsVisible() const { return m_controlsVisible; }
     bool errorVisible() const { return m_errorVisible; }
     bool canSearchOtherSources() const { return bool(m_page.onSearchOtherSources); }
     QDateTime clockTime() const { return m_clockTime; }
     QString clockText() const;
-    QString endTimeText() const;
+    QString endTimeText() const { return endTimeTextAt(m_clockTime, m_duration, m_position); }
     double volume() const { return m_volume; }
     bool volumeIndicatorVisible() const { return m_volumeIndicator; }
-    QString volumeIcon() const;
-    QString volumeText() const;
+    QString volumeIcon() const { return volumeIconName(m_volume); }
+    QString volumeText() const { return levelText(m_volume); }
     double brightness() const { return m_brightness; }
     bool brightnessIndicatorVisible() const { return m_brightnessIndicator; }
-    QString brightnessIcon() const;
-    QString brightnessText() const;
-    int fitIndex() const { return m_fitIndex; }
-    VideoFit fit() const { return VideoFit(m_fitIndex); }
-    QString fitLabel() const;
+    QString brightnessIcon() const { return brightnessIconName(m_brightness); }
+    QString brightnessText() const { return levelText(m_brightness); }
     bool seekOverlayVisible() const { return m_seekOverlay; }
     bool seekBackwards() const { return m_seekStep < 0; }
-    QString seekText() const;
+    QString seekText() const { return seekStepText(m_seekStep); }
     std::optional<Micros> pendingSeek() const { return m_pendingSeek; }
-    qint64 introMarkMs() const { return m_intro.count() / 1000; }
-    qint64 outroLengthMs() const { return m_outro.count() / 1000; }
     bool autoNextLatched() const { return m_autoNextLatch; }
     // The position as last reported (shown or not).
-    Micros position() const { return m_position; }
-    Micros duration() const { return m_duration; }
+    Micros position() const override { return m_position; }
+    Micros duration() const override { return m_duration; }
 
     // Controls and keys.
     Q_INVOKABLE void togglePlayPause();
@@ -151,8 +139,6 @@ public:
     Q_INVOKABLE void searchOtherSources();
     // The back arrow and "缩小": restore the orientations and close the page.
     Q_INVOKABLE void leave();
-    // "设置": the settings sheet.
-    Q_INVOKABLE void showSettingsSheet();
     // Back of the remote.
     void remoteBack();
 
@@ -160,43 +146,6 @@ public:
     Q_INVOKABLE void pointerPressed(double x, double y, double width);
     Q_INVOKABLE void pointerMoved(double x, double y, double width);
     Q_INVOKABLE void pointerReleased(double x, double y, double width);
-
-    // The settings sheet: a sheet route over the page; it keeps no state of its own.
-    static const QList<double> &rates();
-    QStringList rateLabels() const;
-    // -1 when the rate in force is none of the chips (a reported 1.25).
-    int selectedRateIndex() const;
-    QString introChipText() const;
-    QString outroChipText() const;
-    QStringList engineLabels() const;
-    int engineIndex() const;
-    bool settingsOpen() const;
-    Route *settingsRoute() const { return m_sheet; }
-
-    Q_INVOKABLE void chooseRate(int index);
-    Q_INVOKABLE void cycleFit();
-    // The intro mark at the current position; the outro length from it to the end.
-    Q_INVOKABLE void markIntro();
-    Q_INVOKABLE void markOutro();
-    Q_INVOKABLE void resetMarks();
-    Q_INVOKABLE void chooseEngine(int index);
-    Q_INVOKABLE void replay();
-    Q_INVOKABLE void refresh();
-    Q_INVOKABLE void togglePip();
-
-    // The sheet's operations, awaitable. A failure of a step ends the operation there and
-    // reaches the caller (the invokables log it).
-    QCoro::Task<void> setRate(double rate);
-    QCoro::Task<void> switchPlayer(PlayerType type);
-    QCoro::Task<void> replayNow();
-    QCoro::Task<void> refreshNow();
-    QCoro::Task<void> togglePipNow();
-
-    // Page state the settings sheet changes.
-    void setFitIndex(int index);
-    void setIntroMark(Micros mark);
-    void setOutroLength(Micros length);
-    void setStoredRate(double rate);
 
     static constexpr qint64 kHideControlsMs = 3000;
     static constexpr qint64 kErrorConfirmMs = 1200;
@@ -207,7 +156,6 @@ public:
     static constexpr qint64 kLandscapeDelayMs = 100;
     static constexpr qint64 kStartPlayDelayMs = 200;
     static constexpr qint64 kSeekUpperBoundMs = 2'147'483'648;
-    static constexpr int kSheetBarMs = 4000;
 
 Q_SIGNALS:
     void titleChanged();
@@ -220,11 +168,7 @@ Q_SIGNALS:
     void clockChanged();
     void volumeChanged();
     void brightnessChanged();
-    void fitChanged();
     void seekChanged();
-    void marksChanged();
-    void engineChanged();
-    void settingsOpenChanged();
 
 protected:
     void ready() override;
@@ -235,7 +179,9 @@ private Q_SLOTS:
     void onTitleSource();
 
 private:
-    enum class Axis { None, Horizontal, Vertical };
+    // FullscreenSheetHost
+    const ScreenState &screen() const override { return *this; }
+    const FullscreenPlayerPage &request() const override { return m_page; }
 
     ClockTimer *makeTimer(qint64 ms, bool singleShot, void (FullscreenPlayerPageState::*slot)());
     void startListening();
@@ -260,7 +206,7 @@ private:
     void hideVolumeIndicator();
     void hideBrightnessIndicator();
     void singleTapDue();
-    void doubleTap(double x, double width);
+    void applyGesture(const FullscreenGestures::Decision &decision);
     void playOrPause();
     void enterLandscape();
     void exitLandscape();
@@ -270,9 +216,6 @@ private:
     QCoro::Task<void> initBrightness();
     QCoro::Task<void> syncInitialState();
     QCoro::Task<void> confirmErrorAsync();
-    // Closes the sheet's own route, when it is still open (never the page under it).
-    void closeSheet();
-    void showFloatingBar(const QString &text);
 
     FullscreenPlayerPage m_page;
     bool m_hasTitleSource = false;
@@ -282,7 +225,6 @@ private:
     Micros m_duration{0};
     bool m_playing = false;
     bool m_buffering = false;
-    double m_rate = 1.0;
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     QString m_sizeText;
@@ -293,27 +235,13 @@ private:
     bool m_volumeIndicator = false;
     double m_brightness = 1.0;
     bool m_brightnessIndicator = false;
-    int m_fitIndex = 0;
-    Micros m_intro{0};
-    Micros m_outro{0};
     std::optional<Micros> m_pendingSeek;
     int m_seekStep = 0;
     bool m_seekOverlay = false;
     bool m_autoNextLatch = false;
 
-    // Gestures.
-    bool m_pointerDown = false;
-    bool m_doubleTapPress = false;
-    Axis m_axis = Axis::None;
-    double m_pressX = 0;
-    double m_pressY = 0;
-    bool m_hDragActive = false;
-    double m_hDragStartX = 0;
-    Micros m_hDragStartPosition{0};
-    double m_vDragRefY = 0;
-    bool m_vDragBrightness = false;
-
-    QPointer<Route> m_sheet;
+    FullscreenGestures m_gestures;
+    FullscreenSettingsPart *m_sheet;
 
     ClockTimer *m_hideTimer = nullptr;
     ClockTimer *m_errorTimer = nullptr;

@@ -11,8 +11,8 @@ Item {
     id: root
     objectName: "bannerPager"
 
-    property HomeScreenState home
-    readonly property int pageCount: home && home.banners.count > 0 ? home.banners.count : 1
+    property HomeFeeds feeds
+    readonly property int pageCount: feeds && feeds.banners.count > 0 ? feeds.banners.count : 1
     // The picture of the current page once it has loaded.
     property url shownImage
 
@@ -24,7 +24,7 @@ Item {
     // shared 60 ms steps of the page's other motion (so it draws in their frames); a user's
     // swipe moves the pager as the touch does.
     Connections {
-        target: root.home
+        target: root.feeds
         function onBannerAdvance(page) {
             if (!root.visible)
                 return // covered or hidden: no motion, nothing drawn
@@ -32,7 +32,7 @@ Item {
             slide.page = page
             slide.fromX = pager.contentX
             slide.toX = pager.originX + page * pager.width
-            root.home.bannerIndex = page
+            root.feeds.bannerIndex = page
             slide.restart()
         }
     }
@@ -67,20 +67,20 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: root.pageCount
-        currentIndex: root.home ? Math.min(root.home.bannerIndex, root.pageCount - 1) : 0
+        currentIndex: root.feeds ? Math.min(root.feeds.bannerIndex, root.pageCount - 1) : 0
         onMovementStarted: slide.running = false
-        onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
+        onMovementEnded: if (root.feeds) root.feeds.bannerIndex = indexAt(contentX + width / 2, height / 2)
 
         delegate: Item {
             id: page
             required property int index
-            readonly property string image: root.home && root.home.banners.count > 0
-                                            ? root.home.banners.get(page.index, "image") : ""
+            readonly property string image: root.feeds && root.feeds.banners.count > 0
+                                            ? root.feeds.banners.get(page.index, "image") : ""
             readonly property real distance: pager.width > 0 ? page.index - (pager.contentX - pager.originX) / pager.width : 0
             width: pager.width
             height: pager.height
-            opacity: root.home ? root.home.bannerOpacity(page.distance) : 1
-            scale: root.home ? root.home.bannerScale(page.distance) : 1
+            opacity: root.feeds ? root.feeds.bannerOpacity(page.distance) : 1
+            scale: root.feeds ? root.feeds.bannerScale(page.distance) : 1
 
             Rectangle {
                 anchors.fill: parent
@@ -133,7 +133,7 @@ Item {
             }
             InkArea {
                 anchors.fill: parent
-                onTapped: if (root.home) root.home.tapBanner(page.index)
+                onTapped: if (root.feeds) root.feeds.tapBanner(page.index)
             }
         }
     }
@@ -151,7 +151,7 @@ Item {
             delegate: Rectangle {
                 id: dot
                 required property int index
-                readonly property bool current: root.home && root.home.bannerIndex === dot.index
+                readonly property bool current: root.feeds && root.feeds.bannerIndex === dot.index
                 width: dot.current ? 16 : 6
                 height: 6
                 radius: 3
@@ -175,7 +175,7 @@ Item {
             objectName: "bannerCounter"
             anchors.centerIn: parent
             ltr: true
-            content: ((root.home ? root.home.bannerIndex : 0) + 1) + "/" + root.pageCount
+            content: ((root.feeds ? root.feeds.bannerIndex : 0) + 1) + "/" + root.pageCount
             size: 11
             color: "#FFFFFF"
         }

@@ -11,7 +11,7 @@ Popup {
     id: root
     objectName: "filterSheet"
 
-    property HomeScreenState home
+    property HomeGrid grid
     property string groupKey
     property string groupName
     property var values: []
@@ -37,8 +37,8 @@ Popup {
                     id: chip
                     required property var modelData
                     readonly property bool chosen: {
-                        root.home ? root.home.selectedFilters : null
-                        return root.home ? root.home.filterChosen(root.groupKey, chip.modelData.v) : false
+                        root.grid ? root.grid.selectedFilters : null
+                        return root.grid ? root.grid.filterChosen(root.groupKey, chip.modelData.v) : false
                     }
                     objectName: "filterValue_" + chip.modelData.v
                     width: label.implicitWidth + 28
@@ -59,11 +59,11 @@ Popup {
                         anchors.fill: parent
                         radius: 17
                         onTapped: {
-                            const home = root.home
+                            const grid = root.grid
                             const key = root.groupKey
                             const value = chip.modelData.v
                             Navigator.close(root)
-                            home.chooseFilter(key, value)
+                            grid.chooseFilter(key, value)
                         }
                     }
                 }

@@ -11,7 +11,7 @@ import Vorlu.Screens
 Item {
     id: root
 
-    property HomeScreenState home
+    property HomeFeeds feeds
     property real s: 1
 
     LayoutMirroring.enabled: false
@@ -21,7 +21,7 @@ Item {
     // shared 60 ms steps of the page's other motion (so it draws in their frames); a user's
     // swipe moves the pager as the touch does.
     Connections {
-        target: root.home
+        target: root.feeds
         function onBannerAdvance(page) {
             if (!root.visible)
                 return // covered or hidden: no motion, nothing drawn
@@ -29,7 +29,7 @@ Item {
             slide.page = page
             slide.fromX = pager.contentX
             slide.toX = pager.originX + page * pager.width
-            root.home.bannerIndex = page
+            root.feeds.bannerIndex = page
             slide.restart()
         }
     }
@@ -65,16 +65,16 @@ Item {
             highlightMoveDuration: 0
             // Every page stays made: a page made again for each advance loads its picture and (in
             // the hero) blurs it again.
-            cacheBuffer: Math.max(1, (root.home ? root.home.banners.count : 1)) * Math.max(1, width)
+            cacheBuffer: Math.max(1, (root.feeds ? root.feeds.banners.count : 1)) * Math.max(1, width)
             interactive: true
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
-            model: root.home ? root.home.banners : null
+            model: root.feeds ? root.feeds.banners : null
             layoutDirection: Qt.LeftToRight
             onWidthChanged: if (width > 0) positionViewAtIndex(currentIndex, ListView.Beginning)
-            currentIndex: root.home ? root.home.bannerIndex : 0
+            currentIndex: root.feeds ? root.feeds.bannerIndex : 0
             onMovementStarted: slide.running = false
-        onMovementEnded: if (root.home) root.home.bannerIndex = indexAt(contentX + width / 2, height / 2)
+        onMovementEnded: if (root.feeds) root.feeds.bannerIndex = indexAt(contentX + width / 2, height / 2)
 
             delegate: Item {
                 id: page
@@ -98,7 +98,7 @@ Item {
                         id: backImage
                         anchors.fill: parent
                         source: page.source
-                        sourceSize.width: root.home ? root.home.heroBackgroundWidth : 960
+                        sourceSize.width: root.feeds ? root.feeds.heroBackgroundWidth : 960
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         scale: 1.08
@@ -110,10 +110,10 @@ Item {
                         anchors.fill: backImage
                         scale: 1.08
                         source: backImage
-                        visible: root.home !== null && root.home.heroBlurEnabled && backImage.status === Image.Ready
-                        radius: root.home ? root.home.heroBlurRadius : 0
-                        samples: root.home ? root.home.heroBlurSamples : 0
-                        deviation: root.home ? root.home.heroBlurDeviation : 0
+                        visible: root.feeds !== null && root.feeds.heroBlurEnabled && backImage.status === Image.Ready
+                        radius: root.feeds ? root.feeds.heroBlurRadius : 0
+                        samples: root.feeds ? root.feeds.heroBlurSamples : 0
+                        deviation: root.feeds ? root.feeds.heroBlurDeviation : 0
                         layer.enabled: true
                     }
                 }
@@ -127,7 +127,7 @@ Item {
                     anchors.right: parent.right
                     width: parent.width * 0.7
                     source: page.source
-                    sourceSize.width: root.home ? root.home.heroForegroundWidth : 1080
+                    sourceSize.width: root.feeds ? root.feeds.heroForegroundWidth : 1080
                     fillMode: Image.PreserveAspectFit
                     horizontalAlignment: Image.AlignRight
                     asynchronous: true
@@ -174,7 +174,7 @@ Item {
                                 height: 48 * root.s
                                 hasBackground: true
                                 background: ZD.accent
-                                onTap: root.home.tapBanner(page.index)
+                                onTap: root.feeds.tapBanner(page.index)
                                 Row {
                                     id: playRow
                                     anchors.centerIn: parent
@@ -190,7 +190,7 @@ Item {
                                 // The menu's fill (the panel's in the dark set), solid in the light
                                 // one so that the label holds its contrast over the picture.
                                 background: ZD.bgPanel
-                                onTap: root.home.tapBanner(page.index)
+                                onTap: root.feeds.tapBanner(page.index)
                                 VText { id: infoText; anchors.centerIn: parent; content: "تەپسىلاتى"; size: 16; color: ZD.white }
                             }
                         }
@@ -202,18 +202,18 @@ Item {
 
     Row {
         objectName: "heroDots"
-        visible: root.home && root.home.banners.count > 1
+        visible: root.feeds && root.feeds.banners.count > 1
         anchors.left: parent.left
         anchors.leftMargin: 24 * root.s
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16 * root.s
         spacing: 6
         Repeater {
-            model: root.home ? root.home.banners.count : 0
+            model: root.feeds ? root.feeds.banners.count : 0
             delegate: Rectangle {
                 id: dot
                 required property int index
-                readonly property bool current: root.home.bannerIndex === dot.index
+                readonly property bool current: root.feeds.bannerIndex === dot.index
                 width: dot.current ? 22 : 10
                 height: 5
                 radius: 2.5

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlu.Screens
 
-// Keeps one list's scroll place in the home state, so the list a layout switch builds again
+// Keeps one list's scroll place for the home page, so the list a layout switch builds again
 // opens where the old one was. The place is kept in the view's units (the Zandu sizes scale
 // with the window) and only when the user chose it: at the end of a drag or flick, or after
 // the focus moved inside the list; a list laid out again while its window changes shape keeps
@@ -13,7 +13,7 @@ Item {
     id: root
     visible: false
 
-    required property HomeScreenState home
+    required property HomeZanduPlace keeper
     required property Flickable list
     required property string name
     property bool vertical: true
@@ -32,12 +32,12 @@ Item {
 
     function keep() {
         if (!root.restoring && root.unit > 0)
-            root.home.keepListPlace(root.name, root.place / root.unit)
+            root.keeper.keepListPlace(root.name, root.place / root.unit)
     }
     // The view moved the list itself (to its top): that is the place from now on.
     function reset() {
         root.restoring = false
-        root.home.keepListPlace(root.name, 0)
+        root.keeper.keepListPlace(root.name, 0)
     }
 
     function apply() {
@@ -59,7 +59,7 @@ Item {
     }
 
     Component.onCompleted: {
-        root.kept = root.home.listPlace(root.name)
+        root.kept = root.keeper.listPlace(root.name)
         root.restoring = root.kept > 0
         Qt.callLater(root.apply)
     }

@@ -29,7 +29,7 @@ Item {
     }
 
     // The scrolling content opens where it was before a layout switch.
-    HomeListPlace { home: root.home; list: content; name: "meravContent"; byFocus: false }
+    HomeListPlace { keeper: root.home.place; list: content; name: "meravContent"; byFocus: false }
 
     // ---- Home tab ------------------------------------------------------------------------
     Item {
@@ -91,20 +91,20 @@ Item {
                     spacing: 2
                     LayoutMirroring.enabled: false
                     VorluIconButton { objectName: "settingsButton"; tappable: true; background: "transparent"; icon: "settings"; onTapped: root.home.openPage("settings") }
-                    VorluIconButton { objectName: "noticeButton"; tappable: true; background: "transparent"; icon: "notifications"; onTapped: root.home.showNoticeDialog() }
+                    VorluIconButton { objectName: "noticeButton"; tappable: true; background: "transparent"; icon: "notifications"; onTapped: root.home.feeds.showNoticeDialog() }
                     VorluIconButton { objectName: "searchButton"; tappable: true; background: "transparent"; icon: "search"; onTapped: root.home.openPage("search") }
                 }
             }
 
             ComponentHost {
                 width: parent.width
-                active: root.home.noticeText !== ""
+                active: root.home.feeds.noticeText !== ""
                 visible: active
                 height: active ? 30 : 0
                 sourceComponent: HomeNoticeMarquee {
-                    text: root.home.noticeText
-                    alignmentOf: (t) => root.home.marqueeAlignment(t)
-                    onTapped: root.home.showNoticeDialog()
+                    text: root.home.feeds.noticeText
+                    alignmentOf: (t) => root.home.feeds.marqueeAlignment(t)
+                    onTapped: root.home.feeds.showNoticeDialog()
                 }
             }
 
@@ -127,12 +127,12 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     leftMargin: 14
                     rightMargin: 14
-                    model: root.home.categories
+                    model: root.home.grid.categories
                     delegate: Item {
                         id: chip
                         required property int index
                         required property string typeName
-                        readonly property bool selected: root.home.selectedCategory === chip.index
+                        readonly property bool selected: root.home.grid.selectedCategory === chip.index
                         objectName: "category" + chip.index
                         width: chipLabel.implicitWidth
                         height: categoryList.height
@@ -155,13 +155,13 @@ Item {
                             color: ZD.accent
                             Behavior on width { NumberAnimation { duration: 250 } }
                         }
-                        InkArea { anchors.fill: parent; onTapped: root.home.loadCategory(chip.index) }
+                        InkArea { anchors.fill: parent; onTapped: root.home.grid.loadCategory(chip.index) }
                     }
                 }
                 Rectangle {
                     id: sortChip
                     objectName: "sortChip"
-                    visible: root.home.categories.count > 0
+                    visible: root.home.grid.categories.count > 0
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -174,12 +174,12 @@ Item {
                         anchors.centerIn: parent
                         spacing: 4
                         VIcon { anchors.verticalCenter: parent.verticalCenter; name: "sort"; size: 16; color: root.inkColor }
-                        VText { anchors.verticalCenter: parent.verticalCenter; content: root.home.sortLabel; size: 12; color: root.inkColor }
+                        VText { anchors.verticalCenter: parent.verticalCenter; content: root.home.grid.sortLabel; size: 12; color: root.inkColor }
                     }
                     InkArea {
                         anchors.fill: parent
                         radius: 14
-                        onTapped: root.openSheet("HomeSortSheet.qml", { home: root.home })
+                        onTapped: root.openSheet("HomeSortSheet.qml", { grid: root.home.grid })
                     }
                 }
             }
@@ -190,13 +190,13 @@ Item {
             Item {
                 id: filterBar
                 objectName: "filterBar"
-                visible: root.home.filterGroups.count > 0
+                visible: root.home.grid.filterGroups.count > 0
                 width: parent.width
                 height: visible ? 36 : 0
                 Rectangle {
                     id: clearChip
                     objectName: "clearFilters"
-                    readonly property bool active: Object.keys(root.home.selectedFilters).length > 0
+                    readonly property bool active: root.home.grid.filtersChosen
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -216,7 +216,7 @@ Item {
                         anchors.fill: parent
                         radius: 14
                         enabled: clearChip.active
-                        onTapped: root.home.clearFilters()
+                        onTapped: root.home.grid.clearFilters()
                     }
                 }
                 ListView {
@@ -231,14 +231,17 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     leftMargin: 12
-                    model: root.home.filterGroups
+                    model: root.home.grid.filterGroups
                     delegate: Rectangle {
                         id: group
                         required property int index
                         required property string key
                         required property string name
                         required property var values
-                        readonly property bool chosen: root.home.selectedFilters[group.key] !== undefined
+                        readonly property bool chosen: {
+                            root.home.grid.selectedFilters
+                            return root.home.grid.groupChosen(group.key)
+                        }
                         objectName: "filterChip_" + group.key
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         width: groupRow.implicitWidth + 20
@@ -253,8 +256,8 @@ Item {
                             VText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 content: {
-                                    root.home.selectedFilters
-                                    return root.home.filterChipLabel(group.index)
+                                    root.home.grid.selectedFilters
+                                    return root.home.grid.filterChipLabel(group.index)
                                 }
                                 size: 12
                                 color: group.chosen ? ZD.accent : root.inkColor
@@ -265,7 +268,7 @@ Item {
                             anchors.fill: parent
                             radius: 14
                             onTapped: root.openSheet("HomeFilterSheet.qml", {
-                                home: root.home, groupKey: group.key, groupName: group.name, values: group.values
+                                grid: root.home.grid, groupKey: group.key, groupName: group.name, values: group.values
                             })
                         }
                     }
@@ -289,7 +292,7 @@ Item {
             // handler cannot read a binding not updated yet); the state asks for the next page
             // when the list rests within reach of its end or cannot scroll at all.
             function reportPlace() {
-                root.home.reportGridPlace(contentHeight, height, contentHeight - (contentY - originY) - height, moving)
+                root.home.grid.reportGridPlace(contentHeight, height, contentHeight - (contentY - originY) - height, moving)
             }
             onContentHeightChanged: reportPlace()
             onHeightChanged: reportPlace()
@@ -299,14 +302,14 @@ Item {
             onMovementEnded: {
                 if (content.pulled) {
                     content.pulled = false
-                    root.home.refresh()
+                    root.home.grid.refresh()
                 }
             }
 
             delegate: Column {
                 id: body
                 width: content.width
-                readonly property bool firstCategory: root.home.selectedCategory === 0
+                readonly property bool firstCategory: root.home.grid.firstCategory
                 readonly property real cellWidth: (width - 24 - 16) / 3
 
                 Item { width: 1; height: 4 }
@@ -314,13 +317,13 @@ Item {
                     visible: body.firstCategory
                     width: parent.width
                     height: visible ? 180 : 0
-                    home: root.home
+                    feeds: root.home.feeds
                 }
 
                 // Continue watching.
                 Column {
                     objectName: "continueRow"
-                    visible: root.home.localRowsShown && root.home.continueItems.count > 0
+                    visible: root.home.grid.localRowsShown && root.home.feeds.continueItems.count > 0
                     width: parent.width
                     height: visible ? implicitHeight : 0
                     spacing: 8
@@ -344,7 +347,7 @@ Item {
                         // The start inset on both sides: margins mirror with the row where a header does not.
                         leftMargin: 14
                         rightMargin: 14
-                        model: root.home.continueItems
+                        model: root.home.feeds.continueItems
                         delegate: Column {
                             id: card
                             required property int index
@@ -399,7 +402,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                            TapHandler { onTapped: root.home.openHistoryItem(card.index) }
+                            TapHandler { onTapped: root.home.feeds.openHistoryItem(card.index) }
                         }
                     }
                 }
@@ -407,7 +410,7 @@ Item {
                 // Quick actions, also over an empty or failed catalogue.
                 Row {
                     objectName: "quickActions"
-                    visible: root.home.localRowsShown
+                    visible: root.home.grid.localRowsShown
                     height: visible ? 84 + 14 : 0
                     topPadding: 14
                     x: 12
@@ -442,7 +445,7 @@ Item {
                             InkArea {
                                 anchors.fill: parent
                                 radius: 14
-                                onTapped: tile.modelData.page === "" ? root.home.showNoticeDialog()
+                                onTapped: tile.modelData.page === "" ? root.home.feeds.showNoticeDialog()
                                                                       : root.home.openPage(tile.modelData.page)
                             }
                         }
@@ -454,13 +457,13 @@ Item {
                 // The grid: skeleton, empty text, or three columns of posters.
                 ComponentHost {
                     x: 12
-                    active: root.home.loading && root.home.videos.count === 0
+                    active: root.home.grid.firstLoad
                     visible: active
                     height: active ? implicitHeight : 0
                     sourceComponent: HomeGridSkeleton { cellWidth: body.cellWidth }
                 }
                 Item {
-                    visible: !root.home.loading && root.home.videos.count === 0
+                    visible: root.home.grid.empty
                     width: parent.width
                     height: visible ? 160 : 0
                     Column {
@@ -476,7 +479,7 @@ Item {
                         // A failed load can be tried again without knowing the pull gesture.
                         Rectangle {
                             objectName: "meravRetry"
-                            visible: root.home.failed
+                            visible: root.home.grid.failed
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: retryLabel.implicitWidth + 32
                             height: 36
@@ -501,12 +504,12 @@ Item {
                 Grid {
                     id: grid
                     objectName: "videoGrid"
-                    visible: root.home.videos.count > 0
+                    visible: root.home.grid.videos.count > 0
                     x: 12
                     columns: 3
                     spacing: 8
                     Repeater {
-                        model: root.home.videos
+                        model: root.home.grid.videos
                         delegate: Column {
                             id: cell
                             required property int index
@@ -587,7 +590,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                            TapHandler { onTapped: root.home.openVideo(cell.index) }
+                            TapHandler { onTapped: root.home.grid.openVideo(cell.index) }
                         }
                     }
                 }
@@ -596,18 +599,18 @@ Item {
                 Item {
                     objectName: "footLine"
                     width: parent.width
-                    height: root.home.footLine === 0 ? 16 : 48
+                    height: root.home.grid.footLine === 0 ? 16 : 48
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 24; height: 24
-                        running: root.home.footLine === 1
+                        running: root.home.grid.footLine === 1
                         visible: running
                     }
                     VText {
                         objectName: "footText"
                         anchors.centerIn: parent
-                        visible: root.home.footText !== ""
-                        content: root.home.footText
+                        visible: root.home.grid.footText !== ""
+                        content: root.home.grid.footText
                         size: 12
                         color: root.greyColor
                     }
@@ -621,7 +624,7 @@ Item {
             anchors.horizontalCenter: content.horizontalCenter
             y: content.y + 8
             width: 30; height: 30
-            running: root.home.refreshing || content.pulled
+            running: root.home.grid.refreshing || content.pulled
             visible: running
         }
     }

@@ -11,7 +11,7 @@ Popup {
     id: root
     objectName: "sortSheet"
 
-    property HomeScreenState home
+    property HomeGrid grid
 
     x: 0
     y: parent ? parent.height - height : 0
@@ -34,7 +34,7 @@ Popup {
             delegate: Item {
                 id: row
                 required property var modelData
-                readonly property bool chosen: root.home && root.home.sortOrder === row.modelData.value
+                readonly property bool chosen: root.grid && root.grid.sortOrder === row.modelData.value
                 objectName: "sort_" + row.modelData.value
                 width: shell.width - 32
                 height: 48
@@ -59,9 +59,9 @@ Popup {
                     radius: 10
                     onTapped: {
                         const value = row.modelData.value
-                        const home = root.home
+                        const grid = root.grid
                         Navigator.close(root)
-                        home.chooseSort(value)
+                        grid.chooseSort(value)
                     }
                 }
             }

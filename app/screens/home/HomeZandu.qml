@@ -17,12 +17,12 @@ FocusScope {
     readonly property var sheetContext: ScreenContext.context
 
     function openFilterPanel() {
-        Navigator.open(Qt.resolvedUrl("HomeZanduFilter.qml"), { home: root.home },
+        Navigator.open(Qt.resolvedUrl("HomeZanduFilter.qml"), { grid: root.home.grid },
                        { kind: "sheet", context: root.sheetContext })
     }
 
     // Leaving the home view hands the focus to the first category tab, returning to the Home tab.
-    readonly property bool homeView: root.home.homeView
+    readonly property bool homeView: root.home.grid.homeView
     function focusTopRow() {
         if (root.homeView)
             homeTab.forceActiveFocus()
@@ -40,7 +40,7 @@ FocusScope {
     // The empty state holds the focus while it shows; when content replaces it (a retry, or the
     // first load that starts a moment after the page), the focus goes back to the top row rather
     // than staying on the hidden retry button.
-    readonly property bool emptyShown: !root.home.loading && root.home.videos.count === 0
+    readonly property bool emptyShown: root.home.grid.empty
     onEmptyShownChanged: {
         if (root.emptyShown)
             retry.forceActiveFocus()
@@ -49,12 +49,15 @@ FocusScope {
     }
 
     // What Back reads of this view; a layout that goes later does not reset them.
-    Binding { target: root.home; property: "topRowHasFocus"; value: topRow.activeFocus; restoreMode: Binding.RestoreNone }
-    Binding { target: root.home; property: "homeTabAttached"; value: true; restoreMode: Binding.RestoreNone }
+    Binding { target: root.home.place; property: "topRowHasFocus"; value: topRow.activeFocus; restoreMode: Binding.RestoreNone }
+    Binding { target: root.home.place; property: "homeTabAttached"; value: true; restoreMode: Binding.RestoreNone }
     Connections {
         target: root.home
         function onFocusHomeTab() { homeTab.forceActiveFocus() }
-        function onGridToTop(animated) {
+    }
+    Connections {
+        target: root.home.grid
+        function onBackToTop(animated) {
             gridPlace.reset()
             if (animated) {
                 gridScroll.to = fullGrid.originY
@@ -72,9 +75,9 @@ FocusScope {
     }
 
     // The lists open where they were before a layout switch.
-    HomeListPlace { id: gridPlace; home: root.home; list: fullGrid; name: "zdGrid"; unit: root.s }
-    HomeListPlace { home: root.home; list: continueCards; name: "zdContinue"; vertical: false; unit: root.s }
-    HomeListPlace { home: root.home; list: categoryTabs; name: "zdCategories"; vertical: false; unit: root.s }
+    HomeListPlace { id: gridPlace; keeper: root.home.place; list: fullGrid; name: "zdGrid"; unit: root.s }
+    HomeListPlace { keeper: root.home.place; list: continueCards; name: "zdContinue"; vertical: false; unit: root.s }
+    HomeListPlace { keeper: root.home.place; list: categoryTabs; name: "zdCategories"; vertical: false; unit: root.s }
 
     ZDScaled {
         anchors.fill: parent
@@ -124,8 +127,8 @@ FocusScope {
                         objectName: "zdHomeTab"
                         label: "باش بەت"
                         icon: "home"
-                        selected: root.home.homeView
-                        autofocus: root.home.homeView
+                        selected: root.home.grid.homeView
+                        autofocus: root.home.grid.homeView
                         onTap: root.home.goHome()
                     }
                 }
@@ -142,7 +145,7 @@ FocusScope {
                     spacing: 12 * root.s
                     clip: true
                     keyNavigationEnabled: false
-                    model: root.home.categories
+                    model: root.home.grid.categories
                     delegate: ZDCategoryTab {
                         id: tab
                         required property int index
@@ -150,9 +153,9 @@ FocusScope {
                         objectName: "zdCategory" + tab.index
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         label: tab.typeName
-                        selected: !root.home.homeView && root.home.selectedCategory === tab.index
-                        autofocus: !root.home.homeView && tab.index === 0
-                        onTap: root.home.onCategoryTap(tab.index)
+                        selected: !root.home.grid.homeView && root.home.grid.selectedCategory === tab.index
+                        autofocus: !root.home.grid.homeView && tab.index === 0
+                        onTap: root.home.grid.onCategoryTap(tab.index)
                     }
                 }
 
@@ -162,8 +165,8 @@ FocusScope {
                     anchors.right: clock.left
                     anchors.rightMargin: 12 * root.s
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.home.noticeText
-                    onTap: root.home.showNoticeDialog()
+                    text: root.home.feeds.noticeText
+                    onTap: root.home.feeds.showNoticeDialog()
                 }
 
                 VText {
@@ -173,7 +176,7 @@ FocusScope {
                     anchors.rightMargin: 24 * root.s
                     anchors.verticalCenter: parent.verticalCenter
                     ltr: true
-                    content: root.home.clockText
+                    content: root.home.feeds.clockText
                     size: 22
                     font.bold: true
                     color: ZD.white
@@ -186,14 +189,14 @@ FocusScope {
                 anchors.top: topRow.bottom
                 anchors.bottom: parent.bottom
                 width: ambient.width
-                Binding { target: root.home; property: "gridWidth"; value: contentArea.width }
-                Binding { target: root.home; property: "gridScale"; value: root.s }
+                Binding { target: root.home.grid; property: "viewWidth"; value: contentArea.width }
+                Binding { target: root.home.grid; property: "viewScale"; value: root.s }
 
                 // The first load: a ring, so a slow source (its call may run until its
                 // time-out) does not leave the page blank; below the hero and continue row when shown.
                 Column {
                     objectName: "zdLoading"
-                    visible: root.home.loading && root.home.videos.count === 0
+                    visible: root.home.grid.firstLoad
                     anchors.horizontalCenter: parent.horizontalCenter
                     readonly property bool belowRows: homeColumn.visible && homeBody.height > 40 * root.s
                     y: belowRows ? Math.min(homeBody.height + 24 * root.s, parent.height - height - 24 * root.s)
@@ -226,22 +229,22 @@ FocusScope {
                     width: Math.min(parent.width - 80 * root.s, 700 * root.s)
                     VIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: root.home.failed ? "cloud_off" : "inbox"
+                        name: root.home.grid.failed ? "cloud_off" : "inbox"
                         size: 64 * root.s
                         color: ZD.textSecondary
                     }
                     VText {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        content: root.home.failed ? "مەزمۇن يۈكلىنىش مەغلۇپ بولدى" : "مەزمۇن يوق"
+                        content: root.home.grid.failed ? "مەزمۇن يۈكلىنىش مەغلۇپ بولدى" : "مەزمۇن يوق"
                         size: 22
                         color: ZD.white
                     }
                     VText {
                         objectName: "zdErrorText"
-                        visible: root.home.failed
+                        visible: root.home.grid.failed
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        content: root.home.errorText
+                        content: root.home.grid.errorText
                         size: 15
                         color: ZD.textSecondary
                         wrapMode: Text.Wrap
@@ -283,7 +286,7 @@ FocusScope {
                 Flickable {
                     id: homeColumn
                     objectName: "zdHomeView"
-                    visible: root.home.homeView && (!root.emptyShown || root.home.continueItems.count > 0)
+                    visible: root.home.grid.homeView && (!root.emptyShown || root.home.feeds.continueItems.count > 0)
                     anchors.fill: parent
                     contentHeight: homeBody.height
                     interactive: false
@@ -297,11 +300,11 @@ FocusScope {
 
                         HomeHero {
                             objectName: "zdHero"
-                            visible: root.home.banners.count > 0 && !root.emptyShown
+                            visible: root.home.feeds.banners.count > 0 && !root.emptyShown
                             x: 60 * root.s
                             width: Math.max(0, parent.width - 120 * root.s)
-                            height: visible ? root.home.heroHeightFor(root.s, root.height) : 0
-                            home: root.home
+                            height: visible ? root.home.feeds.heroHeightFor(root.s, root.height) : 0
+                            feeds: root.home.feeds
                             s: root.s
                         }
 
@@ -309,7 +312,7 @@ FocusScope {
                         Column {
                             id: continueRow
                             objectName: "zdContinueRow"
-                            visible: root.home.continueItems.count > 0
+                            visible: root.home.feeds.continueItems.count > 0
                             x: 60 * root.s
                             width: parent.width - 120 * root.s
                             spacing: 10 * root.s
@@ -327,7 +330,7 @@ FocusScope {
                                 spacing: 12 * root.s
                                 clip: false
                                 keyNavigationEnabled: false
-                                model: root.home.continueItems
+                                model: root.home.feeds.continueItems
                                 delegate: ZDCardFocus {
                                     id: card
                                     required property int index
@@ -339,7 +342,7 @@ FocusScope {
                                     width: 230 * root.s
                                     height: 190 * root.s
                                     focusScale: 1.06
-                                    onTap: root.home.openHistoryItem(card.index)
+                                    onTap: root.home.feeds.openHistoryItem(card.index)
                                     // Over the empty state, Down returns to its retry.
                                     Keys.onDownPressed: (event) => {
                                         if (root.emptyShown)
@@ -412,7 +415,7 @@ FocusScope {
                         // Recommended heading.
                         Item {
                             objectName: "zdRecommend"
-                            visible: root.home.videos.count > 0
+                            visible: root.home.grid.videos.count > 0
                             x: 60 * root.s
                             width: parent.width - 120 * root.s
                             height: 44 * root.s
@@ -429,7 +432,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: moreRow.implicitWidth + 24 * root.s
                                 height: 38 * root.s
-                                onTap: root.home.onCategoryTap(0)
+                                onTap: root.home.grid.onCategoryTap(0)
                                 Row {
                                     id: moreRow
                                     anchors.centerIn: parent
@@ -447,7 +450,7 @@ FocusScope {
                             anchors.leftMargin: 60 * root.s
                             spacing: 10 * root.s
                             Repeater {
-                                model: root.home.homeRow
+                                model: root.home.grid.homeRow
                                 delegate: ZDVideoCard {
                                     id: rowCard
                                     required property int index
@@ -462,7 +465,7 @@ FocusScope {
                                     title: rowCard.vodName
                                     startTag: rowCard.startTag
                                     endTag: rowCard.endTag
-                                    onTap: root.home.openVideo(rowCard.index)
+                                    onTap: root.home.grid.openVideo(rowCard.index)
                                     onActiveFocusChanged: if (activeFocus) root.home.cardFocused(rowCard.index)
                                 }
                             }
@@ -474,7 +477,7 @@ FocusScope {
                 GridView {
                     id: fullGrid
                     objectName: "zdGrid"
-                    visible: !root.home.homeView && root.home.videos.count > 0
+                    visible: !root.home.grid.homeView && root.home.grid.videos.count > 0
                     anchors.fill: parent
                     anchors.leftMargin: 60 * root.s
                     anchors.rightMargin: 50 * root.s
@@ -484,17 +487,13 @@ FocusScope {
                     cellHeight: 290 * root.s
                     clip: true
                     keyNavigationEnabled: false
-                    model: root.home.videos
-                    onContentYChanged: root.home.gridOffset = contentY - originY
+                    model: root.home.grid.videos
+                    onContentYChanged: root.home.place.gridOffset = contentY - originY
                     // The state asks for the next page at once while nothing can be scrolled.
-                    onContentHeightChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
-                    onHeightChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
-                    onVisibleChanged: if (visible) root.home.reportGridExtent(contentHeight, height)
-                    onMovementEnded: {
-                        const remaining = Math.max(0, contentHeight - height - (contentY - originY))
-                        if (remaining < 300 && !root.home.loading)
-                            root.home.loadMore()
-                    }
+                    onContentHeightChanged: if (visible) root.home.grid.reportGridExtent(contentHeight, height)
+                    onHeightChanged: if (visible) root.home.grid.reportGridExtent(contentHeight, height)
+                    onVisibleChanged: if (visible) root.home.grid.reportGridExtent(contentHeight, height)
+                    onMovementEnded: root.home.grid.scrollEnded(contentHeight, height, contentY - originY)
                     NumberAnimation on contentY {
                         id: gridScroll
                         running: false
@@ -518,7 +517,7 @@ FocusScope {
                             title: cell.vodName
                             startTag: cell.startTag
                             endTag: cell.endTag
-                            onTap: root.home.openVideo(cell.index)
+                            onTap: root.home.grid.openVideo(cell.index)
                             onActiveFocusChanged: if (activeFocus) {
                                 fullGrid.positionViewAtIndex(cell.index, GridView.Contain)
                                 root.home.cardFocused(cell.index)

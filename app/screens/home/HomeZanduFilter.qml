@@ -13,7 +13,7 @@ Popup {
     id: root
     objectName: "zdFilterPanel"
 
-    property HomeScreenState home
+    property HomeGrid grid
     readonly property real s: ZD.scale
 
     x: 0
@@ -47,7 +47,7 @@ Popup {
             spacing: 12 * root.s
 
             Repeater {
-                model: root.home ? root.home.filterGroups : null
+                model: root.grid ? root.grid.filterGroups : null
                 delegate: Row {
                     id: group
                     required property int index
@@ -86,12 +86,12 @@ Popup {
                             s: root.s
                             label: chip.modelData.n
                             selected: {
-                                root.home.selectedFilters
-                                return root.home.zanduFilterChosen(group.key, chip.modelData.v)
+                                root.grid.selectedFilters
+                                return root.grid.zanduFilterChosen(group.key, chip.modelData.v)
                             }
                             autofocus: group.index === 0 && chip.index === 0
                             focus: autofocus
-                            onTap: root.home.chooseFilter(group.key, chip.modelData.v)
+                            onTap: root.grid.chooseFilter(group.key, chip.modelData.v)
                         }
                     }
                 }
@@ -105,7 +105,7 @@ Popup {
                     s: root.s
                     label: "تازىلاش"
                     icon: "refresh"
-                    onTap: root.home.clearFilters()
+                    onTap: root.grid.clearFilters()
                 }
                 HomeZanduChip {
                     objectName: "zdFilterClose"

@@ -127,6 +127,12 @@ bool shouldFocusPage(int index, int count, int columns, bool homeView, bool load
     return !homeView && index >= count - 2 * columns && !loading && page < pageCount;
 }
 
+bool shouldPageAtScrollEnd(double contentHeight, double viewHeight, double scrolled, bool loading)
+{
+    const double remaining = std::max(0.0, contentHeight - viewHeight - scrolled);
+    return remaining < kZdScrollReach && !loading;
+}
+
 HeroSizes heroSizes(int totalMb, bool lowRam, bool midRam)
 {
     HeroSizes sizes;

@@ -89,6 +89,11 @@ inline constexpr int kZdHomeMaxColumns = 20;
 // Whether focusing grid card `index` asks for the next page: outside the home view, in the
 // last two rows, not loading and more pages to come.
 bool shouldFocusPage(int index, int count, int columns, bool homeView, bool loading, int page, int pageCount);
+// Less than this much of the landscape grid below its view when a scroll ends asks for the next page.
+inline constexpr double kZdScrollReach = 300;
+// Whether a landscape grid scroll that ended `scrolled` below the top asks for the next page
+// (the page load itself refuses on the last page).
+bool shouldPageAtScrollEnd(double contentHeight, double viewHeight, double scrolled, bool loading);
 
 struct HeroSizes
 {

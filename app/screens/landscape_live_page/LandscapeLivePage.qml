@@ -40,7 +40,7 @@ FocusScope {
     Column {
         anchors.centerIn: parent
         spacing: 14 * root.s
-        visible: live.loading
+        visible: live.lineup.loading
         Spinner {
             objectName: "landscapeLoadingRing"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -58,9 +58,9 @@ FocusScope {
         objectName: "landscapeLoadFailure"
         anchors.centerIn: parent
         spacing: 14 * root.s
-        visible: live.hasLoadFailure
+        visible: live.lineup.failed
         VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error_outline"; size: 56 * root.s; color: "#F44336" }
-        VText { objectName: "landscapeLoadFailureText"; anchors.horizontalCenter: parent.horizontalCenter; content: live.loadFailure; size: 18 * root.s; color: "white" }
+        VText { objectName: "landscapeLoadFailureText"; anchors.horizontalCenter: parent.horizontalCenter; content: live.lineup.failureText; size: 18 * root.s; color: "white" }
         ZDButtonFocus {
             objectName: "landscapeLoadRetry"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -76,10 +76,10 @@ FocusScope {
         objectName: "landscapePlayFailure"
         anchors.centerIn: parent
         spacing: 12 * root.s
-        visible: live.playFailure && !live.hasLoadFailure
+        visible: live.playFailure && !live.lineup.failed
         VIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi_off"; size: 56 * root.s; color: Qt.rgba(1, 1, 1, 0.7) }
         VText { anchors.horizontalCenter: parent.horizontalCenter; content: "قويۇش مەغلۇپ بولدى"; size: 20 * root.s; font.bold: true; color: "white" }
-        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.currentName; isolate: true; size: 16 * root.s; color: Qt.rgba(1, 1, 1, 0.7) }
+        VText { anchors.horizontalCenter: parent.horizontalCenter; content: live.lineup.currentName; isolate: true; size: 16 * root.s; color: Qt.rgba(1, 1, 1, 0.7) }
         ZDButtonFocus {
             objectName: "landscapePlayRetry"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -97,17 +97,18 @@ FocusScope {
         height: 56 * root.s
         stroke: 4 * root.s
         color: "white" // over the black picture area in either theme
-        visible: live.buffering && !live.playFailure && !live.hasLoadFailure && !live.loading
+        visible: live.buffering && !live.playFailure && !live.lineup.failed && !live.lineup.loading
         running: visible
     }
 
     // Top bar.
     Item {
         id: topBar
+        objectName: "landscapeTopBar"
         anchors.top: parent.top
         width: parent.width
         height: 96 * root.s
-        visible: !live.loading && !live.hasLoadFailure
+        visible: !live.lineup.loading && !live.lineup.failed
         opacity: live.panelVisible || live.osdVisible ? 1 : 0
         enabled: live.panelVisible
         Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -135,7 +136,7 @@ FocusScope {
             VText {
                 objectName: "landscapeTopName"
                 anchors.verticalCenter: parent.verticalCenter
-                content: live.currentName
+                content: live.lineup.currentName
                 isolate: true
                 size: 22 * root.s
                 font.bold: true
@@ -163,7 +164,7 @@ FocusScope {
     // On-screen display.
     Rectangle {
         objectName: "landscapeOsd"
-        visible: live.osdVisible && !live.panelVisible && live.currentIndex >= 0 && !live.hasLoadFailure
+        visible: live.osdVisible && !live.panelVisible && live.lineup.currentIndex >= 0 && !live.lineup.failed
         // 28 from the right edge in either reading direction: x, not a mirrored anchor.
         x: parent.width - width - 28 * root.s
         anchors.bottom: parent.bottom
@@ -178,7 +179,7 @@ FocusScope {
             spacing: 18 * root.s
             VText {
                 anchors.verticalCenter: parent.verticalCenter
-                content: String(live.currentIndex + 1)
+                content: String(live.lineup.currentIndex + 1)
                 ltr: true
                 size: 44 * root.s
                 font.bold: true
@@ -187,10 +188,10 @@ FocusScope {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4 * root.s
-                VText { objectName: "landscapeOsdName"; content: live.currentName; isolate: true; size: 20 * root.s; font.bold: true; color: "white" }
+                VText { objectName: "landscapeOsdName"; content: live.lineup.currentName; isolate: true; size: 20 * root.s; font.bold: true; color: "white" }
                 VText {
-                    visible: live.osdProgramme !== ""
-                    content: live.osdProgramme
+                    visible: live.lineup.nowLine !== ""
+                    content: live.lineup.nowLine
                     ltr: true
                     size: 15 * root.s
                     color: ZD.accent
@@ -243,7 +244,7 @@ FocusScope {
                             height: 26 * root.s
                             radius: 6 * root.s
                             color: ZD.accentAt(0.18)
-                            VText { id: countText; anchors.centerIn: parent; content: String(live.channelCount); ltr: true; size: 14 * root.s; color: ZD.accentInk }
+                            VText { id: countText; anchors.centerIn: parent; content: String(live.lineup.channelCount); ltr: true; size: 14 * root.s; color: ZD.accentInk }
                         }
                     }
                     ZDButtonFocus {
@@ -263,7 +264,7 @@ FocusScope {
                     width: 40 * root.s
                     height: 40 * root.s
                     stroke: 3 * root.s
-                    visible: live.loading
+                    visible: live.lineup.loading
                     running: visible
                 }
                 ListView {
@@ -273,8 +274,8 @@ FocusScope {
                     anchors.bottom: channelFooter.top
                     width: parent.width
                     clip: true
-                    visible: !live.loading
-                    model: live.channels
+                    visible: !live.lineup.loading
+                    model: live.lineup.channels
                     keyNavigationEnabled: false
                     spacing: 1
                     function scrollTo(index) {
@@ -350,7 +351,7 @@ FocusScope {
             }
             // Programme column.
             Item {
-                visible: live.hasGuide
+                visible: live.lineup.hasGuide
                 width: live.guideColumnUnits * root.s
                 height: parent.height
                 Rectangle { width: 1; height: parent.height; color: "#1FFFFFFF" }
@@ -367,7 +368,7 @@ FocusScope {
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             VText { content: "پروگرامما"; size: 22 * root.s; font.bold: true }
-                            VText { content: live.currentName; isolate: true; size: 13 * root.s; color: ZD.textSecondary }
+                            VText { content: live.lineup.currentName; isolate: true; size: 13 * root.s; color: ZD.textSecondary }
                         }
                     }
                     Row {

@@ -54,7 +54,7 @@ Dialog {
                 VText {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    content: dialog.page ? dialog.page.currentName : ""
+                    content: dialog.page ? dialog.page.lineup.currentName : ""
                     isolate: true
                     size: 16
                     color: ZD.textSecondary

@@ -1,11 +1,12 @@
 #include "landscape_live_page.h"
 
 #include "device/device_info.h"
-#include "live_fullscreen_page/live_playback_keeper.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/frames.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/live_playback_keeper.h"
+#include "screens/shared/live_players.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/shell/snack_bar_host.h"
@@ -14,18 +15,16 @@ namespace vorlu {
 
 namespace {
 
-const char kReplayDialog[] = "qrc:/Vorlu/Screens/LandscapeReplayDialog.qml";
 const QString kExitHint = QStringLiteral("يەنە بىر قىتىم بىسىپ چىكىنىڭ");
 
 } // namespace
 
 LandscapeLivePageState::LandscapeLivePageState(QObject *parent)
     : ScreenState(parent)
-    , m_lineup(
-          *this, [this](const QString &name) { return sameChannel(name); }, LiveLineup::GuideFailures::Silent)
+    , m_lineup(*this, LiveLineup::GuideFailures::Silent, LiveLineup::Numbers::Own)
     , m_guideList(new EpgScheduleListState(nullptr, this))
 {
-    connect(&m_lineup, &LiveLineup::loadingChanged, this, &LandscapeLivePageState::changed);
+    connect(&m_lineup, &LiveLineup::changed, this, &LandscapeLivePageState::changed);
     connect(&m_lineup, &LiveLineup::guideChanged, this, [this] {
         feedGuide();
         emit changed();
@@ -44,7 +43,7 @@ void LandscapeLivePageState::syncReplay()
 
 void LandscapeLivePageState::feedGuide()
 {
-    m_guideList->setPrograms(todayPrograms(), guideTime(), guideLoading());
+    m_guideList->setPrograms(m_lineup.todayPrograms(), m_lineup.guideTime(), m_lineup.guideLoading());
 }
 
 LandscapeLivePageState::~LandscapeLivePageState()
@@ -52,25 +51,11 @@ LandscapeLivePageState::~LandscapeLivePageState()
     dispose();
 }
 
-QString LandscapeLivePageState::currentName() const
-{
-    return m_currentIndex >= 0 && m_currentIndex < m_channels.size() ? m_channels[m_currentIndex].name
-                                                                     : QString();
-}
-
-QString LandscapeLivePageState::osdProgramme() const
-{
-    const EpgPick pick = EpgService::pick(*todayPrograms(), guideTime());
-    if (!pick.current)
-        return {};
-    return pick.current->startText() + QStringLiteral("  ") + pick.current->title();
-}
-
 QList<EpgProgram> LandscapeLivePageState::replayable() const
 {
     QList<EpgProgram> out;
-    const QDateTime at = guideTime();
-    for (const EpgProgram &p : *todayPrograms()) {
+    const QDateTime at = m_lineup.guideTime();
+    for (const EpgProgram &p : *m_lineup.todayPrograms()) {
         if (p.isPastAt(at) && !p.catchUpText().isEmpty())
             out.append(p);
     }
@@ -194,7 +179,6 @@ void LandscapeLivePageState::loadChannels()
 QCoro::Task<void> LandscapeLivePageState::load()
 {
     auto alive = guard();
-    m_loadFailure.reset();
     LiveLineup::Load loaded = co_await m_lineup.loadChannels();
     if (!alive)
         co_return;
@@ -206,40 +190,28 @@ QCoro::Task<void> LandscapeLivePageState::load()
     else if (loaded.channels.isEmpty())
         failure = QStringLiteral("قانال تېپىلمىدى");
     if (failure) {
-        if (isShown()) {
-            m_loadFailure = failure;
-            emit changed();
-        }
+        if (isShown())
+            m_lineup.setFailure(*failure);
         co_return;
     }
-    m_channels = std::move(loaded.channels);
-    updateModel();
-    emit changed();
+    m_lineup.setChannels(std::move(loaded.channels));
+    // The index stays until the first channel plays; the name is the new list's.
+    m_lineup.setCurrent(m_lineup.currentIndex());
     playChannel(0);
-}
-
-void LandscapeLivePageState::updateModel()
-{
-    QList<LiveChannelModel::Row> rows;
-    for (qsizetype i = 0; i < m_channels.size(); ++i)
-        rows.append({m_channels[i], int(i)});
-    m_model.setRows(std::move(rows));
-    m_model.setCurrentPosition(m_currentIndex);
 }
 
 void LandscapeLivePageState::playChannel(int index)
 {
-    if (!isShown() || index < 0 || index >= m_channels.size())
+    if (!isShown() || index < 0 || index >= m_lineup.channelCount())
         return;
     m_confirmTimer->stop();
-    m_currentIndex = index;
     m_playFailure = false;
     m_buffering = true;
-    m_model.setCurrentPosition(index);
+    m_lineup.setCurrent(index);
     emit changed();
     showOsd();
     emit scrollRequested(index);
-    startDetached(m_lineup.loadGuide(m_channels[index].name));
+    startDetached(m_lineup.loadGuide(m_lineup.currentName()));
     startDetached(open(index));
 }
 
@@ -250,7 +222,7 @@ QCoro::Task<void> LandscapeLivePageState::open(int index)
     std::shared_ptr<LivePlayer> player = m_player;
     if (!player)
         co_return;
-    const QString url = m_channels[index].url;
+    const QString url = m_lineup.allChannels()[index].url;
     try {
         co_await player->open(url);
     } catch (const std::exception &e) {
@@ -264,17 +236,18 @@ QCoro::Task<void> LandscapeLivePageState::open(int index)
 
 void LandscapeLivePageState::zap(int step)
 {
-    if (loading() || m_channels.isEmpty())
+    if (!hasList())
         return;
-    const int target = qBound(0, m_currentIndex + step, int(m_channels.size()) - 1);
-    if (target == m_currentIndex)
+    const int current = m_lineup.currentIndex();
+    const int target = qBound(0, current + step, m_lineup.channelCount() - 1);
+    if (target == current)
         return;
     playChannel(target);
 }
 
 void LandscapeLivePageState::ok()
 {
-    if (loading() || m_channels.isEmpty())
+    if (!hasList())
         return;
     if (m_playFailure) {
         retry();
@@ -296,7 +269,7 @@ void LandscapeLivePageState::right()
 
 void LandscapeLivePageState::togglePlayPause()
 {
-    if (loading() || m_channels.isEmpty() || !m_player)
+    if (!hasList() || !m_player)
         return;
     if (m_playFailure) {
         retry();
@@ -310,8 +283,8 @@ void LandscapeLivePageState::togglePlayPause()
 
 void LandscapeLivePageState::retry()
 {
-    if (m_currentIndex >= 0)
-        playChannel(m_currentIndex);
+    if (m_lineup.currentIndex() >= 0)
+        playChannel(m_lineup.currentIndex());
 }
 
 void LandscapeLivePageState::showOsd()
@@ -327,7 +300,7 @@ void LandscapeLivePageState::showPanel()
         return;
     m_panel = true;
     emit changed();
-    const int index = qMax(0, m_currentIndex);
+    const int index = qMax(0, m_lineup.currentIndex());
     if (context()->frames && item()) {
         QPointer<LandscapeLivePageState> self(this);
         context()->frames->afterNextFrame(item(), [self, index] {
@@ -347,7 +320,7 @@ void LandscapeLivePageState::hidePanel()
 
 void LandscapeLivePageState::tapScreen()
 {
-    if (loading())
+    if (m_lineup.loading())
         return;
     if (m_panel)
         hidePanel();
@@ -355,15 +328,10 @@ void LandscapeLivePageState::tapScreen()
         showPanel();
 }
 
-bool LandscapeLivePageState::sameChannel(const QString &name) const
-{
-    return m_currentIndex >= 0 && currentName() == name;
-}
-
 void LandscapeLivePageState::reloadGuide()
 {
-    if (hasGuide() && m_currentIndex >= 0)
-        startDetached(m_lineup.loadGuide(currentName()));
+    if (m_lineup.hasGuide() && m_lineup.currentIndex() >= 0)
+        startDetached(m_lineup.loadGuide(m_lineup.currentName()));
 }
 
 void LandscapeLivePageState::showReplayDialog()
@@ -378,10 +346,10 @@ void LandscapeLivePageState::showReplayDialog()
     }
     if (!context()->navigator)
         return;
-    m_replayRoute = context()->navigator->open(
-        QString::fromLatin1(kReplayDialog), {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}},
-        {{QStringLiteral("kind"), QStringLiteral("dialog")},
-         {QStringLiteral("name"), QStringLiteral("ReplayDialog")}});
+    m_replayRoute
+        = context()->navigator->open(screenFile(ScreenFile::LandscapeReplayDialog),
+                                     {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}},
+                                     {.kind = Route::Kind::Dialog, .name = QStringLiteral("ReplayDialog")});
 }
 
 void LandscapeLivePageState::closeReplayDialog()
@@ -396,7 +364,7 @@ void LandscapeLivePageState::replayAt(int index)
     if (!isShown() || index < 0 || index >= programs.size())
         return;
     closeReplayDialog();
-    startDetached(openEpgReplay(*context(), currentName(), programs[index], m_player.get()));
+    startDetached(openEpgReplay(*context(), m_lineup.currentName(), programs[index], m_player.get()));
 }
 
 bool LandscapeLivePageState::handleBack()

@@ -1,7 +1,8 @@
 // State of the landscape live page: the whole window is the picture of one live player kept
 // for the page's stay; the list's first channel plays as soon as the list is in, Up and Down
 // zap, an on-screen display names the channel, a side panel lists the channels and today's
-// programmes, a catch-up dialog plays past ones. Back closes the panel, else hints, and a
+// programmes, a catch-up dialog plays past ones. The list, the current channel and its guide are
+// the lineup part both live pages hold. Back closes the panel, else hints, and a
 // second Back within 2 s leaves: the rule is the route's pop guard, so every close request
 // goes through it and the navigator makes the one close. GUI thread only; owned by its page.
 #pragma once
@@ -13,7 +14,6 @@
 #include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
@@ -31,22 +31,13 @@ class LandscapeLivePageState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
-    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY changed FINAL)
-    Q_PROPERTY(bool hasLoadFailure READ hasLoadFailure NOTIFY changed FINAL)
+    // The list, its load, the current channel and its guide, as the portrait page shows them too.
+    Q_PROPERTY(vorlu::LiveLineup *lineup READ lineup CONSTANT FINAL)
     Q_PROPERTY(bool playFailure READ playFailure NOTIFY changed FINAL)
     Q_PROPERTY(bool buffering READ buffering NOTIFY changed FINAL)
     Q_PROPERTY(bool playing READ playing NOTIFY changed FINAL)
-    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed FINAL)
-    Q_PROPERTY(QString currentName READ currentName NOTIFY changed FINAL)
-    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed FINAL)
-    Q_PROPERTY(vorlu::LiveChannelModel *channels READ channels CONSTANT FINAL)
     Q_PROPERTY(bool panelVisible READ panelVisible NOTIFY changed FINAL)
     Q_PROPERTY(bool osdVisible READ osdVisible NOTIFY changed FINAL)
-    Q_PROPERTY(QString osdProgramme READ osdProgramme NOTIFY changed FINAL)
-    Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY changed FINAL)
-    Q_PROPERTY(bool guideLoading READ guideLoading NOTIFY changed FINAL)
-    Q_PROPERTY(QDateTime guideTime READ guideTime NOTIFY changed FINAL)
     Q_PROPERTY(int replayCount READ replayCount NOTIFY changed FINAL)
     // Told only when the list itself changes: the catch-up dialog's rows are made from it, and
     // rows made again would take the focus from the row the user is on.
@@ -72,23 +63,12 @@ public:
     explicit LandscapeLivePageState(QObject *parent = nullptr);
     ~LandscapeLivePageState() override;
 
-    bool loading() const { return m_lineup.loading(); }
-    QString loadFailure() const { return m_loadFailure.value_or(QString()); }
-    bool hasLoadFailure() const { return m_loadFailure.has_value(); }
+    LiveLineup *lineup() { return &m_lineup; }
     bool playFailure() const { return m_playFailure; }
     bool buffering() const { return m_buffering; }
     bool playing() const { return m_playing; }
-    int currentIndex() const { return m_currentIndex; }
-    QString currentName() const;
-    int channelCount() const { return int(m_channels.size()); }
-    LiveChannelModel *channels() { return &m_model; }
     bool panelVisible() const { return m_panel; }
     bool osdVisible() const { return m_osd; }
-    QString osdProgramme() const;
-    bool hasGuide() const { return m_lineup.hasGuide(); }
-    bool guideLoading() const { return m_lineup.guideLoading(); }
-    QDateTime guideTime() const { return m_lineup.guideTime(); }
-    const EpgProgramList &todayPrograms() const { return m_lineup.todayPrograms(); }
     // Today's programmes past at the guide time with a recording, in guide order.
     QList<EpgProgram> replayable() const;
     int replayCount() const { return int(replayable().size()); }
@@ -99,7 +79,7 @@ public:
     int channelColumnUnits() const { return kChannelColumnUnits; }
     int guideColumnUnits() const { return kGuideColumnUnits; }
     int channelRowUnits() const { return kChannelRowUnits; }
-    int panelUnits() const { return kChannelColumnUnits + (hasGuide() ? kGuideColumnUnits : 0); }
+    int panelUnits() const { return kChannelColumnUnits + (m_lineup.hasGuide() ? kGuideColumnUnits : 0); }
 
     Q_INVOKABLE void loadChannels();
     Q_INVOKABLE void playChannel(int index);
@@ -151,19 +131,15 @@ private:
     void listenTo(LivePlayer *player);
     void showOsd();
     void onConfirm();
-    bool sameChannel(const QString &name) const;
-    void updateModel();
+    // The list is in (or loading) and has channels: the keys act on it.
+    bool hasList() const { return !m_lineup.loading() && m_lineup.channelCount() > 0; }
     void syncReplay();
     void feedGuide();
 
-    QList<LiveChannel> m_channels;
-    LiveChannelModel m_model;
-    std::optional<QString> m_loadFailure;
     std::shared_ptr<LivePlayer> m_player;
     bool m_buffering = true;
     bool m_playing = true;
     bool m_playFailure = false;
-    int m_currentIndex = -1;
     quint64 m_zap = 0;
     bool m_panel = false;
     bool m_osd = false;

@@ -118,14 +118,12 @@ QCoro::Task<bool> LibraryScreenState::confirm(QString title, QString text)
     ScreenNavigator *navigator = context()->navigator;
     if (!navigator)
         co_return false;
-    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Screens/LibraryConfirmDialog.qml"));
+    const QUrl dialog = screenFile(ScreenFile::LibraryConfirmDialog);
     QVariantMap properties;
     properties.insert(QStringLiteral("heading"), title);
     properties.insert(QStringLiteral("body"), text);
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), QStringLiteral("confirm"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(context()));
+    const RouteOptions options{
+        .kind = Route::Kind::Dialog, .name = QStringLiteral("confirm"), .context = context()};
     const QVariant answer = co_await navigator->openForResult(dialog, properties, options);
     co_return answer.toBool();
 }

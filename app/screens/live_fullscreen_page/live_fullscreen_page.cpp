@@ -1,9 +1,9 @@
 #include "live_fullscreen_page.h"
 
 #include "device/device_info.h"
-#include "live_playback_keeper.h"
-#include "live_players.h"
 #include "player/live_player.h"
+#include "screens/shared/live_playback_keeper.h"
+#include "screens/shared/live_players.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 

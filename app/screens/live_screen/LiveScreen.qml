@@ -57,7 +57,7 @@ FocusScope {
                         }
                     }
                     VorluText {
-                        visible: !live.loading && live.channelCount > 0
+                        visible: !live.lineup.loading && live.lineup.channelCount > 0
                         content: live.countText
                         size: 11
                         color: VorluColors.textSecondary
@@ -108,7 +108,7 @@ FocusScope {
                 Column {
                     anchors.centerIn: parent
                     spacing: 10
-                    visible: !(live.loading && live.currentName === "")
+                    visible: !(live.lineup.loading && live.lineup.currentName === "")
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 56; height: 56; radius: 28
@@ -127,7 +127,7 @@ FocusScope {
                     anchors.centerIn: parent
                     width: 28; height: 28
                     running: visible
-                    visible: live.loading && live.currentName === ""
+                    visible: live.lineup.loading && live.lineup.currentName === ""
                 }
             }
             Rectangle {
@@ -162,7 +162,7 @@ FocusScope {
             }
             // Channel badge.
             Rectangle {
-                visible: live.currentName !== ""
+                visible: live.lineup.currentName !== ""
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.margins: 10
@@ -178,7 +178,7 @@ FocusScope {
                     VorluText { content: "LIVE"; ltr: true; size: 10; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     Rectangle { width: 1; height: 12; color: "#55FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
                     VorluText {
-                        content: live.currentName
+                        content: live.lineup.currentName
                         isolate: true
                         size: 11
                         elide: Text.ElideRight
@@ -199,7 +199,7 @@ FocusScope {
             }
             VorluIconButton {
                 objectName: "liveFullscreenButton"
-                visible: live.started && live.currentIndex >= 0 && !live.fullscreen
+                visible: live.started && live.lineup.currentIndex >= 0 && !live.fullscreen
                 anchors.bottom: parent.bottom
                 anchors.right: parent.right
                 anchors.margins: 10
@@ -216,8 +216,8 @@ FocusScope {
             objectName: "liveNowCard"
             x: 2
             width: parent.width - 4
-            visible: live.hasGuide
-            page: live
+            visible: live.lineup.hasGuide
+            lineup: live.lineup
             onTapped: live.showEpgSheet()
         }
 
@@ -322,7 +322,7 @@ FocusScope {
                 objectName: "liveSkeleton"
                 spacing: 8
                 // Also while a reload runs over a list already shown.
-                visible: live.loading
+                visible: live.lineup.loading
                 Repeater {
                     model: 8
                     VorluSkeletonBox { width: parent.width; height: 54; radius: 12 }
@@ -331,7 +331,7 @@ FocusScope {
             Column {
                 anchors.centerIn: parent
                 spacing: 12
-                visible: !live.loading && live.failed
+                visible: !live.lineup.loading && live.lineup.failed
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 64; height: 64; radius: 32
@@ -348,7 +348,7 @@ FocusScope {
             }
             VorluText {
                 anchors.centerIn: parent
-                visible: !live.loading && !live.failed && live.channels.count === 0
+                visible: !live.lineup.loading && !live.lineup.failed && live.channels.count === 0
                 content: live.emptyText
                 size: 13
                 color: VorluColors.textSecondary
@@ -359,7 +359,7 @@ FocusScope {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
-                visible: !live.loading && !live.failed && live.channels.count > 0
+                visible: !live.lineup.loading && !live.lineup.failed && live.channels.count > 0
                 clip: true
                 spacing: 8
                 model: live.channels

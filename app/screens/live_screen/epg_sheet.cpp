@@ -2,7 +2,7 @@
 
 #include "live_screen.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/replay_screen/replay_screen.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 
@@ -34,10 +34,10 @@ void EpgSheetState::ready()
 {
     // The page's values as they stand now; later changes of the page are not followed.
     if (m_page) {
-        m_channelName = m_page->currentName();
-        m_guideId = m_page->guideId();
-        m_today = m_page->todayPrograms();
-        m_todayLoading = m_page->guideLoading();
+        m_channelName = m_page->lineup()->currentName();
+        m_guideId = m_page->lineup()->guideId();
+        m_today = m_page->lineup()->todayPrograms();
+        m_todayLoading = m_page->lineup()->guideLoading();
     }
     if (!m_today)
         m_today = std::make_shared<const QList<EpgProgram>>();

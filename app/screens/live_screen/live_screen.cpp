@@ -1,10 +1,11 @@
 #include "live_screen.h"
 
 #include "device/device_info.h"
-#include "live_fullscreen_page/live_playback_keeper.h"
-#include "live_fullscreen_page/live_players.h"
 #include "navigation/navigator.h"
-#include "replay_screen/replay_screen.h"
+#include "screens/replay_screen/replay_screen.h"
+#include "screens/shared/live_playback_keeper.h"
+#include "screens/shared/live_players.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -12,25 +13,13 @@
 
 namespace vorlu {
 
-namespace {
-
-const char kFullscreenPage[] = "qrc:/Vorlu/Screens/LiveFullscreenPage.qml";
-const char kSheet[] = "qrc:/Vorlu/Screens/EpgSheet.qml";
-
-} // namespace
-
 LiveScreenState::LiveScreenState(QObject *parent)
     : ScreenState(parent)
-    , m_lineup(
-          *this, [this](const QString &name) { return m_currentName == name; },
-          LiveLineup::GuideFailures::Logged)
+    , m_lineup(*this, LiveLineup::GuideFailures::Logged, LiveLineup::Numbers::FirstOfSame)
     , m_sheetList(new EpgScheduleListState(nullptr, this))
 {
-    connect(&m_lineup, &LiveLineup::loadingChanged, this, &LiveScreenState::changed);
-    connect(&m_lineup, &LiveLineup::guideChanged, this, [this] {
-        emit changed();
-        emit guideChanged();
-    });
+    // The count and the empty text follow the list.
+    connect(&m_lineup, &LiveLineup::changed, this, &LiveScreenState::changed);
 }
 
 LiveScreenState::~LiveScreenState()
@@ -40,12 +29,13 @@ LiveScreenState::~LiveScreenState()
 
 QString LiveScreenState::countText() const
 {
-    return QString::number(m_all.size()) + QStringLiteral(" قانال");
+    return QString::number(m_lineup.channelCount()) + QStringLiteral(" قانال");
 }
 
 QString LiveScreenState::emptyText() const
 {
-    return m_all.isEmpty() ? QStringLiteral("بىۋاسىتە قانال يوق") : QStringLiteral("ماس كەلگەن قانال يوق");
+    return m_lineup.allChannels().isEmpty() ? QStringLiteral("بىۋاسىتە قانال يوق")
+                                            : QStringLiteral("ماس كەلگەن قانال يوق");
 }
 
 QString LiveScreenState::failureSnackText(const QString &channelName)
@@ -81,13 +71,12 @@ void LiveScreenState::loadChannels()
 QCoro::Task<void> LiveScreenState::load()
 {
     auto alive = guard();
-    m_failed = false;
     LiveLineup::Load loaded = co_await m_lineup.loadChannels();
     if (!alive)
         co_return;
     if (loaded.outcome != LiveLineup::Load::Outcome::Loaded) {
-        m_failed = true;
-        emit changed();
+        // The page shows its own words for every failure.
+        m_lineup.setFailure(QString());
         co_return;
     }
     QStringList names;
@@ -95,33 +84,28 @@ QCoro::Task<void> LiveScreenState::load()
         if (!c.group.isEmpty() && !names.contains(c.group))
             names << c.group;
     }
-    m_all = std::move(loaded.channels);
-    QList<LiveChannelModel::Row> all;
-    for (const LiveChannel &c : std::as_const(m_all))
-        all.append({c, firstPositionOf(m_all, c.name, c.url)});
-    m_allModel.setRows(std::move(all));
     m_groups.setStringList(names);
     m_selectedGroup.clear();
+    m_lineup.setChannels(std::move(loaded.channels));
     // The channel that plays goes on; its index is found again in the new list.
-    if (m_currentIndex >= 0)
-        m_currentIndex = firstPositionOf(m_all, m_currentName, m_currentUrl);
+    m_lineup.findCurrentAgain();
     applyFilter();
 }
 
 void LiveScreenState::applyFilter()
 {
     const QString query = m_searchText.trimmed().toLower();
+    const QList<LiveChannel> &all = m_lineup.allChannels();
     QList<LiveChannelModel::Row> rows;
-    for (const LiveChannel &c : std::as_const(m_all)) {
+    for (const LiveChannel &c : all) {
         if (!m_selectedGroup.isEmpty() && c.group != m_selectedGroup)
             continue;
         if (!query.isEmpty() && !c.name.toLower().contains(query))
             continue;
-        rows.append({c, firstPositionOf(m_all, c.name, c.url)});
+        rows.append({c, firstPositionOf(all, c.name, c.url)});
     }
     m_shown.setRows(std::move(rows));
-    m_shown.setCurrentPosition(m_currentIndex);
-    m_allModel.setCurrentPosition(m_currentIndex);
+    m_shown.setCurrentPosition(m_lineup.currentIndex());
     emit changed();
 }
 
@@ -146,7 +130,7 @@ void LiveScreenState::selectGroup(const QString &group)
 
 void LiveScreenState::playChannel(int index)
 {
-    if (!isShown() || index < 0 || index >= m_all.size() || index == m_currentIndex)
+    if (!isShown() || index < 0 || index >= m_lineup.channelCount() || index == m_lineup.currentIndex())
         return;
     startDetached(play(index));
 }
@@ -161,14 +145,11 @@ QCoro::Task<void> LiveScreenState::play(int index)
     const quint64 generation = ++m_switch;
     disconnect(m_playingSub);
     // Chosen at once: a second tap on it does nothing, and a later choice supersedes this one.
-    const LiveChannel channel = m_all[index];
-    m_currentIndex = index;
-    m_currentName = channel.name;
-    m_currentUrl = channel.url;
+    const LiveChannel channel = m_lineup.allChannels()[index];
     m_started = false;
     m_playing = false;
+    m_lineup.setCurrent(index);
     m_shown.setCurrentPosition(index);
-    m_allModel.setCurrentPosition(index);
     std::shared_ptr<LivePlayer> previous = std::move(m_player);
     m_player.reset();
     m_keeper->setPlayer(nullptr);
@@ -241,24 +222,19 @@ void LiveScreenState::feedSheetList(EpgProgramList programs, const QDateTime &no
     m_sheetList->setPrograms(std::move(programs), now, loading);
 }
 
-QVariant LiveScreenState::nowInfo() const
-{
-    return QVariant::fromValue(EpgNowInfo::describe(*todayPrograms(), guideTime(), guideLoading()));
-}
-
 void LiveScreenState::showEpgSheet()
 {
-    if (!isShown() || !hasGuide() || !context()->navigator)
+    if (!isShown() || !m_lineup.hasGuide() || !context()->navigator)
         return;
     const QVariantMap properties{{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}};
-    context()->navigator->open(QString::fromLatin1(kSheet), properties,
-                               {{QStringLiteral("kind"), QStringLiteral("sheet")},
-                                {QStringLiteral("name"), QStringLiteral("EpgSheet")}});
+    context()->navigator->open(screenFile(ScreenFile::EpgSheet), properties,
+                               {.kind = Route::Kind::Sheet, .name = QStringLiteral("EpgSheet")});
 }
 
 void LiveScreenState::enterFullscreen()
 {
-    if (!isShown() || m_currentIndex < 0 || m_currentIndex >= m_all.size() || !m_player || m_fullscreen)
+    const int current = m_lineup.currentIndex();
+    if (!isShown() || current < 0 || current >= m_lineup.channelCount() || !m_player || m_fullscreen)
         return;
     startDetached(fullscreenRoute());
 }
@@ -267,14 +243,14 @@ QCoro::Task<void> LiveScreenState::fullscreenRoute()
 {
     auto alive = guard();
     co_await context()->clock->sleep(kFullscreenDelayMs);
-    if (!alive || !m_player || m_currentIndex < 0)
+    if (!alive || !m_player || m_lineup.currentIndex() < 0)
         co_return;
-    const LiveChannel channel = m_all[m_currentIndex];
+    const LiveChannel channel = m_lineup.allChannels()[m_lineup.currentIndex()];
     const QVariantMap properties{{QStringLiteral("url"), channel.url},
                                  {QStringLiteral("channelName"), channel.name},
                                  {QStringLiteral("player"), QVariant::fromValue<QObject *>(m_player.get())}};
     Route *route = context()->navigator->push(
-        QString::fromLatin1(kFullscreenPage), properties,
+        screenFile(ScreenFile::LiveFullscreenPage), properties,
         fadeOptions(kLiveFullscreenFadeMs, QStringLiteral("LiveFullscreenPage")));
     if (!route)
         co_return;

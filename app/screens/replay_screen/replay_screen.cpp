@@ -1,9 +1,9 @@
 #include "replay_screen.h"
 
-#include "fullscreen_player_page/fullscreen_player_page.h"
 #include "navigation/navigator.h"
 #include "player/app_player.h"
 #include "player/live_player.h"
+#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "utils/http_client.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -14,12 +14,9 @@ Q_LOGGING_CATEGORY(lcReplay, "vorlu.screens.replay")
 
 namespace vorlu {
 
-QVariantMap fadeOptions(int ms, const QString &name)
+RouteOptions fadeOptions(int ms, const QString &name)
 {
-    QVariantMap options{{QStringLiteral("fade"), ms}};
-    if (!name.isEmpty())
-        options.insert(QStringLiteral("name"), name);
-    return options;
+    return {.name = name, .fadeMs = ms};
 }
 
 QString replayTitle(const QString &channelName, const EpgProgram &program)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "guide/epg_service.h"
+#include "navigation/navigator.h"
 #include "screens/shared/fullscreen_player_request.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class ScreenContext;
 inline constexpr int kReplayFadeMs = 240;
 
 // Push options of a page that fades in and out over `ms`.
-QVariantMap fadeOptions(int ms, const QString &name = {});
+RouteOptions fadeOptions(int ms, const QString &name = {});
 
 // The catch-up page's title: "<channel> · <programme>", or the programme alone.
 QString replayTitle(const QString &channelName, const EpgProgram &program);

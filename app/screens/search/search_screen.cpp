@@ -346,11 +346,9 @@ QCoro::Task<void> SearchScreenState::confirmClear()
         co_return;
     m_confirming = true;
     const LifetimeGuard alive = guard();
-    QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
-                        {QStringLiteral("name"), QStringLiteral("searchHistoryClear")},
-                        {QStringLiteral("dismissible"), true}};
-    QCoro::Task<QVariant> asked = navigator->openForResult(
-        QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchClearDialog.qml")), {}, std::move(options));
+    RouteOptions options{.kind = Route::Kind::Dialog, .name = QStringLiteral("searchHistoryClear")};
+    QCoro::Task<QVariant> asked
+        = navigator->openForResult(screenFile(ScreenFile::SearchClearDialog), {}, std::move(options));
     const QVariant answer = co_await std::move(asked);
     if (!alive)
         co_return;

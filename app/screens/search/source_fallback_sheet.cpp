@@ -3,6 +3,7 @@
 #include "models/title_match.h"
 #include "navigation/navigator.h"
 #include "screens/search/source_search_run.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/kit/text_support.h"
@@ -23,13 +24,10 @@ QCoro::Task<std::optional<VodModel>> showSourceFallbackSheet(ScreenContext &cont
                            {QStringLiteral("currentSourceApi"), currentSourceApi},
                            {QStringLiteral("currentSourceName"), currentSourceName},
                            {QStringLiteral("context"), ctx}};
-    QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
-                        {QStringLiteral("name"), QStringLiteral("sourceFallback")},
-                        {QStringLiteral("dismissible"), true},
-                        {QStringLiteral("context"), ctx}};
-    QCoro::Task<QVariant> opened
-        = context.navigator->openForResult(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SourceFallbackSheet.qml")),
-                                           std::move(properties), std::move(options));
+    RouteOptions options{
+        .kind = Route::Kind::Dialog, .name = QStringLiteral("sourceFallback"), .context = &context};
+    QCoro::Task<QVariant> opened = context.navigator->openForResult(
+        screenFile(ScreenFile::SourceFallbackSheet), std::move(properties), std::move(options));
     const QVariant result = co_await std::move(opened);
     if (!result.canConvert<VodModel>())
         co_return std::nullopt;

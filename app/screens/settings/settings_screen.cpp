@@ -10,6 +10,7 @@
 #include "screens/settings/cache_folder.h"
 #include "screens/settings/settings_labels.h"
 #include "screens/shared/info_dialogs.h"
+#include "screens/shared/screen_pages.h"
 #include "scripting/script_cache_api.h"
 #include "utils/file_tree.h"
 #include "utils/logging.h"
@@ -27,11 +28,6 @@ SettingsScreenState::SettingsScreenState(QObject *parent)
 {}
 
 SettingsScreenState::~SettingsScreenState() = default;
-
-QUrl SettingsScreenState::pageUrl(const QString &name)
-{
-    return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + name + QStringLiteral(".qml"));
-}
 
 void SettingsScreenState::ready()
 {
@@ -186,10 +182,9 @@ void SettingsScreenState::showSheet(const QString &sheet)
         {QStringLiteral("note"), sheetNoteFor(sheet)},
         {QStringLiteral("currentIndex"), currentIndexOf(sheet)},
     };
-    const QVariantMap options{{QStringLiteral("kind"), QStringLiteral("sheet")},
-                              {QStringLiteral("name"), QStringLiteral("settings_") + sheet},
-                              {QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx)}};
-    ctx->navigator->open(pageUrl(QStringLiteral("SettingsChoiceSheet")), properties, options);
+    const RouteOptions options{
+        .kind = Route::Kind::Sheet, .name = QStringLiteral("settings_") + sheet, .context = ctx};
+    ctx->navigator->open(screenFile(ScreenFile::SettingsChoiceSheet), properties, options);
 }
 
 void SettingsScreenState::choose(const QString &sheet, int index, QObject *sheetView)
@@ -304,11 +299,11 @@ QCoro::Task<void> SettingsScreenState::runReload()
     const LifetimeGuard alive = guard();
     QPointer<Route> notice;
     if (navigator) {
-        const QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
-                                  {QStringLiteral("name"), QStringLiteral("js_reloading")},
-                                  {QStringLiteral("dismissible"), false},
-                                  {QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx)}};
-        notice = navigator->open(pageUrl(QStringLiteral("JsReloadingDialog")), {}, options);
+        const RouteOptions options{.kind = Route::Kind::Dialog,
+                                   .name = QStringLiteral("js_reloading"),
+                                   .dismissible = false,
+                                   .context = ctx};
+        notice = navigator->open(screenFile(ScreenFile::JsReloadingDialog), {}, options);
     }
     QString message;
     bool ok = true;
@@ -350,11 +345,10 @@ QCoro::Task<void> SettingsScreenState::confirmClear()
 {
     ScreenContext *ctx = context();
     const LifetimeGuard alive = guard();
-    const QVariantMap options{{QStringLiteral("kind"), QStringLiteral("dialog")},
-                              {QStringLiteral("name"), QStringLiteral("clear_cache")},
-                              {QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx)}};
+    const RouteOptions options{
+        .kind = Route::Kind::Dialog, .name = QStringLiteral("clear_cache"), .context = ctx};
     const QVariantMap noProperties;
-    const QVariant dialog = pageUrl(QStringLiteral("ClearCacheDialog"));
+    const QVariant dialog = screenFile(ScreenFile::ClearCacheDialog);
     const QVariant confirmed = co_await ctx->navigator->openForResult(dialog, noProperties, options);
     if (!alive || !confirmed.toBool())
         co_return;

@@ -77,9 +77,6 @@ public:
     // text stands for a folder that cannot be obtained.
     void setCacheFolder(const QString &folder) { m_cacheFolder = folder; }
 
-    // The page files of its routes.
-    static QUrl pageUrl(const QString &name);
-
 Q_SIGNALS:
     void changed();
     void sectionChanged();

@@ -5,6 +5,7 @@
 #include "device/device_info.h"
 #include "navigation/navigator.h"
 #include "providers/user_provider.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/logging.h"
 #include "widgets/dialogs/disclaimer.h"
 #include "widgets/kit/run_state.h"
@@ -23,23 +24,16 @@ namespace vorlu {
 
 namespace {
 
-QUrl dialogUrl(const QString &name)
+RouteOptions dialogOptions(ScreenContext &context, const QString &name)
 {
-    return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + name + QStringLiteral(".qml"));
-}
-
-QVariantMap dialogOptions(ScreenContext &context, const QString &name)
-{
-    return {{QStringLiteral("kind"), QStringLiteral("dialog")},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("context"), QVariant::fromValue<QObject *>(&context)}};
+    return {.kind = Route::Kind::Dialog, .name = name, .context = &context};
 }
 
 // Opens a dialog whose view holds `form` (deleted with the route); none when it was not made.
-Route *openWithForm(ScreenContext &context, const QString &file, const QString &name, QObject *form)
+Route *openWithForm(ScreenContext &context, ScreenFile file, const QString &name, QObject *form)
 {
     Route *route = context.navigator ? context.navigator->open(
-                       dialogUrl(file), {{QStringLiteral("form"), QVariant::fromValue<QObject *>(form)}},
+                       screenFile(file), {{QStringLiteral("form"), QVariant::fromValue<QObject *>(form)}},
                        dialogOptions(context, name))
                                      : nullptr;
     if (!route) {
@@ -72,7 +66,7 @@ QCoro::Task<void> showMyMessages(ScreenContext &context, LifetimeGuard page, QSt
     const QList<UserMessage> messages = co_await context.backend->getMyMessages(token);
     if (!ctx || !page || !ctx->navigator)
         co_return;
-    ctx->navigator->open(dialogUrl(QStringLiteral("MyFeedbackDialog")),
+    ctx->navigator->open(screenFile(ScreenFile::MyFeedbackDialog),
                          {{QStringLiteral("entries"), feedbackEntries(messages)}},
                          dialogOptions(*ctx, QStringLiteral("my_feedback")));
 }
@@ -186,7 +180,7 @@ void showPrivacyDialog(ScreenContext &context)
 {
     if (!context.navigator)
         return;
-    context.navigator->open(dialogUrl(QStringLiteral("PrivacyDialog")),
+    context.navigator->open(screenFile(ScreenFile::PrivacyDialog),
                             {{QStringLiteral("statement"), privacyPolicyText()}},
                             dialogOptions(context, QStringLiteral("privacy")));
 }
@@ -200,7 +194,7 @@ void showAboutDialog(ScreenContext &context, AboutVariant variant)
     const QString about = context.backend ? context.backend->appAbout() : QString();
     QVariantMap properties{{QStringLiteral("content"), aboutContent(variant, version, perf, about)},
                            {QStringLiteral("accountLook"), variant == AboutVariant::Account}};
-    context.navigator->open(dialogUrl(QStringLiteral("AboutDialog")), properties,
+    context.navigator->open(screenFile(ScreenFile::AboutDialog), properties,
                             dialogOptions(context, QStringLiteral("about")));
 }
 
@@ -211,7 +205,7 @@ QCoro::Task<void> showFeedbackDialog(ScreenContext &context, LifetimeGuard page)
     const bool loggedIn = user && user->isLoggedIn();
     auto *form = new FeedbackForm(context, context.run ? context.run->feedbackDraft : QString(), loggedIn);
     const QPointer<Route> route
-        = openWithForm(context, QStringLiteral("FeedbackDialog"), QStringLiteral("feedback"), form);
+        = openWithForm(context, ScreenFile::FeedbackDialog, QStringLiteral("feedback"), form);
     if (!route)
         co_return;
     const QVariant result = co_await route->result();
@@ -257,8 +251,8 @@ QCoro::Task<void> showCustomerServiceDialog(ScreenContext &context)
         }
     }
     auto *form = new ContactsForm(context, contacts);
-    const QPointer<Route> route = openWithForm(context, QStringLiteral("CustomerServiceDialog"),
-                                               QStringLiteral("customer_service"), form);
+    const QPointer<Route> route
+        = openWithForm(context, ScreenFile::CustomerServiceDialog, QStringLiteral("customer_service"), form);
     if (!route)
         co_return;
     co_await route->result();

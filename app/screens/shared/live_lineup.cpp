@@ -4,17 +4,17 @@
 #include "providers/source_provider.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
+#include "widgets/guide/epg_panel.h"
 #include "widgets/kit/screen_state.h"
 
 Q_LOGGING_CATEGORY(lcLive, "vorlu.screens.live")
 
 namespace vorlu {
 
-LiveLineup::LiveLineup(ScreenState &page, std::function<bool(const QString &)> isCurrent,
-                       GuideFailures failures)
+LiveLineup::LiveLineup(ScreenState &page, GuideFailures failures, Numbers numbers)
     : m_page(page)
-    , m_isCurrent(std::move(isCurrent))
     , m_failures(failures)
+    , m_numbers(numbers)
 {}
 
 QString LiveLineup::liveAddress(const SourceProvider *sources)
@@ -50,8 +50,9 @@ void LiveLineup::onTick()
 QCoro::Task<LiveLineup::Load> LiveLineup::loadChannels()
 {
     auto alive = m_page.guard();
+    m_failure.reset();
     m_loading = true;
-    emit loadingChanged();
+    emit changed();
     ScreenContext &ctx = *m_page.context();
     const QString address = liveAddress(ctx.sources);
     Load load;
@@ -69,6 +70,57 @@ QCoro::Task<LiveLineup::Load> LiveLineup::loadChannels()
     if (alive)
         m_loading = false;
     co_return load;
+}
+
+void LiveLineup::setChannels(QList<LiveChannel> channels)
+{
+    m_all = std::move(channels);
+    QList<LiveChannelModel::Row> rows;
+    for (qsizetype i = 0; i < m_all.size(); ++i) {
+        const LiveChannel &c = m_all[i];
+        rows.append({c, m_numbers == Numbers::Own ? int(i) : firstPositionOf(m_all, c.name, c.url)});
+    }
+    m_model.setRows(std::move(rows));
+    m_model.setCurrentPosition(m_currentIndex);
+    emit changed();
+}
+
+void LiveLineup::setFailure(const QString &text)
+{
+    m_failure = text;
+    emit changed();
+}
+
+void LiveLineup::setCurrent(int index)
+{
+    m_currentIndex = index;
+    const bool inList = index >= 0 && index < m_all.size();
+    m_currentName = inList ? m_all[index].name : QString();
+    m_currentUrl = inList ? m_all[index].url : QString();
+    m_model.setCurrentPosition(index);
+    emit changed();
+}
+
+void LiveLineup::findCurrentAgain()
+{
+    if (m_currentIndex < 0)
+        return;
+    m_currentIndex = firstPositionOf(m_all, m_currentName, m_currentUrl);
+    m_model.setCurrentPosition(m_currentIndex);
+    emit changed();
+}
+
+QVariant LiveLineup::nowInfo() const
+{
+    return QVariant::fromValue(EpgNowInfo::describe(*m_today, m_guideTime, m_guideLoading));
+}
+
+QString LiveLineup::nowLine() const
+{
+    const EpgPick pick = EpgService::pick(*m_today, m_guideTime);
+    if (!pick.current)
+        return {};
+    return pick.current->startText() + QStringLiteral("  ") + pick.current->title();
 }
 
 void LiveLineup::setGuide(EpgProgramList programs, bool loading)
@@ -90,7 +142,7 @@ QCoro::Task<void> LiveLineup::loadGuide(QString name)
     try {
         const std::optional<int> id = co_await guide->matchChannelId(name);
         // A newer guide load is under way for the channel that replaced this one.
-        if (!alive || !m_isCurrent(name))
+        if (!alive || m_currentName != name)
             co_return;
         m_guideId = id;
         if (!id) {
@@ -99,7 +151,7 @@ QCoro::Task<void> LiveLineup::loadGuide(QString name)
             co_return;
         }
         EpgProgramList programs = co_await guide->guide(*id);
-        if (!alive || !m_isCurrent(name))
+        if (!alive || m_currentName != name)
             co_return;
         setGuide(std::move(programs), false);
     } catch (const std::exception &e) {

@@ -20,8 +20,71 @@ QHash<QString, QUrl> screenPages()
         {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},
         {QStringLiteral("fullscreenPlayer"),
          QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml"))},
-        {QStringLiteral("customerService"), QUrl()},
     };
+}
+
+QUrl screenFile(ScreenFile file)
+{
+    const auto address = [](const char *name) {
+        return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(name) + QStringLiteral(".qml"));
+    };
+    switch (file) {
+    case ScreenFile::AboutDialog:
+        return address("AboutDialog");
+    case ScreenFile::ClearCacheDialog:
+        return address("ClearCacheDialog");
+    case ScreenFile::CustomerServiceDialog:
+        return address("CustomerServiceDialog");
+    case ScreenFile::DetailDescDialog:
+        return address("DetailDescDialog");
+    case ScreenFile::DetailDownloadSheet:
+        return address("DetailDownloadSheet");
+    case ScreenFile::DetailEpisodeSheet:
+        return address("DetailEpisodeSheet");
+    case ScreenFile::EditNameDialog:
+        return address("EditNameDialog");
+    case ScreenFile::EpgSheet:
+        return address("EpgSheet");
+    case ScreenFile::FeedbackDialog:
+        return address("FeedbackDialog");
+    case ScreenFile::FullscreenSettingsSheet:
+        return address("FullscreenSettingsSheet");
+    case ScreenFile::HomeBanDialog:
+        return address("HomeBanDialog");
+    case ScreenFile::InviteDialog:
+        return address("InviteDialog");
+    case ScreenFile::JsReloadingDialog:
+        return address("JsReloadingDialog");
+    case ScreenFile::LandscapeReplayDialog:
+        return address("LandscapeReplayDialog");
+    case ScreenFile::LibraryConfirmDialog:
+        return address("LibraryConfirmDialog");
+    case ScreenFile::LoginDialog:
+        return address("LoginDialog");
+    case ScreenFile::LogoutDialog:
+        return address("LogoutDialog");
+    case ScreenFile::MyFeedbackDialog:
+        return address("MyFeedbackDialog");
+    case ScreenFile::PrivacyDialog:
+        return address("PrivacyDialog");
+    case ScreenFile::RegisterDialog:
+        return address("RegisterDialog");
+    case ScreenFile::SearchClearDialog:
+        return address("SearchClearDialog");
+    case ScreenFile::SettingsChoiceSheet:
+        return address("SettingsChoiceSheet");
+    case ScreenFile::SourceFallbackSheet:
+        return address("SourceFallbackSheet");
+    case ScreenFile::UpdateDialog:
+        return address("UpdateDialog");
+    case ScreenFile::AutoNextBanner:
+        return address("AutoNextBanner");
+    case ScreenFile::DetailResumeToast:
+        return address("DetailResumeToast");
+    case ScreenFile::LiveFullscreenPage:
+        return address("LiveFullscreenPage");
+    }
+    return {};
 }
 
 QUrl screenPage(const ScreenContext &context, const QString &name)
@@ -34,19 +97,7 @@ Route *pushScreenPage(ScreenContext &context, const QString &name, const QVarian
     const QUrl address = screenPage(context, name);
     if (address.isEmpty() || !context.navigator)
         return nullptr;
-    return context.navigator->push(address, properties, {{QStringLiteral("name"), name}});
-}
-
-Route *openScreenDialog(ScreenContext &context, const QString &name, const QVariantMap &properties)
-{
-    const QUrl address = screenPage(context, name);
-    if (address.isEmpty() || !context.navigator)
-        return nullptr;
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), name);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
-    return context.navigator->open(address, properties, options);
+    return context.navigator->push(address, properties, {.name = name});
 }
 
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode,
@@ -60,7 +111,7 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     if (page.isEmpty() || !context.navigator)
         co_return;
     const QPointer<Route> route
-        = context.navigator->push(page, properties, {{QStringLiteral("name"), QStringLiteral("detail")}});
+        = context.navigator->push(page, properties, {.name = QStringLiteral("detail")});
     if (!route)
         co_return;
     co_await route->result();

@@ -1,7 +1,8 @@
 // The pages that screens open by name: the program's table of addresses, which the composition
 // root puts on the screen context (tests put their own), and the page openers the screens share
 // (the detail page with its start episode and position). A page that is not there yet has no
-// address, and its entry pushes nothing. GUI-thread only.
+// address, and its entry pushes nothing. Beside them, the fixed table of the files screens
+// open for themselves. GUI-thread only.
 #pragma once
 
 #include "models/vod_model.h"
@@ -20,17 +21,52 @@ class Route;
 class ScreenContext;
 
 // The program's pages: "home", "detail", "live", "landscapeLive", "search", "favorites",
-// "history", "settings", "profile", "qrLogin", "fullscreenPlayer"; dialogs: "customerService".
+// "history", "settings", "profile", "qrLogin", "fullscreenPlayer".
 QHash<QString, QUrl> screenPages();
+
+// What screens open for themselves: their dialogs and sheets, their overlay entries and the
+// live full-screen page. Every entry has a file in the screens' QML module.
+enum class ScreenFile {
+    // Dialogs and sheets.
+    AboutDialog,
+    ClearCacheDialog,
+    CustomerServiceDialog,
+    DetailDescDialog,
+    DetailDownloadSheet,
+    DetailEpisodeSheet,
+    EditNameDialog,
+    EpgSheet,
+    FeedbackDialog,
+    FullscreenSettingsSheet,
+    HomeBanDialog,
+    InviteDialog,
+    JsReloadingDialog,
+    LandscapeReplayDialog,
+    LibraryConfirmDialog,
+    LoginDialog,
+    LogoutDialog,
+    MyFeedbackDialog,
+    PrivacyDialog,
+    RegisterDialog,
+    SearchClearDialog,
+    SettingsChoiceSheet,
+    SourceFallbackSheet,
+    UpdateDialog,
+    // Overlay entries.
+    AutoNextBanner,
+    DetailResumeToast,
+    // Pages a screen pushes over itself.
+    LiveFullscreenPage,
+};
+
+// The address of the file in the screens' QML module.
+QUrl screenFile(ScreenFile file);
 
 // The address of the named page on the context's table (none when it has none).
 QUrl screenPage(const ScreenContext &context, const QString &name);
 
 // Pushes the named page on the context's navigator (none when it has no address).
 Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties = {});
-
-// Opens the named dialog over the top route (none when it has no address).
-Route *openScreenDialog(ScreenContext &context, const QString &name, const QVariantMap &properties = {});
 
 // Detail page of `vod` from the given episode and position; completes when that page closes
 // (at once when no page was made).

@@ -174,7 +174,7 @@ QCoro::Task<void> SplashScreenState::navigate()
     ScreenContext *now = context();
     if (isShown() && now && now->navigator)
         now->navigator->replace(screenPage(*now, QStringLiteral("home")), {},
-                                {{QStringLiteral("name"), QStringLiteral("home")}});
+                                {.name = QStringLiteral("home")});
 }
 
 } // namespace vorlu

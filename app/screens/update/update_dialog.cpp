@@ -1,6 +1,7 @@
 #include "screens/update/update_dialog.h"
 
 #include "navigation/navigator.h"
+#include "screens/shared/screen_pages.h"
 #include "utils/clock.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
@@ -43,17 +44,15 @@ QCoro::Task<void> ScreenUpdatePage::showDialog(QString installedVersion, AppUpda
 {
     if (!alive() || !m_context->navigator)
         co_return;
-    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Screens/UpdateDialog.qml"));
+    const QUrl dialog = screenFile(ScreenFile::UpdateDialog);
     QVariantMap properties;
     properties.insert(QStringLiteral("installedVersion"), installedVersion);
     properties.insert(QStringLiteral("version"), offer.version);
     properties.insert(QStringLiteral("notes"), offer.notes);
     properties.insert(QStringLiteral("url"), offer.url);
     properties.insert(QStringLiteral("force"), offer.force);
-    QVariantMap options;
-    options.insert(QStringLiteral("name"), QStringLiteral("updateDialog"));
-    options.insert(QStringLiteral("dismissible"), !offer.force);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(m_context.data()));
+    const RouteOptions options{
+        .name = QStringLiteral("updateDialog"), .dismissible = !offer.force, .context = m_context.data()};
     co_await m_context->navigator->openForResult(dialog, properties, options);
 }
 

@@ -2,6 +2,7 @@
 
 #include "navigation/navigator.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <QFile>
 
@@ -20,11 +21,9 @@ QCoro::Task<bool> showFirstLaunchDisclaimer(ScreenContext &context)
     if (!context.navigator)
         co_return false;
     // Built outside the co_await: GCC 12 mishandles string literals in its operand.
-    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Widgets/FirstLaunchDisclaimerDialog.qml"));
-    QVariantMap options;
-    options.insert(QStringLiteral("name"), QStringLiteral("disclaimer"));
-    options.insert(QStringLiteral("dismissible"), false);
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    const QUrl dialog = widgetFile(WidgetFile::FirstLaunchDisclaimerDialog);
+    const RouteOptions options{
+        .name = QStringLiteral("disclaimer"), .dismissible = false, .context = &context};
     const QVariant result = co_await context.navigator->openForResult(dialog, {}, options);
     co_return result.toBool();
 }

@@ -2,6 +2,7 @@
 
 #include "navigation/navigator.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <QUrl>
 
@@ -11,11 +12,9 @@ QCoro::Task<QString> pickImageFile(ScreenContext &context)
 {
     if (!context.navigator)
         co_return QString();
-    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Widgets/ImagePickerDialog.qml"));
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("popup"));
-    options.insert(QStringLiteral("name"), QStringLiteral("imagePicker"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    const QUrl dialog = widgetFile(WidgetFile::ImagePickerDialog);
+    const RouteOptions options{
+        .kind = Route::Kind::Popup, .name = QStringLiteral("imagePicker"), .context = &context};
     const QVariantMap noProperties;
     const QVariant result = co_await context.navigator->openForResult(dialog, noProperties, options);
     const QUrl chosen = result.toUrl();

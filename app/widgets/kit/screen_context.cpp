@@ -37,7 +37,7 @@ void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qi
                     {{QStringLiteral("vod"), QVariant::fromValue(title)},
                      {QStringLiteral("initialEpisode"), initialEpisode},
                      {QStringLiteral("startPositionMs"), startPositionMs}},
-                    {{QStringLiteral("name"), QStringLiteral("detail")}});
+                    {.name = QStringLiteral("detail")});
 }
 
 void ScreenContext::warnUnset(const char *field)

@@ -150,8 +150,7 @@ public:
     // page the splash screen replaces itself with), "detail" (a title's page; the failure
     // ladder's replacement pushes it too), "live", "landscapeLive", "search", "favorites",
     // "history", "settings", "profile", "qrLogin", "fullscreenPlayer" (the full-screen player
-    // over a borrowed player), and the dialog "customerService". A name
-    // without an address opens nothing.
+    // over a borrowed player). A name without an address opens nothing.
     QHash<QString, QUrl> pages;
 
     // Pushes the detail page as the route "detail" with the title (a VodModel, or a map with

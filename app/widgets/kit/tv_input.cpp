@@ -4,6 +4,7 @@
 #include "utils/logging.h"
 #include "widgets/kit/focus_frame.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -45,16 +46,16 @@ QCoro::Task<std::optional<QString>> showTvInputDialog(ScreenContext &context, QS
                                                       bool digitsOnly, bool obscure, QString label)
 {
     const QVariant ctx = QVariant::fromValue(&context);
-    Route *route = context.navigator->open(QUrl(QStringLiteral("qrc:/Vorlu/Widgets/TvInputDialog.qml")),
+    Route *route = context.navigator->open(widgetFile(WidgetFile::TvInputDialog),
                                            {{QStringLiteral("initialText"), initialText},
                                             {QStringLiteral("digitsOnly"), digitsOnly},
                                             {QStringLiteral("obscure"), obscure},
                                             {QStringLiteral("label"), label},
                                             {QStringLiteral("context"), ctx}},
-                                           {{QStringLiteral("kind"), QStringLiteral("dialog")},
-                                            {QStringLiteral("name"), QStringLiteral("tvInput")},
-                                            {QStringLiteral("dismissible"), true},
-                                            {QStringLiteral("context"), ctx}});
+                                           {.kind = Route::Kind::Dialog,
+                                            .name = QStringLiteral("tvInput"),
+                                            .dismissible = true,
+                                            .context = &context});
     if (!route)
         co_return std::nullopt;
     const QVariant result = co_await route->result();

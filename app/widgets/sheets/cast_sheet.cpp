@@ -5,6 +5,7 @@
 #include "utils/logging.h"
 #include "widgets/kit/focus_frame.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <QQuickWindow>
 
@@ -15,14 +16,12 @@ QCoro::Task<void> showCastSheet(ScreenContext &context, QString title, QString m
     if (!context.navigator)
         co_return;
     // Built outside the co_await: GCC 12 mishandles temporaries in its operand.
-    const QUrl sheet(QStringLiteral("qrc:/Vorlu/Widgets/CastSheet.qml"));
+    const QUrl sheet = widgetFile(WidgetFile::CastSheet);
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     properties.insert(QStringLiteral("mediaUrl"), mediaUrl);
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("sheet"));
-    options.insert(QStringLiteral("name"), QStringLiteral("castSheet"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    const RouteOptions options{
+        .kind = Route::Kind::Sheet, .name = QStringLiteral("castSheet"), .context = &context};
     co_await context.navigator->openForResult(sheet, properties, options);
 }
 
@@ -162,11 +161,8 @@ QCoro::Task<void> CastSheetState::runCast(DlnaDevice device)
         navigator->close(own);
     QVariantMap properties;
     properties.insert(QStringLiteral("device"), QVariant::fromValue(device));
-    QVariantMap options;
-    options.insert(QStringLiteral("kind"), QStringLiteral("dialog"));
-    options.insert(QStringLiteral("name"), QStringLiteral("castRemote"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(ctx));
-    navigator->open(QUrl(QString::fromLatin1(kRemoteDialog)), properties, options);
+    navigator->open(widgetFile(WidgetFile::CastRemoteDialog), properties,
+                    {.kind = Route::Kind::Dialog, .name = QStringLiteral("castRemote"), .context = ctx});
 }
 
 bool CastSheetState::claimFocus(QQuickItem *item)

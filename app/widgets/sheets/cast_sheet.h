@@ -86,8 +86,6 @@ public:
     // Gives `item` the focus unless a control holds it already.
     Q_INVOKABLE bool claimFocus(QQuickItem *item);
 
-    static constexpr char kRemoteDialog[] = "qrc:/Vorlu/Widgets/CastRemoteDialog.qml";
-
 Q_SIGNALS:
     void titleChanged();
     void mediaUrlChanged();

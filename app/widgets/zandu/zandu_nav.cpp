@@ -6,6 +6,7 @@
 #include "widgets/kit/focus_frame.h"
 #include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <QMetaEnum>
 #include <QVariantMap>
@@ -100,11 +101,9 @@ Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices)
 {
     const QVariant ctx = QVariant::fromValue(&context);
     return context.navigator->open(
-        QUrl(QStringLiteral("qrc:/Vorlu/Widgets/NoticeDialog.qml")),
+        widgetFile(WidgetFile::NoticeDialog),
         {{QStringLiteral("notices"), noticeRows(notices)}, {QStringLiteral("context"), ctx}},
-        {{QStringLiteral("kind"), QStringLiteral("dialog")},
-         {QStringLiteral("name"), QStringLiteral("notices")},
-         {QStringLiteral("context"), ctx}});
+        {.kind = Route::Kind::Dialog, .name = QStringLiteral("notices"), .context = &context});
 }
 
 // ---- NoticeBarController -----------------------------------------------------------------

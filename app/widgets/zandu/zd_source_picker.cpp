@@ -4,6 +4,7 @@
 #include "providers/source_provider.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
+#include "widgets/kit/widget_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,8 @@ QCoro::Task<std::optional<bool>> showZdSourcePicker(ScreenContext &context)
 {
     if (!context.navigator)
         co_return std::nullopt;
-    const QUrl dialog(QStringLiteral("qrc:/Vorlu/Widgets/ZdSourcePickerDialog.qml"));
-    QVariantMap options;
-    options.insert(QStringLiteral("name"), QStringLiteral("sourcePicker"));
-    options.insert(QStringLiteral("context"), QVariant::fromValue<QObject *>(&context));
+    const QUrl dialog = widgetFile(WidgetFile::ZdSourcePickerDialog);
+    const RouteOptions options{.name = QStringLiteral("sourcePicker"), .context = &context};
     const QVariant result = co_await context.navigator->openForResult(dialog, {}, options);
     if (!result.isValid())
         co_return std::nullopt;

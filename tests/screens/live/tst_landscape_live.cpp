@@ -1,25 +1,12 @@
 // The landscape live page's state on a fake player, a guide fake and virtual time: loading
 // and its messages, zapping without wrap, OK and Right, retries, the error confirmation, an
 // overtaken zap, Back through the route's pop guard, the catch-up dialog and the scroll rule.
-#include "fake_app_player.h"
-#include "fake_clock.h"
-#include "fake_frames.h"
-#include "fake_live_player.h"
-#include "fake_navigator.h"
-#include "fake_platform.h"
-#include "fake_services.h"
+#include "live_bench.h"
 #include "log_capture.h"
-#include "navigation/tv_remote.h"
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
-#include "screens/shared/screen_pages.h"
-#include "source_provider_kit.h"
-#include "temp_settings.h"
 #include "utils/logging.h"
-#include "widgets/kit/screen_context.h"
-#include "widgets/shell/snack_bar_host.h"
 
-#include <QQuickItem>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 #include <memory>
 
@@ -27,11 +14,6 @@ using namespace vorlu;
 using namespace vorlu::test;
 
 namespace {
-
-void deliver()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
 
 vorlu::LiveChannel ch(const QString &name, const QString &url)
 {
@@ -47,92 +29,17 @@ QList<vorlu::LiveChannel> three()
             ch("C", "http://tv.test/c.m3u8")};
 }
 
-struct Bench
+// The live bench with the landscape page and the one player it keeps for its stay.
+struct Bench : LiveBench
 {
-    FakeClock clock;
-    FakeFrames frames;
-    FakeNavigator navigator;
-    TvRemoteScopeState router{nullptr};
-    SnackBarHost snackBars{clock};
-    FakeCatalogueApi catalogue;
-    FakeGuideApi guide;
-    FakeLivePlayers live;
-    TempSettings settings;
-    std::unique_ptr<SourceProviderKit> sources;
-    ScreenContext context;
-    QQuickItem home;
-    std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
-    Route *route = nullptr;
-    LandscapeLivePageState *state = nullptr;
+    using LiveBench::LiveBench;
     std::shared_ptr<FakeLivePlayer> player;
 
-    explicit Bench(bool withAddress = true)
-    {
-        router.start(&navigator);
-        sources = std::make_unique<SourceProviderKit>(*settings, clock);
-        SourceModel source;
-        source.key = source.name = QStringLiteral("One");
-        source.api = QStringLiteral("http://h.test/1.php");
-        source.type = 1;
-        QList<LiveGroup> lives;
-        if (withAddress) {
-            LiveGroup g;
-            g.name = QStringLiteral("Live");
-            g.channels = {ch(QStringLiteral("list"), QStringLiteral("http://config.test/live.txt"))};
-            lives.append(g);
-        }
-        if (!sources->load({source}, lives))
-            qWarning() << "source configuration not loaded";
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.pages = screenPages();
-        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
-            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
-        };
-        context.remote = &router;
-        context.snackBars = &snackBars;
-        context.catalogue = &catalogue;
-        context.guide = &guide;
-        context.sources = &sources->provider();
-        context.makeLivePlayer = live.factory();
-        context.makeReplayPlayer
-            = [this] { return std::shared_ptr<AppPlayer>(std::make_shared<FakeAppPlayer>(clock)); };
-        guide.matchReply.always(std::nullopt);
-        navigator.addPage(&home, QStringLiteral("home"));
-    }
-    ~Bench()
-    {
-        page.reset();
-        deliver();
-        router.stop();
-    }
     LandscapeLivePageState *start()
     {
-        route = navigator.addPage(page.get(), QStringLiteral("LandscapeLivePage"));
-        state = new LandscapeLivePageState;
-        state->setParent(page.get());
-        state->start(context, page.get());
-        player = b_player();
-        frames.runFrame();
-        deliver();
+        auto *state = LiveBench::start<LandscapeLivePageState>(QStringLiteral("LandscapeLivePage"));
+        player = live.made.isEmpty() ? nullptr : live.made.first();
         return state;
-    }
-    std::shared_ptr<FakeLivePlayer> b_player() const
-    {
-        return live.made.isEmpty() ? nullptr : live.made.first();
-    }
-    void key(int qtKey)
-    {
-        router.handleKey(qtKey, true, false);
-        deliver();
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 100) {
-            clock.advance(std::min<qint64>(100, ms - done));
-            deliver();
-        }
     }
     QStringList opens() const { return player->commands.filter(QStringLiteral("open ")); }
 };
@@ -146,11 +53,12 @@ private Q_SLOTS:
     void playsTheFirstChannelAndZapsWithoutWrap()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
         QCOMPARE(b.live.made.size(), 1);
         QCOMPARE(b.opens(), QStringList{"open http://tv.test/a.m3u8"});
-        QCOMPARE(s->currentIndex(), 0);
+        QCOMPARE(s->lineup()->currentIndex(), 0);
         QVERIFY(s->osdVisible());
         // Up on the first does nothing; Down is the next; Up the previous.
         b.key(Qt::Key_Up);
@@ -158,10 +66,10 @@ private Q_SLOTS:
         b.key(Qt::Key_Down);
         b.key(Qt::Key_Down);
         b.key(Qt::Key_Down);
-        QCOMPARE(s->currentIndex(), 2);
+        QCOMPARE(s->lineup()->currentIndex(), 2);
         QCOMPARE(b.opens().size(), 3);
         b.key(Qt::Key_Up);
-        QCOMPARE(s->currentName(), QStringLiteral("B"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("B"));
         // One player for the whole stay.
         QCOMPARE(b.live.made.size(), 1);
         b.advance(2599);
@@ -177,12 +85,39 @@ private Q_SLOTS:
         QCOMPARE(b.player->disposeCount, 1);
     }
 
+    // The panel numbers each row by its own place, a channel listed twice too, and the current
+    // mark follows the place zapped to.
+    void rowsNumberedInListOrder()
+    {
+        Bench b;
+        QVERIFY2(b.ready(), b.fault());
+        b.catalogue.liveReply.next({ch("A", "http://tv.test/a.m3u8"), ch("B", "http://tv.test/b.m3u8"),
+                                    ch("A", "http://tv.test/a.m3u8")});
+        auto *s = b.start();
+        LiveChannelModel *rows = s->lineup()->channels();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto column = [rows](int role) {
+            QVariantList values;
+            for (int i = 0; i < rows->rowCount(); ++i)
+                values << rows->index(i).data(role);
+            return values;
+        };
+        QCOMPARE(column(LiveChannelModel::NumberRole), (QVariantList{1, 2, 3}));
+        QCOMPARE(column(LiveChannelModel::CurrentRole), (QVariantList{true, false, false}));
+        b.key(Qt::Key_Down);
+        b.key(Qt::Key_Down);
+        QCOMPARE(s->lineup()->currentIndex(), 2);
+        QCOMPARE(column(LiveChannelModel::CurrentRole), (QVariantList{false, false, true}));
+        QCOMPARE(b.opens().size(), 3);
+    }
+
     void okAndRightWhileLoading()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         auto pending = b.catalogue.liveReply.nextDeferred();
         auto *s = b.start();
-        QVERIFY(s->loading());
+        QVERIFY(s->lineup()->loading());
         b.key(Qt::Key_Return);
         QVERIFY(!s->panelVisible());
         b.key(Qt::Key_Right);
@@ -203,6 +138,7 @@ private Q_SLOTS:
     void playFailureAndItsRetries()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.live.failing.insert(QStringLiteral("http://tv.test/a.m3u8"));
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
@@ -224,6 +160,7 @@ private Q_SLOTS:
     void errorConfirmation()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
         QVERIFY(s->playing());
@@ -261,22 +198,24 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QString, message);
         Bench b(withAddress);
+        QVERIFY2(b.ready(), b.fault());
         if (answer == 0)
             b.catalogue.liveReply.next({});
         else
             b.catalogue.liveReply.nextThrows("Exception: bad Exception: answer");
         auto *s = b.start();
-        QVERIFY(!s->loading());
-        QCOMPARE(s->loadFailure(), message);
+        QVERIFY(!s->lineup()->loading());
+        QCOMPARE(s->lineup()->failureText(), message);
         b.catalogue.liveReply.next(three());
         s->loadChannels();
         deliver();
-        QCOMPARE(s->hasLoadFailure(), !withAddress);
+        QCOMPARE(s->lineup()->failed(), !withAddress);
     }
 
     void overtakenZapSetsNoFailure()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.live.holdOpens = true;
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
@@ -289,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(!s->playFailure());
         b.player->releaseOpen(true);
         deliver();
-        QCOMPARE(s->currentName(), QStringLiteral("C"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("C"));
         QVERIFY(s->playing());
         QVERIFY(!s->playFailure());
     }
@@ -297,6 +236,7 @@ private Q_SLOTS:
     void backRuleThroughThePopGuard()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
         s->showPanel();
@@ -323,6 +263,7 @@ private Q_SLOTS:
     void outsideCloseRequestsAreBackPresses()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(three());
         b.start();
         QVERIFY(!b.navigator.maybePop());
@@ -337,6 +278,7 @@ private Q_SLOTS:
     void topBarArrowLeavesAtOnce()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
         s->leave();
@@ -347,6 +289,7 @@ private Q_SLOTS:
     void replayDialogAndItsProgrammes()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         const QDateTime now = b.clock.now();
         auto list = std::make_shared<const QList<EpgProgram>>(
             QList<EpgProgram>{EpgProgram(QStringLiteral("P1"), now.addSecs(-7200), now.addSecs(-3600),
@@ -360,7 +303,7 @@ private Q_SLOTS:
         b.guide.guideReply.always(list);
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
-        QVERIFY(s->hasGuide());
+        QVERIFY(s->lineup()->hasGuide());
         QCOMPARE(s->replayCount(), 1);
         // P3 ended seconds ago but counts only once the tick moves the guide time.
         b.advance(10000);
@@ -389,20 +332,21 @@ private Q_SLOTS:
     void guideFollowsTheCurrentChannel()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         auto first = b.guide.matchReply.nextDeferred();
         b.catalogue.liveReply.next(three());
         auto *s = b.start();
-        QCOMPARE(s->currentIndex(), 0);
-        QVERIFY(s->guideLoading());
+        QCOMPARE(s->lineup()->currentIndex(), 0);
+        QVERIFY(s->lineup()->guideLoading());
         b.guide.matchReply.nextThrows("guide down");
         b.key(Qt::Key_Down);
-        QCOMPARE(s->currentIndex(), 1);
-        QVERIFY(!s->guideLoading());
+        QCOMPARE(s->lineup()->currentIndex(), 1);
+        QVERIFY(!s->lineup()->guideLoading());
         first->resolve(4);
         deliver();
-        QVERIFY(!s->hasGuide());
-        QVERIFY(!s->guideLoading());
+        QVERIFY(!s->lineup()->hasGuide());
+        QVERIFY(!s->lineup()->guideLoading());
         QVERIFY(!log.contains(QStringLiteral("EPG 加载失败")));
     }
 
@@ -411,6 +355,7 @@ private Q_SLOTS:
     void withoutAPlayerMakerListsAndPlaysNothing()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         b.context.makeLivePlayer = nullptr;
         b.catalogue.liveReply.next(three());
@@ -418,10 +363,10 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("screen context field unset: makeLivePlayer")));
         QVERIFY(b.live.made.isEmpty());
         QVERIFY(!s->player());
-        QVERIFY(!s->loading());
-        QCOMPARE(s->currentIndex(), 0);
+        QVERIFY(!s->lineup()->loading());
+        QCOMPARE(s->lineup()->currentIndex(), 0);
         b.key(Qt::Key_Down);
-        QCOMPARE(s->currentName(), QStringLiteral("B"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("B"));
         b.key(Qt::Key_MediaTogglePlayPause);
         QVERIFY(!s->playFailure());
         b.navigator.complete(b.route);

@@ -1,22 +1,12 @@
 // The live full-screen page on fake players and virtual time (own and borrowed player, the
 // controls timer, the error confirmation and its retry, the keys), and catch-up: which
 // recording addresses play, the page it opens, the player's life and the muted live sound.
-#include "fake_app_player.h"
-#include "fake_clock.h"
-#include "fake_frames.h"
-#include "fake_live_player.h"
-#include "fake_navigator.h"
-#include "fake_platform.h"
+#include "live_bench.h"
 #include "log_capture.h"
-#include "navigation/tv_remote.h"
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/live_fullscreen_page/live_fullscreen_page.h"
 #include "screens/replay_screen/replay_screen.h"
-#include "screens/shared/screen_pages.h"
 #include "utils/logging.h"
-#include "widgets/kit/screen_context.h"
 
-#include <QQuickItem>
 #include <QtTest>
 #include <memory>
 
@@ -25,76 +15,25 @@ using namespace vorlu::test;
 
 namespace {
 
-void deliver()
+// The live bench with the live full-screen page on its own player or a borrowed one.
+struct Bench : LiveBench
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
-
-struct Bench
-{
-    FakeClock clock;
-    FakeFrames frames;
-    FakeNavigator navigator;
-    TvRemoteScopeState router{nullptr};
-    FakeWakeLock wakeLock;
-    FakeLifecycle lifecycle;
-    FakeLivePlayers live;
-    ScreenContext context;
-    QQuickItem home;
-
-    Bench()
-    {
-        router.start(&navigator);
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.pages = screenPages();
-        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
-            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
-        };
-        context.remote = &router;
-        context.wakeLock = &wakeLock;
-        context.lifecycle = &lifecycle;
-        context.makeLivePlayer = live.factory();
-        navigator.addPage(&home, QStringLiteral("home"));
-    }
-    ~Bench()
-    {
-        page.reset();
-        deliver();
-        router.stop();
-    }
-
-    std::unique_ptr<QQuickItem> page;
-    Route *route = nullptr;
     LiveFullscreenPageState *state = nullptr;
 
     LiveFullscreenPageState *open(LivePlayer *borrowed,
                                   const QString &url = QStringLiteral("http://tv.test/a.m3u8"))
     {
-        page = std::make_unique<QQuickItem>();
-        route = navigator.addPage(page.get(), QStringLiteral("LiveFullscreenPage"));
-        state = new LiveFullscreenPageState;
-        state->setParent(page.get());
-        state->setUrl(url);
-        state->setChannelName(QStringLiteral("CCTV-5"));
-        state->setPlayer(borrowed);
-        state->start(context, page.get());
-        frames.runFrame();
-        deliver();
-        return state;
+        return state = start<LiveFullscreenPageState>(QStringLiteral("LiveFullscreenPage"),
+                                                      [&](LiveFullscreenPageState &page) {
+                                                          page.setUrl(url);
+                                                          page.setChannelName(QStringLiteral("CCTV-5"));
+                                                          page.setPlayer(borrowed);
+                                                      });
     }
     void close()
     {
         navigator.complete(route);
         deliver();
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 100) {
-            clock.advance(std::min<qint64>(100, ms - done));
-            deliver();
-        }
     }
 };
 
@@ -107,6 +46,7 @@ private Q_SLOTS:
     void ownPlayerOpenedAndDisposedAtClose()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         auto *s = b.open(nullptr);
         QCOMPARE(b.live.made.size(), 1);
         auto own = b.live.made.first();
@@ -130,6 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, playing);
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         FakeLivePlayer card;
         card.setPlaying(playing);
         auto *s = b.open(&card);
@@ -147,6 +88,7 @@ private Q_SLOTS:
     void okTogglesAndControlsFollow()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         FakeLivePlayer card;
         card.setPlaying(true);
         auto *s = b.open(&card);
@@ -172,6 +114,7 @@ private Q_SLOTS:
     void errorConfirmedAfter1200msAndRetryReopens()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         FakeLivePlayer card;
         card.setPlaying(true);
         auto *s = b.open(&card, QStringLiteral("http://tv.test/live.m3u8"));
@@ -198,6 +141,7 @@ private Q_SLOTS:
     void ownOpenFailureShowsTheErrorAtOnceWithoutTheAddress()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         b.live.failing.insert(QStringLiteral("http://tv.test/dead.m3u8?token=s3cret"));
         auto *s = b.open(nullptr, QStringLiteral("http://tv.test/dead.m3u8?token=s3cret"));
@@ -211,6 +155,7 @@ private Q_SLOTS:
     void backClosesAndHiddenWindowPauses()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.open(nullptr);
         auto own = b.live.made.first();
         own->commands.clear();
@@ -230,6 +175,7 @@ private Q_SLOTS:
     void withoutAPlayerMakerNothingPlays()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         b.context.makeLivePlayer = nullptr;
         auto *s = b.open(nullptr);
@@ -264,6 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, plays);
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         QList<std::shared_ptr<FakeAppPlayer>> made;
         b.context.makeReplayPlayer = [&] {
             made.append(std::make_shared<FakeAppPlayer>(b.clock));
@@ -313,6 +260,7 @@ private Q_SLOTS:
     void failedStartUnmutesAndShowsNothing()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         std::shared_ptr<FakeAppPlayer> player = std::make_shared<FakeAppPlayer>(b.clock);
         // A disposed player refuses the open: the start fails.
@@ -337,6 +285,7 @@ private Q_SLOTS:
     void goneLivePlayerIsLeftAlone()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.context.makeReplayPlayer
             = [&] { return std::shared_ptr<AppPlayer>(std::make_shared<FakeAppPlayer>(b.clock)); };
         auto live = std::make_unique<FakeLivePlayer>();

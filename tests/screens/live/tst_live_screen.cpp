@@ -2,27 +2,14 @@
 // filters and row numbers, starting channels (one player per channel, overlapping switches,
 // failures), the guide and its tick, a reload under a playing channel, the programme sheet
 // with catch-up, and the hand-over to the live full screen.
-#include "fake_app_player.h"
-#include "fake_clock.h"
-#include "fake_frames.h"
-#include "fake_live_player.h"
-#include "fake_navigator.h"
-#include "fake_platform.h"
-#include "fake_services.h"
+#include "live_bench.h"
 #include "log_capture.h"
-#include "navigation/tv_remote.h"
-#include "screens/fullscreen_player_page/fullscreen_player_page.h"
 #include "screens/live_screen/epg_sheet.h"
 #include "screens/live_screen/live_screen.h"
 #include "screens/replay_screen/replay_screen.h"
-#include "screens/shared/screen_pages.h"
-#include "source_provider_kit.h"
-#include "temp_settings.h"
 #include "utils/logging.h"
-#include "widgets/kit/screen_context.h"
-#include "widgets/shell/snack_bar_host.h"
 
-#include <QQuickItem>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 #include <memory>
 
@@ -31,17 +18,10 @@ using namespace vorlu::test;
 
 namespace {
 
-void deliver()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
-
 LiveChannel ch(const char *name, const char *url, const char *group = "")
 {
     return LiveChannel{QString::fromUtf8(name), QString::fromUtf8(url), QString::fromUtf8(group)};
 }
-
-const QString kListAddress = QStringLiteral("http://config.test/live.txt");
 
 QList<LiveChannel> demoList()
 {
@@ -57,82 +37,17 @@ EpgProgramList programs(const QDateTime &now)
                           EpgProgram(QStringLiteral("كىنو"), now.addSecs(-3600), now.addSecs(1800))});
 }
 
-struct Bench
+// The live bench with the portrait page.
+struct Bench : LiveBench
 {
-    FakeClock clock;
-    FakeFrames frames;
-    FakeNavigator navigator;
-    TvRemoteScopeState router{nullptr};
-    SnackBarHost snackBars{clock};
-    FakeCatalogueApi catalogue;
-    FakeGuideApi guide;
-    FakeWakeLock wakeLock;
-    FakeLivePlayers live;
-    TempSettings settings;
-    std::unique_ptr<SourceProviderKit> sources;
-    ScreenContext context;
-    QQuickItem home;
-    std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
-    Route *route = nullptr;
+    using LiveBench::LiveBench;
     LiveScreenState *state = nullptr;
 
-    explicit Bench(bool withAddress = true)
-    {
-        router.start(&navigator);
-        sources = std::make_unique<SourceProviderKit>(*settings, clock);
-        QList<LiveGroup> lives;
-        if (withAddress)
-            lives.append(
-                LiveGroup{QStringLiteral("Live"), {LiveChannel{QStringLiteral("list"), kListAddress, {}}}});
-        SourceModel source;
-        source.key = source.name = QStringLiteral("One");
-        source.api = QStringLiteral("http://h.test/1.php");
-        source.type = 1;
-        const bool loaded = sources->load({source}, lives);
-        if (!loaded || sources->provider().liveGroups().size() != lives.size())
-            qWarning() << "source configuration not loaded";
-        context.clock = &clock;
-        context.frames = &frames;
-        context.navigator = &navigator;
-        context.pages = screenPages();
-        context.openFullscreenPlayer = [this](FullscreenPlayerPage page, int fadeMs) {
-            return pushFullscreenPlayerPage(context, std::move(page), fadeMs);
-        };
-        context.remote = &router;
-        context.snackBars = &snackBars;
-        context.catalogue = &catalogue;
-        context.guide = &guide;
-        context.sources = &sources->provider();
-        context.wakeLock = &wakeLock;
-        context.makeLivePlayer = live.factory();
-        context.makeReplayPlayer
-            = [this] { return std::shared_ptr<AppPlayer>(std::make_shared<FakeAppPlayer>(clock)); };
-        guide.matchReply.always(std::nullopt);
-        navigator.addPage(&home, QStringLiteral("home"));
-    }
-    ~Bench()
-    {
-        page.reset();
-        deliver();
-        router.stop();
-    }
     LiveScreenState *start()
     {
-        route = navigator.addPage(page.get(), QStringLiteral("LiveScreen"));
-        state = new LiveScreenState;
-        state->setParent(page.get());
-        state->start(context, page.get());
-        frames.runFrame();
-        deliver();
-        return state;
+        return state = LiveBench::start<LiveScreenState>(QStringLiteral("LiveScreen"));
     }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 100) {
-            clock.advance(std::min<qint64>(100, ms - done));
-            deliver();
-        }
-    }
+    // The shown rows as "<number> <name>".
     QStringList shownNames() const
     {
         QStringList names;
@@ -151,19 +66,20 @@ private Q_SLOTS:
     void loadsTheListWithItsGroups()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         auto pending = b.catalogue.liveReply.nextDeferred();
         auto *s = b.start();
-        QVERIFY(s->loading());
-        QCOMPARE(b.catalogue.calls, QStringList{"getLiveChannels(" + kListAddress + ")"});
+        QVERIFY(s->lineup()->loading());
+        QCOMPARE(b.catalogue.calls, QStringList{"getLiveChannels(" + kLiveListAddress + ")"});
         pending->resolve(demoList());
         deliver();
-        QVERIFY(!s->loading());
-        QVERIFY(!s->failed());
+        QVERIFY(!s->lineup()->loading());
+        QVERIFY(!s->lineup()->failed());
         QCOMPARE(s->countText(), QStringLiteral("4 قانال"));
         QCOMPARE(b.state->groups()->stringList(), (QStringList{"央视", "音乐"}));
         // Two entries with the same name and address are one channel: the first one's number.
         QCOMPARE(b.shownNames(), (QStringList{"1 CCTV-1", "2 CCTV-5", "3 Music", "1 CCTV-1"}));
-        QCOMPARE(s->allChannelsModel()->rowCount(), 4);
+        QCOMPARE(s->lineup()->channels()->rowCount(), 4);
         // Nothing starts by itself.
         QVERIFY(b.live.made.isEmpty());
     }
@@ -185,27 +101,32 @@ private Q_SLOTS:
         QFETCH(bool, failed);
         QFETCH(QString, emptyText);
         Bench b(withAddress);
+        QVERIFY2(b.ready(), b.fault());
         if (answer == 1)
             b.catalogue.liveReply.next({});
         else if (answer == 2)
             b.catalogue.liveReply.nextThrows("boom");
         auto *s = b.start();
-        QVERIFY(!s->loading());
-        QCOMPARE(s->failed(), failed);
+        QVERIFY(!s->lineup()->loading());
+        QCOMPARE(s->lineup()->failed(), failed);
         QCOMPARE(s->emptyText(), emptyText);
         QCOMPARE(b.catalogue.calls.size(), withAddress ? 1 : 0);
         // The retry loads again.
         b.catalogue.liveReply.next(demoList());
         s->loadChannels();
         deliver();
-        QCOMPARE(s->failed(), !withAddress);
+        QCOMPARE(s->lineup()->failed(), !withAddress);
     }
 
     void filtersKeepNumbersAmongAll()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
+        QAbstractItemModelTester shown(s->channels(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester all(s->lineup()->channels(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
         s->selectGroup(QStringLiteral("音乐"));
         QCOMPARE(b.shownNames(), (QStringList{"3 Music", "1 CCTV-1"}));
         s->setSearchText(QStringLiteral("  cctv "));
@@ -225,6 +146,7 @@ private Q_SLOTS:
     void startsAChannelOnANewPlayer()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         s->playChannel(1);
@@ -234,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(a->commands, (QStringList{"open http://tv.test/5.m3u8", "play"}));
         QVERIFY(s->started());
         QVERIFY(s->playing());
-        QCOMPARE(s->currentName(), QStringLiteral("CCTV-5"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("CCTV-5"));
         QVERIFY(b.wakeLock.isHeld());
         // Tapping the current channel does nothing.
         s->playChannel(1);
@@ -260,6 +182,7 @@ private Q_SLOTS:
     void failedStartShowsTheRedSnackBar()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         b.live.failing.insert(QStringLiteral("http://tv.test/5.m3u8"));
         b.catalogue.liveReply.next(demoList());
@@ -283,6 +206,7 @@ private Q_SLOTS:
     void overlappingSwitchesEndOnTheLastChoice()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         b.live.holdOpens = true;
@@ -309,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!b.snackBars.isShown());
         c->releaseOpen(true);
         deliver();
-        QCOMPARE(s->currentName(), QStringLiteral("Music"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("Music"));
         QVERIFY(s->started());
         QVERIFY(s->playing());
         QCOMPARE(a->disposeCount, 1);
@@ -319,6 +243,7 @@ private Q_SLOTS:
     void supersededFailureLeavesTheNewChannelAlone()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         b.live.holdOpens = true;
@@ -335,7 +260,7 @@ private Q_SLOTS:
         deliver();
         QVERIFY(!b.snackBars.isShown());
         QVERIFY(s->started());
-        QCOMPARE(s->currentName(), QStringLiteral("Music"));
+        QCOMPARE(s->lineup()->currentName(), QStringLiteral("Music"));
         b.navigator.complete(b.route);
         deliver();
         QCOMPARE(bPlayer->disposeCount, 1);
@@ -345,6 +270,7 @@ private Q_SLOTS:
     void closingMidSwitchDisposesEveryPlayerOnce()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         s->playChannel(0);
@@ -363,12 +289,13 @@ private Q_SLOTS:
     void guideOfTheCurrentChannelAndItsTick()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         auto matchA = b.guide.matchReply.nextDeferred();
         s->playChannel(0);
         deliver();
-        QVERIFY(s->guideLoading());
+        QVERIFY(s->lineup()->guideLoading());
         auto matchB = b.guide.matchReply.nextDeferred();
         b.guide.guideReply.next(programs(b.clock.now()));
         s->playChannel(1);
@@ -376,17 +303,17 @@ private Q_SLOTS:
         // The late answer for the older channel is dropped.
         matchA->resolve(7);
         deliver();
-        QVERIFY(!s->hasGuide());
+        QVERIFY(!s->lineup()->hasGuide());
         QCOMPARE(b.guide.calls.filter("guide(").size(), 0);
         matchB->resolve(5);
         deliver();
-        QVERIFY(s->hasGuide());
-        QCOMPARE(*s->guideId(), 5);
-        QVERIFY(!s->guideLoading());
-        QCOMPARE(s->todayPrograms()->size(), 2);
-        const QDateTime before = s->guideTime();
+        QVERIFY(s->lineup()->hasGuide());
+        QCOMPARE(*s->lineup()->guideId(), 5);
+        QVERIFY(!s->lineup()->guideLoading());
+        QCOMPARE(s->lineup()->todayPrograms()->size(), 2);
+        const QDateTime before = s->lineup()->guideTime();
         b.advance(30000);
-        QCOMPARE(s->guideTime(), before.addMSecs(30000));
+        QCOMPARE(s->lineup()->guideTime(), before.addMSecs(30000));
         // The tick fetches nothing again.
         QCOMPARE(b.guide.calls.filter("guide(").size(), 1);
     }
@@ -395,32 +322,36 @@ private Q_SLOTS:
     void guideFailureIsLogged()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         LogCapture log;
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         b.guide.matchReply.nextThrows("guide down");
         s->playChannel(0);
         deliver();
-        QVERIFY(!s->guideLoading());
-        QVERIFY(!s->hasGuide());
+        QVERIFY(!s->lineup()->guideLoading());
+        QVERIFY(!s->lineup()->hasGuide());
         QVERIFY(log.contains(QStringLiteral("EPG 加载失败: guide down")));
     }
 
     void tickWithoutProgrammesChangesNothing()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         b.guide.matchReply.next(3);
         s->playChannel(0);
         deliver();
-        QVERIFY(s->hasGuide());
-        QVERIFY(s->todayPrograms()->isEmpty());
-        const QDateTime before = s->guideTime();
+        QVERIFY(s->lineup()->hasGuide());
+        QVERIFY(s->lineup()->todayPrograms()->isEmpty());
+        const QDateTime before = s->lineup()->guideTime();
         QSignalSpy changes(s, &LiveScreenState::changed);
+        QSignalSpy guideChanges(s->lineup(), &LiveLineup::guideChanged);
         b.advance(60000);
-        QCOMPARE(s->guideTime(), before);
+        QCOMPARE(s->lineup()->guideTime(), before);
         QCOMPARE(changes.size(), 0);
+        QCOMPARE(guideChanges.size(), 0);
     }
 
     void reloadFindsTheCurrentChannelAgain_data()
@@ -440,6 +371,7 @@ private Q_SLOTS:
         QFETCH(QList<LiveChannel>, reloaded);
         QFETCH(int, index);
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         s->playChannel(1);
@@ -449,7 +381,7 @@ private Q_SLOTS:
         b.catalogue.liveReply.next(reloaded);
         s->loadChannels();
         deliver();
-        QCOMPARE(s->currentIndex(), index);
+        QCOMPARE(s->lineup()->currentIndex(), index);
         QCOMPARE(s->searchText(), QStringLiteral("c"));
         QCOMPARE(s->selectedGroup(), QString());
         // The player plays on.
@@ -457,9 +389,9 @@ private Q_SLOTS:
         QCOMPARE(b.live.made[0]->disposeCount, 0);
         QVERIFY(s->started());
         int currentRows = 0;
-        for (int i = 0; i < s->allChannelsModel()->rowCount(); ++i)
+        for (int i = 0; i < s->lineup()->channels()->rowCount(); ++i)
             currentRows
-                += s->allChannelsModel()->index(i).data(LiveChannelModel::CurrentRole).toBool() ? 1 : 0;
+                += s->lineup()->channels()->index(i).data(LiveChannelModel::CurrentRole).toBool() ? 1 : 0;
         QCOMPARE(currentRows, index >= 0 ? 1 : 0);
         if (index >= 0) {
             // Tapping it again is "already current".
@@ -472,6 +404,7 @@ private Q_SLOTS:
     void sheetLoadsTomorrowAndReplaysWithTheLiveSoundMuted()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         b.guide.matchReply.next(5);
@@ -525,6 +458,7 @@ private Q_SLOTS:
     void fullscreenBorrowsThePlayerUntilItCloses()
     {
         Bench b;
+        QVERIFY2(b.ready(), b.fault());
         b.catalogue.liveReply.next(demoList());
         auto *s = b.start();
         s->enterFullscreen(); // nothing without a started channel

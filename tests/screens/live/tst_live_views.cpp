@@ -9,9 +9,8 @@
 #include "fake_live_player.h"
 #include "fake_platform.h"
 #include "fake_services.h"
+#include "live_bench.h"
 #include "media_fixtures.h"
-#include "source_provider_kit.h"
-#include "temp_settings.h"
 #include "test_http_server.h"
 
 #include "player/live_player.h"
@@ -98,6 +97,42 @@ QQuickItem *topItem(Navigator &navigator)
 {
     Route *top = navigator.topRoute();
     return top ? qobject_cast<QQuickItem *>(top->view()) : nullptr;
+}
+
+// SMPTE bars at 75 %: grey, yellow, cyan, green, magenta, red, blue.
+const QList<QColor> kBars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
+                          QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+
+// Which bar of the picture `width` wide from `left` is not in its colour on row `y`, or empty
+// when all are.
+QString barsFault(const QImage &image, qreal left, qreal width, int y)
+{
+    for (int i = 0; i < kBars.size(); ++i) {
+        const QColor c = image.pixelColor(int(left + (i + 0.5) * width / 7), y);
+        if (!near(c, kBars[i]))
+            return QStringLiteral("bar %1: %2").arg(i).arg(describe(c));
+    }
+    return {};
+}
+
+// Grabs the window until `drawn(image)` holds (the player's first frames take their time);
+// the last grab is left in `image`.
+bool grabUntil(QQuickWindow *window, QImage &image, const std::function<bool(const QImage &)> &drawn,
+               int timeoutMs = 10'000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            image = window->grabWindow();
+            return drawn(image);
+        },
+        timeoutMs);
+}
+
+// The popup of the top route is open and its enter transition done.
+bool topPopupOpened(Navigator &navigator)
+{
+    Route *top = navigator.topRoute();
+    return top && top->view() && top->view()->property("opened").toBool();
 }
 
 } // namespace
@@ -191,33 +226,20 @@ private Q_SLOTS:
         QVERIFY(state->ownsPlayer());
         QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->buffering(), 20'000);
         QVERIFY(wakeLock.isHeld());
-        QTest::qWait(800);
-        // SMPTE bars at 75 %: grey, yellow, cyan, green, magenta, red, blue across the width;
-        // cover fit crops top and bottom, so the first bar reaches the left edge.
-        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
-                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
-                                 QColor(0, 0, 191)};
+        // The bars across the width; cover fit crops top and bottom, so the first bar reaches
+        // the left edge.
         QImage image;
-        bool ok = false;
-        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
-            image = kit.window->grabWindow();
-            ok = true;
-            for (int i = 0; i < bars.size(); ++i)
-                ok = ok && near(image.pixelColor(int((i + 0.5) * 1280 / 7), 330), bars[i]);
-            ok = ok && near(image.pixelColor(6, 330), bars[0]);
-            if (!ok)
-                QTest::qWait(250);
-        }
+        grabUntil(kit.window.get(), image, [](const QImage &shot) {
+            return barsFault(shot, 0, 1280, 330).isEmpty() && near(shot.pixelColor(6, 330), kBars[0]);
+        });
         save(image, QStringLiteral("live_fullscreen_1280x720"));
-        for (int i = 0; i < bars.size(); ++i) {
-            const QColor c = image.pixelColor(int((i + 0.5) * 1280 / 7), 330);
-            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
-        }
-        QVERIFY2(near(image.pixelColor(6, 330), bars[0]), qPrintable(describe(image.pixelColor(6, 330))));
+        const QString bars = barsFault(image, 0, 1280, 330);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
+        QVERIFY2(near(image.pixelColor(6, 330), kBars[0]), qPrintable(describe(image.pixelColor(6, 330))));
 
-        // Over the picture the texts stay white in the light theme.
+        // Over the picture the texts stay white in the light theme (a grab draws the scene as
+        // it stands, so the new palette is in it).
         kit.palette.setDark(false);
-        QTest::qWait(200);
         save(kit.window.get(), QStringLiteral("live_fullscreen_light_1280x720"));
         QCOMPARE(textColour(page, "liveFullscreenName"), QColor(Qt::white));
         kit.palette.setDark(!lightThemePass());
@@ -265,10 +287,12 @@ private Q_SLOTS:
         Micros position{0};
         connect(player, &AppPlayer::positionChanged, this, [&](Micros p) { position = p; });
         QTRY_VERIFY_WITH_TIMEOUT(position > Micros(0), 20'000);
-        QTest::qWait(500);
-        const QImage image = kit.window->grabWindow();
-        save(image, QStringLiteral("catch_up_1280x720"));
         // The pattern's yellow strip at the left of the picture (contain: 960 × 720 in the middle).
+        QImage image;
+        grabUntil(kit.window.get(), image, [](const QImage &shot) {
+            return near(shot.pixelColor(178, 360), QColor(255, 255, 0), 90);
+        });
+        save(image, QStringLiteral("catch_up_1280x720"));
         QVERIFY2(near(image.pixelColor(178, 360), QColor(255, 255, 0), 90),
                  qPrintable(describe(image.pixelColor(178, 360))));
         // Played as is: the recording's ad break is fetched (no proxy on catch-up).
@@ -287,21 +311,8 @@ private Q_SLOTS:
     void portraitPageInItsStates()
     {
         KitFixture kit;
-        TempSettings settings;
-        SourceModel source;
-        source.key = source.name = QStringLiteral("One");
-        source.api = QStringLiteral("http://h.test/1.php");
-        source.type = 1;
-        SourceProviderKit sources(*settings, kit.clock);
-        vorlu::LiveChannel listChannel;
-        listChannel.name = QStringLiteral("list");
-        listChannel.url = QStringLiteral("http://c.test/l.txt");
-        LiveGroup group;
-        group.name = QStringLiteral("Live");
-        group.channels = {listChannel};
-        const QList<LiveGroup> lives{group};
-        const bool loaded = sources.load({source}, lives);
-        QVERIFY(loaded);
+        LiveSources sources(kit.clock);
+        QVERIFY2(sources.ready(), sources.fault());
         FakeCatalogueApi catalogue;
         FakeGuideApi guide;
         guide.matchReply.always(5);
@@ -332,11 +343,11 @@ private Q_SLOTS:
         auto *state = page->property("state").value<LiveScreenState *>();
         QVERIFY(state);
         QTRY_VERIFY(catalogue.calls.size() == 1);
-        QTest::qWait(300);
-        save(kit.window.get(), QStringLiteral("live_portrait_loading_540x960"));
         // The card's loading ring is the accent ring, over the skeleton rows.
         QQuickItem *ring = findItem(page, QStringLiteral("liveLoadingRing"));
-        QVERIFY(ring && ring->isVisible());
+        QVERIFY(ring);
+        QTRY_VERIFY(ring->isVisible());
+        save(kit.window.get(), QStringLiteral("live_portrait_loading_540x960"));
         QVERIFY2(ring->property("color").value<QColor>().hsvSaturation() > 100,
                  qPrintable(ring->property("color").value<QColor>().name()));
         QVERIFY(findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
@@ -364,7 +375,7 @@ private Q_SLOTS:
         add(QStringLiteral("Demo Music"), "/media/live/music.m3u8", QStringLiteral("音乐"));
         add(QStringLiteral("يوقالغان قانال"), "/media/live/gone.m3u8", QStringLiteral("音乐"));
         answer->resolve(channels);
-        QTRY_VERIFY(!state->loading());
+        QTRY_VERIFY(!state->lineup()->loading());
         QQuickItem *channelList = findItem(page, QStringLiteral("liveChannelList"));
         QTRY_VERIFY(channelList->isVisible());
         // The group pills start at the right with "ھەممىسى".
@@ -377,52 +388,38 @@ private Q_SLOTS:
         QVERIFY(!channelList->isVisible());
         save(kit.window.get(), QStringLiteral("live_portrait_reloading_540x960"));
         reload->resolve(channels);
-        QTRY_VERIFY(!state->loading());
+        QTRY_VERIFY(!state->lineup()->loading());
         QTRY_VERIFY(channelList->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("liveSkeleton"))->isVisible());
         state->playChannel(1);
         QTRY_VERIFY_WITH_TIMEOUT(state->started() && state->playing(), 20'000);
-        QVERIFY(state->hasGuide());
+        QVERIFY(state->lineup()->hasGuide());
         QQuickItem *card = findItem(page, QStringLiteral("livePlayerCard"));
         QVERIFY(card);
         const QPointF origin = card->mapToScene(QPointF(0, 0));
-        QImage image;
-        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
-                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
-                                 QColor(0, 0, 191)};
-        bool ok = false;
         // Contain fit: the 4:3 picture in the middle of the 16:9 card.
         const qreal pictureW = card->height() * 4 / 3;
         const qreal left = origin.x() + (card->width() - pictureW) / 2;
-        for (int attempt = 0; attempt < 40 && !ok; ++attempt) {
-            image = kit.window->grabWindow();
-            ok = true;
-            for (int i = 0; i < bars.size(); ++i)
-                ok = ok
-                     && near(image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
-                                              int(origin.y() + card->height() * 0.55)),
-                             bars[i]);
-            if (!ok)
-                QTest::qWait(250);
-        }
+        const int barsY = int(origin.y() + card->height() * 0.55);
+        QImage image;
+        grabUntil(kit.window.get(), image,
+                  [&](const QImage &shot) { return barsFault(shot, left, pictureW, barsY).isEmpty(); });
         save(image, QStringLiteral("live_portrait_playing_540x960"));
-        for (int i = 0; i < bars.size(); ++i) {
-            const QColor c = image.pixelColor(int(left + (i + 0.5) * pictureW / 7),
-                                              int(origin.y() + card->height() * 0.55));
-            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
-        }
+        const QString bars = barsFault(image, left, pictureW, barsY);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
 
         // The programme sheet, today and tomorrow.
         state->showEpgSheet();
         QTRY_VERIFY(kit.navigator.depth() == 2);
-        QTest::qWait(600);
+        QTRY_VERIFY(topPopupOpened(kit.navigator));
         save(kit.window.get(), QStringLiteral("live_portrait_sheet_today_540x960"));
         auto *sheet = qobject_cast<QObject *>(kit.navigator.topRoute()->view())
                           ->property("state")
                           .value<EpgSheetState *>();
         QVERIFY(sheet);
         sheet->selectDay(1);
-        QTest::qWait(300);
+        QCOMPARE(sheet->selectedDay(), 1);
+        QTRY_VERIFY(!sheet->tomorrowLoading());
         save(kit.window.get(), QStringLiteral("live_portrait_sheet_tomorrow_540x960"));
         sheet->close();
         QTRY_VERIFY(kit.navigator.depth() == 1);
@@ -430,7 +427,9 @@ private Q_SLOTS:
         // A channel that cannot start: the red snack bar.
         state->playChannel(3);
         QTRY_VERIFY_WITH_TIMEOUT(kit.snackBars.isShown(), 20'000);
-        QTest::qWait(400);
+        QQuickItem *snackBar = findItem(kit.window->contentItem(), QStringLiteral("snackBar"));
+        QVERIFY(snackBar);
+        QTRY_COMPARE(snackBar->opacity(), 1.0);
         save(kit.window.get(), QStringLiteral("live_portrait_failed_540x960"));
         QVERIFY(!state->started());
 
@@ -442,9 +441,10 @@ private Q_SLOTS:
         QTRY_VERIFY(state->fullscreen());
         QTRY_VERIFY(kit.navigator.depth() == 2);
         kit.clock.advance(5000); // the failure's snack bar goes
+        QTRY_VERIFY(!kit.host()->property("busy").toBool());
+        QTRY_VERIFY(!snackBar->isVisible());
         topItem(kit.navigator)->setVisible(false);
         page->setVisible(true);
-        QTest::qWait(400);
         save(kit.window.get(), QStringLiteral("live_portrait_fullscreen_open_540x960"));
         kit.navigator.pop();
         QTRY_VERIFY(!state->fullscreen());
@@ -456,20 +456,8 @@ private Q_SLOTS:
         // The wall clock at 20:00, so past programmes exist whatever the hour.
         const QDateTime evening(QDate::currentDate(), QTime(20, 0));
         kit.clock.setEpochMs(evening.toMSecsSinceEpoch());
-        TempSettings settings;
-        SourceModel source;
-        source.key = source.name = QStringLiteral("One");
-        source.api = QStringLiteral("http://h.test/1.php");
-        source.type = 1;
-        SourceProviderKit sources(*settings, kit.clock);
-        vorlu::LiveChannel listChannel;
-        listChannel.name = QStringLiteral("list");
-        listChannel.url = QStringLiteral("http://c.test/l.txt");
-        LiveGroup group;
-        group.name = QStringLiteral("Live");
-        group.channels = {listChannel};
-        const QList<LiveGroup> lives{group};
-        QVERIFY(sources.load({source}, lives));
+        LiveSources sources(kit.clock);
+        QVERIFY2(sources.ready(), sources.fault());
         FakeCatalogueApi catalogue;
         QList<vorlu::LiveChannel> channels;
         auto add = [&](const QString &name, const QString &url) {
@@ -518,47 +506,53 @@ private Q_SLOTS:
         QVERIFY(live);
         // The on-screen display of the first channel over the picture.
         QVERIFY(state->osdVisible());
-        QCOMPARE(state->currentIndex(), 0);
-        QTest::qWait(600);
-        QImage image = kit.window->grabWindow();
+        QCOMPARE(state->lineup()->currentIndex(), 0);
+        // The top bar fades in with the display.
+        QQuickItem *topBar = findItem(page, QStringLiteral("landscapeTopBar"));
+        QVERIFY(topBar);
+        QTRY_COMPARE(topBar->opacity(), 1.0);
+        // Contain: 960 × 720 in the middle; the bars across it.
+        QImage image;
+        grabUntil(kit.window.get(), image,
+                  [](const QImage &shot) { return barsFault(shot, 160, 960, 200).isEmpty(); });
         save(image, QStringLiteral("landscape_osd_1280x720"));
+        const QString bars = barsFault(image, 160, 960, 200);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars));
         // The display's and the top bar's texts over the picture stay white in the light theme.
         kit.palette.setDark(false);
-        QTest::qWait(200);
         save(kit.window.get(), QStringLiteral("landscape_osd_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeOsdName"), QColor(Qt::white));
         QCOMPARE(textColour(page, "landscapeTopName"), QColor(Qt::white));
         kit.palette.setDark(!lightThemePass());
-        // Contain: 960 × 720 in the middle; SMPTE bars across it.
-        const QList<QColor> bars{QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
-                                 QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
-                                 QColor(0, 0, 191)};
-        for (int i = 0; i < bars.size(); ++i) {
-            const QColor c = image.pixelColor(int(160 + (i + 0.5) * 960 / 7), 200);
-            QVERIFY2(near(c, bars[i]), qPrintable(QStringLiteral("bar %1: %2").arg(i).arg(describe(c))));
-        }
 
         // Down zaps, never past the last.
         kit.click(Qt::Key_Down);
-        QCOMPARE(state->currentIndex(), 1);
+        QCOMPARE(state->lineup()->currentIndex(), 1);
         kit.click(Qt::Key_Down);
         kit.click(Qt::Key_Down);
-        QCOMPARE(state->currentIndex(), 2);
+        QCOMPARE(state->lineup()->currentIndex(), 2);
         // The dead channel shows the play failure.
         QTRY_VERIFY_WITH_TIMEOUT(state->playFailure(), 20'000);
-        QTest::qWait(300);
+        QTRY_VERIFY(findItem(page, QStringLiteral("landscapePlayFailure"))->isVisible());
         save(kit.window.get(), QStringLiteral("landscape_play_failure_1280x720"));
         kit.click(Qt::Key_Up);
         kit.click(Qt::Key_Up);
-        QCOMPARE(state->currentIndex(), 0);
+        QCOMPARE(state->lineup()->currentIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(state->playing() && !state->playFailure(), 20'000);
 
         // Right opens the panel, Right again the catch-up dialog.
         kit.click(Qt::Key_Right);
         QVERIFY(state->panelVisible());
-        QTRY_VERIFY(state->hasGuide());
+        QTRY_VERIFY(state->lineup()->hasGuide());
         QVERIFY(state->replayCount() >= 6);
-        QTest::qWait(500);
+        // The panel has slid in to the start edge and faded in.
+        QQuickItem *panelItem = findItem(page, QStringLiteral("landscapePanel"));
+        QVERIFY(panelItem);
+        const auto atEdge = [&] {
+            const QRectF r = panelItem->mapRectToScene(panelItem->boundingRect());
+            return qAbs(r.left()) < 0.5 || qAbs(r.right() - kit.window->width()) < 0.5;
+        };
+        QTRY_VERIFY(panelItem->opacity() == 1.0 && atEdge());
         save(kit.window.get(), QStringLiteral("landscape_panel_1280x720"));
         // The channel rows are separated by faint lines, none under the last.
         {
@@ -589,14 +583,18 @@ private Q_SLOTS:
                 return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
             };
             const QRectF panel = rectOf("landscapePanel");
-            for (const char *name : {"landscapeBack", "landscapeTopName"}) {
-                const QRectF r = rectOf(name);
-                QVERIFY2(!r.isEmpty() && !r.intersects(panel), name);
-            }
+            // The bar's row slides beside the panel as the panel comes in.
+            for (const char *name : {"landscapeBack", "landscapeTopName"})
+                QTRY_VERIFY2(!rectOf(name).isEmpty() && !rectOf(name).intersects(panel), name);
         }
         kit.click(Qt::Key_Right);
         QTRY_VERIFY(kit.navigator.isModalOnTop());
-        QTest::qWait(400);
+        QTRY_VERIFY(topPopupOpened(kit.navigator));
+        // The dialog opens on its first row, tinted once its colour has faded in.
+        QQuickItem *firstRow = findItem(kit.window->contentItem(), QStringLiteral("replayRow0"));
+        QVERIFY(firstRow);
+        QTRY_VERIFY(firstRow->hasActiveFocus());
+        QTRY_VERIFY(qAbs(firstRow->property("color").value<QColor>().alphaF() - 0.16) < 0.01);
         save(kit.window.get(), QStringLiteral("landscape_replay_dialog_1280x720"));
         // The dialog holds its 720-wide list and sits centred inside the window.
         QObject *dialog = kit.navigator.topRoute()->view();
@@ -613,7 +611,18 @@ private Q_SLOTS:
         QTRY_VERIFY(kit.navigator.depth() == 3 && !kit.navigator.isModalOnTop());
         QTRY_COMPARE(live->core()->propertyString("mute").value_or(QString()), QStringLiteral("yes"));
         QVERIFY(state->playing());
-        QTest::qWait(800);
+        // The recording plays in its page.
+        {
+            QObject *replay = topItem(kit.navigator)->property("pageState").value<QObject *>();
+            QVERIFY(replay);
+            auto *player = qobject_cast<MpvPlayer *>(replay->property("player").value<QObject *>());
+            QVERIFY(player);
+            Micros position{0};
+            const QMetaObject::Connection moved
+                = connect(player, &AppPlayer::positionChanged, this, [&](Micros p) { position = p; });
+            QTRY_VERIFY_WITH_TIMEOUT(position > Micros(0), 20'000);
+            disconnect(moved);
+        }
         save(kit.window.get(), QStringLiteral("landscape_catch_up_1280x720"));
         // Escape closes catch-up: the live sound comes back.
         kit.click(Qt::Key_Escape);
@@ -648,19 +657,8 @@ private Q_SLOTS:
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         KitFixture kit;
         kit.palette.setDark(dark);
-        TempSettings settings;
-        SourceModel source;
-        source.key = source.name = QStringLiteral("One");
-        source.api = QStringLiteral("http://h.test/1.php");
-        source.type = 1;
-        SourceProviderKit sources(*settings, kit.clock);
-        vorlu::LiveChannel listChannel;
-        listChannel.name = QStringLiteral("list");
-        listChannel.url = QStringLiteral("http://c.test/l.txt");
-        LiveGroup group;
-        group.name = QStringLiteral("Live");
-        group.channels = {listChannel};
-        QVERIFY(sources.load({source}, QList<LiveGroup>{group}));
+        LiveSources sources(kit.clock);
+        QVERIFY2(sources.ready(), sources.fault());
         FakeCatalogueApi catalogue;
         auto list = catalogue.liveReply.nextDeferred();
         FakeGuideApi guide;
@@ -685,14 +683,20 @@ private Q_SLOTS:
             QQuickItem *ring = findItem(page, QLatin1String(name));
             if (!ring || !ring->isVisible())
                 return QStringLiteral("%1 not shown").arg(QLatin1String(name));
-            QTest::qWait(300);
-            const QImage image = kit.window->grabWindow();
-            save(image, shot);
             const QRect r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())).toAlignedRect();
-            int light = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    light += qGray(image.pixel(x, y)) >= 200 ? 1 : 0;
+            const auto lightPixels = [&r](const QImage &image) {
+                int light = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        light += qGray(image.pixel(x, y)) >= 200 ? 1 : 0;
+                return light;
+            };
+            // The ring's arc is drawn once it runs.
+            QImage image;
+            grabUntil(
+                kit.window.get(), image, [&](const QImage &i) { return lightPixels(i) >= 20; }, 5000);
+            save(image, shot);
+            const int light = lightPixels(image);
             return light >= 20 ? QString()
                                : QStringLiteral("%1: %2 light pixels in %3,%4 %5x%6")
                                      .arg(QLatin1String(name))
@@ -702,7 +706,7 @@ private Q_SLOTS:
                                      .arg(r.width())
                                      .arg(r.height());
         };
-        QTRY_VERIFY(state->loading());
+        QTRY_VERIFY(state->lineup()->loading());
         QString fault
             = ringIsLight("landscapeLoadingRing", QStringLiteral("landscape_live_loading_") + theme);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -714,7 +718,7 @@ private Q_SLOTS:
         b.name = QStringLiteral("قانال 2");
         b.url = QStringLiteral("http://tv.test/b.m3u8");
         list->resolve(QList<vorlu::LiveChannel>{a, b});
-        QTRY_VERIFY(!state->loading() && state->currentIndex() == 0);
+        QTRY_VERIFY(!state->lineup()->loading() && state->lineup()->currentIndex() == 0);
         QVERIFY(!players.made.isEmpty());
         players.made.first()->setBuffering(true); // the stream is still filling
         QTRY_VERIFY(state->buffering());
@@ -760,9 +764,9 @@ private Q_SLOTS:
         kit.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml")));
         QQuickItem *page = topItem(kit.navigator);
         auto *state = page->property("state").value<LandscapeLivePageState *>();
-        QTRY_VERIFY(state->hasLoadFailure());
-        QCOMPARE(state->loadFailure(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
-        QTest::qWait(300);
+        QTRY_VERIFY(state->lineup()->failed());
+        QCOMPARE(state->lineup()->failureText(), QStringLiteral("بىۋاسىتە مەنبەسى يوق"));
+        QTRY_VERIFY(findItem(page, QStringLiteral("landscapeLoadFailure"))->isVisible());
         save(kit.window.get(), dark ? QStringLiteral("landscape_load_failure_1280x720")
                                     : QStringLiteral("landscape_load_failure_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeLoadFailureText"), QColor(Qt::white));

@@ -15,6 +15,25 @@ QString componentName(const QVariant &component)
     return url.fileName().isEmpty() ? component.toString() : url.fileName();
 }
 
+QVariantMap optionMap(const RouteOptions &options, bool page)
+{
+    QVariantMap map;
+    if (!options.name.isEmpty())
+        map.insert(QStringLiteral("name"), options.name);
+    if (page) {
+        map.insert(QStringLiteral("animated"), options.animated);
+        map.insert(QStringLiteral("fade"), options.fadeMs);
+        return map;
+    }
+    map.insert(QStringLiteral("kind"), options.kind == Route::Kind::Sheet   ? QStringLiteral("sheet")
+                                       : options.kind == Route::Kind::Popup ? QStringLiteral("popup")
+                                                                            : QStringLiteral("dialog"));
+    map.insert(QStringLiteral("dismissible"), options.dismissible);
+    if (options.context)
+        map.insert(QStringLiteral("context"), QVariant::fromValue(options.context));
+    return map;
+}
+
 } // namespace
 
 FakeNavigator::~FakeNavigator()
@@ -33,15 +52,15 @@ Route *FakeNavigator::addPage(QQuickItem *item, const QString &name)
 }
 
 Route *FakeNavigator::record(const QString &op, Route::Kind kind, const QVariant &component,
-                             const QVariantMap &properties, const QVariantMap &options)
+                             const QVariantMap &properties, const RouteOptions &options)
 {
     const QString name = componentName(component);
     Route *route = nullptr;
     if (!refused.contains(name)) {
-        route = new Route(kind, options.value(QStringLiteral("name"), name).toString(), this);
-        route->setDismissible(options.value(QStringLiteral("dismissible"), true).toBool());
+        route = new Route(kind, options.name.isEmpty() ? name : options.name, this);
+        route->setDismissible(options.dismissible);
     }
-    calls.append({op, name, properties, options, route});
+    calls.append({op, name, properties, options, optionMap(options, kind == Route::Kind::Page), route});
     return route;
 }
 
@@ -55,7 +74,7 @@ Route *FakeNavigator::topPage() const
 }
 
 Route *FakeNavigator::push(const QVariant &component, const QVariantMap &properties,
-                           const QVariantMap &options)
+                           const RouteOptions &options)
 {
     Route *previous = topRoute();
     Route *route = record(QStringLiteral("push"), Route::Kind::Page, component, properties, options);
@@ -67,7 +86,7 @@ Route *FakeNavigator::push(const QVariant &component, const QVariantMap &propert
 }
 
 Route *FakeNavigator::replace(const QVariant &component, const QVariantMap &properties,
-                              const QVariantMap &options)
+                              const RouteOptions &options)
 {
     Route *route = record(QStringLiteral("replace"), Route::Kind::Page, component, properties, options);
     if (!route)
@@ -84,21 +103,18 @@ Route *FakeNavigator::replace(const QVariant &component, const QVariantMap &prop
 }
 
 Route *FakeNavigator::open(const QVariant &component, const QVariantMap &properties,
-                           const QVariantMap &options)
+                           const RouteOptions &options)
 {
-    const QString kind = options.value(QStringLiteral("kind"), QStringLiteral("dialog")).toString();
-    Route *route = record(QStringLiteral("open"),
-                          kind == QLatin1String("sheet")   ? Route::Kind::Sheet
-                          : kind == QLatin1String("popup") ? Route::Kind::Popup
-                                                           : Route::Kind::Dialog,
-                          component, properties, options);
+    if (options.kind == Route::Kind::Page)
+        return nullptr;
+    Route *route = record(QStringLiteral("open"), options.kind, component, properties, options);
     if (route)
         m_routes.append(route);
     return route;
 }
 
 Route *FakeNavigator::replacePage(Route *page, const QVariant &component, const QVariantMap &properties,
-                                  const QVariantMap &options)
+                                  const RouteOptions &options)
 {
     const auto at = m_routes.indexOf(page);
     if (at < 0 || !page->isFullPage())
@@ -137,7 +153,7 @@ void FakeNavigator::pop(const QVariant &result)
 
 void FakeNavigator::popToRoot()
 {
-    calls.append({QStringLiteral("popToRoot"), {}, {}, {}, {}});
+    calls.append({QStringLiteral("popToRoot"), {}, {}, {}, {}, {}});
     while (m_routes.size() > 1)
         complete(m_routes.last());
 }

@@ -21,6 +21,9 @@ public:
         QString op; // "push", "replace", "replacePage", "open", "popToRoot"
         QString component;
         QVariantMap properties;
+        RouteOptions typed;
+        // The options in the map form QML passes (RouteOptions::fromMap): pages name, animated
+        // and fade; modal routes kind, name, dismissible and, when given, context.
         QVariantMap options;
         QPointer<Route> route;
     };
@@ -45,14 +48,15 @@ public:
 
     // ScreenNavigator
     Route *push(const QVariant &component, const QVariantMap &properties = {},
-                const QVariantMap &options = {}) override;
+                const RouteOptions &options = {}) override;
     Route *replace(const QVariant &component, const QVariantMap &properties = {},
-                   const QVariantMap &options = {}) override;
+                   const RouteOptions &options = {}) override;
+    // Refuses a page kind, as the navigator does.
     Route *open(const QVariant &component, const QVariantMap &properties = {},
-                const QVariantMap &options = {}) override;
+                const RouteOptions &options = {}) override;
     // Closes the routes above `page` (in order, top first), then puts the new page in its place.
     Route *replacePage(Route *page, const QVariant &component, const QVariantMap &properties = {},
-                       const QVariantMap &options = {}) override;
+                       const RouteOptions &options = {}) override;
     void pop(const QVariant &result = {}) override;
     // Recorded as "popToRoot"; completes every route above the first.
     void popToRoot() override;
@@ -71,7 +75,7 @@ public:
 
 private:
     Route *record(const QString &op, Route::Kind kind, const QVariant &component,
-                  const QVariantMap &properties, const QVariantMap &options);
+                  const QVariantMap &properties, const RouteOptions &options);
     Route *topPage() const;
 
     QList<Route *> m_routes;

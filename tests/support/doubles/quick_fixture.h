@@ -61,7 +61,6 @@ struct QuickFixture
         ZdPalette::setInstance(&palette);
         palette.setDark(!lightThemePass());
         SnackBarHost::setInstance(&snackBars);
-        TvRemoteScopeState::setInstance(&router);
         router.start(&navigator);
         router.setQuitHook([this] { ++quits; });
         router.setMicrosClock([this] { return nowUs; });

@@ -1,8 +1,8 @@
-#include "live_players.h"
+#include "screens/shared/live_players.h"
 
 #include "device/device_info.h"
-#include "live_playback_keeper.h"
 #include "player/live_player.h"
+#include "screens/shared/live_playback_keeper.h"
 #include "utils/logging.h"
 #include "widgets/kit/screen_context.h"
 

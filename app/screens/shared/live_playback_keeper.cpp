@@ -1,4 +1,4 @@
-#include "live_playback_keeper.h"
+#include "screens/shared/live_playback_keeper.h"
 
 #include "device/app_lifecycle.h"
 #include "device/wake_lock.h"

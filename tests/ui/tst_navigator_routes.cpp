@@ -1,0 +1,213 @@
+// Route options: the map QML passes turned into RouteOptions, refused when a key, a value or a
+// kind is not one the navigator knows, and the file tables that name every dialog.
+#include "quick_fixture.h"
+#include "screens/shared/screen_pages.h"
+#include "widgets/kit/widget_files.h"
+
+#include <QFile>
+
+using namespace vorlu;
+using namespace vorlu::test;
+
+Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
+
+Q_DECLARE_METATYPE(RouteOptions::Use)
+
+class TstNavigatorRoutes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void optionsFromMap_data();
+    void optionsFromMap();
+    void refusedRoutesMakeNothing_data();
+    void refusedRoutesMakeNothing();
+    void optionsFromQmlOpenTheRoute();
+    void everyTableEntryHasItsFile();
+};
+
+void TstNavigatorRoutes::initTestCase()
+{
+    useApplicationLook();
+}
+
+namespace {
+
+constexpr auto Page = RouteOptions::Use::Page;
+constexpr auto Modal = RouteOptions::Use::Modal;
+
+} // namespace
+
+// Each row: the map, its use, and what it gives (none: refused, with the log line's key).
+void TstNavigatorRoutes::optionsFromMap_data()
+{
+    QTest::addColumn<RouteOptions::Use>("use");
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dismissible");
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<int>("fadeMs");
+    QTest::addColumn<QString>("refusedKey");
+
+    const int dialog = int(Route::Kind::Dialog);
+    const int sheet = int(Route::Kind::Sheet);
+    const int popup = int(Route::Kind::Popup);
+    // Accepted: defaults, every key of each use, numbers as QML gives them.
+    QTest::newRow("page, none") << Page << QVariantMap{} << true << dialog << "" << true << true << 0 << "";
+    QTest::newRow("page, all") << Page << QVariantMap{{"name", "home"}, {"animated", false}, {"fade", 300}}
+                               << true << dialog << "home" << true << false << 300 << "";
+    QTest::newRow("page, fade as a real")
+        << Page << QVariantMap{{"fade", 240.0}} << true << dialog << "" << true << true << 240 << "";
+    QTest::newRow("modal, none") << Modal << QVariantMap{} << true << dialog << "" << true << true << 0 << "";
+    QTest::newRow("modal, sheet kept")
+        << Modal << QVariantMap{{"kind", "sheet"}, {"name", "epg"}, {"dismissible", false}} << true << sheet
+        << "epg" << false << true << 0 << "";
+    QTest::newRow("modal, popup") << Modal << QVariantMap{{"kind", "popup"}} << true << popup << "" << true
+                                  << true << 0 << "";
+    QTest::newRow("modal, no context")
+        << Modal << QVariantMap{{"context", QVariant()}} << true << dialog << "" << true << true << 0 << "";
+    // Refused: unknown kinds, misspelt keys, keys of the other use, values of the wrong type.
+    QTest::newRow("kind unknown") << Modal << QVariantMap{{"kind", "sheets"}} << false << 0 << "" << false
+                                  << false << 0 << "kind";
+    QTest::newRow("kind page") << Modal << QVariantMap{{"kind", "page"}} << false << 0 << "" << false << false
+                               << 0 << "kind";
+    QTest::newRow("kind as a number")
+        << Modal << QVariantMap{{"kind", 1}} << false << 0 << "" << false << false << 0 << "kind";
+    QTest::newRow("dismissible misspelt") << Modal << QVariantMap{{"dismissable", false}} << false << 0 << ""
+                                          << false << false << 0 << "dismissable";
+    QTest::newRow("dismissible as text") << Modal << QVariantMap{{"dismissible", "false"}} << false << 0 << ""
+                                         << false << false << 0 << "dismissible";
+    QTest::newRow("context not an object")
+        << Modal << QVariantMap{{"context", "home"}} << false << 0 << "" << false << false << 0 << "context";
+    QTest::newRow("fade on a dialog")
+        << Modal << QVariantMap{{"fade", 300}} << false << 0 << "" << false << false << 0 << "fade";
+    QTest::newRow("kind on a page") << Page << QVariantMap{{"kind", "dialog"}} << false << 0 << "" << false
+                                    << false << 0 << "kind";
+    QTest::newRow("animated misspelt")
+        << Page << QVariantMap{{"animate", false}} << false << 0 << "" << false << false << 0 << "animate";
+    QTest::newRow("fade below zero") << Page << QVariantMap{{"fade", -1}} << false << 0 << "" << false
+                                     << false << 0 << "fade";
+    QTest::newRow("fade as text") << Page << QVariantMap{{"fade", "300"}} << false << 0 << "" << false
+                                  << false << 0 << "fade";
+    QTest::newRow("name as a number")
+        << Page << QVariantMap{{"name", 7}} << false << 0 << "" << false << false << 0 << "name";
+}
+
+void TstNavigatorRoutes::optionsFromMap()
+{
+    QFETCH(RouteOptions::Use, use);
+    QFETCH(QVariantMap, map);
+    QFETCH(bool, made);
+    QFETCH(QString, refusedKey);
+    if (!made) {
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^route refused: option %1 = ").arg(refusedKey)));
+    }
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const std::optional<RouteOptions> options = RouteOptions::fromMap(map, use);
+    QCOMPARE(options.has_value(), made);
+    if (!made)
+        return;
+    QTEST(int(options->kind), "kind");
+    QTEST(options->name, "name");
+    QTEST(options->dismissible, "dismissible");
+    QTEST(options->animated, "animated");
+    QTEST(options->fadeMs, "fadeMs");
+    QCOMPARE(options->context, nullptr);
+}
+
+// A route whose options do not convert, from QML or C++, is not made: nothing opens, the
+// stack stays as it was, and the navigator says why.
+void TstNavigatorRoutes::refusedRoutesMakeNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("QML open, unknown kind") << "open" << QVariantMap{{"kind", "sheets"}} << "option kind";
+    QTest::newRow("QML open, misspelt key")
+        << "open" << QVariantMap{{"dismissable", false}} << "option dismissable";
+    QTest::newRow("QML push, modal key")
+        << "push" << QVariantMap{{"dismissible", false}} << "option dismissible";
+    QTest::newRow("C++ open, page kind") << "typed" << QVariantMap{} << "TestDialog opened as";
+}
+
+void TstNavigatorRoutes::refusedRoutesMakeNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QVariantMap, map);
+    QFETCH(QString, logged);
+    UiFixture f;
+    QVERIFY(f.show());
+    Route *home = f.navigator.push(uiQml("TestPage.qml"), {}, {.name = QStringLiteral("home")});
+    QVERIFY(home);
+    QQmlComponent opener(&f.engine, uiQml("RouteOpener.qml"));
+    std::unique_ptr<QObject> qml(opener.create());
+    QVERIFY2(qml, qPrintable(opener.errorString()));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^route refused: ") + logged));
+    QVariant made;
+    if (call == QLatin1String("typed")) {
+        made = QVariant::fromValue<QObject *>(
+            f.navigator.open(uiQml("TestDialog.qml"), {}, {.kind = Route::Kind::Page}));
+    } else {
+        const QUrl file = uiQml(call == QLatin1String("open") ? "TestDialog.qml" : "TestPage.qml");
+        QVERIFY(QMetaObject::invokeMethod(qml.get(), call == QLatin1String("open") ? "openWith" : "pushWith",
+                                          Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, file),
+                                          Q_ARG(QVariant, map)));
+    }
+    QCOMPARE(made.value<QObject *>(), nullptr);
+    QCOMPARE(f.navigator.depth(), 1);
+    QCOMPARE(f.navigator.topRoute(), home);
+    QVERIFY(!f.navigator.isModalOnTop());
+}
+
+// The options QML writes reach the route: a sheet that Back does not close, with its name and
+// the opener's context on its root.
+void TstNavigatorRoutes::optionsFromQmlOpenTheRoute()
+{
+    UiFixture f;
+    QVERIFY(f.show());
+    f.navigator.push(uiQml("TestPage.qml"));
+    QQmlComponent opener(&f.engine, uiQml("RouteOpener.qml"));
+    std::unique_ptr<QObject> qml(opener.create());
+    QVERIFY2(qml, qPrintable(opener.errorString()));
+    QVariant made;
+    const QVariantMap map{{"kind", "sheet"},
+                          {"name", "picker"},
+                          {"dismissible", false},
+                          {"context", QVariant::fromValue<QObject *>(&f.context)}};
+    QVERIFY(QMetaObject::invokeMethod(qml.get(), "openWith", Q_RETURN_ARG(QVariant, made),
+                                      Q_ARG(QVariant, uiQml("TestDialog.qml")), Q_ARG(QVariant, map)));
+    auto *route = qobject_cast<Route *>(made.value<QObject *>());
+    QVERIFY(route);
+    QCOMPARE(route->kind(), Route::Kind::Sheet);
+    QCOMPARE(route->name(), QStringLiteral("picker"));
+    QVERIFY(!route->dismissible());
+    QCOMPARE(ScreenContext::of(route->rootItem()), &f.context);
+    f.click(Qt::Key_Back);
+    QCOMPARE(f.navigator.topRoute(), route);
+}
+
+// Every entry of the two file tables names a file that the QML modules hold, each once.
+void TstNavigatorRoutes::everyTableEntryHasItsFile()
+{
+    QSet<QUrl> seen;
+    const auto check = [&seen](const QUrl &url) {
+        QVERIFY2(url.scheme() == QLatin1String("qrc"), qPrintable(url.toString()));
+        QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+        QVERIFY2(!seen.contains(url), qPrintable(url.toString()));
+        seen.insert(url);
+    };
+    for (int i = 0; i <= int(ScreenFile::LiveFullscreenPage); ++i)
+        check(screenFile(ScreenFile(i)));
+    for (int i = 0; i <= int(WidgetFile::ZdSourcePickerDialog); ++i)
+        check(widgetFile(WidgetFile(i)));
+    QCOMPARE(seen.size(),
+             int(ScreenFile::LiveFullscreenPage) + 1 + int(WidgetFile::ZdSourcePickerDialog) + 1);
+}
+
+QTEST_MAIN(TstNavigatorRoutes)
+#include "tst_navigator_routes.moc"
