@@ -11,8 +11,8 @@ service folders, no cycles, a screen folder that includes only itself, screens/s
 layers below and a few named edges between the live pages, under any spelling, a fixture library that includes nothing from app/, and a few
 searches (no file(GLOB under app/, Clock::system() only in the composition root, no fake classes
 in app/, no ScreenServices or ScreenContext::current, HlsAdProxy::instance() never constructs,
-the accent only through ZD.accent / ZD.accentAt in QML and its hex value written out only in
-providers/accent_color.h, network image sources only through netImageSource (NetImage.source in
+the accent only through ZD.accent / ZD.accentAt in QML (never rebuilt from its channels) and
+its hex value written out only in providers/accent_color.h, network image sources only through netImageSource (NetImage.source in
 QML), the User-Agent only through kAppUserAgent, settings keys only through
 utils/settings_keys.h, every QML file with pragma ComponentBehavior: Bound, and no Loader
 that shows a Component, which a bound one refuses in Qt 6.4).
@@ -30,7 +30,7 @@ SERVICE_EDGES = {('scripting', 'catalogue'), ('player', 'device')}
 SOURCE_EXT = ('.cpp', '.h', '.qml')
 RULES = {'include', 'service-edge', 'cycle', 'fixture-app', 'glob', 'clock-system', 'fake-class',
          'screen-services', 'screen-context-current', 'proxy-instance', 'accent-literal', 'accent-hex',
-         'net-image-source', 'user-agent', 'settings-key', 'screen-folder', 'component-bound',
+         'accent-alpha', 'net-image-source', 'user-agent', 'settings-key', 'screen-folder', 'component-bound',
          'loader-component'}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Settings keys that name nothing else; the profile keys that are also wire fields ("token",
@@ -46,6 +46,8 @@ SETTINGS_KEYS_HEADER = os.path.join('app', 'utils', 'settings_keys.h')
 # The accent's RGB in any hex spelling ("#3EC6E8", "#663EC6E8", 0xFF3EC6E8) and its one home.
 ACCENT_HEX = re.compile(r'3ec6e8', re.I)
 ACCENT_HEADER = os.path.join('app', 'providers', 'accent_color.h')
+# The accent rebuilt from its channels in QML (Qt.rgba(ZD.accent.r, ZD.accent.g, …, alpha)).
+ACCENT_CHANNEL = re.compile(r'\baccent\s*\.\s*[rgb]\b')
 # The provider's id is built by netImageSource only (two encoders would give one picture two
 # cache keys).
 NET_IMAGE = 'image://net/'
@@ -201,6 +203,9 @@ def check(root):
             if SOURCE_COMPONENT.search(own_block(code, m.end())):
                 bad.append(('loader-component', os.path.relpath(path, root),
                             'a Loader shows a Component; use ComponentHost'))
+        if ACCENT_CHANNEL.search(code):
+            bad.append(('accent-alpha', os.path.relpath(path, root),
+                        'the accent rebuilt from its channels; use ZD.accentAt(alpha)'))
         for line in text.splitlines():
             if 'Qt.rgba(0.24' in line:
                 bad.append(('accent-literal', os.path.relpath(path, root),

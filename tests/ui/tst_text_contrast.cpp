@@ -186,7 +186,8 @@ void TstTextContrast::cardCaptionInBothPalettes()
 
 // The check in both palettes: a caption on a dark scrim bound to the primary text (dark in the
 // light set) fails in the light set, measured against the dark set; bound to the text-on-scrim role it
-// passes; an empty list's heading bound to a fixed white fails on the light page.
+// passes; an empty list's heading bound to a fixed white fails on the light page, and so does a
+// title whose gradient effect paints it in the pale accent.
 void TstTextContrast::lightColourThatInverts_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -210,6 +211,20 @@ void TstTextContrast::lightColourThatInverts_data()
         "Rectangle { width: 400; height: 200; color: ZD.bg; Text { objectName: \"t\"; x: 20; y: 20; "
         "text: \"nothing\"; font.pixelSize: 15; color: ZD.textMuted } }")
                                                << false;
+    // A title painted by a gradient effect, whose own colour is never drawn.
+    const auto title = [](const char *from, const char *to) {
+        return QByteArray(
+                   "Rectangle { width: 400; height: 200; color: ZD.bg; Text { objectName: \"t\"; x: 20; "
+                   "y: 20; text: \"title\"; font.pixelSize: 28; font.bold: true; color: ZD.accent; "
+                   "layer.enabled: true; layer.effect: LinearGradient { start: Qt.point(0, 0); "
+                   "end: Qt.point(width, height); gradient: Gradient { GradientStop { position: 0; "
+                   "color: ")
+               + from + " } GradientStop { position: 1; color: " + to + " } } } } }";
+    };
+    QTest::newRow("title in the accent gradient on the page")
+        << title("ZD.accent", "ZD.accentAt(0.7)") << true;
+    QTest::newRow("title in the accent ink gradient")
+        << title("ZD.accentInk", "ZD.accentInkAt(0.7)") << false;
 }
 
 void TstTextContrast::lightColourThatInverts()
@@ -218,7 +233,7 @@ void TstTextContrast::lightColourThatInverts()
     QFETCH(bool, fails);
     for (bool dark : {true, false}) {
         m_palette.setDark(dark);
-        measure(content, "import Vorlu.Widgets\n");
+        measure(content, "import Vorlu.Widgets\nimport Qt5Compat.GraphicalEffects\n");
         QVERIFY(m_window);
         const QStringList faults = themeContrastFaults(m_window.get());
         QCOMPARE(m_palette.isDark(), dark); // shown again in the palette it had

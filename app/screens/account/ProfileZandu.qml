@@ -230,7 +230,7 @@ FocusScope {
                                             width: 52 * root.s
                                             height: 52 * root.s
                                             radius: 12 * root.s
-                                            color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16)
+                                            color: ZD.accentAt(0.16)
                                             VIcon {
                                                 anchors.centerIn: parent
                                                 name: menuCard.modelData.icon

@@ -44,7 +44,7 @@ Popup {
                     width: label.implicitWidth + 28
                     height: 34
                     radius: 17
-                    color: chip.chosen ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : Qt.rgba(1, 1, 1, 0.06)
+                    color: chip.chosen ? ZD.accentAt(0.16) : Qt.rgba(1, 1, 1, 0.06)
                     border.color: chip.chosen ? ZD.accent : Qt.rgba(1, 1, 1, 0.08)
                     border.width: 1
                     VText {

@@ -247,7 +247,7 @@ Item {
                         width: groupRow.implicitWidth + 20
                         height: 28
                         radius: 14
-                        color: group.chosen ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.05)
+                        color: group.chosen ? ZD.accentAt(0.14) : Qt.rgba(1, 1, 1, 0.05)
                         border.color: group.chosen ? ZD.accent : "transparent"
                         Row {
                             id: groupRow

@@ -32,7 +32,7 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         radius: 8
-        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.08)
+        color: ZD.accentAt(0.08)
     }
 
     VIcon {

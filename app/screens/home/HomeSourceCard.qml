@@ -23,8 +23,8 @@ Item {
         border.color: root.selected ? ZD.accent : (root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08))
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: root.selected ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.28) : (root.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)) }
-            GradientStop { position: 1; color: root.selected ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.10) : (root.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)) }
+            GradientStop { position: 0; color: root.selected ? ZD.accentAt(0.28) : (root.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)) }
+            GradientStop { position: 1; color: root.selected ? ZD.accentAt(0.10) : (root.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)) }
         }
     }
 

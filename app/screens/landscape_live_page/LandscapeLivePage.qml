@@ -243,7 +243,7 @@ FocusScope {
                             width: countText.implicitWidth + 14 * root.s
                             height: 26 * root.s
                             radius: 6 * root.s
-                            color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.18)
+                            color: ZD.accentAt(0.18)
                             VText { id: countText; anchors.centerIn: parent; content: String(live.lineup.channelCount); ltr: true; size: 14 * root.s; color: ZD.accentInk }
                         }
                     }
@@ -297,7 +297,7 @@ FocusScope {
                         required property bool current
                         width: channelList.width
                         height: live.channelRowUnits * root.s
-                        color: channelRow.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
+                        color: channelRow.current ? ZD.accentAt(0.16) : "transparent"
                         Behavior on color { ColorAnimation { duration: 120 } }
                         // The faint line in the gap under the row, between rows only.
                         Rectangle {

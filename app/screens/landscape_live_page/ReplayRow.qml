@@ -13,7 +13,7 @@ Rectangle {
     height: 56
     radius: 8
     activeFocusOnTab: true
-    color: row.activeFocus ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16) : "transparent"
+    color: row.activeFocus ? ZD.accentAt(0.16) : "transparent"
     border.width: row.activeFocus ? 2 : 0
     border.color: ZD.accent
     Behavior on color { ColorAnimation { duration: 120 } }

@@ -99,6 +99,7 @@ Drawer {
                     objectName: "epgClose"
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "close"
+                    iconColor: ZD.textPrimary
                     tappable: true
                     onTapped: epg.close()
                 }

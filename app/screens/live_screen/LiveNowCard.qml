@@ -8,4 +8,6 @@ EpgNowCard {
     property LiveLineup lineup
 
     info: lineup ? lineup.nowInfo : undefined
+    // The portrait live page keeps its dark colours in either theme.
+    darkPage: true
 }

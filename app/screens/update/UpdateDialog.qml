@@ -67,7 +67,7 @@ Popup {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: pill.primary ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, pill.loading ? 0.6 : 1) : "transparent"
+            color: pill.primary ? ZD.accentAt(pill.loading ? 0.6 : 1) : "transparent"
             border.width: pill.activeFocus ? 2 : 1
             border.color: pill.activeFocus ? ZD.white : Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, pill.primary ? 0 : 0.18)
             Behavior on border.color { ColorAnimation { duration: 120 } }
@@ -134,9 +134,9 @@ Popup {
                         Layout.preferredWidth: 56 * root.s
                         Layout.preferredHeight: 56 * root.s
                         radius: width / 2
-                        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14)
+                        color: ZD.accentAt(0.14)
                         border.width: 1
-                        border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.4)
+                        border.color: ZD.accentAt(0.4)
                         VIcon { anchors.centerIn: parent; name: "system_update"; size: 28 * root.s; color: ZD.accentInk }
                     }
                     ColumnLayout {

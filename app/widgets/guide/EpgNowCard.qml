@@ -12,6 +12,8 @@ Item {
 
     property var info
     property bool interactive: true
+    // Whether the page under it is dark: a page of fixed dark colours says so in either theme.
+    property bool darkPage: ZD.dark
     signal tapped()
 
     readonly property bool hasProgram: !!root.info && root.info.hasProgram
@@ -30,9 +32,11 @@ Item {
         implicitHeight: row.implicitHeight + 20
         height: implicitHeight
         radius: 14
-        color: Qt.rgba(ZD.cardNormal.r, ZD.cardNormal.g, ZD.cardNormal.b, ZD.cardNormal.a * 0.55)
+        readonly property color ground: ZD.cardNormalOn(root.darkPage)
+        readonly property color ink: ZD.textPrimaryOn(root.darkPage)
+        color: Qt.rgba(card.ground.r, card.ground.g, card.ground.b, card.ground.a * 0.55)
         border.width: 1
-        border.color: Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.06)
+        border.color: Qt.rgba(card.ink.r, card.ink.g, card.ink.b, 0.06)
 
         RowLayout {
             id: row
@@ -48,9 +52,9 @@ Item {
                 Layout.preferredHeight: 34
                 Layout.alignment: Qt.AlignVCenter
                 radius: 10
-                color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.12)
+                color: ZD.accentAt(0.12)
                 border.width: 1
-                border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.35)
+                border.color: ZD.accentAt(0.35)
                 VIcon {
                     anchors.centerIn: parent
                     name: "calendar_today"
@@ -71,7 +75,7 @@ Item {
                     Layout.fillWidth: true
                     content: root.info ? root.info.message : ""
                     size: 12
-                    color: ZD.textSecondary
+                    color: ZD.textSecondaryOn(root.darkPage)
                 }
                 RowLayout {
                     visible: root.hasProgram
@@ -107,14 +111,14 @@ Item {
                         font.weight: 600
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        color: ZD.white
+                        color: card.ink
                     }
                     VText {
                         objectName: "epgNowTimes"
                         ltr: true
                         content: root.hasProgram ? root.info.timeRange : ""
                         size: 10.5
-                        color: ZD.textSecondary
+                        color: ZD.textSecondaryOn(root.darkPage)
                     }
                 }
                 Item {
@@ -129,7 +133,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 3
                     radius: 2
-                    color: Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.12)
+                    color: Qt.rgba(card.ink.r, card.ink.g, card.ink.b, 0.12)
                     Rectangle {
                         width: parent.width * (root.hasProgram ? root.info.progress : 0)
                         height: parent.height
@@ -148,7 +152,7 @@ Item {
                     Layout.fillWidth: true
                     content: root.hasProgram ? root.info.nextLine : ""
                     size: 10.5
-                    color: ZD.textSecondary
+                    color: ZD.textSecondaryOn(root.darkPage)
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
@@ -160,7 +164,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 name: "chevron_right"
                 size: 20
-                color: ZD.textSecondary
+                color: ZD.textSecondaryOn(root.darkPage)
             }
         }
 

@@ -82,9 +82,9 @@ Item {
                 anchors.topMargin: 1 * root.s
                 anchors.bottomMargin: 1 * root.s
                 radius: 8 * root.s
-                color: line.live ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.13) : "transparent"
+                color: line.live ? ZD.accentAt(0.13) : "transparent"
                 border.width: line.live ? 1 : 0
-                border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.5)
+                border.color: ZD.accentAt(0.5)
 
                 RowLayout {
                     anchors.fill: parent
@@ -173,9 +173,9 @@ Item {
                         Layout.preferredWidth: chip.implicitWidth + 14 * root.s
                         Layout.preferredHeight: chip.implicitHeight + 4 * root.s
                         radius: 20 * root.s
-                        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.16)
+                        color: ZD.accentAt(0.16)
                         border.width: 1
-                        border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.45)
+                        border.color: ZD.accentAt(0.45)
                         Row {
                             id: chip
                             anchors.centerIn: parent

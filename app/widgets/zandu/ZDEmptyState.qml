@@ -63,7 +63,7 @@ Item {
                 anchors.centerIn: parent
                 name: root.icon
                 size: 42
-                color: ZD.accentAt(0xB3 / 255)
+                color: ZD.emptyIconOn(root.darkPage)
             }
         }
         Item { width: 1; height: 18 }

@@ -42,15 +42,15 @@ Rectangle {
                 VIcon {
                     name: "play_circle_filled"
                     size: 26 * root.s
-                    color: ZD.accent
+                    color: ZD.accentInk
                     anchors.verticalCenter: parent.verticalCenter
                     layer.enabled: root.effects
                     layer.effect: LinearGradient {
                         start: Qt.point(0, 0)
                         end: Qt.point(width, 0)
                         gradient: Gradient {
-                            GradientStop { position: 0; color: ZD.accent }
-                            GradientStop { position: 1; color: ZD.sideGradientEnd }
+                            GradientStop { position: 0; color: ZD.accentInk }
+                            GradientStop { position: 1; color: ZD.accentInkDeep }
                         }
                     }
                 }
@@ -58,15 +58,15 @@ Rectangle {
                     content: "ۋورلۇ TV"
                     size: 28
                     font.weight: Font.Bold
-                    color: ZD.accent
+                    color: ZD.accentInk
                     anchors.verticalCenter: parent.verticalCenter
                     layer.enabled: root.effects
                     layer.effect: LinearGradient {
                         start: Qt.point(0, 0)
                         end: Qt.point(width, 0)
                         gradient: Gradient {
-                            GradientStop { position: 0; color: ZD.accent }
-                            GradientStop { position: 1; color: ZD.sideGradientEnd }
+                            GradientStop { position: 0; color: ZD.accentInk }
+                            GradientStop { position: 1; color: ZD.accentInkDeep }
                         }
                     }
                 }

@@ -5,7 +5,7 @@ import Vorlu.Widgets
 
 // The end of the Zandu top bar: the local time (from the page context's clock, moving on at
 // every turn of the minute; a left-to-right island), a thin divider and the page title in the
-// accent gradient.
+// accent gradient (the accent ink on the light set).
 Row {
     id: root
 
@@ -40,15 +40,15 @@ Row {
         size: 28
         font.weight: Font.Bold
         font.letterSpacing: 0.5
-        color: ZD.accent // readable where effects do not draw
+        color: ZD.accentInk // readable where effects do not draw
         anchors.verticalCenter: parent.verticalCenter
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: LinearGradient {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0; color: ZD.accent }
-                GradientStop { position: 1; color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.7) }
+                GradientStop { position: 0; color: ZD.accentInk }
+                GradientStop { position: 1; color: ZD.accentInkAt(0.7) }
             }
         }
     }

@@ -80,9 +80,9 @@ Popup {
                         Layout.preferredWidth: 48 * root.s
                         Layout.preferredHeight: 48 * root.s
                         radius: width / 2
-                        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14)
+                        color: ZD.accentAt(0.14)
                         border.width: 1
-                        border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.4)
+                        border.color: ZD.accentAt(0.4)
                         VIcon { anchors.centerIn: parent; name: "cloud"; size: 26 * root.s; color: ZD.accentInk }
                     }
                     ColumnLayout {
@@ -110,9 +110,9 @@ Popup {
                         Layout.preferredHeight: chipRow.implicitHeight + 12 * root.s
                         Layout.maximumWidth: 360 * root.s
                         radius: height / 2
-                        color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.14)
+                        color: ZD.accentAt(0.14)
                         border.width: 1
-                        border.color: Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.5)
+                        border.color: ZD.accentAt(0.5)
                         RowLayout {
                             id: chipRow
                             anchors.centerIn: parent
@@ -195,14 +195,14 @@ Popup {
                                 radius: 12 * root.s
                                 focusScale: 1.04
                                 hasBackground: true
-                                background: cell.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.10) : ZD.cardNormal
+                                background: cell.current ? ZD.accentAt(0.10) : ZD.cardNormal
                                 onTap: picker.choose(cell.index)
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 12 * root.s
                                     color: "transparent"
                                     border.width: 1.2
-                                    border.color: cell.current ? Qt.rgba(ZD.accent.r, ZD.accent.g, ZD.accent.b, 0.85)
+                                    border.color: cell.current ? ZD.accentAt(0.85)
                                                                : Qt.rgba(ZD.white.r, ZD.white.g, ZD.white.b, 0.06)
                                 }
                                 RowLayout {

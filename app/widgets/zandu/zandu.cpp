@@ -61,6 +61,13 @@ QColor ZdPalette::accentAt(qreal alpha)
     return c;
 }
 
+QColor ZdPalette::accentInkAt(qreal alpha) const
+{
+    QColor c = accentInk();
+    c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
+    return c;
+}
+
 void ZdPalette::setInstance(ZdPalette *palette)
 {
     g_palette = palette;

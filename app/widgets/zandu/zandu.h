@@ -56,6 +56,7 @@ class ZdPalette : public QObject
     Q_PROPERTY(QColor textFaint READ textFaint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSubdued READ textSubdued NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor accentInk READ accentInk NOTIFY paletteChanged FINAL)
+    Q_PROPERTY(QColor accentInkDeep READ accentInkDeep NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor noticeTint READ noticeTint NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor scrimMiddle READ scrimMiddle NOTIFY paletteChanged FINAL)
     Q_PROPERTY(QColor textSecondaryFaded READ textSecondaryFaded NOTIFY paletteChanged FINAL)
@@ -111,9 +112,30 @@ public:
     {
         return QColor::fromRgba(darkPage ? 0x59FFFFFFu : 0x99000000u);
     }
+    // The primary and secondary text and the card fill of the set a page is drawn in, for a
+    // control that also sits on the portrait pages that stay dark in either theme.
+    Q_INVOKABLE static QColor textPrimaryOn(bool darkPage) { return setOn(darkPage).white; }
+    Q_INVOKABLE static QColor textSecondaryOn(bool darkPage) { return setOn(darkPage).textSecondary; }
+    Q_INVOKABLE static QColor cardNormalOn(bool darkPage) { return setOn(darkPage).cardNormal; }
     // The accent as text or icon ink on the page: the accent itself on the dark set, a deeper
-    // cyan on the light one, where the accent is too pale to read.
-    QColor accentInk() const { return m_dark ? accent() : QColor::fromRgba(0xFF08647Du); }
+    // cyan on the light one, where the accent is too pale to read (6.9 : 1 on the light page, 5.3 : 1
+    // on an accent-tinted pill of its card).
+    QColor accentInk() const { return accentInkOn(m_dark); }
+    Q_INVOKABLE static QColor accentInkOn(bool darkPage)
+    {
+        return darkPage ? accent() : QColor::fromRgba(0xFF075A70u);
+    }
+    // The far end of the logo's accent gradient as ink: the gradient's deeper cyan on the dark
+    // set, a deeper accent ink on the light one.
+    QColor accentInkDeep() const { return m_dark ? sideGradientEnd() : QColor::fromRgba(0xFF05495Au); }
+    // The accent ink with the given opacity, for a gradient that fades it (a page title).
+    Q_INVOKABLE QColor accentInkAt(qreal alpha) const;
+    // An empty list's icon in its accent circle: the accent at 70 % on a dark page, the accent
+    // ink on a light one (the faded accent gives 1.4 : 1 there).
+    Q_INVOKABLE static QColor emptyIconOn(bool darkPage)
+    {
+        return darkPage ? accentAt(0xB3 / 255.0) : accentInkOn(false);
+    }
     // The notice bar's text and icon while there is no notice.
     QColor noticeTint() const { return QColor::fromRgba(m_dark ? 0xFF9FDDF0u : 0xFF246F84u); }
     // A list row's resting text, a step below the primary text.
@@ -174,6 +196,8 @@ Q_SIGNALS:
     void viewChanged();
 
 private:
+    static ZdColors setOn(bool darkPage) { return darkPage ? ZdColors::dark() : ZdColors::light(); }
+
     ZdColors m_colors = ZdColors::dark();
     bool m_dark = true;
     bool m_isTv = false;

@@ -242,7 +242,7 @@ private Q_SLOTS:
         kit.palette.setDark(false);
         save(kit.window.get(), QStringLiteral("live_fullscreen_light_1280x720"));
         QCOMPARE(textColour(page, "liveFullscreenName"), QColor(Qt::white));
-        kit.palette.setDark(true);
+        kit.palette.setDark(!lightThemePass());
 
         // A tap hides the controls; the error view is not shown.
         QVERIFY(state->controlsVisible());
@@ -523,7 +523,7 @@ private Q_SLOTS:
         save(kit.window.get(), QStringLiteral("landscape_osd_light_1280x720"));
         QCOMPARE(textColour(page, "landscapeOsdName"), QColor(Qt::white));
         QCOMPARE(textColour(page, "landscapeTopName"), QColor(Qt::white));
-        kit.palette.setDark(true);
+        kit.palette.setDark(!lightThemePass());
 
         // Down zaps, never past the last.
         kit.click(Qt::Key_Down);

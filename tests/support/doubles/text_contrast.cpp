@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -113,21 +114,47 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
     const QImage inBlack = grab();
     paintTexts(Qt::white);
     const QImage inWhite = grab();
+    // A text drawn through a layer effect that paints it (a gradient fill) shows the effect's
+    // colours whatever its own: its glyphs are found with that layer off, and judged as drawn.
+    const qreal dpr = drawn.width() / qMax<qreal>(1, window->width());
+    const QRect frame = drawn.rect();
+    const auto boxOf = [dpr, &frame](const QQuickItem *t) {
+        const QRectF scene = t->mapRectToScene(t->boundingRect());
+        return QRectF(scene.topLeft() * dpr, scene.size() * dpr).toAlignedRect() & frame;
+    };
+    QList<QQuickItem *> painted;
+    for (QQuickItem *t : std::as_const(texts)) {
+        const QRect box = boxOf(t);
+        if (!box.isEmpty() && QQmlProperty::read(t, QStringLiteral("layer.enabled")).toBool()
+            && inBlack.copy(box) == inWhite.copy(box))
+            painted.append(t);
+    }
+    QImage paintedBlack, paintedWhite; // those layers off
+    if (!painted.isEmpty()) {
+        for (QQuickItem *t : std::as_const(painted))
+            QQmlProperty::write(t, QStringLiteral("layer.enabled"), false);
+        paintedWhite = grab();
+        paintTexts(Qt::black);
+        paintedBlack = grab();
+        for (QQuickItem *t : std::as_const(painted))
+            QQmlProperty::write(t, QStringLiteral("layer.enabled"), true);
+    }
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i]->setProperty("color", colours[i]);
     const QImage drawnAgain = grab(); // what moved in between (a fade, a marquee) is not judged
     if (shot)
         *shot = drawn;
 
-    const qreal dpr = drawn.width() / qMax<qreal>(1, window->width());
-    const QRect frame = drawn.rect();
     QList<TextContrast> out;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QQuickItem *t = texts[i];
         const QRectF scene = t->mapRectToScene(t->boundingRect());
-        const QRect box = QRectF(scene.topLeft() * dpr, scene.size() * dpr).toAlignedRect() & frame;
+        const QRect box = boxOf(t);
         if (box.isEmpty() || drawn.copy(box) != drawnAgain.copy(box))
             continue;
+        const bool byLayer = painted.contains(t);
+        const QImage &black = byLayer ? paintedBlack : inBlack;
+        const QImage &white = byLayer ? paintedWhite : inWhite;
         // A pixel's share of the text (its coverage times every opacity and layer above it) is
         // how far the white text moves it from the black one.
         struct Pixel
@@ -141,8 +168,8 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const auto *d = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(bare.constScanLine(y));
-            const auto *k = reinterpret_cast<const QRgb *>(inBlack.constScanLine(y));
-            const auto *w = reinterpret_cast<const QRgb *>(inWhite.constScanLine(y));
+            const auto *k = reinterpret_cast<const QRgb *>(black.constScanLine(y));
+            const auto *w = reinterpret_cast<const QRgb *>(white.constScanLine(y));
             for (int x = box.left(); x <= box.right(); ++x) {
                 const double share
                     = (qRed(w[x]) - qRed(k[x]) + qGreen(w[x]) - qGreen(k[x]) + qBlue(w[x]) - qBlue(k[x]))

@@ -7,6 +7,7 @@
 // (with VORLU_CONTRAST_LOG set it lists every text). Needs the process's ZdPalette instance.
 #pragma once
 
+#include "find_item.h"
 #include "text_contrast.h"
 #include "widgets/zandu/zandu.h"
 
@@ -16,33 +17,6 @@
 #include <QtTest>
 
 namespace vorlu::test {
-
-// Texts whose light look is still open: the portrait live page's guide card and list, the
-// account dialogs' buttons, the sidebar's account name and a few fixed inks. Their faults are
-// logged, not failed, so that every other text stays held to the check.
-inline const QStringList &lightThemeOpen()
-{
-    static const QStringList names{QStringLiteral("userName"),
-                                   QStringLiteral("circle/VIcon"),
-                                   QStringLiteral("cancelButton/VText"),
-                                   QStringLiteral("decoration/VIcon"),
-                                   QStringLiteral("editNameCancel/VText"),
-                                   QStringLiteral("epgClose/VIcon"),
-                                   QStringLiteral("epgNowTimes"),
-                                   QStringLiteral("epgNowTitle"),
-                                   QStringLiteral("keepButton/VText"),
-                                   QStringLiteral("landscapePanel/VText"),
-                                   QStringLiteral("liveChannelList/VIcon"),
-                                   QStringLiteral("liveChannelList/VorluText"),
-                                   QStringLiteral("liveNowCard/VIcon"),
-                                   QStringLiteral("liveSearch/QQuickPlaceholderText"),
-                                   QStringLiteral("quick_checkIn/VIcon"),
-                                   QStringLiteral("quick_favorites/VorluText"),
-                                   QStringLiteral("snackText"),
-                                   QStringLiteral("profileEntrySubtitle"),
-                                   QStringLiteral("versionText")};
-    return names;
-}
 
 inline QString describeContrast(const char *theme, const TextContrast &c, double needed)
 {
@@ -56,11 +30,21 @@ inline QString describeContrast(const char *theme, const TextContrast &c, double
         .arg(needed, 0, 'f', 2);
 }
 
+// Waits (at most a second) for the snack bar to rest shown or hidden: it fades in real time, and
+// the two palettes' measurements taken in the middle of a fade would compare different looks.
+inline void waitForSnackBarAtRest(QQuickWindow *window)
+{
+    const QQuickItem *bar = findItem(window->contentItem(), QStringLiteral("snackBar"));
+    if (bar)
+        (void)QTest::qWaitFor([bar] { return bar->opacity() == 0 || bar->opacity() == 1; }, 1000);
+}
+
 // One line per text that loses its contrast; `shot` receives the window as drawn in the palette it
 // showed, which it shows again afterwards.
 inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = nullptr)
 {
     ZdPalette *palette = ZdPalette::create(nullptr, nullptr);
+    waitForSnackBarAtRest(window);
     const QList<TextContrast> shown = measureTextContrast(window, shot);
     // The dark set alone asks for no reference; the light set is measured against it.
     QList<TextContrast> dark = shown, light;
@@ -89,15 +73,7 @@ inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = null
         if (c.overPicture)
             continue;
         const double needed = std::min(c.needed, 0.9 * darkRatio.value(c.item, c.needed / 0.9));
-        if (c.ratio >= needed)
-            continue;
-        // The portrait account tiles' subtitles are the kit's fixed grey (its "subtitle" item).
-        const bool open = lightThemeOpen().contains(c.name)
-                          || (c.name == u"subtitle" && lightThemeOpen().contains(u"profileEntrySubtitle")
-                              && c.text.contains(QStringLiteral("دوست")));
-        if (open)
-            qWarning().noquote() << "still open in the light theme:" << describeContrast("light", c, needed);
-        else
+        if (c.ratio < needed)
             faults.append(describeContrast("light", c, needed));
     }
     return faults;
