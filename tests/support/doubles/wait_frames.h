@@ -6,8 +6,10 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtTest>
@@ -86,6 +88,42 @@ template<typename Done>
             return done();
     }
     return true;
+}
+
+// Whether an animation that comes to an end (a transition, a Behavior's animation, an animator)
+// runs at or under `root`: animations that loop for ever are left out, so a spinner does not
+// count. Animations are found among the items' own objects.
+inline bool endingAnimationRunning(QObject *object)
+{
+    // A group tells for the animations in it; one that loops for ever (Animation.Infinite is
+    // negative) never ends.
+    if (object->inherits("QQuickAbstractAnimation"))
+        return object->property("loops").toInt() >= 1 && object->property("running").toBool();
+    const QObjectList &children = object->children();
+    return std::any_of(children.cbegin(), children.cend(), [](QObject *child) {
+        // Items are visited through the item tree, so hidden ones are skipped.
+        return !child->isQuickItemType() && endingAnimationRunning(child);
+    });
+}
+inline bool endingAnimationRunning(QQuickItem *root)
+{
+    if (!root || !root->isVisible())
+        return false;
+    if (endingAnimationRunning(static_cast<QObject *>(root)))
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](QQuickItem *child) { return endingAnimationRunning(child); });
+}
+
+// Waits until the window's look holds still: what was changed is drawn, no animation that ends
+// runs any more (see above), and its last step is drawn. False when that does not come within
+// `timeoutMs` or the window draws nothing.
+[[nodiscard]] inline bool waitForStill(QQuickWindow *window, int timeoutMs = 5000)
+{
+    return waitForFrames(window, 1, timeoutMs)
+           && QTest::qWaitFor([window] { return !endingAnimationRunning(window->contentItem()); }, timeoutMs)
+           && waitForFrames(window, 1, timeoutMs);
 }
 
 inline bool recordFrames(QQuickWindow *window, int count, const char *expr, const char *file, int line)
