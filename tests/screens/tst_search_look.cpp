@@ -7,13 +7,13 @@
 
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"
+#include "screenshot.h"
 #include "temp_settings.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPainter>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -87,7 +87,6 @@ private:
     QImage shot(Page &p, const QString &name);
 
     TestHttpServer m_server;
-    QString m_dir = QStringLiteral(SCREENSHOT_DIR);
 };
 
 void TstSearchLook::initTestCase()
@@ -106,7 +105,6 @@ void TstSearchLook::initTestCase()
     }
     m_server.setFallback([](const RecordedRequest &) { return Reply::text("no", 404); });
     QVERIFY(m_server.listen());
-    QDir().mkpath(m_dir);
 }
 
 void TstSearchLook::fill(FakeSearchPort &port)
@@ -163,11 +161,7 @@ bool TstSearchLook::open(Page &p, QSize size, const QStringList &history)
 
 QImage TstSearchLook::shot(Page &p, const QString &name)
 {
-    QTest::qWait(400); // posters decode, transitions settle
-    QImage image;
-    CHECK_TEXT_CONTRAST(p.f.window.get(), &image);
-    image.save(screenshotPath(m_dir, QStringLiteral("search_") + name));
-    return image;
+    return SCREENSHOT(p.f.window.get(), QStringLiteral("search_") + name);
 }
 
 void TstSearchLook::merav()
