@@ -254,8 +254,7 @@ private Q_SLOTS:
         QVERIFY2(renderer.start(&error), qPrintable(error));
         const QString name = renderer.name();
         const QString uuid = renderer.uuid();
-        // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
-        QTest::qWait(1000);
+        QVERIFY2(renderer.waitReady(), qPrintable(renderer.log()));
         DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
         for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.running(); ++attempt) {
@@ -276,6 +275,13 @@ private Q_SLOTS:
                 || QTest::qWaitFor([&] { return renderer.mediaRequests() >= 1; }, 5000));
 
         const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
+        // Whether the position stays at `*at` over 1.5 s of real time (the thing under test): a
+        // renderer still coming to rest gets another look, one that goes on playing never holds.
+        const auto holds = [&](std::chrono::seconds *at) {
+            *at = position();
+            QTest::qWait(1500);
+            return position() == *at;
+        };
         QTRY_VERIFY_WITH_TIMEOUT(position() >= 2s, 15000);
 
         QVERIFY(QCoro::waitFor(dlna.seek(tv, 20s)).contains(QLatin1String("SeekResponse")));
@@ -283,20 +289,16 @@ private Q_SLOTS:
         QVERIFY(position() < 30s);
 
         QVERIFY(QCoro::waitFor(dlna.pause(tv)).contains(QLatin1String("PauseResponse")));
-        QTest::qWait(500);
-        const std::chrono::seconds paused = position();
-        QTest::qWait(2000);
-        QCOMPARE(position().count(), paused.count());
+        std::chrono::seconds paused{};
+        QTRY_VERIFY_WITH_TIMEOUT(holds(&paused), 6000);
 
         QVERIFY(QCoro::waitFor(dlna.play(tv)).contains(QLatin1String("PlayResponse")));
         QTRY_VERIFY_WITH_TIMEOUT(position() > paused, 5000);
 
         QVERIFY(QCoro::waitFor(dlna.stop(tv)).contains(QLatin1String("StopResponse")));
         // The renderer keeps reporting the last position once stopped; it no longer moves.
-        QTest::qWait(500);
-        const std::chrono::seconds stopped = position();
-        QTest::qWait(1500);
-        QCOMPARE(position().count(), stopped.count());
+        std::chrono::seconds stopped{};
+        QTRY_VERIFY_WITH_TIMEOUT(holds(&stopped), 6000);
     }
 };
 
