@@ -14,6 +14,7 @@
 
 #include "quick_fixture.h"
 
+#include "demo_detail.h"
 #include "demo_stack.h"
 #include "fake_platform.h"
 #include "guide/epg_service.h"

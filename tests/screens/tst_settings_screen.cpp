@@ -115,6 +115,7 @@ struct SettingsRig : AccountRig<>
             settle();
             QThreadPool::globalInstance()->waitForDone(5000);
             settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
     FakeNavigator::Call lastOpen() const

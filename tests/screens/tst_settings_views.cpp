@@ -363,7 +363,7 @@ void TstSettingsViews::zanduKeyWalk()
 
     // Into the panel, down to the decoder row.
     for (int i = 0; i < 6 && !w.focusIn("row_decoder"); ++i)
-        w.keyMovesFocus(w.focusIn("sectionTab1") ? Qt::Key_Left : Qt::Key_Down);
+        w.keyMovesFocus(w.focusIn("sectionTab1") ? Qt::Key_Left : Qt::Key_Down, false);
     QVERIFY2(w.focusIn("row_decoder"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.topIs("settingsSheet"));
@@ -380,15 +380,15 @@ void TstSettingsViews::zanduKeyWalk()
 
     // Back to the rail, "ھەققىدە" → about → "جەزملەش".
     for (int i = 0; i < 6 && !w.focusIn("settingsRail"); ++i)
-        w.keyMovesFocus(Qt::Key_Right);
+        w.keyMovesFocus(Qt::Key_Right, false);
     QVERIFY2(w.focusIn("settingsRail"), qPrintable(w.focusedName()));
     for (int i = 0; i < 6 && !w.focusIn("sectionTab2"); ++i)
-        w.keyMovesFocus(Qt::Key_Down);
+        w.keyMovesFocus(Qt::Key_Down, false);
     QVERIFY2(w.focusIn("sectionTab2"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.find("row_about"));
     for (int i = 0; i < 8 && !w.focusIn("row_about"); ++i)
-        w.keyMovesFocus(w.focusIn("settingsRail") ? Qt::Key_Left : Qt::Key_Down);
+        w.keyMovesFocus(w.focusIn("settingsRail") ? Qt::Key_Left : Qt::Key_Down, false);
     QVERIFY2(w.focusIn("row_about"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.topIs("aboutDialog"));

@@ -158,15 +158,18 @@ struct QuickFixture
     {
         return QTest::qWaitFor([this] { return !navigationBusy(); }, timeoutMs);
     }
-    // Presses and lets go of `k` and waits until the focus has left the item that held it;
-    // false when it stays there for `timeoutMs`.
-    bool keyMovesFocus(int k, int timeoutMs = 1000)
+    // Presses `k` (and lets go of it unless `release` is false) and waits until the focus has
+    // left the item that held it and settled where it went (what a focus step asks for after the
+    // next frame has run); false when it stays there for `timeoutMs`.
+    bool keyMovesFocus(int k, bool release = true, int timeoutMs = 1000)
     {
         const QPointer<QQuickItem> before = focused();
-        click(k);
-        return QTest::qWaitFor([&] { return focused() != before; }, timeoutMs);
+        key(k);
+        if (release)
+            this->release(k);
+        const bool moved = QTest::qWaitFor([&] { return focused() != before; }, timeoutMs);
+        return waitForFrames(window.get(), 2) && waitForNavigation() && moved;
     }
-
 private:
     QString m_qmlDir;
     const char *m_windowFile;

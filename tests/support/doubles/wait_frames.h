@@ -46,9 +46,9 @@ namespace vorlu::test {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &context,
         [counts, waiting, guard, count] {
-            if (!counts->synced.exchange(false))
-                return;
-            ++counts->swapped;
+            // A frame begun before the call does not count, but asks for the next one.
+            if (counts->synced.exchange(false))
+                ++counts->swapped;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [counts, waiting, guard, count] {
@@ -90,40 +90,83 @@ template<typename Done>
     return true;
 }
 
-// Whether an animation that comes to an end (a transition, a Behavior's animation, an animator)
-// runs at or under `root`: animations that loop for ever are left out, so a spinner does not
-// count. Animations are found among the items' own objects.
-inline bool endingAnimationRunning(QObject *object)
+// What runs at or under an item: animations that come to an end (a transition, an animator, a
+// group, a list moving on its own) and ones that loop for ever (a spinner). Animations are found
+// among the items' own objects; a group tells for the animations in it.
+struct RunningAnimations
 {
-    // A group tells for the animations in it; one that loops for ever (Animation.Infinite is
-    // negative) never ends.
-    if (object->inherits("QQuickAbstractAnimation"))
-        return object->property("loops").toInt() >= 1 && object->property("running").toBool();
-    const QObjectList &children = object->children();
-    return std::any_of(children.cbegin(), children.cend(), [](QObject *child) {
+    bool ending = false;
+    bool looping = false;
+};
+
+inline void collectRunningAnimations(QObject *object, RunningAnimations &out)
+{
+    if (object->inherits("QQuickAbstractAnimation")) {
+        if (object->property("running").toBool())
+            (object->property("loops").toInt() >= 1 ? out.ending : out.looping) = true;
+        return;
+    }
+    for (QObject *child : object->children()) {
         // Items are visited through the item tree, so hidden ones are skipped.
-        return !child->isQuickItemType() && endingAnimationRunning(child);
-    });
+        if (!child->isQuickItemType())
+            collectRunningAnimations(child, out);
+    }
+}
+inline void collectRunningAnimations(QQuickItem *root, RunningAnimations &out)
+{
+    if (!root || !root->isVisible())
+        return;
+    // A list or flickable moving on its own (a flick, its return to bounds) runs no animation
+    // object, and takes the next tap to stop.
+    if (root->inherits("QQuickFlickable") && root->property("moving").toBool())
+        out.ending = true;
+    collectRunningAnimations(static_cast<QObject *>(root), out);
+    for (QQuickItem *child : root->childItems())
+        collectRunningAnimations(child, out);
+}
+inline RunningAnimations runningAnimations(QQuickItem *root)
+{
+    RunningAnimations out;
+    collectRunningAnimations(root, out);
+    return out;
 }
 inline bool endingAnimationRunning(QQuickItem *root)
 {
-    if (!root || !root->isVisible())
-        return false;
-    if (endingAnimationRunning(static_cast<QObject *>(root)))
-        return true;
-    const QList<QQuickItem *> children = root->childItems();
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](QQuickItem *child) { return endingAnimationRunning(child); });
+    return runningAnimations(root).ending;
 }
 
 // Waits until the window's look holds still: what was changed is drawn, no animation that ends
-// runs any more (see above), and its last step is drawn. False when that does not come within
+// runs any more (see above), and the window then draws nothing on its own for `quietMs`: a
+// Behavior's animation tells nobody that it runs, but keeps the window drawing. While something
+// loops for ever the window never goes quiet; then `loopingFrames` more frames (a Behavior's
+// few hundred milliseconds) stand in for the quiet. False when that does not come within
 // `timeoutMs` or the window draws nothing.
-[[nodiscard]] inline bool waitForStill(QQuickWindow *window, int timeoutMs = 5000)
+[[nodiscard]] inline bool waitForStill(QQuickWindow *window, int timeoutMs = 5000, int quietMs = 100,
+                                       int loopingFrames = 24)
 {
-    return waitForFrames(window, 1, timeoutMs)
-           && QTest::qWaitFor([window] { return !endingAnimationRunning(window->contentItem()); }, timeoutMs)
-           && waitForFrames(window, 1, timeoutMs);
+    if (!waitForFrames(window, 1, timeoutMs)
+        || !QTest::qWaitFor([window] { return !endingAnimationRunning(window->contentItem()); }, timeoutMs))
+        return false;
+    if (runningAnimations(window->contentItem()).looping)
+        return waitForFrames(window, loopingFrames, timeoutMs);
+    auto swaps = std::make_shared<std::atomic<int>>(0);
+    QObject context;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &context, [swaps] { ++*swaps; }, Qt::DirectConnection);
+    int seen = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool still = QTest::qWaitFor(
+        [&] {
+            if (const int now = swaps->load(); now != seen) {
+                seen = now;
+                quiet.restart();
+            }
+            return quiet.elapsed() >= quietMs;
+        },
+        timeoutMs);
+    QObject::disconnect(window, nullptr, &context, nullptr);
+    return still;
 }
 
 inline bool recordFrames(QQuickWindow *window, int count, const char *expr, const char *file, int line)
