@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <tuple>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <tuple>
 
 namespace vorlu::test {
 

@@ -3,8 +3,8 @@
 // that animated the stops would leave a little memory behind on every focus move.
 #include "find_item.h"
 #include "frames_window_rig.h"
-#include "wait_frames.h"
 #include "navigation/navigator.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 

@@ -74,7 +74,8 @@ QList<TextContrast> TstTextContrast::measure(const QByteArray &content, const QB
     m_window = makeTextWindow(
         m_engine,
         imports + "Window { width: 400; height: 200; visible: true; color: \"#F2F2F2\"\n" + content + "\n}");
-    if (!m_window || !QTest::qWaitForWindowExposed(m_window.get()) || !vorlu::test::waitForFrames(m_window.get()))
+    if (!m_window || !QTest::qWaitForWindowExposed(m_window.get())
+        || !vorlu::test::waitForFrames(m_window.get()))
         return {};
     return measureTextContrast(m_window.get());
 }

@@ -2,8 +2,8 @@
 // ring that tells a focused selected or filled control from the same control at rest.
 #include "find_item.h"
 #include "frames_window_rig.h"
-#include "wait_frames.h"
 #include "navigation/navigator.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 

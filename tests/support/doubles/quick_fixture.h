@@ -170,6 +170,7 @@ struct QuickFixture
         const bool moved = QTest::qWaitFor([&] { return focused() != before; }, timeoutMs);
         return waitForFrames(window.get(), 2) && waitForNavigation() && moved;
     }
+
 private:
     QString m_qmlDir;
     const char *m_windowFile;
