@@ -136,19 +136,17 @@ inline bool endingAnimationRunning(QQuickItem *root)
 }
 
 // Waits until the window's look holds still: what was changed is drawn, no animation that ends
-// runs any more (see above), and the window then draws nothing on its own for `quietMs`: a
-// Behavior's animation tells nobody that it runs, but keeps the window drawing. While something
-// loops for ever the window never goes quiet; then `loopingFrames` more frames (a Behavior's
-// few hundred milliseconds) stand in for the quiet. False when that does not come within
-// `timeoutMs` or the window draws nothing.
+// runs any more (see above), and then the window either draws nothing on its own for `quietMs`
+// or has drawn `settleFrames` more frames. A Behavior's animation tells nobody that it runs but
+// keeps the window drawing for its few hundred milliseconds, which the frames cover; a spinner
+// or a picture redrawn all the time never lets the window go quiet. False when that does not
+// come within `timeoutMs` or the window draws nothing.
 [[nodiscard]] inline bool waitForStill(QQuickWindow *window, int timeoutMs = 5000, int quietMs = 100,
-                                       int loopingFrames = 24)
+                                       int settleFrames = 16)
 {
     if (!waitForFrames(window, 1, timeoutMs)
         || !QTest::qWaitFor([window] { return !endingAnimationRunning(window->contentItem()); }, timeoutMs))
         return false;
-    if (runningAnimations(window->contentItem()).looping)
-        return waitForFrames(window, loopingFrames, timeoutMs);
     auto swaps = std::make_shared<std::atomic<int>>(0);
     QObject context;
     QObject::connect(
@@ -158,7 +156,10 @@ inline bool endingAnimationRunning(QQuickItem *root)
     quiet.start();
     const bool still = QTest::qWaitFor(
         [&] {
-            if (const int now = swaps->load(); now != seen) {
+            const int now = swaps->load();
+            if (now >= settleFrames)
+                return true;
+            if (now != seen) {
                 seen = now;
                 quiet.restart();
             }
