@@ -266,7 +266,10 @@ void TstSearchLook::failedSourcesShown()
         retry->forceActiveFocus();
         p.f.click(Qt::Key_Return);
     } else {
-        QTest::mouseClick(p.f.window.get(), Qt::LeftButton, {}, box.center().toPoint());
+        // Where the retry stands now that the page is still.
+        QVERIFY(waitForStill(p.f.window.get()));
+        const QPointF at = retry->mapRectToScene(retry->boundingRect()).center();
+        QTest::mouseClick(p.f.window.get(), Qt::LeftButton, {}, at.toPoint());
     }
     QTRY_COMPARE(p.port->calls.size(), searches + 4);
     advance(p.f, 3000);
