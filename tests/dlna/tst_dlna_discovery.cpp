@@ -254,7 +254,9 @@ private Q_SLOTS:
         QVERIFY2(renderer.start(&error), qPrintable(error));
         const QString name = renderer.name();
         const QString uuid = renderer.uuid();
-        QVERIFY2(renderer.waitReady(), qPrintable(renderer.log()));
+        // It answers searches a moment after it starts, telling nobody when; discovery itself
+        // sees it ready, with a few attempts.
+        QTest::qWait(1000);
         DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
         for (int attempt = 0; attempt < 3 && devices.isEmpty() && renderer.running(); ++attempt) {
@@ -275,13 +277,6 @@ private Q_SLOTS:
                 || QTest::qWaitFor([&] { return renderer.mediaRequests() >= 1; }, 5000));
 
         const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
-        // Whether the position stays at `*at` over 1.5 s of real time (the thing under test): a
-        // renderer still coming to rest gets another look, one that goes on playing never holds.
-        const auto holds = [&](std::chrono::seconds *at) {
-            *at = position();
-            QTest::qWait(1500);
-            return position() == *at;
-        };
         QTRY_VERIFY_WITH_TIMEOUT(position() >= 2s, 15000);
 
         QVERIFY(QCoro::waitFor(dlna.seek(tv, 20s)).contains(QLatin1String("SeekResponse")));
@@ -289,16 +284,20 @@ private Q_SLOTS:
         QVERIFY(position() < 30s);
 
         QVERIFY(QCoro::waitFor(dlna.pause(tv)).contains(QLatin1String("PauseResponse")));
-        std::chrono::seconds paused{};
-        QTRY_VERIFY_WITH_TIMEOUT(holds(&paused), 6000);
+        QTest::qWait(500); // the renderer's pipeline comes to rest after its answer, telling nobody
+        const std::chrono::seconds paused = position();
+        QTest::qWait(2000); // the paused position holds: real time is under test
+        QCOMPARE(position().count(), paused.count());
 
         QVERIFY(QCoro::waitFor(dlna.play(tv)).contains(QLatin1String("PlayResponse")));
         QTRY_VERIFY_WITH_TIMEOUT(position() > paused, 5000);
 
         QVERIFY(QCoro::waitFor(dlna.stop(tv)).contains(QLatin1String("StopResponse")));
         // The renderer keeps reporting the last position once stopped; it no longer moves.
-        std::chrono::seconds stopped{};
-        QTRY_VERIFY_WITH_TIMEOUT(holds(&stopped), 6000);
+        QTest::qWait(500); // the renderer's pipeline comes to rest after its answer, telling nobody
+        const std::chrono::seconds stopped = position();
+        QTest::qWait(1500); // the stopped position holds: real time is under test
+        QCOMPARE(position().count(), stopped.count());
     }
 };
 
