@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace vorlu;
 
@@ -112,8 +113,14 @@ void TstFrames::waitCountsOnlyFramesBegunAfterIt()
     }
     // The frame on the render thread was begun before the wait; the wait needs one more.
     swaps = 0;
-    QTimer::singleShot(50, &window, [&] { goOn.release(); });
-    QVERIFY(vorlu::test::waitForFrames(&window, 1));
+    // Let go from a thread of its own: the next sync blocks the GUI thread until this frame ends.
+    std::thread release([&goOn] {
+        QThread::msleep(50);
+        goOn.release();
+    });
+    const bool drawn = vorlu::test::waitForFrames(&window, 1);
+    release.join();
+    QVERIFY(drawn);
     QCOMPARE_GE(swaps.load(), 2);
 }
 
