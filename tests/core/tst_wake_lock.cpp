@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QTest>
 
@@ -54,6 +55,18 @@ public:
     }
 };
 
+// Waits for the answer to a call sent on the session bus now, to the screen saver's name (the
+// fake answers it as an unknown method, the bus when nobody owns the name): the bus keeps one
+// sender's order, so every call the lock sent before has then been handled, and every answer
+// it got before has been seen.
+bool busBarrier()
+{
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/freedesktop/ScreenSaver"), kService, QStringLiteral("Ping"));
+    QDBusPendingCallWatcher answer(QDBusConnection::sessionBus().asyncCall(ping));
+    return QTest::qWaitFor([&answer] { return answer.isFinished(); }, 5000);
+}
+
 } // namespace
 
 class TestWakeLock : public QObject
@@ -92,7 +105,7 @@ void TestWakeLock::registerFake()
 
 void TestWakeLock::cleanup()
 {
-    QTest::qWait(100); // the released lock's last UnInhibit reaches the fake of its own test
+    QVERIFY(busBarrier()); // the released lock's last UnInhibit reaches the fake of its own test
     m_serviceBus.unregisterService(kService);
     m_serviceBus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
     QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kService));
@@ -108,7 +121,7 @@ void TestWakeLock::twoHoldersOneInhibit()
     lock.enable(&a);
     QTRY_COMPARE(m_fake.calls, QStringList{"Inhibit"});
     lock.disable(&a);
-    QTest::qWait(100);
+    QVERIFY(busBarrier());
     QCOMPARE(m_fake.calls, QStringList{"Inhibit"});
     QVERIFY(lock.isHeld());
     lock.disable(&b);
@@ -130,11 +143,11 @@ void TestWakeLock::releaseBeforeAnswer()
     lock.enable(&a);
     QTRY_COMPARE(m_fake.held.size(), 1);
     lock.disable(&a);
-    QTest::qWait(100);
+    QVERIFY(busBarrier());
     QCOMPARE(m_fake.calls, QStringList{"Inhibit"});
     m_fake.releaseHeld(m_serviceBus);
     QTRY_COMPARE(m_fake.calls, (QStringList{"Inhibit", "UnInhibit 42"}));
-    QTest::qWait(100);
+    QVERIFY(busBarrier());
     QCOMPARE(m_fake.calls.size(), 2);
 }
 
@@ -145,11 +158,11 @@ void TestWakeLock::absentServiceLoggedOnce()
     int a = 0;
     for (int i = 0; i < 3; ++i) {
         lock.enable(&a);
-        QTest::qWait(150);
+        QVERIFY(busBarrier()); // the refusal has come back
         lock.disable(&a);
     }
-    QTRY_COMPARE(log.count(QStringLiteral("screen saver not reachable")), 1);
-    QTest::qWait(200);
+    QCOMPARE(log.count(QStringLiteral("screen saver not reachable")), 1);
+    QVERIFY(busBarrier());
     QCOMPARE(log.lines().size(), 1);
 }
 

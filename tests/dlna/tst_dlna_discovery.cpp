@@ -254,7 +254,8 @@ private Q_SLOTS:
         QVERIFY2(renderer.start(&error), qPrintable(error));
         const QString name = renderer.name();
         const QString uuid = renderer.uuid();
-        // Its output is block-buffered, so readiness is seen by discovery itself: a few attempts.
+        // It answers searches a moment after it starts, telling nobody when; discovery itself
+        // sees it ready, with a few attempts.
         QTest::qWait(1000);
         DlnaService dlna(Clock::system()); // the real 4 s window
         QList<DlnaDevice> devices;
@@ -283,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(position() < 30s);
 
         QVERIFY(QCoro::waitFor(dlna.pause(tv)).contains(QLatin1String("PauseResponse")));
-        QTest::qWait(500);
+        QTest::qWait(500); // the renderer's pipeline comes to rest after its answer, telling nobody
         const std::chrono::seconds paused = position();
-        QTest::qWait(2000);
+        QTest::qWait(2000); // the paused position holds: real time is under test
         QCOMPARE(position().count(), paused.count());
 
         QVERIFY(QCoro::waitFor(dlna.play(tv)).contains(QLatin1String("PlayResponse")));
@@ -293,9 +294,9 @@ private Q_SLOTS:
 
         QVERIFY(QCoro::waitFor(dlna.stop(tv)).contains(QLatin1String("StopResponse")));
         // The renderer keeps reporting the last position once stopped; it no longer moves.
-        QTest::qWait(500);
+        QTest::qWait(500); // the renderer's pipeline comes to rest after its answer, telling nobody
         const std::chrono::seconds stopped = position();
-        QTest::qWait(1500);
+        QTest::qWait(1500); // the stopped position holds: real time is under test
         QCOMPARE(position().count(), stopped.count());
     }
 };

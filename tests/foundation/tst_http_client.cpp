@@ -37,7 +37,7 @@ HttpResponse run(HttpClient &client, HttpRequest request, int waitMs = 10'000)
     Result out = start(client, std::move(request));
     (void)QTest::qWaitFor([&] { return out->has_value(); }, waitMs);
     if (!out->has_value()) {
-        qWarning("request did not finish");
+        QTest::qFail("request did not finish", __FILE__, __LINE__);
         return {};
     }
     return **out;
@@ -239,10 +239,13 @@ private Q_SLOTS:
             QTRY_COMPARE(server.requestCount(), 1);
         else
             QTRY_COMPARE(server.openConnections(), 1);
-        QTest::qWait(fault == Fault::StallAfterHeaders ? 150 : 20);
+        // The client's wait is armed; headers sent before a stall reach it in their own time.
+        QTRY_VERIFY(clock.hasDueAt(clock.monotonicMs() + firesAfterMs));
+        if (fault == Fault::StallAfterHeaders)
+            QTest::qWait(150);
 
         clock.advance(firesAfterMs - 1);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         QVERIFY(!out->has_value());
         clock.advance(1);
         QTRY_VERIFY(out->has_value());

@@ -269,9 +269,9 @@ private Q_SLOTS:
                 *o = co_await epg.guide(1);
             }(*m_epg, out));
         QTRY_COMPARE(m_server->requestCount(kGuidePath), 1);
-        QTest::qWait(20);
+        QTRY_VERIFY(m_clock->hasDueAt(m_clock->monotonicMs() + EpgService::kReceiveTimeoutMs));
         m_clock->advance(EpgService::kReceiveTimeoutMs - 1);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(!out->has_value());
         m_clock->advance(1);
         QTRY_VERIFY(out->has_value());

@@ -311,7 +311,7 @@ void TestPlayer::seekRateAndVolume()
     QCOMPARE(player.core()->propertyString("speed"), QStringLiteral("1.500000"));
     const int rateEvents = int(rates.size());
     await(player.setRate(1.5));
-    QTest::qWait(100);
+    QTest::qWait(100);                  // an event that must not come: only time can tell
     QCOMPARE(rates.size(), rateEvents); // no change, no event
 
     await(player.setVolume(0.5));
@@ -346,7 +346,7 @@ void TestPlayer::nextFileNeverSeesTheOldOne()
         await(player.open(m_clip6));
         QTRY_VERIFY_WITH_TIMEOUT(ms(await(player.duration())) > 5000, 10'000);
         await(player.seek(5500ms));
-        QTest::qWait(round * 20);
+        QTest::qWait(round * 20); // the next open comes at another moment of the seek each round
 
         QSignalSpy positions(&player, &AppPlayer::positionChanged);
         QSignalSpy durations(&player, &AppPlayer::durationChanged);
@@ -399,7 +399,7 @@ void TestPlayer::disposeRefusesEverythingAfter()
     QCOMPARE(await(player->setPictureInPicture()), false);
     positions.clear();
     QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), before, 10'000);
-    QTest::qWait(50);
+    QTest::qWait(50); // a late position that must not come: only time can tell
     QVERIFY(positions.isEmpty());
 }
 
@@ -411,7 +411,7 @@ void TestPlayer::disposeDoesNotBlockOnStalledStream()
     MpvPlayer player(headless(MemoryTier::High, DecoderMode::Auto, false));
     await(player.open(server.url("/stall.mp4")));
     QTRY_VERIFY_WITH_TIMEOUT(server.requests > 0, 10'000);
-    QTest::qWait(300);
+    QTest::qWait(300); // libmpv sits in the read that never ends: its stall is real time
     QElapsedTimer timer;
     timer.start();
     await(player.dispose());
@@ -505,7 +505,7 @@ void TestPlayer::managerAndScreenReleaseOnce()
     await(manager.setDecoderMode(DecoderMode::Auto)); // the manager first
     QVERIFY(throws(managerFirst->dispose()));
     QTRY_COMPARE_WITH_TIMEOUT(gone2.size(), 1, 10'000);
-    QTest::qWait(50);
+    QTest::qWait(50); // a second end that must not come: only time can tell
     QCOMPARE(gone.size(), 1);
     QCOMPARE(gone2.size(), 1);
     QCOMPARE(MpvCore::liveHandles(), before);

@@ -8,6 +8,7 @@
 #include "fake_clock.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
+#include "wait_frames.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -144,16 +145,9 @@ public:
     QString url(const QString &name) override { return m_server.url(QStringLiteral("/media/") + name); }
     bool waitUntil(const std::function<bool()> &done, qint64 limitMs) override
     {
-        QElapsedTimer t;
-        t.start();
         // Real time runs slower on a busy machine: allow twice the playback time, at least 5 s.
         const qint64 limit = qMax<qint64>(limitMs * 2, limitMs + 5000);
-        while (!done()) {
-            if (t.elapsed() > limit)
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
+        return QTest::qWaitFor(done, int(limit));
     }
     QString hwdec() override
     {
@@ -474,27 +468,34 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
     const int redrawnBefore = view.framesRedrawn();
     const qint64 shownBefore = shownByPlayer();
     swaps = 0;
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(shownByPlayer() - shownBefore > 12, 10'000);
     const int drawn = view.framesDrawn() - drawnBefore;
     const qint64 shown = shownByPlayer() - shownBefore;
-    QVERIFY2(shown > 10, qPrintable(QString::number(shown)));
     QVERIFY2(qAbs(drawn - shown) <= 2,
              qPrintable(QStringLiteral("%1 drawn, %2 shown").arg(drawn).arg(shown)));
     QCOMPARE(view.framesRedrawn(), redrawnBefore);
     QVERIFY2(swaps > drawn, qPrintable(QStringLiteral("%1 swaps, %2 drawn").arg(swaps).arg(drawn)));
 
-    // Paused: the interface goes on drawing, the view does not.
+    // Whether the view draws nothing while the window draws `frames` more: stillness is
+    // counted in the window's frames, which the animation keeps coming.
+    const auto stillOver = [&](int frames) {
+        const int before = view.framesDrawn();
+        return test::waitForFrames(&window, frames) && view.framesDrawn() == before;
+    };
+
+    // Paused: the interface goes on drawing, the view does not (once a frame libmpv had
+    // already decoded is in).
     await(player.pause());
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(stillOver(10), 5000);
     const int pausedDrawn = view.framesDrawn();
     swaps = 0;
     view.setX(1);
-    QTest::qWait(100);
+    WAIT_FRAMES(&window, 6);
     view.setVisible(false);
-    QTest::qWait(100);
+    WAIT_FRAMES(&window, 6);
     view.setVisible(true);
     view.update();
-    QTest::qWait(600);
+    QVERIFY(stillOver(30));
     QVERIFY2(swaps > 10, qPrintable(QString::number(swaps)));
     QCOMPARE(view.framesDrawn(), pausedDrawn);
 
@@ -509,10 +510,11 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
                 .arg(view.textureSize().width())
                 .arg(view.textureSize().height())
                 .arg(view.framesDrawn() - before);
-        QTest::qWait(400);
+        // libmpv's own redraw comes within a few of the window's frames.
+        if (!test::waitForFrames(&window, 20))
+            return QStringLiteral("the window stopped drawing");
         const int settled = view.framesDrawn();
-        QTest::qWait(400);
-        if (settled - before > 2 || view.framesDrawn() != settled)
+        if (!stillOver(20) || settled - before > 2)
             return QStringLiteral("%1 drawn, then %2")
                 .arg(settled - before)
                 .arg(view.framesDrawn() - settled);
@@ -525,11 +527,11 @@ void TestPlayerContract::viewDrawsNewFramesOnly()
     // A seek while paused brings the new picture, and then the view is still again.
     await(player.seek(std::chrono::seconds(4)));
     QTRY_VERIFY_WITH_TIMEOUT(view.framesDrawn() > resizedDrawn, 5000);
-    QTest::qWait(500);
+    WAIT_FRAMES(&window, 20);
     const int afterSeek = view.framesDrawn();
     QVERIFY2(afterSeek - resizedDrawn <= 2, qPrintable(QString::number(afterSeek - resizedDrawn)));
     view.setX(0);
-    QTest::qWait(500);
+    QVERIFY(stillOver(30));
     QCOMPARE(view.framesDrawn(), afterSeek);
     await(player.dispose());
 }

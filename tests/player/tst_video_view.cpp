@@ -6,6 +6,7 @@
 
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
+#include "wait_frames.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -93,14 +94,12 @@ void TestVideoView::init()
 
 bool TestVideoView::waitForPicture()
 {
-    for (int i = 0; i < 100; ++i) {
-        QTest::qWait(50);
-        const QImage image = grab();
-        const QColor c = image.pixelColor(kWidth / 2, kHeight / 2);
-        if (!near(c, Qt::black, 20) && !near(c, Qt::darkGray, 5))
-            return true;
-    }
-    return false;
+    return QTest::qWaitFor(
+        [this] {
+            const QColor c = grab().pixelColor(kWidth / 2, kHeight / 2);
+            return !near(c, Qt::black, 20) && !near(c, Qt::darkGray, 5);
+        },
+        5000);
 }
 
 void TestVideoView::save(const QImage &image, const QString &name)
@@ -117,8 +116,9 @@ void TestVideoView::openBeforeViewThenHandOver()
     MpvPlayer player(withPicture());
     QSignalSpy positions(&player, &AppPlayer::positionChanged);
     QCoro::waitFor(player.open(m_clip));
+    // Nothing loads before a view exists: an absence, so real time is under test.
     QTest::qWait(400);
-    QVERIFY(positions.isEmpty()); // nothing loaded before a view exists
+    QVERIFY(positions.isEmpty());
 
     std::unique_ptr<QQuickItem> first(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
     first->setSize(QSizeF(kWidth, kHeight));
@@ -182,7 +182,7 @@ void TestVideoView::fits()
     QCoro::waitFor(player.open(m_clip));
     QVERIFY(waitForPicture());
     QTRY_VERIFY(player.core()->videoSize() == QSize(320, 240));
-    QTest::qWait(200);
+    WAIT_FRAMES(m_window.get(), 3);
     const QImage image = grab();
     save(image, QStringLiteral("video_fit_%1").arg(QTest::currentDataTag()));
     for (int i = 0; i < points.size(); ++i) {
@@ -222,13 +222,11 @@ void TestVideoView::hiddenViewDrawsNothing()
     auto *shown = static_cast<MpvVideoItem *>(above.get());
     QTRY_VERIFY(hidden->framesDrawn() > 0);
     hidden->setVisible(false);
-    QTest::qWait(100);
+    WAIT_FRAMES(m_window.get(), 3);
     const int hiddenBefore = hidden->framesDrawn();
     const int shownBefore = shown->framesDrawn();
-    QTest::qWait(1200);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->framesDrawn() >= shownBefore + 10, 10'000);
     QCOMPARE(hidden->framesDrawn(), hiddenBefore);
-    QVERIFY2(shown->framesDrawn() >= shownBefore + 10,
-             qPrintable(QString::number(shown->framesDrawn() - shownBefore)));
     // Shown again, it draws again.
     hidden->setVisible(true);
     QTRY_VERIFY(hidden->framesDrawn() > hiddenBefore);
@@ -247,9 +245,8 @@ void TestVideoView::onlyViewHiddenStillLoadsAndPlays()
     QCoro::waitFor(player.open(m_clip));
     QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty(), 5'000);
     const qint64 start = QCoro::waitFor(player.position()).count();
-    QTest::qWait(1500);
-    const qint64 played = QCoro::waitFor(player.position()).count() - start;
-    QVERIFY2(played >= 1'000'000 || played < 0, qPrintable(QString::number(played))); // < 0: looped
+    const auto played = [&] { return QCoro::waitFor(player.position()).count() - start; };
+    QTRY_VERIFY_WITH_TIMEOUT(played() >= 1'000'000 || played() < 0, 10'000); // < 0: looped
     QCOMPARE(static_cast<MpvVideoItem *>(view.get())->framesDrawn(), 0);
     view.reset();
     delete container;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <tuple>
 
 namespace vorlu::test {
 
@@ -80,10 +80,8 @@ inline RawAnswer rawRequest(quint16 port, const QByteArray &bytes, int timeoutMs
     QByteArray in;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { in += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(bytes); });
-    QElapsedTimer t;
-    t.start();
-    while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < timeoutMs)
-        QTest::qWait(5);
+    std::ignore = QTest::qWaitFor([&socket] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                  timeoutMs);
     in += socket.readAll();
     RawAnswer a;
     const qsizetype end = in.indexOf("\r\n\r\n");

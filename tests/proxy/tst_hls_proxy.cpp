@@ -521,7 +521,7 @@ void TestHlsProxy::idleAndConnectionLimits()
     QCOMPARE(server.openConnections(), 2);
 
     clock.advance(59'000);
-    QTest::qWait(50);
+    QTest::qWait(50); // a close that must not come shows over the socket only, in real time
     QCOMPARE(a.state(), QAbstractSocket::ConnectedState);
     clock.advance(2'000);
     QTRY_COMPARE(a.state(), QAbstractSocket::UnconnectedState);

@@ -701,7 +701,7 @@ void TestUpstreamRelay::connectTimeOutOnVirtualTime()
         fillers.append(new QTcpSocket(this));
         fillers.last()->connectToHost(QHostAddress::LocalHost, ntohs(a.sin_port));
     }
-    QTest::qWait(50);
+    QTest::qWait(50); // the kernel queues the fillers in its own time, telling nobody
 
     FakeClock clock;
     HlsAdProxy::Options options;
@@ -719,7 +719,7 @@ void TestUpstreamRelay::connectTimeOutOnVirtualTime()
     // Virtual seconds one by one: no answer before the time-out, a 502 once it passed.
     int seconds = 0;
     while (player.bytesAvailable() == 0 && seconds < 40) {
-        QTest::qWait(20);
+        QTest::qWait(20); // an answer that must not come yet gets its moment of real time
         if (player.bytesAvailable() > 0)
             break;
         clock.advance(1'000);

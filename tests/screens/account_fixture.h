@@ -10,12 +10,11 @@
 #include "providers/user_provider.h"
 #include "quick_fixture.h"
 #include "screens/account/profile_screen.h"
+#include "screenshot.h"
 #include "stores/favorite_service.h"
 #include "temp_settings.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QDir>
 
 // The navigation and widget modules come with quick_fixture.h.
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
@@ -111,15 +110,7 @@ struct AccountWindow : KitFixture
     }
 
     // Saves a look of the window under build/screenshots.
-    QImage shot(const QString &name)
-    {
-        QTest::qWait(120);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), name));
-        return image;
-    }
+    QImage shot(const QString &name) { return SCREENSHOT(window.get(), name); }
 };
 
 inline void prepareApplication()

@@ -14,51 +14,27 @@
 
 #include "quick_fixture.h"
 
-#include "backend/auth_service.h"
-#include "backend/backend_config.h"
-#include "backend/source_box.h"
-#include "catalogue/api_service.h"
-#include "demo_catalogue.h"
 #include "demo_detail.h"
-#include "demo_fallback.h"
-#include "demo_guide.h"
-#include "demo_home.h"
-#include "demo_live.h"
-#include "demo_media.h"
-#include "demo_script.h"
-#include "demo_sources.h"
-#include "fake_account_backends.h"
-#include "fake_backend.h"
+#include "demo_stack.h"
 #include "fake_platform.h"
 #include "guide/epg_service.h"
 #include "in_memory_credential_store.h"
-#include "media_fixtures.h"
 #include "player/live_player.h"
 #include "player/mpv_core.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
 #include "player/player_manager.h"
 #include "providers/account_backend.h"
-#include "providers/source_provider.h"
 #include "providers/user_provider.h"
 #include "proxy/hls_ad_proxy.h"
-#include "root/source_list_adapters.h"
 #include "screens/detail/detail_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/landscape_live_page/landscape_live_page.h"
 #include "screens/search/search_screen.h"
-#include "screens/search/search_worker_pool.h"
-#include "scripting/js_spider_service.h"
-#include "stores/favorite_service.h"
-#include "stores/history_service.h"
-#include "stores/play_history_service.h"
-#include "temp_settings.h"
-#include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
@@ -67,51 +43,22 @@
 
 namespace vorlu::test {
 
-class ScreenChurnRig : public KitFixture
+class ScreenChurnRig : public KitFixture, public DemoBackend, public DemoServices
 {
 public:
     static constexpr char kKeyword[] = "Qeshqer";
 
+    // libmpv and the servers run in real time.
     ScreenChurnRig()
+        : DemoBackend(DemoContent{.live = true, .home = true})
+        , DemoServices(*this, context, Clock::system())
     {
-        fake.attach(server);
-        demo::installCatalogue(server);
-        demo::installMirror(server);
-        demo::installScriptSource(server);
-        demo::installMedia(server, mediaFixtureDir());
-        demo::installLive(server, mediaFixtureDir());
-        demo::installGuide(server);
-        server.listen();
-        fake.installDemo(server.baseUrl());
-        demo::installHome(fake, server.baseUrl());
-        fake.setBox(demo::sourceBox(server));
-
-        Clock &real = Clock::system(); // libmpv and the servers run in real time
-        BackendConfig config = BackendConfig::fromBuild();
-        config.baseUrl = server.baseUrl();
-        auth = std::make_unique<AuthService>(*settings, real, config);
-        sourceBox = std::make_unique<SourceBox>(config, real);
-        startup = std::make_unique<AuthStartupConfig>(*auth);
-        boxFetcher = std::make_unique<BoxFetcher>(*sourceBox);
+        Clock &real = Clock::system();
         // The account state over the backend client, as the root wires it (nobody signed in).
         accountBackend = std::make_unique<FunctionAccountBackend>(
             [this](QString token) { return auth->userState(std::move(token)); },
             [this](QString token) { return auth->getUserInfo(std::move(token)); });
         user = std::make_unique<UserProvider>(*settings, credentials, *accountBackend, favorites, real);
-        JsSpiderService::Options scriptOptions;
-        scriptOptions.cacheDir = folder.filePath(QStringLiteral("js_spider"));
-        scriptOptions.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
-        scripts = std::make_unique<JsSpiderService>(scriptOptions, real);
-        api = std::make_unique<ApiService>(scripts.get(), real);
-        SourceProvider::Dependencies deps;
-        deps.api = api.get();
-        deps.settings = settings.store.get();
-        deps.startup = startup.get();
-        deps.box = boxFetcher.get();
-        deps.fullVersion = [] { return QStringLiteral("1.4.2+7"); };
-        deps.backendBase = server.baseUrl();
-        deps.clock = &real;
-        sources = std::make_unique<SourceProvider>(deps);
         proxy = std::make_unique<HlsAdProxy>(real);
         guide = std::make_unique<EpgService>(EpgService::Options{server.baseUrl(), server.baseUrl() + u'/'},
                                              real);
@@ -127,25 +74,16 @@ public:
         images->cache().setLimits(120, 64ll * 1024 * 1024); // the high memory tier's
         engine.addImageProvider(QStringLiteral("net"), images);
 
-        context.clock = &real;
-        context.settings = settings.store.get();
-        context.sources = sources.get();
-        context.catalogue = api.get();
-        context.scripts = scripts.get();
         context.backend = auth.get();
         context.getNotice = [this] { return auth->getNotice(); };
         context.user = user.get();
         // The start-up update offer is no part of these rounds.
         context.startupUpdateCheck = [](QQuickItem *) {};
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
         context.players = players.get();
         context.playlistProxy = proxy.get();
         context.guide = guide.get();
         context.wakeLock = &wakeLock;
         context.images = images;
-        context.searchPort = &searchPort;
         context.makeLivePlayer = [this] {
             MpvLivePlayerOptions o;
             o.extraOptions = {{"ao", "null"}};
@@ -165,8 +103,13 @@ public:
     ~ScreenChurnRig()
     {
         navigator.reset();
-        if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000))
-            qWarning("a libmpv player outlived the pages");
+        // A player left over is a leak: it fails the test (or ends the benchmark).
+        if (!QTest::qWaitFor([] { return MpvCore::liveHandles() == 0; }, 15'000)) {
+            if (QTest::currentTestFunction())
+                QTest::qFail("a libmpv player outlived the pages", __FILE__, __LINE__);
+            else
+                qFatal("a libmpv player outlived the pages");
+        }
         window.reset();
         user->dispose();
         sources.reset();
@@ -177,13 +120,7 @@ public:
     // opens.
     bool start()
     {
-        bool loaded = false;
-        auto run = [](SourceProvider *provider, bool *flag) -> QCoro::Task<void> {
-            co_await provider->loadSources();
-            *flag = true;
-        };
-        startDetached(run(sources.get(), &loaded));
-        if (!QTest::qWaitFor([&] { return loaded; }, 15'000) || sources->liveGroups().isEmpty())
+        if (!loadSources() || sources->liveGroups().isEmpty())
             return fail("the source box did not load");
         if (!show())
             return fail("no window");
@@ -347,14 +284,7 @@ public:
             return fail("a libmpv player outlived its page");
         engine.collectGarbage();
         settleDeletes();
-        std::atomic<bool> drawn{false};
-        const QMetaObject::Connection frame = QObject::connect(
-            window.get(), &QQuickWindow::frameSwapped, window.get(), [&] { drawn = true; },
-            Qt::DirectConnection);
-        window->update();
-        const bool shown = QTest::qWaitFor([&] { return drawn.load(); }, 5'000);
-        QObject::disconnect(frame);
-        if (!shown)
+        if (!waitForFrames(window.get(), 1))
             return fail("the window drew no frame");
         images->network()->clearConnectionCache();
         const bool closed = QTest::qWaitFor(
@@ -384,7 +314,7 @@ public:
     {
         Counts last = counts();
         for (int i = 0; i < 20; ++i) {
-            QTest::qWait(100);
+            QTest::qWait(100); // threads end in their own time: two looks a moment apart
             const Counts now = counts();
             if (now == last)
                 return now;
@@ -446,30 +376,13 @@ public:
     QString problem;
     QPointer<HomeScreenState> home;
 
-    TestHttpServer server;
-    FakeBackend fake;
-    TempSettings settings;
-    QTemporaryDir folder;
-    std::unique_ptr<AuthService> auth;
-    std::unique_ptr<SourceBox> sourceBox;
-    std::unique_ptr<AuthStartupConfig> startup;
-    std::unique_ptr<BoxFetcher> boxFetcher;
-    std::unique_ptr<JsSpiderService> scripts;
-    std::unique_ptr<ApiService> api;
-    std::unique_ptr<SourceProvider> sources;
-    // The real searches over the context's catalogue client, scripts and sources.
-    ContextSearchPort searchPort{context};
     std::unique_ptr<HlsAdProxy> proxy;
     std::unique_ptr<EpgService> guide;
     std::unique_ptr<PlayerManager> players;
     NetImageProvider *images = nullptr; // owned by the engine
-    FakeFavoriteBackend favoriteBackend{Clock::system()};
-    FavoriteService favorites{*settings, favoriteBackend, Clock::system()};
     InMemoryCredentialStore credentials{Clock::system()};
     std::unique_ptr<AccountBackend> accountBackend;
     std::unique_ptr<UserProvider> user;
-    HistoryService history{*settings, Clock::system()};
-    PlayHistoryService playHistory{*settings, Clock::system()};
     FakeWakeLock wakeLock;
 
 private:
@@ -567,11 +480,12 @@ private:
         return true;
     }
 
+    // Deletions, and what they post in turn (a deleted object's own deleteLater calls).
     static void settleDeletes()
     {
         for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(50);
         }
     }
 };

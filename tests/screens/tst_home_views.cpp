@@ -11,6 +11,7 @@
 #include "screens/account/profile_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
+#include "screenshot.h"
 #include "source_provider_kit.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
@@ -124,12 +125,7 @@ struct HomeRig
     }
     QImage shot(const QString &name)
     {
-        settleFrames();
-        QImage image;
-        CHECK_TEXT_CONTRAST(f.window.get(), &image);
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("home_merav_") + name));
-        return image;
+        return SCREENSHOT(f.window.get(), QStringLiteral("home_merav_") + name);
     }
 };
 

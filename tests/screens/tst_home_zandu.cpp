@@ -9,6 +9,7 @@
 #include "quick_fixture.h"
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
+#include "screenshot.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
@@ -103,12 +104,7 @@ struct ZanduRig
     int lists() const { return int(catalogue.calls.filter(QStringLiteral("getList")).size()); }
     QImage shot(const QString &name)
     {
-        settle();
-        QImage image;
-        CHECK_TEXT_CONTRAST(f.window.get(), &image);
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("home_zandu_") + name));
-        return image;
+        return SCREENSHOT(f.window.get(), QStringLiteral("home_zandu_") + name);
     }
 };
 

@@ -4,13 +4,12 @@
 #include "fake_account_backends.h"
 #include "quick_fixture.h"
 #include "screens/shared/screen_pages.h"
+#include "screenshot.h"
 #include "stores/favorite_service.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QDir>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -52,20 +51,13 @@ struct LibraryRig
             return false;
         f.window->resize(w, h);
         f.palette.setViewSize(QSizeF(w, h));
-        QTest::qWait(100);
+        if (!QTest::qWaitFor([&] { return f.window->contentItem()->size() == QSizeF(w, h); }))
+            return false;
         f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(page)));
-        QTest::qWait(400);
-        return true;
+        return f.waitForNavigation();
     }
     QQuickItem *item(const QString &name) const { return findItem(f.window->contentItem(), name); }
-    void shot(const QString &name)
-    {
-        QTest::qWait(400);
-        QImage image;
-        CHECK_TEXT_CONTRAST(f.window.get(), &image);
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("library_") + name));
-    }
+    void shot(const QString &name) { SCREENSHOT(f.window.get(), QStringLiteral("library_") + name); }
 };
 
 } // namespace
@@ -124,7 +116,7 @@ void TstLibraryViews::pages()
         // The clear button keeps apart from the clock, also focused (grown).
         QQuickItem *clear = r.item(QStringLiteral("libraryClear"));
         clear->forceActiveFocus();
-        QTest::qWait(300);
+        QVERIFY(waitForStill(r.f.window.get())); // grown
         QRectF drawn = clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()));
         for (QQuickItem *child : clear->childItems())
             drawn |= child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
@@ -162,7 +154,7 @@ void TstLibraryViews::zanduLongPressDeletesOne()
     // An outside tap closes it with nothing deleted.
     QTest::mouseClick(r.f.window.get(), Qt::LeftButton, {}, QPoint(20, 1060));
     QTRY_VERIFY(!r.f.navigator.isModalOnTop());
-    QTest::qWait(200);
+    QVERIFY(r.f.waitForNavigation());
     QTRY_COMPARE(
         findItem(r.f.window->contentItem(), QStringLiteral("libraryGrid"))->property("count").toInt(), 5);
     // Again, and "جەزملەش".
@@ -213,8 +205,8 @@ void TstLibraryViews::zanduKeyWalk()
     // Up to the top bar, then along it away from back (the trailing end, leftwards here).
     QStringList walked;
     for (int i = 0; i < 8 && r.f.focused() != clear; ++i) {
-        r.f.click(r.f.focusedName().startsWith(QStringLiteral("libraryCard")) ? Qt::Key_Up : Qt::Key_Left);
-        QTest::qWait(50);
+        r.f.keyMovesFocus(r.f.focusedName().startsWith(QStringLiteral("libraryCard")) ? Qt::Key_Up
+                                                                                      : Qt::Key_Left);
         walked << r.f.focusedName();
     }
     QVERIFY2(r.f.focused() == clear, qPrintable(walked.join(u' ')));
@@ -223,7 +215,7 @@ void TstLibraryViews::zanduKeyWalk()
     QTRY_COMPARE(r.f.focusedName(), QStringLiteral("confirmCancel"));
     r.f.click(Qt::Key_Return);
     QTRY_VERIFY(!r.f.navigator.isModalOnTop());
-    QTest::qWait(200);
+    QVERIFY(r.f.waitForNavigation());
     QCOMPARE(grid->property("count").toInt(), 6);
     // Again, an arrow to "جەزملەش", Enter: the empty text, no clear button.
     QTRY_VERIFY(r.f.focused() == clear);

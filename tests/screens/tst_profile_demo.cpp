@@ -180,8 +180,8 @@ void TstProfileDemo::portraitRoad()
     page.snackBars.clearAll(); // the earlier messages, which virtual time does not expire here
     state->doCheckIn();
     QTRY_COMPARE_WITH_TIMEOUT(demo.fake.callCount(QStringLiteral("get_clock")), 2, 10000);
+    // The text comes from the answer that decided against a second check-in.
     QTRY_COMPARE(page.snackBars.text(), QStringLiteral("بۈگۈن قىسقۇردى"));
-    QTest::qWait(200);
     QCOMPARE(demo.fake.callCount(QStringLiteral("clock")), 1);
 
     // Logout through its confirmation.
@@ -213,7 +213,7 @@ void TstProfileDemo::zanduQrLogin()
 
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (!zbarimg.isEmpty()) {
-        QTest::qWait(150);
+        QVERIFY(waitForStill(page.window.get()));
         QQuickItem *code = page.find(QStringLiteral("qrCode"));
         const QRectF area = code->mapRectToScene(QRectF(0, 0, code->width(), code->height()));
         QTemporaryDir dir;
@@ -232,11 +232,13 @@ void TstProfileDemo::zanduQrLogin()
     bound.start();
     while (page.user->isLoggedIn() == false && bound.elapsed() < 30000) {
         if (!qr || qr->polling()) {
-            QTest::qWait(10);
+            // The status answer (or the page's close) comes before virtual time moves on.
+            std::ignore
+                = QTest::qWaitFor([&] { return page.user->isLoggedIn() || (qr && !qr->polling()); }, 1000);
             continue;
         }
         page.clock.advance(100);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
     QVERIFY(page.user->isLoggedIn());
     QCOMPARE(page.api->statusTimes.size(), 3);

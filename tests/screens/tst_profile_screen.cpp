@@ -826,10 +826,14 @@ void TstProfileScreen::versionLineChecksForUpdates()
     if (pageGone)
         QVERIFY(rig.navigator.complete(rig.pageRoute()));
     QTRY_COMPARE(server.requestCount("/update.json"), 1);
-    QTest::qWait(100);
-    rig.settle();
-    QTEST(rig.lastSnack(), "tip");
+    QFETCH(QString, tip);
     QFETCH(bool, dialog);
+    if (pageGone)
+        QTest::qWait(100); // nothing is to follow the answer: only time can tell
+    else
+        QTRY_VERIFY(rig.lastSnack() == tip && rig.navigator.callLog().isEmpty() != dialog);
+    rig.settle();
+    QCOMPARE(rig.lastSnack(), tip);
     QCOMPARE(rig.navigator.callLog(),
              dialog ? QStringList{QStringLiteral("open UpdateDialog.qml")} : QStringList{});
     if (dialog)

@@ -504,7 +504,7 @@ void TstProfileViews::qrCodeReadsBack()
     auto *view = holder->findChild<QrCodeView *>(QStringLiteral("view"));
     view->setText(text);
     QVERIFY(view->encoded());
-    QTest::qWait(100);
+    WAIT_FRAMES(page.window.get(), 2);
     const QImage shot = page.window->grabWindow().copy(QRect(page.window->width() - 240, 0, 240, 240));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("qr.png"));

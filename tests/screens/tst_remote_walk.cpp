@@ -18,6 +18,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
 #include "screens/update/update_dialog.h"
+#include "screenshot.h"
 #include "source_provider_kit.h"
 #include "test_http_server.h"
 #include "update/update_service.h"
@@ -343,9 +344,14 @@ struct Walker
         : app(a)
     {}
 
-    void settle(int ms = 260)
+    // Until what the last key started has played out: no page or dialog moving, no poster
+    // loading, no animation that ends still running, and its end drawn.
+    void settle()
     {
-        QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!app.waitForNavigation() || !waitForImages(app.window->contentItem())
+            || !waitForStill(app.window.get()))
+            faults << QStringLiteral("step %1: the window did not come to rest").arg(step);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     QImage grab() { return app.window->grabWindow(); }
@@ -476,9 +482,9 @@ struct Walker
         if (token == u"TURN") {
             // The window turns portrait and back; the focus is checked once it is landscape again.
             app.window->resize(720, 1280);
-            settle(600);
+            settle();
             app.window->resize(1280, 720);
-            settle(800);
+            settle();
             places.clear();
             checkFocus(token, nullptr, QImage(), QImage());
             trace << token + QStringLiteral("→") + focusedName();
@@ -492,7 +498,7 @@ struct Walker
                 app.clock.advance(std::min<qint64>(50, ms - done));
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             }
-            settle(400);
+            settle();
             // What the time opened (a dialog fetched over loopback) settles its focus first.
             const bool settled = QTest::qWaitFor(
                 [this] {
@@ -519,7 +525,7 @@ struct Walker
         const QString topBefore = topName();
         notePlaces();
         app.click(keys.value(name));
-        settle(name == u"OK" || name == u"BACK" ? 600 : 260);
+        settle();
         const QImage now = grab();
         checkFocus(name, before, last, now, topName() != topBefore);
         if (arrow && !isPicturePage(topBefore) && topName() == topBefore) {
@@ -637,11 +643,7 @@ struct Walker
 
 void shot(WalkApp &app, const QString &name)
 {
-    QTest::qWait(300);
-    QImage image;
-    CHECK_TEXT_CONTRAST(app.window.get(), &image);
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("walk_") + name));
+    SCREENSHOT(app.window.get(), QStringLiteral("walk_") + name);
 }
 
 } // namespace
@@ -691,7 +693,7 @@ void TstRemoteWalk::walk(const QString &opening, const QString &keys, const QStr
         QVERIFY(setup(app));
     QVERIFY(app.openHome());
     Walker w(app);
-    w.settle(400);
+    w.settle();
     w.keys(opening);
     if (!shotName.isEmpty())
         shot(app, shotName + QStringLiteral("_first"));

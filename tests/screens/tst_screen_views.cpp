@@ -91,10 +91,7 @@ void TstScreenViews::afterNextFrameRunsOnceAfterAFrame()
     QCOMPARE(runs, 0); // never inside the call
     QTRY_COMPARE(runs, 1);
     // Later frames do not run it again.
-    for (int i = 0; i < 3; ++i) {
-        f.window->contentItem()->update();
-        QTest::qWait(30);
-    }
+    WAIT_FRAMES(f.window.get(), 3);
     QCOMPARE(runs, 1);
 }
 
@@ -110,7 +107,7 @@ void TstScreenViews::afterNextFrameDroppedWithItsContext()
     bool later = false;
     afterNextFrame(f.window->contentItem(), [&] { later = true; });
     QTRY_VERIFY(later);
-    QTest::qWait(50);
+    WAIT_FRAMES(f.window.get(), 2);
     QCOMPARE(runs, 0);
 }
 
@@ -123,11 +120,11 @@ void TstScreenViews::afterNextFrameWaitsForAWindow()
     int runs = 0;
     auto *item = new QQuickItem;
     afterNextFrame(item, [&] { ++runs; });
-    QTest::qWait(80);
+    WAIT_FRAMES(f.window.get(), 3); // frames of a window the item is not in
     QCOMPARE(runs, 0);
     item->setParentItem(f.window->contentItem());
     QTRY_COMPARE(runs, 1);
-    QTest::qWait(50);
+    WAIT_FRAMES(f.window.get(), 2);
     QCOMPARE(runs, 1);
     delete item;
 }
@@ -232,9 +229,9 @@ FocusScope {
     QVERIFY(grown);
     card->forceActiveFocus();
     QTRY_VERIFY(card->hasActiveFocus());
-    QTest::qWait(60);
+    WAIT_FRAMES(page->window(), 2); // the growth has begun where the page stood
     page->setX(0);
-    QTest::qWait(300);
+    QVERIFY(waitForStill(page->window())); // and has ended
     const QRectF drawn = grown->mapRectToScene(QRectF(0, 0, grown->width(), grown->height()));
     const QRectF room = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
     QVERIFY2(drawn.width() > grown->width() + 5, "grown");

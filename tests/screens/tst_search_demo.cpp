@@ -7,36 +7,14 @@
 // screenshots land in build/screenshots.
 #include "quick_fixture.h"
 
-#include "backend/auth_service.h"
-#include "backend/backend_config.h"
-#include "backend/source_box.h"
-#include "catalogue/api_service.h"
-#include "demo_catalogue.h"
-#include "demo_fallback.h"
-#include "demo_media.h"
-#include "demo_script.h"
-#include "demo_sources.h"
-#include "fake_account_backends.h"
+#include "demo_stack.h"
 #include "fake_app_player.h"
-#include "fake_backend.h"
-#include "media_fixtures.h"
 #include "player/player_manager.h"
-#include "providers/source_provider.h"
-#include "root/source_list_adapters.h"
 #include "screens/detail/detail_screen.h"
 #include "screens/search/search_screen.h"
-#include "screens/search/search_worker_pool.h"
-#include "scripting/js_spider_service.h"
-#include "stores/favorite_service.h"
-#include "stores/history_service.h"
-#include "stores/play_history_service.h"
-#include "temp_settings.h"
-#include "test_http_server.h"
+#include "screenshot.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
@@ -51,59 +29,11 @@ constexpr char kKeyword[] = "Qeshqer";
 constexpr char kTitle[] = "Qeshqer Hikayisi";
 constexpr char kTitleId[] = "105";
 
-// The demo backend in the process: the backend's acts and box, the demo catalogue, its second
-// catalogue, the script source with its site and the media with the posters.
-struct DemoBackend
-{
-    TestHttpServer server;
-    FakeBackend fake;
-    nlohmann::ordered_json box;
-
-    DemoBackend()
-    {
-        fake.attach(server);
-        demo::installCatalogue(server);
-        demo::installMirror(server);
-        demo::installScriptSource(server);
-        demo::installMedia(server, mediaFixtureDir());
-        server.listen();
-        fake.installDemo(server.baseUrl());
-        box = demo::sourceBox(server);
-        fake.setBox(box);
-    }
-
-    // The sources of the box a search takes part with: searchable, with an address.
-    int searchableSources() const
-    {
-        int n = 0;
-        for (const auto &site : box.at("s")) {
-            if (site.value("se", 0) != 0 && !site.value("a", std::string()).empty())
-                ++n;
-        }
-        return n;
-    }
-};
-
 // The window with the services of the composition root over the demo backend, one clock for
 // all as there.
-struct DemoApp : KitFixture
+struct DemoApp : KitFixture, DemoServices
 {
     DemoBackend &demo;
-    TempSettings settings;
-    QTemporaryDir scriptCache;
-    std::unique_ptr<AuthService> auth;
-    std::unique_ptr<SourceBox> sourceBox;
-    std::unique_ptr<AuthStartupConfig> startup;
-    std::unique_ptr<BoxFetcher> boxFetcher;
-    std::unique_ptr<JsSpiderService> scripts;
-    std::unique_ptr<ApiService> api;
-    std::unique_ptr<SourceProvider> sources;
-    // The real searches over the context's catalogue client, scripts and sources.
-    ContextSearchPort searchPort{context};
-    FakeFavoriteBackend favoriteBackend{clock};
-    FavoriteService favorites{*settings, favoriteBackend, clock};
-    HistoryService history{*settings, clock};
-    PlayHistoryService playHistory{*settings, clock};
     // libmpv's place: players that play any address as a 20 s title.
     QList<std::shared_ptr<FakeAppPlayer>> players;
     PlayerManager playerManager{*settings, [this](PlayerType, DecoderMode) {
@@ -114,38 +44,10 @@ struct DemoApp : KitFixture
                                 }};
 
     explicit DemoApp(DemoBackend &d)
-        : demo(d)
+        : DemoServices(d, context, clock)
+        , demo(d)
     {
-        BackendConfig config = BackendConfig::fromBuild();
-        config.baseUrl = demo.server.baseUrl();
-        auth = std::make_unique<AuthService>(*settings, clock, config);
-        sourceBox = std::make_unique<SourceBox>(config, clock);
-        startup = std::make_unique<AuthStartupConfig>(*auth);
-        boxFetcher = std::make_unique<BoxFetcher>(*sourceBox);
-        JsSpiderService::Options options;
-        options.cacheDir = scriptCache.filePath(QStringLiteral("js_spider"));
-        options.assetsDir = qEnvironmentVariable("VORLU_ASSETS_DIR");
-        scripts = std::make_unique<JsSpiderService>(options, clock);
-        api = std::make_unique<ApiService>(scripts.get(), clock);
-        SourceProvider::Dependencies deps;
-        deps.api = api.get();
-        deps.settings = settings.store.get();
-        deps.startup = startup.get();
-        deps.box = boxFetcher.get();
-        deps.fullVersion = [] { return QStringLiteral("1.4.2+7"); };
-        deps.backendBase = demo.server.baseUrl();
-        deps.clock = &clock;
-        sources = std::make_unique<SourceProvider>(deps);
-
-        context.settings = settings.store.get();
-        context.sources = sources.get();
-        context.catalogue = api.get();
-        context.scripts = scripts.get();
-        context.favorites = &favorites;
-        context.history = &history;
-        context.playHistory = &playHistory;
         context.players = &playerManager;
-        context.searchPort = &searchPort;
         navigator.setTransitionsEnabled(false);
         engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));
     }
@@ -156,17 +58,6 @@ struct DemoApp : KitFixture
         navigator.reset();
         window.reset();
         sources.reset();
-    }
-
-    bool loadSources()
-    {
-        bool done = false;
-        auto run = [](SourceProvider *provider, bool *flag) -> QCoro::Task<void> {
-            co_await provider->loadSources();
-            *flag = true;
-        };
-        startDetached(run(sources.get(), &done));
-        return QTest::qWaitFor([&] { return done; }, 10000);
     }
 
     bool show(QSize size)
@@ -197,16 +88,7 @@ struct DemoApp : KitFixture
         return route ? route->name() : QString();
     }
 
-    void shot(const QString &name)
-    {
-        QTest::qWait(300); // posters decode
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        const QString path = screenshotPath(QStringLiteral(SCREENSHOT_DIR), name);
-        QImage image;
-        CHECK_TEXT_CONTRAST(window.get(), &image);
-        QVERIFY(image.save(path));
-        qInfo("screenshot: %s", qPrintable(path));
-    }
+    void shot(const QString &name) { SCREENSHOT(window.get(), name); }
 };
 
 // The first shown item named `name` at or under `root` (a card may hold hidden ones by that
@@ -439,7 +321,7 @@ void TstSearchDemo::uyghurTitleFromTheOnScreenKeys()
     QTRY_VERIFY(findItem(page, QStringLiteral("searchZandu")));
     QPointer<SearchScreenState> state = page->findChild<SearchScreenState *>(QStringLiteral("searchState"));
     QVERIFY(state);
-    QTest::qWait(200);
+    QVERIFY(app.waitForNavigation());
 
     auto centre = [](const QQuickItem *item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

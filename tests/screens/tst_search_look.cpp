@@ -7,13 +7,13 @@
 
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"
+#include "screenshot.h"
 #include "temp_settings.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPainter>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -87,7 +87,6 @@ private:
     QImage shot(Page &p, const QString &name);
 
     TestHttpServer m_server;
-    QString m_dir = QStringLiteral(SCREENSHOT_DIR);
 };
 
 void TstSearchLook::initTestCase()
@@ -106,7 +105,6 @@ void TstSearchLook::initTestCase()
     }
     m_server.setFallback([](const RecordedRequest &) { return Reply::text("no", 404); });
     QVERIFY(m_server.listen());
-    QDir().mkpath(m_dir);
 }
 
 void TstSearchLook::fill(FakeSearchPort &port)
@@ -163,11 +161,7 @@ bool TstSearchLook::open(Page &p, QSize size, const QStringList &history)
 
 QImage TstSearchLook::shot(Page &p, const QString &name)
 {
-    QTest::qWait(400); // posters decode, transitions settle
-    QImage image;
-    CHECK_TEXT_CONTRAST(p.f.window.get(), &image);
-    image.save(screenshotPath(m_dir, QStringLiteral("search_") + name));
-    return image;
+    return SCREENSHOT(p.f.window.get(), QStringLiteral("search_") + name);
 }
 
 void TstSearchLook::merav()
@@ -272,7 +266,10 @@ void TstSearchLook::failedSourcesShown()
         retry->forceActiveFocus();
         p.f.click(Qt::Key_Return);
     } else {
-        QTest::mouseClick(p.f.window.get(), Qt::LeftButton, {}, box.center().toPoint());
+        // Where the retry stands now that the page is still.
+        QVERIFY(waitForStill(p.f.window.get()));
+        const QPointF at = retry->mapRectToScene(retry->boundingRect()).center();
+        QTest::mouseClick(p.f.window.get(), Qt::LeftButton, {}, at.toPoint());
     }
     QTRY_COMPARE(p.port->calls.size(), searches + 4);
     advance(p.f, 3000);

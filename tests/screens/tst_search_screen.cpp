@@ -445,8 +445,7 @@ void TstSearchScreen::clearConfirmation()
     QCOMPARE(f.navigator.calls.last().component, QStringLiteral("SearchClearDialog.qml"));
     QVERIFY(f.navigator.complete(dialog, answer));
     QTRY_COMPARE(f.settings->contains(QStringLiteral("search_history")), !cleared);
-    QTest::qWait(20);
-    QCOMPARE(f.state->history().isEmpty(), cleared);
+    QTRY_COMPARE(f.state->history().isEmpty(), cleared);
 }
 
 // The on-screen keys: the hamza before a vowel that starts a word, typed over the selection.

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace vorlu;
@@ -110,9 +111,11 @@ struct SettingsRig : AccountRig<>
     // Detached work and the off-thread measurements finish.
     void waitIdle()
     {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 3; ++i) {
             settle();
-            QTest::qWait(5);
+            QThreadPool::globalInstance()->waitForDone(5000);
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
     FakeNavigator::Call lastOpen() const

@@ -80,7 +80,7 @@ struct SettingsWindow : AccountWindow
     void closeTop()
     {
         navigator.pop();
-        QTest::qWait(250);
+        QVERIFY(waitForNavigation());
     }
 };
 
@@ -171,7 +171,7 @@ void TstSettingsViews::meravSheetsAndAlerts()
     w.state->activate(QStringLiteral("decoder"));
     QTRY_VERIFY(w.topIs("settingsSheet"));
     QTRY_VERIFY(w.find("choice2"));
-    QTest::qWait(300);
+    QVERIFY(w.waitForNavigation()); // the sheet has come up under the pointer
     auto *software = w.find("choice2");
     QTest::mouseClick(w.window.get(), Qt::LeftButton, {}, software->mapToScene({20, 20}).toPoint());
     QTRY_VERIFY(!w.topIs("settingsSheet"));
@@ -184,10 +184,9 @@ void TstSettingsViews::meravSheetsAndAlerts()
     w.state->activate(QStringLiteral("reload"));
     QTRY_VERIFY(w.topIs("jsReloadingDialog"));
     QVERIFY(!w.find("reloadRow")->property("tappable").toBool());
-    QTest::qWait(300);
     w.shot(QStringLiteral("settings_reload_notice"));
     w.key(Qt::Key_Escape);
-    QTest::qWait(100);
+    WAIT_FRAMES(w.window.get(), 2); // what Back would start has started
     QVERIFY(w.topIs("jsReloadingDialog"));
     pending->resolve(Done{});
     QTRY_VERIFY(!w.topIs("jsReloadingDialog"));
@@ -205,7 +204,6 @@ void TstSettingsViews::meravSheetsAndAlerts()
     QTest::mouseClick(w.window.get(), Qt::LeftButton, {}, confirm->mapToScene({10, 10}).toPoint());
     QTRY_COMPARE(w.snackBars.text(), QStringLiteral("كېش تازىلاندى"));
     QVERIFY(w.snackBars.isFloating());
-    QTest::qWait(300);
     w.shot(QStringLiteral("settings_cleared_bar"));
 }
 
@@ -300,7 +298,7 @@ void TstSettingsViews::dialogs()
     w.key(Qt::Key_Return);
     QTRY_COMPARE(w.snackBars.text(), QStringLiteral("كۆچۈرۈلدى"));
     QVERIFY(w.topIs("customerServiceDialog"));
-    QTest::qWait(300);
+    QVERIFY(w.waitForNavigation());
     // "تاقاش" sits at the right edge, where the contacts end.
     const auto rightEdge = [&](QQuickItem *item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
     QCOMPARE(rightEdge(w.find("contactsClose")), rightEdge(w.find("contact0")));
@@ -364,10 +362,8 @@ void TstSettingsViews::zanduKeyWalk()
     QCOMPARE(w.state->section(), 1);
 
     // Into the panel, down to the decoder row.
-    for (int i = 0; i < 6 && !w.focusIn("row_decoder"); ++i) {
-        w.key(w.focusIn("sectionTab1") ? Qt::Key_Left : Qt::Key_Down);
-        QTest::qWait(50);
-    }
+    for (int i = 0; i < 6 && !w.focusIn("row_decoder"); ++i)
+        w.keyMovesFocus(w.focusIn("sectionTab1") ? Qt::Key_Left : Qt::Key_Down, false);
     QVERIFY2(w.focusIn("row_decoder"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.topIs("settingsSheet"));
@@ -383,22 +379,16 @@ void TstSettingsViews::zanduKeyWalk()
                  QStringLiteral("يۇمشاق كود يېشىش"));
 
     // Back to the rail, "ھەققىدە" → about → "جەزملەش".
-    for (int i = 0; i < 6 && !w.focusIn("settingsRail"); ++i) {
-        w.key(Qt::Key_Right);
-        QTest::qWait(50);
-    }
+    for (int i = 0; i < 6 && !w.focusIn("settingsRail"); ++i)
+        w.keyMovesFocus(Qt::Key_Right, false);
     QVERIFY2(w.focusIn("settingsRail"), qPrintable(w.focusedName()));
-    for (int i = 0; i < 6 && !w.focusIn("sectionTab2"); ++i) {
-        w.key(Qt::Key_Down);
-        QTest::qWait(50);
-    }
+    for (int i = 0; i < 6 && !w.focusIn("sectionTab2"); ++i)
+        w.keyMovesFocus(Qt::Key_Down, false);
     QVERIFY2(w.focusIn("sectionTab2"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.find("row_about"));
-    for (int i = 0; i < 8 && !w.focusIn("row_about"); ++i) {
-        w.key(w.focusIn("settingsRail") ? Qt::Key_Left : Qt::Key_Down);
-        QTest::qWait(50);
-    }
+    for (int i = 0; i < 8 && !w.focusIn("row_about"); ++i)
+        w.keyMovesFocus(w.focusIn("settingsRail") ? Qt::Key_Left : Qt::Key_Down, false);
     QVERIFY2(w.focusIn("row_about"), qPrintable(w.focusedName()));
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.topIs("aboutDialog"));
@@ -407,7 +397,7 @@ void TstSettingsViews::zanduKeyWalk()
     QTRY_VERIFY(!w.topIs("aboutDialog"));
 
     // Back closes the page.
-    QTest::qWait(200);
+    QVERIFY(w.waitForNavigation());
     w.key(Qt::Key_Back);
     QTRY_VERIFY(!w.find("settingsZandu"));
 }
@@ -478,14 +468,13 @@ void TstSettingsViews::zanduFocusedRow()
     QQuickItem *tile = nullptr;
     QTRY_VERIFY((tile = w.find(row)));
     tile->forceActiveFocus(); // a look, not a walk
-    QTest::qWait(300);        // the 150 ms growth
     QVERIFY(tile->property("focused").toBool());
 
     const QRectF panel = sceneRect(w.find(QStringLiteral("settingsPanel")));
     const QRectF rail = sceneRect(w.find(QStringLiteral("settingsRail")));
     QQuickItem *fill = findItem(tile, QStringLiteral("fill"));
     QTRY_VERIFY2(sceneRect(fill).width() > tile->width() * 1.05, "the focused row does not grow");
-    QTest::qWait(100);
+    QVERIFY(waitForStill(w.window.get())); // the 150 ms growth has ended
     const QRectF grown = sceneRect(fill);
     QVERIFY2(panel.contains(grown), qPrintable(QStringLiteral("row %1,%2 %3x%4 leaves the panel")
                                                    .arg(grown.x())
@@ -520,7 +509,6 @@ void TstSettingsViews::zanduRailInk()
     QVERIFY(w.open(1280, 720, "settingsZandu"));
     QTRY_VERIFY(w.focusIn("sectionTab0"));
     w.find(QStringLiteral("railBack"))->forceActiveFocus(); // every tab at rest
-    QTest::qWait(200);
     const QImage image = w.shot(QStringLiteral("settings_zandu_rail_%1").arg(dark ? "dark" : "light"));
     const QRectF rail = sceneRect(w.find(QStringLiteral("settingsRail")));
     const qreal dpr = image.devicePixelRatio();

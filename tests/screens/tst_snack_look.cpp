@@ -28,8 +28,9 @@ namespace {
 QImage shownBar(KitFixture &f, QQuickItem *bar)
 {
     if (!QTest::qWaitFor([bar] { return bar->opacity() == 1.0; }))
-        qWarning() << "the bar did not fade in";
-    QTest::qWait(50);
+        QTest::qFail("the bar did not fade in", __FILE__, __LINE__);
+    if (!waitForFrames(f.window.get(), 2))
+        QTest::qFail("the window drew no frame", __FILE__, __LINE__);
     return f.window->grabWindow();
 }
 

@@ -6,13 +6,13 @@
 
 #include "fake_search_port.h"
 #include "screens/search/source_fallback_sheet.h"
+#include "screenshot.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPainter>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -100,7 +100,6 @@ private:
     void fillSources(FakeSearchPort &port, int extra);
 
     TestHttpServer m_server;
-    QString m_dir = QStringLiteral(SCREENSHOT_DIR);
 };
 
 void TstSourceFallbackLook::initTestCase()
@@ -118,7 +117,6 @@ void TstSourceFallbackLook::initTestCase()
     }
     m_server.setFallback([](const RecordedRequest &) { return Reply::text("no", 404); });
     QVERIFY(m_server.listen());
-    QDir().mkpath(m_dir);
 }
 
 void TstSourceFallbackLook::fillSources(FakeSearchPort &port, int extra)
@@ -167,11 +165,7 @@ bool TstSourceFallbackLook::open(KitFixture &f, Open &o)
 
 QImage TstSourceFallbackLook::shot(KitFixture &f, const QString &name)
 {
-    QTest::qWait(350); // posters decode, animations settle
-    QImage image;
-    CHECK_TEXT_CONTRAST(f.window.get(), &image);
-    image.save(screenshotPath(m_dir, QStringLiteral("fallback_") + name));
-    return image;
+    return SCREENSHOT(f.window.get(), QStringLiteral("fallback_") + name);
 }
 
 void TstSourceFallbackLook::looks_data()

@@ -8,12 +8,11 @@
 #include "media_fixtures.h"
 #include "quick_fixture.h"
 #include "screens/splash/splash_screen.h"
+#include "screenshot.h"
 #include "temp_settings.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QDir>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
@@ -59,15 +58,16 @@ struct SplashRig
     QImage grab(qreal t)
     {
         state->setAmbient(t);
-        QTest::qWait(300);
+        // The start image has loaded or failed, and the pinned page draws no more.
+        if (!waitForImages(f.window->contentItem()) || !waitForStill(f.window.get()))
+            QTest::qFail("the splash page did not settle", __FILE__, __LINE__);
         QImage image;
         CHECK_TEXT_CONTRAST(f.window.get(), &image);
         return image;
     }
     static void save(const QImage &image, const QString &name)
     {
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(screenshotPath(QStringLiteral(SCREENSHOT_DIR), QStringLiteral("splash_") + name));
+        QVERIFY(!saveScreenshot(image, QStringLiteral("splash_") + name).isEmpty());
     }
 };
 
@@ -182,20 +182,17 @@ void TstSplashViews::dataStartImageShowsOnlyTheGradient()
     SplashRig data(dataAddress, QString());
     QVERIFY(data.show(1920, 1080));
     QTRY_COMPARE(data.state->startAdUrl(), dataAddress);
-    QTest::qWait(500);
     const QImage withData = data.grab(0.3);
     SplashRig::save(withData, QStringLiteral("data_start_image"));
 
     SplashRig missing(m_server.url(QStringLiteral("/media/splash/none.jpg")), QString());
     QVERIFY(missing.show(1920, 1080));
     QTRY_VERIFY(!missing.state->startAdUrl().isEmpty());
-    QTest::qWait(800);
     const QImage withMissing = missing.grab(0.3);
     QVERIFY(withData == withMissing);
 
     SplashRig plain{QString(), QString()};
     QVERIFY(plain.show(1920, 1080));
-    QTest::qWait(300);
     QVERIFY(plain.grab(0.3) != withData); // the dimming layer is there
 }
 

@@ -209,7 +209,8 @@ void TstUpdateViews::mandatoryKeepsTheDialog()
     QVERIFY(w.open(1920, 1080, "/slow.zip", true));
     w.click(Qt::Key_Escape);
     QTest::mouseClick(w.window.get(), Qt::LeftButton, {}, QPoint(20, 1060));
-    QTest::qWait(200);
+    WAIT_FRAMES(w.window.get(), 2); // a close either would start has started
+    QVERIFY(w.waitForNavigation());
     QVERIFY(w.dialogOpen());
     for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
         w.click(key);
@@ -282,7 +283,9 @@ void TstUpdateViews::downloadLooksAndCancel()
         w.click(Qt::Key_Return);
         UpdateDialogState *state = w.state();
         QTRY_COMPARE(state->phase(), UpdateDialogState::Phase::Downloading);
-        QTest::qWait(300); // the headers are in; no length, no byte yet
+        // The request is in and answered with headers alone: no length, no byte yet.
+        QTRY_COMPARE(w.server.requestCount("/unknown.zip"), 1);
+        WAIT_FRAMES(w.window.get(), 2);
         QVERIFY(state->total() < 1);
         QCOMPARE(state->progress(), -1.0);
         QCOMPARE(w.text("updateAmount"), QStringLiteral("0MB"));

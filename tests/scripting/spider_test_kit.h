@@ -114,10 +114,7 @@ inline Outcome finish(QCoro::Task<vorlu::OJson> task, int ms = 10'000)
 {
     static Watcher keeper; // unfinished tasks stay alive
     auto out = keeper.watch(std::move(task));
-    QDeadlineTimer deadline(ms);
-    while (!out->done && !deadline.hasExpired())
-        QTest::qWait(2);
-    if (!out->done)
+    if (!QTest::qWaitFor([&out] { return out->done; }, ms))
         return Outcome{true, true, QStringLiteral("did not finish"), {}};
     return *out;
 }
@@ -144,9 +141,8 @@ template<typename T>
 inline void release(std::unique_ptr<T> &owner)
 {
     owner.reset();
-    QDeadlineTimer deadline(5000);
-    while (vorlu::runningJsWorkers() > 0 && !deadline.hasExpired())
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([] { return vorlu::runningJsWorkers() == 0; }, 5000))
+        QTest::qFail("a script worker outlived its engine", __FILE__, __LINE__);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -16,7 +16,7 @@ std::unique_ptr<JsSpiderEngine> startEngine()
                                                    JsSpiderEngineOptions{}, Clock::system());
     const Outcome s = finish(engine->start());
     if (s.failed)
-        qWarning("engine start: %s", qPrintable(s.error));
+        QTest::qFail(qPrintable(QStringLiteral("engine start: ") + s.error), __FILE__, __LINE__);
     return engine;
 }
 

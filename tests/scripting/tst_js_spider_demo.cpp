@@ -34,7 +34,7 @@ class TstJsSpiderDemo : public QObject
                   co_return OJson();
               }(std::move(task), result));
         if (o.failed)
-            qWarning("failed: %s", qPrintable(o.error));
+            QTest::qFail(qPrintable(QStringLiteral("failed: ") + o.error), __FILE__, __LINE__);
         return result->value_or(T{});
     }
 

@@ -30,7 +30,7 @@ class TstJsSpiderEngine : public QObject
         auto engine = make(main, options, clock);
         const Outcome o = finish(engine->start());
         if (o.failed)
-            qWarning("start failed: %s", qPrintable(o.error));
+            QTest::qFail(qPrintable(QStringLiteral("start failed: ") + o.error), __FILE__, __LINE__);
         return engine;
     }
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         auto second = w.watch(engine->evaluate(QStringLiteral("1 + 1")));
         QCOMPARE(engine->lastCallId(), 2);
         clock.advance(59'999);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(!first->done);
         clock.advance(1);
         QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 100);
@@ -100,9 +100,9 @@ private Q_SLOTS:
         auto engine = make(QStringLiteral("export default { init() { for (;;) {} } };"), {}, clock);
         Watcher w;
         auto start = w.watch(engine->start());
-        QTest::qWait(20);
+        QTRY_VERIFY(clock.hasDueAt(clock.monotonicMs() + 90'000)); // the start's timeout is armed
         clock.advance(89'999);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(!start->done);
         clock.advance(1);
         QTRY_VERIFY_WITH_TIMEOUT(start->done, 100);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         Watcher w;
         auto start = w.watch(engine->start());
         auto call = w.watch(engine->evaluate(QStringLiteral("1")));
-        QTest::qWait(50);
+        QTest::qWait(50); // the worker gets into the endless init: its thread tells nobody when
         QVERIFY(!start->done);
         engine->dispose();
         QTRY_VERIFY_WITH_TIMEOUT(start->done && call->done, 100);
@@ -266,8 +266,8 @@ private Q_SLOTS:
         auto engine = started(spider({}));
         Watcher w;
         auto call = w.watch(engine->evaluate(QStringLiteral("new Promise(() => {})")));
-        QTest::qWait(20);
-        engine.reset(); // the destructor disposes
+        QTest::qWait(20); // the worker gets to the promise: its thread tells nobody when
+        engine.reset();   // the destructor disposes
         QTRY_VERIFY_WITH_TIMEOUT(call->done, 100);
         QCOMPARE(call->error, QStringLiteral("engine closed"));
         waitForWorkers();

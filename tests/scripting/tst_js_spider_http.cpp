@@ -24,7 +24,7 @@ class TstJsSpiderHttp : public QObject
         auto engine = std::make_unique<JsSpiderEngine>(kApi, modules(spider({})), QString(), options, clock);
         const Outcome o = finish(engine->start());
         if (o.failed)
-            qWarning("start failed: %s", qPrintable(o.error));
+            QTest::qFail(qPrintable(QStringLiteral("start failed: ") + o.error), __FILE__, __LINE__);
         return engine;
     }
 
@@ -214,9 +214,9 @@ private Q_SLOTS:
                                                     QStringLiteral("{timeout: %1}").arg(timeout),
                                                     QStringLiteral("a.content"))));
         QTRY_COMPARE(m_server.requestCount("/hang"), 1);
-        QTest::qWait(30);
+        QTRY_VERIFY(clock.hasDueAt(clock.monotonicMs() + effectiveMs)); // the request's timeout is armed
         clock.advance(effectiveMs - 1);
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         QVERIFY(!call->done);
         clock.advance(1);
         QTRY_VERIFY_WITH_TIMEOUT(call->done, 1000);

@@ -103,7 +103,7 @@ class TstJsSpiderService : public QObject
         if (error)
             *error = o.error;
         if (o.failed && !error)
-            qWarning("failed: %s", qPrintable(o.error));
+            QTest::qFail(qPrintable(QStringLiteral("failed: ") + o.error), __FILE__, __LINE__);
         return result->value_or(T{});
     }
 

@@ -2,6 +2,7 @@
 
 #include <QNetworkInterface>
 #include <QStandardPaths>
+#include <QTest>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
@@ -138,9 +139,27 @@ bool Renderer::start(QString *error)
         return false;
     }
     m_media.route("/clip.webm", [clip](const RecordedRequest &) { return Reply::file(clip, "video/webm"); });
-    // Sinks that keep real time, so the position moves as on a real screen.
-    m_process.start(gmr, {"-I", "vt1", "-f", m_name, "-u", m_uuid, "--gstout-videopipe", "fakesink sync=true",
-                          "--gstout-audiopipe", "fakesink sync=true", "--logfile", "stdout"});
+    // Sinks that keep real time, so the position moves as on a real screen. Its log goes to a
+    // pipe, which the C library buffers in blocks: line by line, its readiness shows at once.
+    QStringList arguments{"-I",
+                          "vt1",
+                          "-f",
+                          m_name,
+                          "-u",
+                          m_uuid,
+                          "--gstout-videopipe",
+                          "fakesink sync=true",
+                          "--gstout-audiopipe",
+                          "fakesink sync=true",
+                          "--logfile",
+                          "stdout"};
+    QString program = gmr;
+    if (const QString stdbuf = QStandardPaths::findExecutable(QStringLiteral("stdbuf")); !stdbuf.isEmpty()) {
+        arguments.prepend(gmr);
+        arguments.prepend(QStringLiteral("-oL"));
+        program = stdbuf;
+    }
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted()) {
         *error = QStringLiteral("gmediarender did not start");
         return false;
@@ -155,7 +174,16 @@ bool Renderer::running() const
 
 QString Renderer::log()
 {
-    return QString::fromLocal8Bit(m_process.readAll());
+    m_log += QString::fromLocal8Bit(m_process.readAll());
+    return m_log;
+}
+
+bool Renderer::waitReady(int timeoutMs)
+{
+    return QTest::qWaitFor(
+               [this] { return !running() || log().contains(QLatin1String("Ready for rendering")); },
+               timeoutMs)
+           && running();
 }
 
 QString Renderer::mediaUrl() const

@@ -37,6 +37,10 @@ public:
     // Encodes the clip, serves it and starts the renderer; false with the reason in `error`.
     bool start(QString *error);
     bool running() const;
+    // Waits until the renderer has joined the network and takes requests; false when it ended or
+    // did not within the time.
+    bool waitReady(int timeoutMs = 10'000);
+    // Everything the renderer printed so far.
     QString log();
     const QString &name() const { return m_name; }
     const QString &uuid() const { return m_uuid; }
@@ -49,6 +53,7 @@ private:
     QTemporaryDir m_dir;
     TestHttpServer m_media;
     QProcess m_process;
+    QString m_log;
 };
 
 } // namespace vorlu::test::netns

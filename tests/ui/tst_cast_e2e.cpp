@@ -47,7 +47,7 @@ private Q_SLOTS:
         netns::Renderer renderer(QStringLiteral("Vorlu Living Room"));
         QString error;
         QVERIFY2(renderer.start(&error), qPrintable(error));
-        QTest::qWait(1000);
+        QVERIFY2(renderer.waitReady(), qPrintable(renderer.log()));
 
         UiFixture ui;
         DlnaService dlna(Clock::system()); // the real 4 s window
@@ -97,10 +97,24 @@ private Q_SLOTS:
         remote->seekForward();
         QTRY_VERIFY_WITH_TIMEOUT(shown() >= 30, 10000);
 
+        // Paused once two answers in a row agree (a poll sent before the pause may answer after
+        // it); the position must then hold over the next poll too: real time is under test.
+        QSignalSpy answers(remote, &CastRemoteDialogState::positionChanged);
+        const auto nextAnswer = [&answers] {
+            const qsizetype seen = answers.count();
+            return QTest::qWaitFor([&] { return answers.count() > seen; },
+                                   3 * CastRemoteDialogState::kPollMs);
+        };
         remote->pause();
-        QTest::qWait(2500);
-        const int paused = shown();
-        QTest::qWait(4500);
+        QVERIFY(nextAnswer());
+        int paused = shown();
+        for (int answer = 0; answer < 4; ++answer) {
+            QVERIFY(nextAnswer());
+            if (shown() == paused)
+                break;
+            paused = shown();
+        }
+        QVERIFY(nextAnswer());
         QCOMPARE(shown(), paused);
         remote->play();
         QTRY_VERIFY_WITH_TIMEOUT(shown() > paused, 8000);
@@ -108,9 +122,10 @@ private Q_SLOTS:
         const DlnaDevice tv = remote->device();
         remote->stopCasting();
         QTRY_VERIFY_WITH_TIMEOUT(!top() || top()->objectName() != QLatin1String("castRemote"), 10000);
-        QTest::qWait(500);
         const auto position = [&] { return QCoro::waitFor(dlna.getPosition(tv)).value_or(-1s); };
         const std::chrono::seconds stopped = position();
+        // The stopped renderer's position holds: real time is under test, over two of its
+        // one-second steps.
         QTest::qWait(2000);
         QCOMPARE(position().count(), stopped.count());
     }

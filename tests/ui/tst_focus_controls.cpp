@@ -329,7 +329,7 @@ Window {
     QVERIFY(!findItem(root, QStringLiteral("b"))->hasFocus());
     window->setProperty("late", true);
     QQuickItem *d = findItem(root, QStringLiteral("d"));
-    QTest::qWait(20);
+    WAIT_FRAMES(window.get(), 2); // a focus asked for after a frame would have come
     QVERIFY(!d->hasFocus());
     QVERIFY(findItem(root, QStringLiteral("c"))->hasFocus());
 
@@ -338,7 +338,7 @@ Window {
     QQuickItem *third = findItem(root, QStringLiteral("third"));
     third->setProperty("flash", true);
     third->setProperty("flash", false);
-    QTest::qWait(20);
+    WAIT_FRAMES(window.get(), 2);
     QVERIFY(!findItem(root, QStringLiteral("e"))->hasFocus());
     QCOMPARE(third->scopedFocusItem(), nullptr);
 }
@@ -520,7 +520,7 @@ void TstFocusControls::tvFieldGoneWhileEditing()
     editor->setProperty("text", QStringLiteral("late"));
     f.key(Qt::Key_Return);
     QTRY_COMPARE(f.navigator.depth(), 1);
-    QTest::qWait(20);
+    WAIT_FRAMES(f.window.get(), 2); // the late answer has been handled
     QVERIFY(f.item("codeField"));
 }
 
@@ -534,13 +534,13 @@ void TstFocusControls::plainFieldElsewhere()
     QVERIFY(f.palette.zanduMode());
     QVERIFY(f.open("FieldPage.qml"));
     QQuickItem *input = findItem(f.item("nameField"), QStringLiteral("fieldInput"));
-    QTest::qWait(50);
+    WAIT_FRAMES(f.window.get(), 2); // an autofocus would have come
     QVERIFY(!input->hasActiveFocus());
     QVERIFY(!input->property("readOnly").toBool());
     QVERIFY(!findItem(f.item("nameField"), QStringLiteral("frame"))->isVisible());
     input->forceActiveFocus();
     f.key(Qt::Key_Return);
-    QTest::qWait(20);
+    WAIT_FRAMES(f.window.get(), 2); // an editor would have opened
     QCOMPARE(f.navigator.depth(), 1);
     QQuickItem *code = findItem(f.item("codeField"), QStringLiteral("fieldInput"));
     code->forceActiveFocus();

@@ -27,13 +27,11 @@ struct RulesPage
         f.palette.setViewSize(QSizeF(1280, 720));
         Route *route = f.navigator.push(uiQml("FocusRulesPage.qml"));
         page = route ? qobject_cast<QQuickItem *>(route->view()) : nullptr;
-        if (!page)
-            return false;
-        QTest::qWait(50);
-        return true;
+        return page && f.waitForNavigation() && waitForFrames(f.window.get(), 2);
     }
     QQuickItem *item(const char *name) const { return findItem(page, QLatin1String(name)); }
-    void settle() { QTest::qWait(30); }
+    // Lets the focus keeper's step after the next frame run.
+    void settle() { QVERIFY(waitForFrames(f.window.get(), 2)); }
 };
 
 } // namespace

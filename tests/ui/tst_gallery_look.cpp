@@ -140,7 +140,7 @@ void TstGalleryLook::kitHalf()
 {
     QQuickItem *gallery = open("KitGallery.qml", QSize(540, 960));
     QVERIFY(gallery);
-    QTest::qWait(400); // the pills' 160 ms and the first frames
+    QVERIFY(vorlu::test::waitForStill(m_f->window.get())); // the pills' 160 ms
     const QImage shot = grab();
     save(shot, QStringLiteral("kit_gallery.png"));
 
@@ -179,7 +179,7 @@ void TstGalleryLook::kitAnimationsStep()
 {
     QQuickItem *gallery = open("KitGallery.qml", QSize(540, 960));
     QVERIFY(gallery);
-    QTest::qWait(300);
+    QVERIFY(vorlu::test::waitForStill(m_f->window.get()));
     SteppedDriver driver;
     driver.install();
     // Restart both animations on the test's clock.
@@ -235,7 +235,7 @@ void TstGalleryLook::zanduHalf()
                          .toInt(),
                      1);
     QTRY_COMPARE(m_f->focusedName(), QStringLiteral("cardPoster"));
-    QTest::qWait(300); // the focus animation
+    QVERIFY(vorlu::test::waitForStill(m_f->window.get())); // the focus animation
     const QImage shot = grab();
     save(shot, dark ? QStringLiteral("zandu_gallery_dark.png") : QStringLiteral("zandu_gallery_light.png"));
 

@@ -4,6 +4,7 @@
 #include "find_item.h"
 #include "frames_window_rig.h"
 #include "navigation/navigator.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 
@@ -96,7 +97,7 @@ void TstGradientFades::focusWalkDrawsAFixedSetOfGradients()
     // Every resting, focused and selected look, each fade run to its end.
     for (const char *name : walk) {
         item(name)->forceActiveFocus();
-        QTest::qWait(300);
+        QVERIFY(vorlu::test::waitForStill(m_window.get()));
     }
     const qsizetype settled = drawn.size();
     QVERIFY(settled > 0);
@@ -106,10 +107,11 @@ void TstGradientFades::focusWalkDrawsAFixedSetOfGradients()
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < walk.size(); ++i) {
             item(walk[i])->forceActiveFocus();
+            // Fades cut off at changing points of their time: real time is what varies here.
             QTest::qWait(20 + ((round * 5 + i * 3) % 9) * 17); // 20 .. 156 ms
         }
     }
-    QTest::qWait(300);
+    QVERIFY(vorlu::test::waitForStill(m_window.get()));
 
     const qint64 heapGrowth = heapInUse() - heapBefore;
     qInfo("%lld distinct gradients drawn; heap grew by %lld KiB over %d rounds", qlonglong(drawn.size()),

@@ -29,7 +29,8 @@ struct Bench : SheetFixture
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(350); // popups' enter transitions
+        QVERIFY(waitForNavigation()); // popups' enter transitions
+        QVERIFY(vorlu::test::waitForStill(window.get()));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
         const QImage image = window->grabWindow();
         QVERIFY(image.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
@@ -169,7 +170,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(state.autoScrolled());
-        QTest::qWait(200);
+        QVERIFY(vorlu::test::waitForStill(window.get()));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
         QVERIFY(window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/epg_%1_%2.png")
                                               .arg(large ? "large" : "small", dark ? "dark" : "light")));

@@ -52,13 +52,9 @@ struct Bench : SheetFixture
         return QTest::qWaitFor([&] { return result.has_value(); }, 2000);
     }
     // Lets the first-frame focus step run: until then the panel itself has the focus. On a
-    // busy machine the first frame can come well after the picker opened. When the step leaves
-    // the focus on the panel (a selection not listed), this waits the whole bound.
-    void settle()
-    {
-        static_cast<void>(
-            QTest::qWaitFor([&] { return focusedName() != QLatin1String("sourcePickerPanel"); }, 3000));
-    }
+    // busy machine the first frame can come well after the picker opened: frames are counted,
+    // not time.
+    void settle() { QVERIFY(waitForFrames(window.get(), 2)); }
 };
 
 } // namespace

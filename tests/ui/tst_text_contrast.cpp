@@ -4,6 +4,7 @@
 #include "find_item.h"
 #include "qml_text_window.h"
 #include "theme_contrast.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 
@@ -73,9 +74,9 @@ QList<TextContrast> TstTextContrast::measure(const QByteArray &content, const QB
     m_window = makeTextWindow(
         m_engine,
         imports + "Window { width: 400; height: 200; visible: true; color: \"#F2F2F2\"\n" + content + "\n}");
-    if (!m_window || !QTest::qWaitForWindowExposed(m_window.get()))
+    if (!m_window || !QTest::qWaitForWindowExposed(m_window.get())
+        || !vorlu::test::waitForFrames(m_window.get()))
         return {};
-    QTest::qWait(50);
     return measureTextContrast(m_window.get());
 }
 
@@ -177,7 +178,7 @@ void TstTextContrast::cardCaptionInBothPalettes()
         // The same caption in the light palette's primary text fails the check.
         QQuickItem *title = findItem(m_window->contentItem(), QStringLiteral("title"));
         title->setProperty("color", QColor(0xFF1A1A1Au));
-        QTest::qWait(20);
+        WAIT_FRAMES(m_window.get(), 1);
         const QStringList dark0 = textContrastFaults(m_window.get());
         QVERIFY2(dark0.size() == 1 && dark0.first().startsWith(u"title"), qPrintable(dark0.join(u'\n')));
     }

@@ -3,9 +3,9 @@
 #include "widgets/kit/text_support.h"
 #include "widgets/zandu/zandu.h"
 
+#include "screenshot.h"
 #include "text_layout_probe.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -315,12 +315,7 @@ void TstTextLook::mixedStringsScreenshot()
     auto *first = root->findChild<QQuickItem *>(QStringLiteral("t1"));
     QVERIFY(first);
     QCOMPARE(QFontInfo(first->property("font").value<QFont>()).family(), QStringLiteral("UKIJ Tuz Basma"));
-    QTest::qWait(200);
-    const QImage shot = window->grabWindow();
-    QVERIFY(!shot.isNull());
-    const QString dir = QStringLiteral(SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    QVERIFY(shot.save(dir + QStringLiteral("/text_mixed.png")));
+    SCREENSHOT(window, QStringLiteral("text_mixed"));
 }
 
 QTEST_MAIN(TstTextLook)

@@ -289,7 +289,7 @@ void TstVorluKit::sheetCloseAsksTheNavigator()
         if (dismissible) {
             QTRY_VERIFY(!f.navigator.isModalOnTop());
         } else {
-            QTest::qWait(50);
+            WAIT_FRAMES(f.window.get(), 2); // a close the tap would start has started
             QCOMPARE(f.navigator.topRoute(), sheet);
             QVERIFY(sheet->view()->property("visible").toBool());
             QVERIFY(f.navigator.close(sheet));

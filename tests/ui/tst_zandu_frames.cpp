@@ -3,6 +3,7 @@
 #include "find_item.h"
 #include "frames_window_rig.h"
 #include "navigation/navigator.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/zandu/zandu.h"
 
@@ -134,7 +135,7 @@ void TstZanduFrames::statesAndScreenshots()
     QPainter painter(&sheet);
     for (int i = 0; i < focusOrder.size(); ++i) {
         item(focusOrder[i])->forceActiveFocus();
-        QTest::qWait(220); // the 120 / 150 ms animations; a loaded machine may need longer, hence QTRY
+        QVERIFY(vorlu::test::waitForStill(m_window.get())); // the 120 / 150 ms animations have ended
         const char *name = focusOrder[i];
         if (qstrcmp(name, "card") == 0) {
             QTRY_COMPARE(color("card", "fill", "color"), QColor::fromRgba(0x333EC6E8u));
@@ -201,14 +202,14 @@ void TstZanduFrames::focusedFilledDiffersFromResting()
 
     item("card2")->forceActiveFocus(); // the focus elsewhere
     QTRY_COMPARE(ring->opacity(), 0.0);
-    QTest::qWait(220); // the other looks settle too
+    QVERIFY(vorlu::test::waitForStill(m_window.get())); // the other looks settle too
     QVERIFY(!frame->property("focused").toBool());
     const QImage resting = grabOf(frame);
     const QColor restingEdge = ringPixel(ring);
 
     frame->forceActiveFocus();
     QTRY_COMPARE(ring->opacity(), 1.0);
-    QTest::qWait(220);
+    QVERIFY(vorlu::test::waitForStill(m_window.get()));
     QVERIFY(frame->property("focused").toBool());
     const QImage focused = grabOf(frame);
     const QColor focusedEdge = ringPixel(ring);

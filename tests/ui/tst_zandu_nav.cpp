@@ -2,12 +2,12 @@
 // and the notice dialog; the marquee's measuring and scrolling on a virtual clock; the top
 // bar's clock; the sidebar; a key walk over a page with both bars; the looks in both palettes.
 #include "quick_fixture.h"
+#include "screenshot.h"
 #include "utils/settings_store.h"
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/marquee.h"
 #include "widgets/zandu/zandu_nav.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -90,12 +90,7 @@ struct Fixture : UiFixture
         QQuickItem *m = findItem(findItem(page, QLatin1String(name)), QStringLiteral("noticeMarquee"));
         return m ? m->property("text").toString() : QStringLiteral("<none>");
     }
-    void save(const QImage &image, const QString &name)
-    {
-        const QString d = QStringLiteral(SCREENSHOT_DIR);
-        QDir().mkpath(d);
-        QVERIFY(image.save(d + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void save(const QImage &image, const QString &name) { QVERIFY(!saveScreenshot(image, name).isEmpty()); }
 };
 
 const QString kNoNotice = QStringLiteral("ئۇقتۇرۇش يوق");
@@ -236,7 +231,7 @@ void TstZanduNav::givenTextNeverFetches()
     QCOMPARE(f.barText(), QStringLiteral("ئۆزى"));
     f.page->setProperty("barText", QStringLiteral("باشقا"));
     QCOMPARE(f.barText(), QStringLiteral("باشقا"));
-    QTest::qWait(20);
+    WAIT_FRAMES(f.window.get(), 2); // a fetch the view would start has started
     QCOMPARE(f.notices.calls, 0);
     QVERIFY(!f.run.noticeRequested);
 }
@@ -350,7 +345,7 @@ void TstZanduNav::noDialogAfterBarIsGone()
     f.page->setProperty("barActive", false);
     QTRY_VERIFY(!f.item("bar"));
     f.notices.release();
-    QTest::qWait(30);
+    WAIT_FRAMES(f.window.get(), 2); // a dialog the answer would open has opened
     QCOMPARE(f.navigator.depth(), 1);
 }
 
@@ -362,7 +357,7 @@ void TstZanduNav::ownTapReplacesDefault()
     f.item("bar")->forceActiveFocus();
     f.key(Qt::Key_Select);
     QCOMPARE(f.page->property("tapped").toInt(), 1);
-    QTest::qWait(20);
+    WAIT_FRAMES(f.window.get(), 2); // a fetch the default would start has started
     QCOMPARE(f.notices.calls, 0);
     QCOMPARE(f.navigator.depth(), 1);
 }
@@ -636,7 +631,7 @@ void TstZanduNav::looks()
     QVERIFY(f.open("ChainPage.qml"));
     QQuickItem *frame = f.item("n1");
     frame->forceActiveFocus();
-    QTest::qWait(250);
+    QVERIFY(waitForStill(f.window.get())); // the growth has ended
     const QRectF scene = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
     QVERIFY(qAbs(scene.width() - 200 * 1.05) < 0.01);
     QVERIFY(qAbs(scene.height() - 50 * 1.05) < 0.01);
@@ -653,47 +648,48 @@ void TstZanduNav::looks()
     QVERIFY2(outside != far, qPrintable(outside.name() + QLatin1Char(' ') + far.name())); // the glow
     f.save(shot, QStringLiteral("focus_frame") + suffix);
     f.navigator.reset();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Fields and the editor.
     f.palette.setIsTv(true);
     QVERIFY(f.open("FieldPage.qml"));
-    QTest::qWait(150);
+    QVERIFY(waitForStill(f.window.get()));
     f.save(f.window->grabWindow(), QStringLiteral("tv_field") + suffix);
     findItem(f.item("codeField"), QStringLiteral("fieldInput"))->setProperty("text", QStringLiteral("1234"));
     findItem(f.item("nameField"), QStringLiteral("fieldInput"))->forceActiveFocus();
     f.key(Qt::Key_Return);
     QTRY_VERIFY(f.navigator.topRoute()->name() == QLatin1String("tvInput"));
-    QTest::qWait(150);
+    QVERIFY(f.waitForNavigation());
+    QVERIFY(waitForStill(f.window.get()));
     f.save(f.window->grabWindow(), QStringLiteral("tv_editor") + suffix);
     f.key(Qt::Key_Back);
     QTRY_COMPARE(f.navigator.depth(), 1);
     f.palette.setIsTv(false);
     f.navigator.reset();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Sidebar and top bar: without a notice, then with one; the notice dialog; the marquee.
     f.run.noticeRequested = true; // first: no notice this run
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("userName"), QStringLiteral("ئەخمەتجان")}}));
     QTRY_COMPARE(f.focusedName(), QStringLiteral("topBack"));
-    QTest::qWait(200);
+    QVERIFY(waitForStill(f.window.get()));
     f.save(f.window->grabWindow(), QStringLiteral("zandu_nav_no_notice") + suffix);
     f.navigator.reset();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.run.noticeRequested = false;
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZdNavTarget::Home)}}));
     QTRY_VERIFY(f.item("topNotice")->property("hasNotice").toBool());
     f.item("sideSearch")->forceActiveFocus();
-    QTest::qWait(300);
+    QVERIFY(waitForStill(f.window.get()));
     QImage before = f.window->grabWindow();
     f.save(before, QStringLiteral("zandu_nav_notice") + suffix);
     QQuickItem *marquee = f.item("marquee");
     const QRect box = marquee->mapRectToScene(QRectF(0, 0, marquee->width(), marquee->height())).toRect();
     const qreal x0 = findItem(marquee, QStringLiteral("marqueeText"))->x();
     f.clock.advance(60 * 20);
-    QTest::qWait(100);
+    QTRY_VERIFY(findItem(marquee, QStringLiteral("marqueeText"))->x() > x0); // rightwards in RTL
+    WAIT_FRAMES(f.window.get(), 2);
     QImage after = f.window->grabWindow();
-    QVERIFY(findItem(marquee, QStringLiteral("marqueeText"))->x() > x0); // rightwards in RTL
     QVERIFY(before.copy(box) != after.copy(box));
     f.save(before.copy(box.adjusted(-10, -10, 10, 10)), QStringLiteral("marquee_1") + suffix);
     f.save(after.copy(box.adjusted(-10, -10, 10, 10)), QStringLiteral("marquee_2") + suffix);
@@ -701,7 +697,8 @@ void TstZanduNav::looks()
     f.item("topNotice")->forceActiveFocus();
     f.key(Qt::Key_Return);
     QTRY_VERIFY(f.navigator.topRoute()->name() == QLatin1String("notices"));
-    QTest::qWait(200);
+    QVERIFY(f.waitForNavigation());
+    QVERIFY(waitForStill(f.window.get()));
     f.save(f.window->grabWindow(), QStringLiteral("notice_dialog") + suffix);
     f.key(Qt::Key_Back);
     QTRY_COMPARE(f.navigator.depth(), 1);

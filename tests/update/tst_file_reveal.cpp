@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
 #include <QTemporaryDir>
@@ -41,6 +42,17 @@ public:
         return true;
     }
 };
+
+// Waits for the answer to a call sent on the session bus now, to the file manager's name (the
+// fake answers it as an unknown method): the bus keeps one sender's order, so every answer the
+// reveal was sent before has then been seen.
+bool busBarrier()
+{
+    const QDBusMessage ping
+        = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Ping"));
+    QDBusPendingCallWatcher answer(QDBusConnection::sessionBus().asyncCall(ping));
+    return QTest::qWaitFor([&answer] { return answer.isFinished(); }, 5000);
+}
 
 } // namespace
 
@@ -126,7 +138,7 @@ void TstFileReveal::showItemsWithTheFileUri()
     QCOMPARE(args.at(0).toStringList(),
              QStringList{QStringLiteral("file://") + QDir(m_dir.path()).absolutePath() + u'/' + encoded});
     QCOMPARE(args.at(1).toString(), QString());
-    QTest::qWait(50);
+    QVERIFY(busBarrier()); // the answer has reached the reveal
     clock.advance(FileReveal::kAnswerMs + 1000);
     QCOMPARE(m_fake.calls.size(), 1);
     QCOMPARE(m_folders.opened, QList<QUrl>{});
@@ -157,7 +169,7 @@ void TstFileReveal::slowAnswerOpensTheFolderAtFiveSeconds()
     QCOMPARE(m_folders.opened, QList<QUrl>{QUrl::fromLocalFile(QDir(m_dir.path()).absolutePath())});
     clock.advance(1000);
     m_serviceBus.send(m_fake.held.takeFirst().createReply());
-    QTest::qWait(200);
+    QVERIFY(busBarrier()); // the late answer has reached the reveal
     QCOMPARE(m_folders.opened.size(), 1);
     QCOMPARE(m_fake.calls.size(), 1);
 }

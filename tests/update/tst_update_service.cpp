@@ -144,9 +144,10 @@ private Q_SLOTS:
             d = true;
         }(*m_update, page, done));
         QTRY_COMPARE(m_server->requestCount("/update.json"), 1);
-        QTest::qWait(50);
+        const qint64 due = m_clock->monotonicMs() + UpdateService::kManifestReceiveMs;
+        QTRY_VERIFY(m_clock->hasDueAt(due)); // the client waits for the answer
         m_clock->advance(7999);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(!done);
         m_clock->advance(1);
         QTRY_VERIFY(done);
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->dialogs.size(), 1);
         QVERIFY(m_update->dialogOpen());
         run(m_update->checkManually(page));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(page->dialogs.size(), 1);
         page->open->resolve(true);
         QTRY_VERIFY(!m_update->dialogOpen());
@@ -295,9 +296,10 @@ private Q_SLOTS:
             out = co_await t->m_update->downloadUpdate(info, {}, {});
         }(this, result));
         QTRY_COMPARE(m_server->requestCount("/stall.zip"), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(
+            m_clock->hasDueAt(m_clock->monotonicMs() + UpdateService::kStallMs)); // the body's wait began
         m_clock->advance(59999);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY2(!result, result ? qPrintable(result->errorText) : "");
         m_clock->advance(1);
         QTRY_VERIFY(result);

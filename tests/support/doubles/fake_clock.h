@@ -4,6 +4,7 @@
 #include "utils/clock.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -24,6 +25,12 @@ public:
     // Sets the wall clock only (the monotonic clock never jumps).
     void setEpochMs(qint64 epochMs) { m_epoch = epochMs; }
     int pendingCount() const { return int(m_pending.size()); }
+    // Whether a callback is due at the monotonic time `ms` (a timeout armed for then).
+    bool hasDueAt(qint64 ms) const
+    {
+        return std::any_of(m_pending.cbegin(), m_pending.cend(),
+                           [ms](const auto &entry) { return entry.first.first == ms; });
+    }
 
 private:
     struct Pending

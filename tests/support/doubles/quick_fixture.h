@@ -11,6 +11,7 @@
 #include "navigation/tv_remote.h"
 #include "theme_contrast.h"
 #include "utils/clock.h"
+#include "wait_frames.h"
 #include "widgets/kit/app_fonts.h"
 #include "widgets/kit/run_state.h"
 #include "widgets/kit/screen_context.h"
@@ -19,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,6 +28,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #ifdef KIT_QML_DIR
@@ -78,6 +81,14 @@ struct QuickFixture
         context.run = &run;
         navigator.setRootContext(&context);
         engine.addImportPath(QStringLiteral("qrc:/"));
+        // Every dialog that comes on top is followed until it has gone (see navigationBusy()).
+        QObject::connect(&navigator, &Navigator::topChanged, &navigator, [this] {
+            for (Route *route : navigator.routes()) {
+                QObject *view = route->view();
+                if (!route->isFullPage() && view && !m_dialogs.contains(view))
+                    m_dialogs.append(view);
+            }
+        });
     }
 
     ~QuickFixture()
@@ -126,9 +137,43 @@ struct QuickFixture
     QQuickItem *focused() const { return window->activeFocusItem(); }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
 
+    // Whether a page is still sliding or fading (the host's busy) or a dialog is still opening
+    // (on the stack, not yet opened) or closing (off the stack, still shown).
+    bool navigationBusy()
+    {
+        if (QQuickItem *h = window ? host() : nullptr; h && h->property("busy").toBool())
+            return true;
+        m_dialogs.removeAll(nullptr);
+        for (const QPointer<QObject> &view : std::as_const(m_dialogs)) {
+            const bool onStack = std::any_of(navigator.routes().cbegin(), navigator.routes().cend(),
+                                             [&view](Route *route) { return route->view() == view; });
+            if (onStack ? !view->property("opened").toBool() : view->property("visible").toBool())
+                return true;
+        }
+        return false;
+    }
+    // Waits until no page or dialog moves; false after `timeoutMs`.
+    [[nodiscard]] bool waitForNavigation(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([this] { return !navigationBusy(); }, timeoutMs);
+    }
+    // Presses `k` (and lets go of it unless `release` is false) and waits until the focus has
+    // left the item that held it and settled where it went (what a focus step asks for after the
+    // next frame has run); false when it stays there for `timeoutMs`.
+    bool keyMovesFocus(int k, bool release = true, int timeoutMs = 1000)
+    {
+        const QPointer<QQuickItem> before = focused();
+        key(k);
+        if (release)
+            this->release(k);
+        const bool moved = QTest::qWaitFor([&] { return focused() != before; }, timeoutMs);
+        return waitForFrames(window.get(), 2) && waitForNavigation() && moved;
+    }
+
 private:
     QString m_qmlDir;
     const char *m_windowFile;
+    QList<QPointer<QObject>> m_dialogs;
 };
 
 // The look every view test shares: the Basic style, right to left, the bundled fonts.
