@@ -3,10 +3,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
-#include <tuple>
+#include <QTimer>
 
 namespace vorlu::test {
 
@@ -80,8 +81,15 @@ inline RawAnswer rawRequest(quint16 port, const QByteArray &bytes, int timeoutMs
     QByteArray in;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { in += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(bytes); });
-    std::ignore = QTest::qWaitFor([&socket] { return socket.state() == QAbstractSocket::UnconnectedState; },
-                                  timeoutMs);
+    // An event loop rather than a polling wait: QTest::qWaitFor sleeps between its checks, which
+    // delays this side's reads and acknowledgements, and tests time answers through it.
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
+        QEventLoop loop;
+        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     in += socket.readAll();
     RawAnswer a;
     const qsizetype end = in.indexOf("\r\n\r\n");

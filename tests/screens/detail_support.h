@@ -12,6 +12,7 @@
 #include "models/vod_model.h"
 #include "navigation/navigator.h"
 #include "utils/clock.h"
+#include "wait_frames.h"
 
 #ifdef KIT_QML_DIR
 #include "detail_services.h"
@@ -148,9 +149,7 @@ inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 3'000)
 {
     if (!window || !window->isExposed())
         return false;
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    return swapped.wait(timeoutMs);
+    return waitForFrames(window, 1, timeoutMs);
 }
 
 // The window's pixels under `item` the same in two frames drawn one after the other: its

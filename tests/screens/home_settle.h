@@ -4,22 +4,20 @@
 // (hidden, or not exposed) ends the wait.
 #pragma once
 
+#include "wait_frames.h"
+
 #include <QCoreApplication>
-#include <QQuickWindow>
-#include <QSignalSpy>
 
 namespace vorlu::test {
 
 inline void settleHomeWindow(QQuickWindow *window, int frames = 2)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    for (int i = 0; window && i < frames; ++i) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(1000))
-            break;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (window && window->isVisible()) {
+        // A window that stops drawing ends the wait; the step's own checks tell what is missing.
+        (void)waitForFrames(window, frames, 1000 * frames);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 } // namespace vorlu::test
