@@ -106,7 +106,7 @@ extern "C" int vorlu_app_main(int argc, char **argv)
 
     vorlu::installHeapReportWhenAsked(&app);
     vorlu::loadApplicationFonts(vorlu::bundledFontDir());
-    QGuiApplication::setFont(QFont(vorlu::ZdPalette::fontFamily()));
+    QGuiApplication::setFont(QFont(vorlu::ZDPalette::fontFamily()));
 
     vorlu::UiRoot services(vorlu::Clock::system());
     QQmlApplicationEngine engine;

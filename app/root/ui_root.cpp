@@ -124,7 +124,7 @@ void UiRoot::installQmlSingletons()
 {
     Navigator::setInstance(&m_navigator);
     SnackBarHost::setInstance(&m_snackBars);
-    ZdPalette::setInstance(&m_palette);
+    ZDPalette::setInstance(&m_palette);
     AppLocalizations::setInstance(&m_l10n);
     AppProvider::setInstance(m_appProvider.get());
     AppTheme::setInstance(m_theme.get());

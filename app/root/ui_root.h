@@ -44,7 +44,7 @@ public:
     Clock &clock() { return m_clock; }
     SettingsStore &settings() { return m_settings; }
     Navigator &navigator() { return m_navigator; }
-    ZdPalette &palette() { return m_palette; }
+    ZDPalette &palette() { return m_palette; }
     AppLocalizations &localizations() { return m_l10n; }
     // The screen context of every page (the navigator tags each route root with it): this
     // object fills the interface's part, ServiceRoot::serve the services'.
@@ -80,8 +80,8 @@ private:
     Navigator m_navigator{nullptr};
     TvRemoteScopeState m_router{nullptr};
     SnackBarHost m_snackBars;
-    ZdPalette m_palette{nullptr};
-    ZdSystemUiObserver m_systemUi;
+    ZDPalette m_palette{nullptr};
+    ZDSystemUiObserver m_systemUi;
     AppLocalizations m_l10n{nullptr};
     WindowFrames m_frames;
     // The platform ports outlive the context that hands them out.

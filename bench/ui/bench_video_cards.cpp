@@ -160,12 +160,12 @@ int main(int argc, char **argv)
     navigator.setTransitionsEnabled(false);
     FakeClock clock;
     SnackBarHost snackBars(clock);
-    ZdPalette palette(nullptr);
+    ZDPalette palette(nullptr);
     palette.setViewSize(QSizeF(1280, 720));
     TvRemoteScopeState router(nullptr);
     router.start(&navigator);
     SnackBarHost::setInstance(&snackBars);
-    ZdPalette::setInstance(&palette);
+    ZDPalette::setInstance(&palette);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("net"), new NetImageProvider(QString()));

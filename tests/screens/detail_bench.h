@@ -86,7 +86,7 @@ struct DetailBench : BenchClock, DetailServices
     ScreenContext context;
     FakeLifecycle lifecycle;
     FakeBrightness keyboard;
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     QQuickItem home;
     std::unique_ptr<QQuickItem> page = std::make_unique<QQuickItem>();
     Route *pageRoute = nullptr;

@@ -86,7 +86,7 @@ struct TstDetailLadderRoad::Parts
     HistoryService history{*settings, Clock::system()};
     PlayHistoryService playHistory{*settings, Clock::system()};
     PlayerManager players{*settings, headless()};
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     FakeLifecycle lifecycle;
     FakeWakeLock wakeLock;
     FakeFrames frames;

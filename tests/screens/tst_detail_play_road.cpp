@@ -112,7 +112,7 @@ private:
     std::unique_ptr<HistoryService> m_history;
     std::unique_ptr<PlayHistoryService> m_playHistory;
     std::unique_ptr<PlayerManager> m_players;
-    std::unique_ptr<ZdPalette> m_palette;
+    std::unique_ptr<ZDPalette> m_palette;
     FakeLifecycle m_lifecycle;
     FakeWakeLock m_wakeLock;
     FakeFrames m_frames;
@@ -146,7 +146,7 @@ void TstDetailPlayRoad::init()
     m_favorites = std::make_unique<FavoriteService>(**m_settings, *m_favoriteBackend, clock);
     m_history = std::make_unique<HistoryService>(**m_settings, clock);
     m_playHistory = std::make_unique<PlayHistoryService>(**m_settings, clock);
-    m_palette = std::make_unique<ZdPalette>(nullptr);
+    m_palette = std::make_unique<ZDPalette>(nullptr);
     m_palette->setViewSize(QSizeF(540, 960));
 }
 

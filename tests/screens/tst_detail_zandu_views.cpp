@@ -205,8 +205,8 @@ void TstDetailZanduViews::probes()
     f.advance(500);
     QCOMPARE(state->playback().currentEpisode(), 3);
     QCOMPARE(f.players[0]->commands().filter("open ").last(), QStringLiteral("open http://m/l0e3.m3u8"));
-    QCOMPARE(f.item("detailZdEpisode3")->property("background").value<QColor>(), ZdPalette::accent());
-    QVERIFY(f.item("detailZdEpisode0")->property("background").value<QColor>() != ZdPalette::accent());
+    QCOMPARE(f.item("detailZdEpisode3")->property("background").value<QColor>(), ZDPalette::accent());
+    QVERIFY(f.item("detailZdEpisode0")->property("background").value<QColor>() != ZDPalette::accent());
 
     // "قويۇش" and the centre button hand the player to the full-screen page; meanwhile the
     // preview shows the poster. After it closes, a desktop's focus is back on the play button.
@@ -433,7 +433,7 @@ void TstDetailZanduViews::keyWalk()
     f.click(Qt::Key_Return);
     f.advance(500);
     QCOMPARE(f.state()->playback().currentEpisode(), 8);
-    QCOMPARE(f.item("detailZdEpisode8")->property("background").value<QColor>(), ZdPalette::accent());
+    QCOMPARE(f.item("detailZdEpisode8")->property("background").value<QColor>(), ZDPalette::accent());
     // Up from the first row reaches the play-line tabs.
     for (int i = 0; i < 3 && !f.focusedName().startsWith(QLatin1String("detailZdTab")); ++i) {
         f.press(Qt::Key_Up);

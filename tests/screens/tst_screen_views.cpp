@@ -186,7 +186,7 @@ void TstScreenViews::closingPageTakesNoFocus()
 // not the one its empty shape would pick.
 void TstScreenViews::sizelessItemKeepsTheWindowsLayout()
 {
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     palette.setViewSize({1280, 720});
     QVERIFY(palette.zanduMode());
     QVERIFY(palette.isZanduModeFor(0, 720));

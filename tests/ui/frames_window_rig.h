@@ -21,7 +21,7 @@ struct FramesWindowRig
     QString openFramesWindow()
     {
         Navigator::setInstance(&m_navigator);
-        ZdPalette::setInstance(&m_palette);
+        ZDPalette::setInstance(&m_palette);
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         loadApplicationFonts(bundledFontDir());
         m_engine.addImportPath(QStringLiteral("qrc:/"));
@@ -37,7 +37,7 @@ struct FramesWindowRig
     }
 
     Navigator m_navigator{nullptr};
-    ZdPalette m_palette{nullptr};
+    ZDPalette m_palette{nullptr};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

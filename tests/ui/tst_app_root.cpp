@@ -263,9 +263,9 @@ void TstAppRoot::zanduSwitches()
     QCOMPARE(isZanduMode(tv, view), zandu);
     QCOMPARE(zdScale(view), std::clamp(scale, 0.6, 1.6));
     // The system UI mode follows the same switch.
-    QCOMPARE(ZdSystemUiObserver::modeFor(tv, view, true),
-             zandu ? ZdSystemUiObserver::Mode::ImmersiveSticky : ZdSystemUiObserver::Mode::EdgeToEdge);
-    QCOMPARE(ZdSystemUiObserver::modeFor(tv, view, false), ZdSystemUiObserver::Mode::Unchanged);
+    QCOMPARE(ZDSystemUiObserver::modeFor(tv, view, true),
+             zandu ? ZDSystemUiObserver::Mode::ImmersiveSticky : ZDSystemUiObserver::Mode::EdgeToEdge);
+    QCOMPARE(ZDSystemUiObserver::modeFor(tv, view, false), ZDSystemUiObserver::Mode::Unchanged);
 }
 
 // First run: the disclaimer after 5 s; Back and Escape keep it; Enter accepts; the flag is

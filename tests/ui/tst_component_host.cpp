@@ -16,14 +16,14 @@ namespace {
 // A window holding one item made from QML text.
 struct Bench
 {
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *root = nullptr;
 
     Bench()
     {
-        ZdPalette::setInstance(&palette);
+        ZDPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
         window = makeTextWindow(engine, "Window { width: 600; height: 400; visible: true }");
     }

@@ -50,13 +50,13 @@ EpgProgramList hours(int fromHour, int count, int recordedUntil = -1)
 // A window with one EpgScheduleList of a state the test owns.
 struct ListWindow
 {
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 
     explicit ListWindow(EpgScheduleListState &state, bool large = false)
     {
-        ZdPalette::setInstance(&palette);
+        ZDPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent c(&engine, QUrl::fromLocalFile(QStringLiteral(UI_QML_DIR "/EpgListPage.qml")));
         if (!c.isReady()) {

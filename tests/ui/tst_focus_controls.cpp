@@ -293,8 +293,8 @@ void TstFocusControls::autofocusFirstRequestWins()
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    ZdPalette palette(nullptr);
-    ZdPalette::setInstance(&palette);
+    ZDPalette palette(nullptr);
+    ZDPalette::setInstance(&palette);
     QQmlComponent c(&engine);
     c.setData(R"(
 import QtQuick

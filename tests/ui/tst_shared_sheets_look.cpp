@@ -136,8 +136,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         QFETCH(bool, large);
-        ZdPalette palette(nullptr);
-        ZdPalette::setInstance(&palette);
+        ZDPalette palette(nullptr);
+        ZDPalette::setInstance(&palette);
         palette.setDark(dark);
         palette.setViewSize(size);
         QQmlEngine engine;

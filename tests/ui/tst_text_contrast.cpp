@@ -36,7 +36,7 @@ private Q_SLOTS:
 private:
     QList<TextContrast> measure(const QByteArray &content, const QByteArray &imports = {});
 
-    ZdPalette m_palette{nullptr};
+    ZDPalette m_palette{nullptr};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -44,7 +44,7 @@ private:
 void TstTextContrast::initTestCase()
 {
     QVERIFY(loadApplicationFonts(bundledFontDir()));
-    ZdPalette::setInstance(&m_palette);
+    ZDPalette::setInstance(&m_palette);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

@@ -30,13 +30,13 @@ namespace {
 // palette and the bundled fonts; the error text when it cannot be made.
 struct VTextMaker
 {
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     QQmlEngine engine;
     QString error;
 
     VTextMaker()
     {
-        ZdPalette::setInstance(&palette);
+        ZDPalette::setInstance(&palette);
         loadApplicationFonts(bundledFontDir());
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
@@ -249,10 +249,10 @@ void TstTextLook::proseKeepsSentenceEnds()
 // ".24 episodes" at a line's left), and the Uyghur paragraph stays a line of its own.
 void TstTextLook::wrappedProseKeepsSentenceEnds()
 {
-    ZdPalette palette(nullptr);
-    ZdPalette::setInstance(&palette);
+    ZDPalette palette(nullptr);
+    ZDPalette::setInstance(&palette);
     loadApplicationFonts(bundledFontDir());
-    QFont font(ZdPalette::fontFamily());
+    QFont font(ZDPalette::fontFamily());
     font.setPixelSize(14);
     const QString text = Bidi::rtlProse(QStringLiteral(
         "يىگىرمە تۆت قىسىملىق بىر ئائىلە ھېكايىسى. A family saga by the river, in 24 episodes. ئاخىرى."));
@@ -294,7 +294,7 @@ void TstTextLook::fontFamilyResolves()
     QVERIFY(loadApplicationFonts(bundledFontDir()));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("UKIJ Tuz Basma")));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons Round")));
-    QFont bold(ZdPalette::fontFamily());
+    QFont bold(ZDPalette::fontFamily());
     bold.setBold(true);
     QCOMPARE(QFontInfo(bold).family(), QStringLiteral("UKIJ Tuz Basma"));
     QVERIFY(QFontInfo(bold).bold());
@@ -302,8 +302,8 @@ void TstTextLook::fontFamilyResolves()
 
 void TstTextLook::mixedStringsScreenshot()
 {
-    ZdPalette palette(nullptr);
-    ZdPalette::setInstance(&palette);
+    ZDPalette palette(nullptr);
+    ZDPalette::setInstance(&palette);
     loadApplicationFonts(bundledFontDir());
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -15,13 +15,13 @@ namespace {
 // A bare right-to-left window holding controls made from QML text.
 struct Bench
 {
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 
     explicit Bench(bool mirrored = true)
     {
-        ZdPalette::setInstance(&palette);
+        ZDPalette::setInstance(&palette);
         engine.addImportPath(QStringLiteral("qrc:/"));
         window = makeTextWindow(engine, QByteArrayLiteral("Window { width: 540; height: 400; visible: true; "
                                                           "color: \"#0D1015\"; LayoutMirroring.enabled: ")

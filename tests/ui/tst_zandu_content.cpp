@@ -48,14 +48,14 @@ QByteArray png(QColor colour)
 }
 
 // Counts its paints.
-class CountingPattern : public ZdGeoPattern
+class CountingPattern : public ZDGeoPattern
 {
 public:
     int paints = 0;
     void paint(QPainter *painter) override
     {
         ++paints;
-        ZdGeoPattern::paint(painter);
+        ZDGeoPattern::paint(painter);
     }
 };
 
@@ -92,7 +92,7 @@ private:
         QGuiApplication::sendEvent(m_window.get(), &release);
     }
 
-    ZdPalette m_palette{nullptr};
+    ZDPalette m_palette{nullptr};
     TestHttpServer m_server;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -101,7 +101,7 @@ private:
 
 void TstZanduContent::initTestCase()
 {
-    ZdPalette::setInstance(&m_palette);
+    ZDPalette::setInstance(&m_palette);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     loadApplicationFonts(bundledFontDir());
     const QByteArray poster = png(QColor(0xFF336699u));
@@ -195,7 +195,7 @@ void TstZanduContent::painterRepaintRule()
     QFETCH(QColor, line);
     QFETCH(QColor, dot);
     QFETCH(bool, repaint);
-    const GeoPatternPainter old{1.0, ZdGeoPattern::lineColor(), ZdGeoPattern::dotColor()};
+    const GeoPatternPainter old{1.0, ZDGeoPattern::lineColor(), ZDGeoPattern::dotColor()};
     QCOMPARE((GeoPatternPainter{scale, line, dot}.shouldRepaint(old)), repaint);
     // No tile, nothing painted.
     QVERIFY(geoPatternMotifs(1920, 1080, 0).isEmpty());

@@ -139,10 +139,10 @@ void TstZanduNav::initTestCase()
 
 void TstZanduNav::navTargetText()
 {
-    QCOMPARE(int(ZdNavTarget::Settings), 4);
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Settings), QStringLiteral("ZDNavTarget.settings"));
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Live), QStringLiteral("ZDNavTarget.live"));
-    QCOMPARE(ZdNavTarget::textOf(ZdNavTarget::Home), QStringLiteral("ZDNavTarget.home"));
+    QCOMPARE(int(ZDNavTarget::Settings), 4);
+    QCOMPARE(ZDNavTarget::textOf(ZDNavTarget::Settings), QStringLiteral("ZDNavTarget.settings"));
+    QCOMPARE(ZDNavTarget::textOf(ZDNavTarget::Live), QStringLiteral("ZDNavTarget.live"));
+    QCOMPARE(ZDNavTarget::textOf(ZDNavTarget::Home), QStringLiteral("ZDNavTarget.home"));
 }
 
 // The first notice's title unless blank, else its content; kept untrimmed; blank gives none.
@@ -534,7 +534,7 @@ void TstZanduNav::sidebar()
     Fixture f;
     QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("withTopBar"), false},
                                         {QStringLiteral("autofocusCurrent"), true},
-                                        {QStringLiteral("current"), int(ZdNavTarget::Live)}}));
+                                        {QStringLiteral("current"), int(ZDNavTarget::Live)}}));
     QQuickItem *live = f.item("sideLive");
     QTRY_VERIFY(live->hasActiveFocus());
     QVERIFY(live->property("selected").toBool());
@@ -677,7 +677,7 @@ void TstZanduNav::looks()
     f.navigator.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.run.noticeRequested = false;
-    QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZdNavTarget::Home)}}));
+    QVERIFY(f.open("ZanduNavPage.qml", {{QStringLiteral("current"), int(ZDNavTarget::Home)}}));
     QTRY_VERIFY(f.item("topNotice")->property("hasNotice").toBool());
     f.item("sideSearch")->forceActiveFocus();
     QVERIFY(waitForStill(f.window.get()));

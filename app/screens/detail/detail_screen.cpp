@@ -145,8 +145,8 @@ void DetailScreenState::ready()
         ctx.keyboard->hide();
     if (ctx.palette) {
         m_paletteSub
-            = connect(ctx.palette, &ZdPalette::viewChanged, this, [this] { setIsZandu(isZanduNow()); });
-        connect(ctx.palette, &ZdPalette::deviceChanged, this, [this] { setIsZandu(isZanduNow()); });
+            = connect(ctx.palette, &ZDPalette::viewChanged, this, [this] { setIsZandu(isZanduNow()); });
+        connect(ctx.palette, &ZDPalette::deviceChanged, this, [this] { setIsZandu(isZanduNow()); });
     }
     m_isZandu = isZanduNow();
     m_zandu->start();

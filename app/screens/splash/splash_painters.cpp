@@ -13,7 +13,7 @@ namespace vorlu {
 
 namespace {
 
-const QRgb kAccent = ZdPalette::accent().rgba();
+const QRgb kAccent = ZDPalette::accent().rgba();
 
 // [0, 1) from the top 24 bits: the same on every standard library, unlike the distributions.
 double unit(std::mt19937 &random)

@@ -19,9 +19,9 @@ bool loadApplicationFonts(const QString &dir)
         if (QFontDatabase::addApplicationFont(folder.filePath(file)) < 0)
             qCWarning(lcFonts) << "cannot load font" << file;
     }
-    const bool found = QFontDatabase::families().contains(ZdPalette::fontFamily());
+    const bool found = QFontDatabase::families().contains(ZDPalette::fontFamily());
     if (!found)
-        qCWarning(lcFonts) << "font family missing:" << ZdPalette::fontFamily();
+        qCWarning(lcFonts) << "font family missing:" << ZDPalette::fontFamily();
     return found;
 }
 

@@ -64,7 +64,7 @@ class UpdateService;
 class UserProvider;
 struct VodModel;
 class WakeLock;
-class ZdPalette;
+class ZDPalette;
 
 class ScreenContext : public QObject
 {
@@ -94,7 +94,7 @@ public:
     CrashReporter *crashReporter = nullptr;
     NetImageProvider *images = nullptr;
     // The layout switch and Zandu palette (its zanduMode is the screens' isZanduMode).
-    ZdPalette *palette = nullptr;
+    ZDPalette *palette = nullptr;
     // Local stores.
     FavoriteService *favorites = nullptr;
     HistoryService *history = nullptr;

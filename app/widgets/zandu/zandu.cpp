@@ -12,10 +12,10 @@
 namespace vorlu {
 
 namespace {
-ZdPalette *g_palette = nullptr;
+ZDPalette *g_palette = nullptr;
 }
 
-ZdColors ZdColors::dark()
+ZDColors ZDColors::dark()
 {
     return {QColor::fromRgba(0xFF0D1015u), QColor::fromRgba(0xFF151A22u), QColor::fromRgba(0xFF151A22u),
             QColor::fromRgba(0xFF1A212Cu), QColor::fromRgba(0x731A212Cu), QColor::fromRgba(0x1FFFFFFFu),
@@ -25,7 +25,7 @@ ZdColors ZdColors::dark()
 
 // The light set's secondary text is a darker grey than 0xFF888888 (3.3 : 1 on the light page),
 // so that labels and lines in it keep the 4.5 : 1 of body text on the page and on its panels.
-ZdColors ZdColors::light()
+ZDColors ZDColors::light()
 {
     return {QColor::fromRgba(0xFFF2F2F2u), QColor::fromRgba(0xFFFFFFFFu), QColor::fromRgba(0x66E8E8E8u),
             QColor::fromRgba(0xFFE0E0E0u), QColor::fromRgba(0x66C8C8C8u), QColor::fromRgba(0x33000000u),
@@ -44,45 +44,45 @@ qreal zdScale(const QSizeF &view)
     return std::clamp(s, 0.6, 1.6);
 }
 
-ZdPalette::ZdPalette(QObject *parent)
+ZDPalette::ZDPalette(QObject *parent)
     : QObject(parent)
 {}
 
-ZdPalette::~ZdPalette()
+ZDPalette::~ZDPalette()
 {
     if (g_palette == this)
         g_palette = nullptr;
 }
 
-QColor ZdPalette::accentAt(qreal alpha)
+QColor ZDPalette::accentAt(qreal alpha)
 {
     QColor c = accent();
     c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
     return c;
 }
 
-QColor ZdPalette::accentInkAt(qreal alpha) const
+QColor ZDPalette::accentInkAt(qreal alpha) const
 {
     QColor c = accentInk();
     c.setAlphaF(float(std::clamp<qreal>(alpha, 0.0, 1.0)));
     return c;
 }
 
-void ZdPalette::setInstance(ZdPalette *palette)
+void ZDPalette::setInstance(ZDPalette *palette)
 {
     g_palette = palette;
 }
 
-ZdPalette *ZdPalette::create(QQmlEngine *, QJSEngine *)
+ZDPalette *ZDPalette::create(QQmlEngine *, QJSEngine *)
 {
     Q_ASSERT(g_palette);
     QJSEngine::setObjectOwnership(g_palette, QJSEngine::CppOwnership);
     return g_palette;
 }
 
-void ZdPalette::setDark(bool dark)
+void ZDPalette::setDark(bool dark)
 {
-    const ZdColors next = dark ? ZdColors::dark() : ZdColors::light();
+    const ZDColors next = dark ? ZDColors::dark() : ZDColors::light();
     if (next == m_colors && dark == m_dark)
         return;
     m_colors = next;
@@ -90,7 +90,7 @@ void ZdPalette::setDark(bool dark)
     Q_EMIT paletteChanged();
 }
 
-void ZdPalette::setIsTv(bool tv)
+void ZDPalette::setIsTv(bool tv)
 {
     if (m_isTv == tv)
         return;
@@ -99,7 +99,7 @@ void ZdPalette::setIsTv(bool tv)
     Q_EMIT viewChanged();
 }
 
-void ZdPalette::setMemoryTier(MemoryTier tier)
+void ZDPalette::setMemoryTier(MemoryTier tier)
 {
     if (m_tier == tier)
         return;
@@ -107,12 +107,12 @@ void ZdPalette::setMemoryTier(MemoryTier tier)
     Q_EMIT deviceChanged();
 }
 
-int ZdPalette::posterDecodeWidth(int width) const
+int ZDPalette::posterDecodeWidth(int width) const
 {
     return posterDecodeWidthFor(m_tier, width);
 }
 
-void ZdPalette::setViewSize(const QSizeF &size)
+void ZDPalette::setViewSize(const QSizeF &size)
 {
     if (m_view == size)
         return;
@@ -128,7 +128,7 @@ void ZdPalette::setViewSize(const QSizeF &size)
         FocusKeeper::layoutSwitched();
 }
 
-bool ZdPalette::isZanduModeFor(qreal width, qreal height) const
+bool ZDPalette::isZanduModeFor(qreal width, qreal height) const
 {
     // An item with no size (a page the stack view has let go of) has no shape of its own: it
     // keeps the window's layout rather than building the other one as it goes.
@@ -137,7 +137,7 @@ bool ZdPalette::isZanduModeFor(qreal width, qreal height) const
     return vorlu::isZanduMode(m_isTv, QSizeF(width, height));
 }
 
-qreal ZdPalette::scaleFor(qreal width, qreal height) const
+qreal ZDPalette::scaleFor(qreal width, qreal height) const
 {
     return vorlu::zdScale(QSizeF(width, height));
 }
@@ -157,7 +157,7 @@ qreal fitAxis(qreal size, qreal scale, qreal low, qreal high, qreal preferred)
 
 } // namespace
 
-QPointF ZdPalette::growOrigin(QQuickItem *frame, qreal scale, QPointF preferred)
+QPointF ZDPalette::growOrigin(QQuickItem *frame, qreal scale, QPointF preferred)
 {
     if (!frame || !frame->window() || scale <= 1.0 || frame->width() <= 0 || frame->height() <= 0)
         return preferred;
@@ -181,47 +181,47 @@ QPointF ZdPalette::growOrigin(QQuickItem *frame, qreal scale, QPointF preferred)
 
 // ---- system UI ---------------------------------------------------------------------------
 
-ZdSystemUiObserver::ZdSystemUiObserver(ZdPalette &palette, QObject *parent)
+ZDSystemUiObserver::ZDSystemUiObserver(ZDPalette &palette, QObject *parent)
     : QObject(parent)
     , m_palette(palette)
 {
-    connect(&palette, &ZdPalette::deviceChanged, this, &ZdSystemUiObserver::schedule);
+    connect(&palette, &ZDPalette::deviceChanged, this, &ZDSystemUiObserver::schedule);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             schedule();
     });
 }
 
-ZdSystemUiObserver::Mode ZdSystemUiObserver::modeFor(bool isTv, const QSizeF &view, bool hasMetrics)
+ZDSystemUiObserver::Mode ZDSystemUiObserver::modeFor(bool isTv, const QSizeF &view, bool hasMetrics)
 {
     if (!hasMetrics)
         return Mode::Unchanged;
     return isTv || view.width() > view.height() ? Mode::ImmersiveSticky : Mode::EdgeToEdge;
 }
 
-void ZdSystemUiObserver::attach(QQuickWindow *window)
+void ZDSystemUiObserver::attach(QQuickWindow *window)
 {
     m_window = window;
     if (!window)
         return;
-    connect(window, &QWindow::widthChanged, this, &ZdSystemUiObserver::schedule);
-    connect(window, &QWindow::heightChanged, this, &ZdSystemUiObserver::schedule);
-    connect(window, &QWindow::screenChanged, this, &ZdSystemUiObserver::schedule);
+    connect(window, &QWindow::widthChanged, this, &ZDSystemUiObserver::schedule);
+    connect(window, &QWindow::heightChanged, this, &ZDSystemUiObserver::schedule);
+    connect(window, &QWindow::screenChanged, this, &ZDSystemUiObserver::schedule);
     connect(window, &QQuickWindow::afterFrameEnd, this, [this] {
         if (m_pending)
-            QMetaObject::invokeMethod(this, &ZdSystemUiObserver::apply, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ZDSystemUiObserver::apply, Qt::QueuedConnection);
     });
     schedule(); // after the first frame
 }
 
-void ZdSystemUiObserver::schedule()
+void ZDSystemUiObserver::schedule()
 {
     m_pending = true;
     if (m_window)
         m_window->update();
 }
 
-void ZdSystemUiObserver::apply()
+void ZDSystemUiObserver::apply()
 {
     if (!m_pending || !m_window)
         return;

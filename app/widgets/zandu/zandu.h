@@ -21,12 +21,12 @@ class QQuickWindow;
 namespace vorlu {
 
 // The ten switched colours of the palette.
-struct ZdColors
+struct ZDColors
 {
     QColor bg, bgPanel, menuBg, cardNormal, cardNormal45, divider, inputHint, noticeBg, textSecondary, white;
-    static ZdColors dark();
-    static ZdColors light();
-    bool operator==(const ZdColors &) const = default;
+    static ZDColors dark();
+    static ZDColors light();
+    bool operator==(const ZDColors &) const = default;
 };
 
 // Whether the Zandu layout is used: a TV always, otherwise a view wider than tall.
@@ -34,7 +34,7 @@ bool isZanduMode(bool isTv, const QSizeF &view);
 // min(width / 1920, height / 1080) clamped to 0.6 .. 1.6.
 qreal zdScale(const QSizeF &view);
 
-class ZdPalette : public QObject
+class ZDPalette : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZD)
@@ -79,14 +79,14 @@ class ZdPalette : public QObject
     Q_PROPERTY(bool zanduMode READ zanduMode NOTIFY viewChanged FINAL)
     Q_PROPERTY(qreal scale READ scale NOTIFY viewChanged FINAL)
 public:
-    explicit ZdPalette(QObject *parent); // no default: QML uses create()
-    ~ZdPalette() override;
+    explicit ZDPalette(QObject *parent); // no default: QML uses create()
+    ~ZDPalette() override;
 
     // QML's singleton is the one the composition root installs (tests install their own).
-    static void setInstance(ZdPalette *palette);
-    static ZdPalette *create(QQmlEngine *, QJSEngine *);
+    static void setInstance(ZDPalette *palette);
+    static ZDPalette *create(QQmlEngine *, QJSEngine *);
 
-    const ZdColors &colors() const { return m_colors; }
+    const ZDColors &colors() const { return m_colors; }
     QColor bg() const { return m_colors.bg; }
     QColor bgPanel() const { return m_colors.bgPanel; }
     QColor menuBg() const { return m_colors.menuBg; }
@@ -196,9 +196,9 @@ Q_SIGNALS:
     void viewChanged();
 
 private:
-    static ZdColors setOn(bool darkPage) { return darkPage ? ZdColors::dark() : ZdColors::light(); }
+    static ZDColors setOn(bool darkPage) { return darkPage ? ZDColors::dark() : ZDColors::light(); }
 
-    ZdColors m_colors = ZdColors::dark();
+    ZDColors m_colors = ZDColors::dark();
     bool m_dark = true;
     bool m_isTv = false;
     MemoryTier m_tier = MemoryTier::High; // no memory facts: high
@@ -209,14 +209,14 @@ private:
 // edge to edge otherwise. Applied after the first frame, on resume and on size changes, each
 // deferred to the end of the next frame. A desktop window has no system bars: the default
 // apply hook only records the mode.
-class ZdSystemUiObserver : public QObject
+class ZDSystemUiObserver : public QObject
 {
     Q_OBJECT
 public:
     enum class Mode { Unchanged, ImmersiveSticky, EdgeToEdge };
     Q_ENUM(Mode)
 
-    explicit ZdSystemUiObserver(ZdPalette &palette, QObject *parent = nullptr);
+    explicit ZDSystemUiObserver(ZDPalette &palette, QObject *parent = nullptr);
 
     static Mode modeFor(bool isTv, const QSizeF &view, bool hasMetrics);
 
@@ -228,7 +228,7 @@ private:
     void schedule();
     void apply();
 
-    ZdPalette &m_palette;
+    ZDPalette &m_palette;
     QPointer<QQuickWindow> m_window;
     std::function<void(Mode)> m_apply;
     Mode m_last = Mode::Unchanged;

@@ -13,7 +13,7 @@
 
 namespace vorlu {
 
-QString ZdNavTarget::textOf(int target)
+QString ZDNavTarget::textOf(int target)
 {
     const char *key = QMetaEnum::fromType<Value>().valueToKey(target);
     if (!key)
@@ -28,38 +28,38 @@ QString clockText(const Clock &clock)
     return clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString ZdClock::textFor(QObject *item)
+QString ZDClock::textFor(QObject *item)
 {
     ScreenContext *context = ScreenContext::of(item);
     return context && context->clock ? clockText(*context->clock) : QString();
 }
 
-qint64 ZdClockText::msToNextMinute(qint64 epochMs)
+qint64 ZDClockText::msToNextMinute(qint64 epochMs)
 {
     constexpr qint64 minute = 60'000;
     const qint64 into = ((epochMs % minute) + minute) % minute; // dates before 1970 too
     return minute - into;
 }
 
-void ZdClockText::setItem(QQuickItem *item)
+void ZDClockText::setItem(QQuickItem *item)
 {
     if (m_item == item)
         return;
     QObject::disconnect(m_parentWatch);
     m_item = item;
     if (item)
-        m_parentWatch = connect(item, &QQuickItem::parentChanged, this, &ZdClockText::refresh);
+        m_parentWatch = connect(item, &QQuickItem::parentChanged, this, &ZDClockText::refresh);
     Q_EMIT itemChanged();
     refresh();
 }
 
-void ZdClockText::componentComplete()
+void ZDClockText::componentComplete()
 {
     m_complete = true;
     refresh();
 }
 
-void ZdClockText::refresh()
+void ZDClockText::refresh()
 {
     if (!m_complete)
         return;

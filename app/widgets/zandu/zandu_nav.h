@@ -24,7 +24,7 @@ class ScreenContext;
 
 // The sidebar's targets, in their order; ZDNavTarget.textOf(ZDNavTarget.Live) is
 // "ZDNavTarget.live" (QML reads enumeration keys only with a capital letter).
-class ZdNavTarget : public QObject
+class ZDNavTarget : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZDNavTarget)
@@ -40,7 +40,7 @@ public:
 QString clockText(const Clock &clock);
 
 // Reads the clock of an item's screen context (once per call).
-class ZdClock : public QObject
+class ZDClock : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZDClock)
@@ -53,7 +53,7 @@ public:
 // The top bar's clock text as it moves: clockText of the screen context above `item`, read
 // again at every turn of the minute on that context's clock (a virtual one in tests). Empty
 // while no context with a clock is found; looked up again when `item` moves to a new parent.
-class ZdClockText : public QObject, public QQmlParserStatus
+class ZDClockText : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

@@ -74,7 +74,7 @@ void GeoPatternPainter::paint(QPainter &painter, const QSizeF &area) const
     }
 }
 
-ZdGeoPattern::ZdGeoPattern(QQuickItem *parent)
+ZDGeoPattern::ZDGeoPattern(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
@@ -83,29 +83,29 @@ ZdGeoPattern::ZdGeoPattern(QQuickItem *parent)
     m_painter.scale = geoPatternScale(m_zdScale);
 }
 
-QColor ZdGeoPattern::lineColor()
+QColor ZDGeoPattern::lineColor()
 {
     return accentWithAlpha(0x0D);
 }
 
-QColor ZdGeoPattern::dotColor()
+QColor ZDGeoPattern::dotColor()
 {
     return QColor::fromRgba(0x0BC9A24Bu);
 }
 
-void ZdGeoPattern::setZdScale(qreal scale)
+void ZDGeoPattern::setZdScale(qreal scale)
 {
     m_explicitScale = true;
     applyScale(scale);
 }
 
-void ZdGeoPattern::resetZdScale()
+void ZDGeoPattern::resetZdScale()
 {
     m_explicitScale = false;
     followWindow();
 }
 
-void ZdGeoPattern::applyScale(qreal scale)
+void ZDGeoPattern::applyScale(qreal scale)
 {
     if (scale != m_zdScale) {
         m_zdScale = scale;
@@ -116,7 +116,7 @@ void ZdGeoPattern::applyScale(qreal scale)
     setPainter(next);
 }
 
-void ZdGeoPattern::setPainter(const GeoPatternPainter &next)
+void ZDGeoPattern::setPainter(const GeoPatternPainter &next)
 {
     const bool repaint = next.shouldRepaint(m_painter);
     m_painter = next;
@@ -124,7 +124,7 @@ void ZdGeoPattern::setPainter(const GeoPatternPainter &next)
         update();
 }
 
-void ZdGeoPattern::followWindow()
+void ZDGeoPattern::followWindow()
 {
     if (m_explicitScale)
         return;
@@ -135,30 +135,30 @@ void ZdGeoPattern::followWindow()
         applyScale(vorlu::zdScale(view));
 }
 
-void ZdGeoPattern::itemChange(ItemChange change, const ItemChangeData &data)
+void ZDGeoPattern::itemChange(ItemChange change, const ItemChangeData &data)
 {
     if (change == ItemSceneChange) {
         disconnect(m_widthConnection);
         disconnect(m_heightConnection);
         if (data.window) {
             m_widthConnection
-                = connect(data.window, &QWindow::widthChanged, this, &ZdGeoPattern::followWindow);
+                = connect(data.window, &QWindow::widthChanged, this, &ZDGeoPattern::followWindow);
             m_heightConnection
-                = connect(data.window, &QWindow::heightChanged, this, &ZdGeoPattern::followWindow);
+                = connect(data.window, &QWindow::heightChanged, this, &ZDGeoPattern::followWindow);
         }
         followWindow();
     }
     QQuickPaintedItem::itemChange(change, data);
 }
 
-void ZdGeoPattern::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void ZDGeoPattern::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
 }
 
-void ZdGeoPattern::paint(QPainter *painter)
+void ZDGeoPattern::paint(QPainter *painter)
 {
     m_painter.paint(*painter, size());
 }

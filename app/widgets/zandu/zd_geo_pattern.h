@@ -40,14 +40,14 @@ struct GeoPatternPainter
     void paint(QPainter &painter, const QSizeF &area) const;
 };
 
-class ZdGeoPattern : public QQuickPaintedItem
+class ZDGeoPattern : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZDGeoPattern)
     // The view's size factor; by default that of the window the item is shown in.
     Q_PROPERTY(qreal zdScale READ zdScale WRITE setZdScale RESET resetZdScale NOTIFY zdScaleChanged FINAL)
 public:
-    explicit ZdGeoPattern(QQuickItem *parent = nullptr);
+    explicit ZDGeoPattern(QQuickItem *parent = nullptr);
 
     qreal zdScale() const { return m_zdScale; }
     void setZdScale(qreal scale);

@@ -46,7 +46,7 @@ struct QuickFixture
     FakeClock clock;
     WindowFrames frames;
     Navigator navigator{nullptr};
-    ZdPalette palette{nullptr};
+    ZDPalette palette{nullptr};
     SnackBarHost snackBars{clock};
     TvRemoteScopeState router{nullptr};
     RunState run;
@@ -61,7 +61,7 @@ struct QuickFixture
         , m_windowFile(windowFile)
     {
         Navigator::setInstance(&navigator);
-        ZdPalette::setInstance(&palette);
+        ZDPalette::setInstance(&palette);
         palette.setDark(!lightThemePass());
         SnackBarHost::setInstance(&snackBars);
         router.start(&navigator);

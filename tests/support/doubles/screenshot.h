@@ -1,7 +1,7 @@
 // Screenshots of window tests, for a person to look at: screenshot() waits until the window has
 // settled (no image still loading, no animation drawing), checks its texts' contrast in both
 // palettes and saves what the window drew as <name>.png (<name>_light.png in the light pass)
-// under the build's screenshots folder. Needs SCREENSHOT_DIR and the process's ZdPalette.
+// under the build's screenshots folder. Needs SCREENSHOT_DIR and the process's ZDPalette.
 #pragma once
 
 #include "text_contrast.h"

@@ -4,7 +4,7 @@
 // every text needs its WCAG floor (4.5 : 1 body text, 3 : 1 large text and icons) or at least nine
 // tenths of what the dark set gives it, so a light colour that inverts (dark text on a dark scrim,
 // white text on a pale page) fails. The dark set is the reference, so its pass only measures
-// (with VORLU_CONTRAST_LOG set it lists every text). Needs the process's ZdPalette instance.
+// (with VORLU_CONTRAST_LOG set it lists every text). Needs the process's ZDPalette instance.
 #pragma once
 
 #include "find_item.h"
@@ -43,7 +43,7 @@ inline void waitForSnackBarAtRest(QQuickWindow *window)
 // showed, which it shows again afterwards.
 inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = nullptr)
 {
-    ZdPalette *palette = ZdPalette::create(nullptr, nullptr);
+    ZDPalette *palette = ZDPalette::create(nullptr, nullptr);
     waitForSnackBarAtRest(window);
     const QList<TextContrast> shown = measureTextContrast(window, shot);
     // The dark set alone asks for no reference; the light set is measured against it.
