@@ -8,13 +8,11 @@
 #include "fake_search_port.h"
 #include "screens/search/search_screen.h"
 #include "screenshot.h"
+#include "search_look_kit.h"
 #include "temp_settings.h"
 #include "test_http_server.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QBuffer>
-#include <QPainter>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
@@ -22,43 +20,7 @@ Q_IMPORT_QML_PLUGIN(Vorlu_ProvidersPlugin)
 using namespace vorlu;
 using namespace vorlu::test;
 
-namespace {
-
-QByteArray posterPng(QColor top, QColor bottom)
-{
-    QImage image(300, 440, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, 440);
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-SourceModel source(const QString &name)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = QStringLiteral("http://") + QString::number(qHash(name)) + QStringLiteral(".test/api");
-    return s;
-}
-
-// Virtual time in 10 ms steps, the queued resumptions delivered after each.
-void advance(KitFixture &f, qint64 ms)
-{
-    for (qint64 t = 0; t < ms; t += 10) {
-        f.clock.advance(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstSearchLook : public QObject
 {
@@ -99,7 +61,7 @@ void TstSearchLook::initTestCase()
                                                    {0xFF1D976C, 0xFF093028},
                                                    {0xFFB24592, 0xFF302B63}};
     for (int i = 0; i < colours.size(); ++i) {
-        const QByteArray png = posterPng(colours.at(i).first, colours.at(i).second);
+        const QByteArray png = posterPng(colours.at(i).first, colours.at(i).second, QSize(300, 440));
         m_server.route(QStringLiteral("/p%1.png").arg(i).toUtf8(),
                        [png](const RecordedRequest &) { return Reply::text(png, 200, "image/png"); });
     }
@@ -127,12 +89,12 @@ void TstSearchLook::fill(FakeSearchPort &port)
     };
     qint64 delay = 1000;
     for (const auto &[name, rows] : answers) {
-        const SourceModel s = source(name);
+        const SourceModel s = lookSource(name);
         port.list.append(s);
         port.answers[s.api] = {rows, delay};
         delay += 500;
     }
-    port.scriptApis.insert(source(QStringLiteral("Demo JS")).api);
+    port.scriptApis.insert(lookSource(QStringLiteral("Demo JS")).api);
 }
 
 bool TstSearchLook::open(Page &p, QSize size, const QStringList &history)

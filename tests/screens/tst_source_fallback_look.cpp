@@ -7,13 +7,11 @@
 #include "fake_search_port.h"
 #include "screens/search/source_fallback_sheet.h"
 #include "screenshot.h"
+#include "search_look_kit.h"
 #include "test_http_server.h"
 #include "utils/logging.h"
 #include "widgets/images/net_image_provider.h"
 #include "widgets/kit/app_fonts.h"
-
-#include <QBuffer>
-#include <QPainter>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
 
@@ -23,31 +21,6 @@ using namespace vorlu::test;
 namespace {
 
 const QString kKeyword = QStringLiteral("قاراڭغۇ سۇ");
-
-QByteArray posterPng(QColor top, QColor bottom)
-{
-    QImage image(360, 520, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, 520);
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-SourceModel source(const QString &name)
-{
-    SourceModel s;
-    s.key = name;
-    s.name = name;
-    s.api = QStringLiteral("http://") + QString::number(qHash(name)) + QStringLiteral(".test/api");
-    return s;
-}
 
 VodModel title(const QString &name, const QString &id, const QString &pic, const QString &remarks,
                int episodes)
@@ -60,15 +33,6 @@ VodModel title(const QString &name, const QString &id, const QString &pic, const
         line.urls.append({QString::number(i + 1), QStringLiteral("http://media.test/%1.m3u8").arg(i)});
     vod.playUrls = {line};
     return vod;
-}
-
-// Virtual time in 10 ms steps, the queued resumptions of awaiters delivered after each.
-void advance(KitFixture &f, qint64 ms)
-{
-    for (qint64 t = 0; t < ms; t += 10) {
-        f.clock.advance(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
 }
 
 } // namespace
@@ -111,7 +75,7 @@ void TstSourceFallbackLook::initTestCase()
                                                    {0xFF1D976C, 0xFF093028}, {0xFFB24592, 0xFF302B63},
                                                    {0xFF136A8A, 0xFF267871}, {0xFFE65C00, 0xFF3A1C71}};
     for (int i = 0; i < colours.size(); ++i) {
-        const QByteArray png = posterPng(colours.at(i).first, colours.at(i).second);
+        const QByteArray png = posterPng(colours.at(i).first, colours.at(i).second, QSize(360, 520));
         m_server.route(QStringLiteral("/p%1.png").arg(i).toUtf8(),
                        [png](const RecordedRequest &) { return Reply::text(png, 200, "image/png"); });
     }
@@ -136,12 +100,12 @@ void TstSourceFallbackLook::fillSources(FakeSearchPort &port, int extra)
         {QStringLiteral("يۇلتۇز"), {title(sameName, QStringLiteral("7"), m_server.url("/p5.png"), "", 3)}},
     };
     for (const auto &[name, rows] : answers) {
-        const SourceModel s = source(name);
+        const SourceModel s = lookSource(name);
         port.list.append(s);
         port.answers[s.api] = {rows, 1000};
     }
     for (int i = 0; i < extra; ++i) {
-        const SourceModel s = source(QStringLiteral("Empty %1").arg(i));
+        const SourceModel s = lookSource(QStringLiteral("Empty %1").arg(i));
         port.list.append(s);
         port.answers[s.api].delayMs = 1000;
     }
@@ -149,7 +113,7 @@ void TstSourceFallbackLook::fillSources(FakeSearchPort &port, int extra)
 
 bool TstSourceFallbackLook::open(KitFixture &f, Open &o)
 {
-    const SourceModel current = source(QStringLiteral("مەنبە A"));
+    const SourceModel current = lookSource(QStringLiteral("مەنبە A"));
     startDetached(
         [](ScreenContext &c, QString api, std::optional<std::optional<VodModel>> &out) -> QCoro::Task<void> {
             out = co_await showSourceFallbackSheet(c, api, QStringLiteral("مەنبە A"), kKeyword);
@@ -244,7 +208,7 @@ void TstSourceFallbackLook::looks()
     port.list.clear();
     port.answers.clear();
     for (int i = 0; i < 14; ++i)
-        port.list.append(source(QStringLiteral("N%1").arg(i)));
+        port.list.append(lookSource(QStringLiteral("N%1").arg(i)));
     Open e;
     QVERIFY(open(f, e));
     QTRY_VERIFY(!e.state->searching());
@@ -347,7 +311,7 @@ void TstSourceFallbackLook::firstDownReachesOtherSource()
     f.context.searchPort = &port;
     f.navigator.push(kitQml("PlainPage.qml"));
     for (int i = 0; i < answers.size(); ++i) {
-        const SourceModel s = source(answers.at(i).first);
+        const SourceModel s = lookSource(answers.at(i).first);
         port.list.append(s);
         port.answers[s.api] = {{title(kKeyword, QString::number(i + 1), m_server.url("/p0.png"), QString(),
                                       answers.at(i).second)},
