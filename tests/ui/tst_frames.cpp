@@ -21,6 +21,47 @@
 
 using namespace vorlu;
 
+namespace {
+
+// Holds the next frame the render thread draws after arm(), rendered but not yet shown, until
+// release().
+class FrameHold
+{
+public:
+    explicit FrameHold(QQuickWindow &window)
+        : m_connection(QObject::connect(
+            &window, &QQuickWindow::afterRendering, &window,
+            [this] {
+                if (QThread::currentThread() == m_gui || !m_armed.exchange(false))
+                    return;
+                m_holding = true;
+                m_goOn.tryAcquire(1, 5000);
+            },
+            Qt::DirectConnection))
+    {}
+    ~FrameHold() { QObject::disconnect(m_connection); }
+
+    void arm() { m_armed = true; }
+    // Waits until a frame is held; false, disarmed, where the machine renders on the GUI thread.
+    bool held()
+    {
+        if (QTest::qWaitFor([this] { return m_holding.load(); }, 3000))
+            return true;
+        m_armed = false;
+        return false;
+    }
+    void release() { m_goOn.release(); }
+
+private:
+    std::atomic_bool m_holding = false;
+    std::atomic_bool m_armed = false;
+    QSemaphore m_goOn;
+    QThread *m_gui = QThread::currentThread();
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
 class TstFrames : public QObject
 {
     Q_OBJECT
@@ -46,26 +87,12 @@ void TstFrames::stepSeesAChangeMadeWhileAFrameRenders()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(column->height(), 10.0);
 
-    // Holds one frame on the render thread, rendered but not yet shown, until told to go on.
-    std::atomic_bool rendering = false;
-    QSemaphore goOn;
-    std::atomic_bool hold = false;
-    QThread *gui = QThread::currentThread();
-    connect(
-        &window, &QQuickWindow::afterRendering, &window,
-        [&] {
-            if (QThread::currentThread() == gui || !hold.exchange(false))
-                return;
-            rendering = true;
-            goOn.tryAcquire(1, 5000);
-        },
-        Qt::DirectConnection);
-    hold = true;
+    // One frame held on the render thread, rendered but not yet shown.
+    FrameHold hold(window);
+    hold.arm();
     column->childItems().constFirst()->setProperty("color", QColor(Qt::red));
-    if (!QTest::qWaitFor([&] { return rendering.load(); }, 3000)) {
-        hold = false;
+    if (!hold.held())
         QSKIP("this machine renders on the GUI thread");
-    }
 
     // The frame being rendered was laid out with one row; the second row needs the next one.
     QQmlComponent row(&engine);
@@ -76,7 +103,7 @@ void TstFrames::stepSeesAChangeMadeWhileAFrameRenders()
     second->setParentItem(column.get());
     qreal seen = -1;
     afterNextFrame(column.get(), [&] { seen = column->height(); });
-    goOn.release();
+    hold.release();
     QTRY_VERIFY(seen >= 0);
     QCOMPARE(seen, 20.0);
 }
@@ -90,33 +117,19 @@ void TstFrames::waitCountsOnlyFramesBegunAfterIt()
     QVERIFY(vorlu::test::waitForFrames(&window, 3));
 
     std::atomic_int swaps = 0;
-    std::atomic_bool rendering = false;
-    std::atomic_bool hold = false;
-    QSemaphore goOn;
-    QThread *gui = QThread::currentThread();
-    connect(
-        &window, &QQuickWindow::afterRendering, &window,
-        [&] {
-            if (QThread::currentThread() == gui || !hold.exchange(false))
-                return;
-            rendering = true;
-            goOn.tryAcquire(1, 5000);
-        },
-        Qt::DirectConnection);
+    FrameHold hold(window);
     connect(
         &window, &QQuickWindow::frameSwapped, &window, [&] { ++swaps; }, Qt::DirectConnection);
-    hold = true;
+    hold.arm();
     window.update();
-    if (!QTest::qWaitFor([&] { return rendering.load(); }, 3000)) {
-        hold = false;
+    if (!hold.held())
         QSKIP("this machine renders on the GUI thread");
-    }
     // The frame on the render thread was begun before the wait; the wait needs one more.
     swaps = 0;
     // Let go from a thread of its own: the next sync blocks the GUI thread until this frame ends.
-    std::thread release([&goOn] {
+    std::thread release([&hold] {
         QThread::msleep(50);
-        goOn.release();
+        hold.release();
     });
     const bool drawn = vorlu::test::waitForFrames(&window, 1);
     release.join();
