@@ -105,8 +105,8 @@ struct Bench
         catalogue.listReply.always(Titles::success(titles(QStringLiteral("v"), 4)));
         context.getNotice = [this] { return backend.getNotice(); };
         context.pages = screenPages();
-        context.pages.insert(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
-        context.pages.insert(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
+        context.pages.insert(ScreenPage::Detail, QUrl(QStringLiteral("Detail.qml")));
+        context.pages.insert(ScreenPage::Search, QUrl(QStringLiteral("Search.qml")));
     }
     ~Bench()
     {

@@ -27,7 +27,7 @@ struct Bench : DetailBench
     explicit Bench(bool zandu = false)
         : DetailBench(zandu)
     {
-        context.pages.insert(QStringLiteral("fullscreenPlayer"),
+        context.pages.insert(ScreenPage::FullscreenPlayer,
                              QUrl(QStringLiteral("qrc:/FullscreenStandIn.qml")));
         context.openSourceFallback = [this](QString, QString, QString) { return noPick(&hooks); };
     }
@@ -545,7 +545,7 @@ void TstDetailHandoffs::fullscreenUnset()
     if (field == u"openFullscreenPlayer")
         b.context.openFullscreenPlayer = nullptr;
     else
-        b.context.pages.remove(QStringLiteral("fullscreenPlayer"));
+        b.context.pages.remove(ScreenPage::FullscreenPlayer);
     b.start(title(QStringLiteral("Test"), 2));
     b.advance(500);
     QVERIFY(b.state->playback().playerReady());

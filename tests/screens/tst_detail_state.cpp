@@ -928,8 +928,7 @@ void TstDetailState::resolutionLabel()
 void TstDetailState::entryPointPushesTheDetailRoute()
 {
     DetailBench b;
-    b.context.pages.insert(QStringLiteral("detail"),
-                           QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml")));
+    b.context.pages.insert(ScreenPage::Detail, QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml")));
     startDetached(openDetailScreen(b.context, title(QStringLiteral("Test"), 2), 3, 90'000));
     QCOMPARE(b.navigator.callLog().last(), QStringLiteral("push DetailScreen.qml"));
     const FakeNavigator::Call &call = b.navigator.calls.last();

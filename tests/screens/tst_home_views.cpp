@@ -257,7 +257,7 @@ void TstHomeViews::localRowsOverAnEmptyOrFailedCatalogue()
     QFETCH(bool, listFails);
     QFETCH(bool, retryShown);
     HomeRig r;
-    r.f.context.pages.insert(QStringLiteral("live"), kitQml("PlainPage.qml"));
+    r.f.context.pages.insert(ScreenPage::Live, kitQml("PlainPage.qml"));
     startDetached(r.history.addHistory(VodModel(QStringLiteral("5"), QStringLiteral("长城往事"), {}), 2, {},
                                        0.4, 1000));
     if (categoriesFail)
@@ -641,7 +641,7 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
 void TstHomeViews::mineTabIsTheAccountPage()
 {
     HomeRig r;
-    r.f.context.pages.insert(QStringLiteral("favorites"), kitQml("PlainPage.qml"));
+    r.f.context.pages.insert(ScreenPage::Favorites, kitQml("PlainPage.qml"));
     QVERIFY(r.show(540, 960));
     QQuickItem *mine = r.item("mineTab");
     QVERIFY(mine);

@@ -369,7 +369,7 @@ void TstHomeZandu::localRowsOverAnEmptyOrFailedCatalogue()
     QFETCH(bool, noCategories);
     QFETCH(bool, listFails);
     ZanduRig r;
-    r.f.context.pages.insert(QStringLiteral("detail"), kitQml("PlainPage.qml"));
+    r.f.context.pages.insert(ScreenPage::Detail, kitQml("PlainPage.qml"));
     startDetached(
         r.history.addHistory(VodModel(QStringLiteral("9"), QStringLiteral("长城往事"), {}), 1, {}, 0.375));
     if (categoriesFail)

@@ -47,8 +47,8 @@ struct Bench
         context.history = &history;
         navigator.addPage(&root, QStringLiteral("home"));
         context.pages = screenPages();
-        context.pages.insert(QStringLiteral("detail"), QUrl(QStringLiteral("Detail.qml")));
-        context.pages.insert(QStringLiteral("search"), QUrl(QStringLiteral("Search.qml")));
+        context.pages.insert(ScreenPage::Detail, QUrl(QStringLiteral("Detail.qml")));
+        context.pages.insert(ScreenPage::Search, QUrl(QStringLiteral("Search.qml")));
     }
     template<typename State>
     State *start()

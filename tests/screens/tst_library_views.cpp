@@ -178,7 +178,7 @@ void TstLibraryViews::zanduKeyWalk()
 {
     QFETCH(QString, page);
     LibraryRig r;
-    r.f.context.pages.insert(QStringLiteral("detail"), kitQml("TitlePage.qml"));
+    r.f.context.pages.insert(ScreenPage::Detail, kitQml("TitlePage.qml"));
     r.fill();
     QVERIFY(r.show(page.toLatin1().constData(), 1920, 1080));
     QQuickItem *grid = r.item(QStringLiteral("libraryGrid"));
@@ -242,7 +242,7 @@ void TstLibraryViews::zanduTopBarOpensTheAccountPage()
 {
     QFETCH(QString, page);
     LibraryRig r;
-    r.f.context.pages.insert(QStringLiteral("profile"), kitQml("PlainPage.qml"));
+    r.f.context.pages.insert(ScreenPage::Profile, kitQml("PlainPage.qml"));
     QVERIFY(r.show(page.toUtf8().constData(), 1920, 1080));
     QVERIFY(r.item(QStringLiteral("topMine")));
     QMetaObject::invokeMethod(r.item(QStringLiteral("topMine")), "tap");

@@ -354,7 +354,7 @@ void TstSearchLook::zanduKeyWalk()
     QTRY_VERIFY(!p.state->searching());
 
     // A hit opens its detail page; Back closes it, then the search page.
-    p.f.context.pages.insert(QStringLiteral("detail"), kitQml("TitlePage.qml"));
+    p.f.context.pages.insert(ScreenPage::Detail, kitQml("TitlePage.qml"));
     const int depth = p.f.navigator.depth();
     QTRY_VERIFY(findItem(p.item, QStringLiteral("hitCard0")));
     press("hitCard0");

@@ -65,7 +65,7 @@ struct SettingsWindow : AccountWindow
         if (!show(width, height))
             return false;
         navigator.push(kitQml("PlainPage.qml"));
-        Route *route = navigator.push(screenPages().value(QStringLiteral("settings")), {},
+        Route *route = navigator.push(screenPages().value(ScreenPage::Settings), {},
                                       {{QStringLiteral("name"), QStringLiteral("settings")}});
         if (!route || !QTest::qWaitFor([&] { return find(QLatin1String(view)) != nullptr; }))
             return false;

@@ -41,7 +41,7 @@ struct Bench
         context.navigator = &navigator;
         context.backend = &backend;
         context.settings = settings.store.get();
-        context.pages.insert(QStringLiteral("home"), QUrl(QStringLiteral("Home.qml")));
+        context.pages.insert(ScreenPage::Home, QUrl(QStringLiteral("Home.qml")));
     }
     void start()
     {

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void refusedRoutesMakeNothing();
     void optionsFromQmlOpenTheRoute();
     void everyTableEntryHasItsFile();
+    void pagesByName_data();
+    void pagesByName();
 };
 
 void TstNavigatorRoutes::initTestCase()
@@ -205,8 +207,46 @@ void TstNavigatorRoutes::everyTableEntryHasItsFile()
         check(screenFile(ScreenFile(i)));
     for (int i = 0; i <= int(WidgetFile::ZdSourcePickerDialog); ++i)
         check(widgetFile(WidgetFile(i)));
-    QCOMPARE(seen.size(),
-             int(ScreenFile::LiveFullscreenPage) + 1 + int(WidgetFile::ZdSourcePickerDialog) + 1);
+    const QHash<ScreenPage, QUrl> pages = screenPages();
+    for (int i = 0; i <= int(ScreenPage::FullscreenPlayer); ++i) {
+        QVERIFY2(pages.contains(ScreenPage(i)), qPrintable(pageName(ScreenPage(i))));
+        check(pages.value(ScreenPage(i)));
+    }
+    QCOMPARE(seen.size(), int(ScreenFile::LiveFullscreenPage) + 1 + int(WidgetFile::ZdSourcePickerDialog) + 1
+                              + int(ScreenPage::FullscreenPlayer) + 1);
+}
+
+// The views name pages by their route names: each name finds its page and is the name the page's
+// route gets; any other spelling finds none.
+void TstNavigatorRoutes::pagesByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("page"); // -1: none
+    QTest::newRow("home") << "home" << int(ScreenPage::Home);
+    QTest::newRow("detail") << "detail" << int(ScreenPage::Detail);
+    QTest::newRow("live") << "live" << int(ScreenPage::Live);
+    QTest::newRow("landscape live") << "landscapeLive" << int(ScreenPage::LandscapeLive);
+    QTest::newRow("search") << "search" << int(ScreenPage::Search);
+    QTest::newRow("favourites") << "favorites" << int(ScreenPage::Favorites);
+    QTest::newRow("history") << "history" << int(ScreenPage::History);
+    QTest::newRow("settings") << "settings" << int(ScreenPage::Settings);
+    QTest::newRow("profile") << "profile" << int(ScreenPage::Profile);
+    QTest::newRow("qr login") << "qrLogin" << int(ScreenPage::QrLogin);
+    QTest::newRow("full-screen player") << "fullscreenPlayer" << int(ScreenPage::FullscreenPlayer);
+    QTest::newRow("another case") << "Home" << -1;
+    QTest::newRow("a space after") << "search " << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("a file's name") << "HomeScreen" << -1;
+}
+
+void TstNavigatorRoutes::pagesByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, page);
+    const std::optional<ScreenPage> found = pageNamed(name);
+    QCOMPARE(found ? int(*found) : -1, page);
+    if (found)
+        QCOMPARE(pageName(*found), name);
 }
 
 QTEST_MAIN(TstNavigatorRoutes)

@@ -257,13 +257,13 @@ ProfileScreenState::sendWhileBusy(QPointer<DialogForm> form, std::function<QCoro
     co_return std::optional<Answer>(std::move(result));
 }
 
-void ProfileScreenState::push(const QString &page)
+void ProfileScreenState::push(ScreenPage page)
 {
     ScreenContext *ctx = context();
     if (!ctx || !isShown())
         return;
     if (!pushScreenPage(*ctx, page))
-        qCInfo(lcProfile) << "page not available:" << page;
+        qCInfo(lcProfile) << "page not available:" << pageName(page);
 }
 
 // ---- sign-in -------------------------------------------------------------------------------
@@ -288,7 +288,7 @@ void ProfileScreenState::showRegisterDialog()
 
 void ProfileScreenState::openQrLogin()
 {
-    push(QStringLiteral("qrLogin"));
+    push(ScreenPage::QrLogin);
 }
 
 void ProfileScreenState::doLogin(LoginForm *form)
@@ -610,28 +610,28 @@ QCoro::Task<void> ProfileScreenState::runLogout()
 
 void ProfileScreenState::openFavorites()
 {
-    push(QStringLiteral("favorites"));
+    push(ScreenPage::Favorites);
 }
 
 void ProfileScreenState::openHistory()
 {
-    push(QStringLiteral("history"));
+    push(ScreenPage::History);
 }
 
 void ProfileScreenState::openSettings()
 {
-    push(QStringLiteral("settings"));
+    push(ScreenPage::Settings);
 }
 
 void ProfileScreenState::openSearch()
 {
-    push(QStringLiteral("search"));
+    push(ScreenPage::Search);
 }
 
 void ProfileScreenState::openLive()
 {
     // The layout when the route is built: the landscape page in the Zandu layout.
-    push(m_zanduMode ? QStringLiteral("landscapeLive") : QStringLiteral("live"));
+    push(m_zanduMode ? ScreenPage::LandscapeLive : ScreenPage::Live);
 }
 
 bool ProfileScreenState::ownPage() const

@@ -27,6 +27,7 @@ void showUnsavedLogin(ScreenContext &context);
 
 class Route;
 enum class ScreenFile;
+enum class ScreenPage;
 
 // What every dialog form of the page has: its route, and whether its request runs.
 class DialogForm : public QObject
@@ -229,7 +230,7 @@ protected:
     void afterFirstFrame() override;
 
 private:
-    void push(const QString &page);
+    void push(ScreenPage page);
     void showSnack(const QString &text);
     void setBusy(bool busy);
     void setAvatarUploading(bool uploading);

@@ -211,7 +211,7 @@ QCoro::Task<void> DetailFailureLadder::promptOtherSources()
     }
     // The chosen title's page starts from the beginning in this page's place, also when a
     // full-screen page lies above it.
-    const QUrl page = ctx.pages.value(QStringLiteral("detail"));
+    const QUrl page = ctx.pages.value(ScreenPage::Detail);
     if (page.isEmpty()) {
         ScreenContext::warnUnset("pages[detail]");
         co_return;

@@ -724,7 +724,7 @@ void FullscreenPlayerPageState::applyGesture(const FullscreenGestures::Decision 
 
 Route *pushFullscreenPlayerPage(ScreenContext &context, FullscreenPlayerPage page, int fadeMs)
 {
-    const QUrl address = context.pages.value(QStringLiteral("fullscreenPlayer"));
+    const QUrl address = context.pages.value(ScreenPage::FullscreenPlayer);
     if (address.isEmpty())
         ScreenContext::warnUnset("pages[fullscreenPlayer]");
     if (!context.navigator || !page.player || address.isEmpty())

@@ -14,6 +14,11 @@
 #include "widgets/shell/snack_bar_host.h"
 #include "widgets/zandu/zandu_nav.h"
 
+#include <QLoggingCategory>
+
+// Defined with the grid (home_grid.cpp).
+Q_DECLARE_LOGGING_CATEGORY(lcHome)
+
 namespace vorlu {
 
 namespace {
@@ -72,7 +77,7 @@ void HomeScreenState::attachParts()
     feeds.guard = guard;
     feeds.search = [self](const QString &keyword) {
         if (self && self->context())
-            pushScreenPage(*self->context(), QStringLiteral("search"),
+            pushScreenPage(*self->context(), ScreenPage::Search,
                            {{QStringLiteral("initialKeyword"), keyword}});
     };
     feeds.showNotices = [self](const QList<Notice> &notices) {
@@ -264,10 +269,20 @@ void HomeScreenState::retryLoad()
 
 // ---- Pages --------------------------------------------------------------------------------------
 
+// The views name pages by their route names; a name no page has is a fault of the view.
+static std::optional<ScreenPage> pageOfView(const QString &name)
+{
+    const std::optional<ScreenPage> page = pageNamed(name);
+    if (!page)
+        qCWarning(lcHome).noquote() << "no page is named" << name;
+    return page;
+}
+
 void HomeScreenState::openPage(const QString &name)
 {
-    if (isShown())
-        pushScreenPage(*context(), name);
+    const std::optional<ScreenPage> page = pageOfView(name);
+    if (page && isShown())
+        pushScreenPage(*context(), *page);
 }
 
 bool HomeScreenState::pageAvailable(const QString &name) const
@@ -278,7 +293,8 @@ bool HomeScreenState::pageAvailable(const QString &name) const
 QUrl HomeScreenState::pageAddress(const QString &name) const
 {
     const ScreenContext *ctx = context();
-    return ctx ? screenPage(*ctx, name) : QUrl();
+    const std::optional<ScreenPage> page = pageOfView(name);
+    return ctx && page ? screenPage(*ctx, *page) : QUrl();
 }
 
 // ---- Account ban ---------------------------------------------------------------------------------
@@ -399,9 +415,10 @@ void HomeScreenState::onRemoteBack()
 
 void HomeScreenState::openZanduTarget(int target)
 {
-    static const char *const pages[] = {nullptr, "landscapeLive", "search", "profile", "settings"};
-    if (target > 0 && target < 5)
-        openPage(QString::fromLatin1(pages[target]));
+    static constexpr ScreenPage pages[] = {ScreenPage::Home, ScreenPage::LandscapeLive, ScreenPage::Search,
+                                           ScreenPage::Profile, ScreenPage::Settings};
+    if (target > 0 && target < 5 && isShown())
+        pushScreenPage(*context(), pages[target]);
 }
 
 void HomeScreenState::pickSource()

@@ -148,13 +148,13 @@ QCoro::Task<void> LibraryScreenState::openTask(QVariantMap row)
 void LibraryScreenState::openSearch()
 {
     if (isShown())
-        pushScreenPage(*context(), QStringLiteral("search"));
+        pushScreenPage(*context(), ScreenPage::Search);
 }
 
 void LibraryScreenState::openProfile()
 {
     if (isShown())
-        pushScreenPage(*context(), QStringLiteral("profile"));
+        pushScreenPage(*context(), ScreenPage::Profile);
 }
 
 } // namespace vorlu

@@ -5,21 +5,23 @@
 
 namespace vorlu {
 
-QHash<QString, QUrl> screenPages()
+QHash<ScreenPage, QUrl> screenPages()
 {
+    const auto address = [](const char *name) {
+        return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(name) + QStringLiteral(".qml"));
+    };
     return {
-        {QStringLiteral("home"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HomeScreen.qml"))},
-        {QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/DetailScreen.qml"))},
-        {QStringLiteral("live"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LiveScreen.qml"))},
-        {QStringLiteral("search"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SearchScreen.qml"))},
-        {QStringLiteral("favorites"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/FavoriteScreen.qml"))},
-        {QStringLiteral("history"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/HistoryScreen.qml"))},
-        {QStringLiteral("settings"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/SettingsScreen.qml"))},
-        {QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/ProfileScreen.qml"))},
-        {QStringLiteral("qrLogin"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/QrLoginScreen.qml"))},
-        {QStringLiteral("landscapeLive"), QUrl(QStringLiteral("qrc:/Vorlu/Screens/LandscapeLivePage.qml"))},
-        {QStringLiteral("fullscreenPlayer"),
-         QUrl(QStringLiteral("qrc:/Vorlu/Screens/FullscreenPlayerPage.qml"))},
+        {ScreenPage::Home, address("HomeScreen")},
+        {ScreenPage::Detail, address("DetailScreen")},
+        {ScreenPage::Live, address("LiveScreen")},
+        {ScreenPage::Search, address("SearchScreen")},
+        {ScreenPage::Favorites, address("FavoriteScreen")},
+        {ScreenPage::History, address("HistoryScreen")},
+        {ScreenPage::Settings, address("SettingsScreen")},
+        {ScreenPage::Profile, address("ProfileScreen")},
+        {ScreenPage::QrLogin, address("QrLoginScreen")},
+        {ScreenPage::LandscapeLive, address("LandscapeLivePage")},
+        {ScreenPage::FullscreenPlayer, address("FullscreenPlayerPage")},
     };
 }
 
@@ -87,17 +89,17 @@ QUrl screenFile(ScreenFile file)
     return {};
 }
 
-QUrl screenPage(const ScreenContext &context, const QString &name)
+QUrl screenPage(const ScreenContext &context, ScreenPage page)
 {
-    return context.pages.value(name);
+    return context.pages.value(page);
 }
 
-Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties)
+Route *pushScreenPage(ScreenContext &context, ScreenPage page, const QVariantMap &properties)
 {
-    const QUrl address = screenPage(context, name);
+    const QUrl address = screenPage(context, page);
     if (address.isEmpty() || !context.navigator)
         return nullptr;
-    return context.navigator->push(address, properties, {.name = name});
+    return context.navigator->push(address, properties, {.name = pageName(page)});
 }
 
 QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int initialEpisode,
@@ -107,11 +109,11 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     properties.insert(QStringLiteral("vod"), QVariant::fromValue(vod));
     properties.insert(QStringLiteral("initialEpisode"), initialEpisode);
     properties.insert(QStringLiteral("startPositionMs"), startPositionMs);
-    const QUrl page = screenPage(context, QStringLiteral("detail"));
+    const QUrl page = screenPage(context, ScreenPage::Detail);
     if (page.isEmpty() || !context.navigator)
         co_return;
     const QPointer<Route> route
-        = context.navigator->push(page, properties, {.name = QStringLiteral("detail")});
+        = context.navigator->push(page, properties, {.name = pageName(ScreenPage::Detail)});
     if (!route)
         co_return;
     co_await route->result();

@@ -19,10 +19,10 @@ namespace vorlu {
 
 class Route;
 class ScreenContext;
+enum class ScreenPage;
 
-// The program's pages: "home", "detail", "live", "landscapeLive", "search", "favorites",
-// "history", "settings", "profile", "qrLogin", "fullscreenPlayer".
-QHash<QString, QUrl> screenPages();
+// The program's pages (widgets/kit/screen_context.h names them).
+QHash<ScreenPage, QUrl> screenPages();
 
 // What screens open for themselves: their dialogs and sheets, their overlay entries and the
 // live full-screen page. Every entry has a file in the screens' QML module.
@@ -62,11 +62,12 @@ enum class ScreenFile {
 // The address of the file in the screens' QML module.
 QUrl screenFile(ScreenFile file);
 
-// The address of the named page on the context's table (none when it has none).
-QUrl screenPage(const ScreenContext &context, const QString &name);
+// The address of a page on the context's table (none when it has none).
+QUrl screenPage(const ScreenContext &context, ScreenPage page);
 
-// Pushes the named page on the context's navigator (none when it has no address).
-Route *pushScreenPage(ScreenContext &context, const QString &name, const QVariantMap &properties = {});
+// Pushes a page on the context's navigator as the route of its name (none when it has no
+// address).
+Route *pushScreenPage(ScreenContext &context, ScreenPage page, const QVariantMap &properties = {});
 
 // Detail page of `vod` from the given episode and position; completes when that page closes
 // (at once when no page was made).

@@ -173,8 +173,7 @@ QCoro::Task<void> SplashScreenState::navigate()
     }
     ScreenContext *now = context();
     if (isShown() && now && now->navigator)
-        now->navigator->replace(screenPage(*now, QStringLiteral("home")), {},
-                                {.name = QStringLiteral("home")});
+        now->navigator->replace(screenPage(*now, ScreenPage::Home), {}, {.name = pageName(ScreenPage::Home)});
 }
 
 } // namespace vorlu

@@ -11,6 +11,47 @@ Q_LOGGING_CATEGORY(lcScreenContext, "vorlu.screens")
 
 namespace vorlu {
 
+namespace {
+
+struct PageName
+{
+    ScreenPage page;
+    const char16_t *name;
+};
+constexpr PageName pageNames[] = {
+    {ScreenPage::Home, u"home"},
+    {ScreenPage::Detail, u"detail"},
+    {ScreenPage::Live, u"live"},
+    {ScreenPage::LandscapeLive, u"landscapeLive"},
+    {ScreenPage::Search, u"search"},
+    {ScreenPage::Favorites, u"favorites"},
+    {ScreenPage::History, u"history"},
+    {ScreenPage::Settings, u"settings"},
+    {ScreenPage::Profile, u"profile"},
+    {ScreenPage::QrLogin, u"qrLogin"},
+    {ScreenPage::FullscreenPlayer, u"fullscreenPlayer"},
+};
+
+} // namespace
+
+QString pageName(ScreenPage page)
+{
+    for (const PageName &entry : pageNames) {
+        if (entry.page == page)
+            return QString::fromUtf16(entry.name);
+    }
+    return {};
+}
+
+std::optional<ScreenPage> pageNamed(QStringView name)
+{
+    for (const PageName &entry : pageNames) {
+        if (name == QStringView(entry.name))
+            return entry.page;
+    }
+    return std::nullopt;
+}
+
 ScreenContext::ScreenContext(QObject *parent)
     : QObject(parent)
 {}
@@ -19,7 +60,7 @@ ScreenContext::~ScreenContext() = default;
 
 void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qint64 startPositionMs)
 {
-    const QUrl detailPage = pages.value(QStringLiteral("detail"));
+    const QUrl detailPage = pages.value(ScreenPage::Detail);
     if (!navigator || detailPage.isEmpty())
         return;
     VodModel title;
@@ -37,7 +78,7 @@ void ScreenContext::openDetailScreen(const QVariant &vod, int initialEpisode, qi
                     {{QStringLiteral("vod"), QVariant::fromValue(title)},
                      {QStringLiteral("initialEpisode"), initialEpisode},
                      {QStringLiteral("startPositionMs"), startPositionMs}},
-                    {.name = QStringLiteral("detail")});
+                    {.name = pageName(ScreenPage::Detail)});
 }
 
 void ScreenContext::warnUnset(const char *field)

@@ -26,6 +26,27 @@ class QQuickItem;
 
 namespace vorlu {
 
+// The pages screens open by name; screenPages() (screens/shared) holds the program's table.
+enum class ScreenPage {
+    Home,   // the page the splash screen replaces itself with
+    Detail, // a title's page; the failure ladder's replacement pushes it too
+    Live,
+    LandscapeLive,
+    Search,
+    Favorites,
+    History,
+    Settings,
+    Profile,
+    QrLogin,
+    FullscreenPlayer, // the full-screen player over a borrowed player
+};
+
+// A page's route name ("home", "detail", "landscapeLive", …): what the navigator, the views and
+// the logs call it.
+QString pageName(ScreenPage page);
+// The page of a route name, as QML gives it; none for a name that no page has.
+std::optional<ScreenPage> pageNamed(QStringView name);
+
 class AppInfo;
 class AppLifecycle;
 class AppLocalizations;
@@ -146,12 +167,9 @@ public:
     // openFullscreenPlayerPage.
     std::function<Route *(FullscreenPlayerPage page, int fadeMs)> openFullscreenPlayer;
 
-    // The pages screens open by name (screenPages() holds the program's table): "home" (the
-    // page the splash screen replaces itself with), "detail" (a title's page; the failure
-    // ladder's replacement pushes it too), "live", "landscapeLive", "search", "favorites",
-    // "history", "settings", "profile", "qrLogin", "fullscreenPlayer" (the full-screen player
-    // over a borrowed player). A name without an address opens nothing.
-    QHash<QString, QUrl> pages;
+    // The pages' addresses (screenPages() holds the program's table; tests put their own). A
+    // page without an address opens nothing.
+    QHash<ScreenPage, QUrl> pages;
 
     // Pushes the detail page as the route "detail" with the title (a VodModel, or a map with
     // the minimal fields vodId, vodName, vodPic, sourceApiUrl and sourceName), the episode to
