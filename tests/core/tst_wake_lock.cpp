@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vorlu;
@@ -57,14 +58,17 @@ public:
 
 // Waits for the answer to a call sent on the session bus now, to the screen saver's name (the
 // fake answers it as an unknown method, the bus when nobody owns the name): the bus keeps one
-// sender's order, so every call the lock sent before has then been handled, and every answer
-// it got before has been seen.
+// sender's order, so every call the lock sent before has then been handled. The answers reach
+// this thread in the order they came, so once this one's is handled here, every answer the lock
+// got before has been handled too. (The call is marked finished on the bus's own thread before
+// that: a busy machine showed the lock's answer still unhandled then.)
 bool busBarrier()
 {
     const QDBusMessage ping = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/freedesktop/ScreenSaver"), kService, QStringLiteral("Ping"));
     QDBusPendingCallWatcher answer(QDBusConnection::sessionBus().asyncCall(ping));
-    return QTest::qWaitFor([&answer] { return answer.isFinished(); }, 5000);
+    QSignalSpy handled(&answer, &QDBusPendingCallWatcher::finished);
+    return handled.wait(5000);
 }
 
 } // namespace
