@@ -144,7 +144,9 @@ void TestVideoView::openBeforeViewThenHandOver()
     std::unique_ptr<QQuickItem> again(player.buildVideoWidget(VideoFit::Contain, m_window->contentItem()));
     again->setSize(QSizeF(kWidth, kHeight));
     QVERIFY(waitForPicture());
-    QVERIFY(near(grab().pixelColor(320, 12), QColor(0, 255, 0)));
+    // The whole picture, not only its middle: the top band comes in by the next frames at the latest
+    // (a two-core machine once showed the middle drawn before it).
+    QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixelColor(320, 12), QColor(0, 255, 0)), 3'000);
 }
 
 // Contain: bars left and right; cover: no bars, top and bottom bands cropped; fill: no bars,
