@@ -5,11 +5,18 @@
 
 namespace vorlu {
 
+namespace {
+
+// A file of the screens' QML module.
+QUrl address(const char *name)
+{
+    return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(name) + QStringLiteral(".qml"));
+}
+
+} // namespace
+
 QHash<ScreenPage, QUrl> screenPages()
 {
-    const auto address = [](const char *name) {
-        return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(name) + QStringLiteral(".qml"));
-    };
     return {
         {ScreenPage::Home, address("HomeScreen")},
         {ScreenPage::Detail, address("DetailScreen")},
@@ -27,9 +34,6 @@ QHash<ScreenPage, QUrl> screenPages()
 
 QUrl screenFile(ScreenFile file)
 {
-    const auto address = [](const char *name) {
-        return QUrl(QStringLiteral("qrc:/Vorlu/Screens/") + QLatin1String(name) + QStringLiteral(".qml"));
-    };
     switch (file) {
     case ScreenFile::AboutDialog:
         return address("AboutDialog");
