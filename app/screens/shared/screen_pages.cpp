@@ -113,11 +113,7 @@ QCoro::Task<void> openDetailScreen(ScreenContext &context, VodModel vod, int ini
     properties.insert(QStringLiteral("vod"), QVariant::fromValue(vod));
     properties.insert(QStringLiteral("initialEpisode"), initialEpisode);
     properties.insert(QStringLiteral("startPositionMs"), startPositionMs);
-    const QUrl page = screenPage(context, ScreenPage::Detail);
-    if (page.isEmpty() || !context.navigator)
-        co_return;
-    const QPointer<Route> route
-        = context.navigator->push(page, properties, {.name = pageName(ScreenPage::Detail)});
+    const QPointer<Route> route = pushScreenPage(context, ScreenPage::Detail, properties);
     if (!route)
         co_return;
     co_await route->result();
