@@ -1,7 +1,8 @@
 // The headers nearly every test program parses: the Qt modules and the coroutine types. Precompiled
-// once per build tree and shared by every test (vorlu_add_test); they are two thirds of a screen
-// test's compile time. Only third-party headers belong here, so that a change to the project's own
-// headers never rebuilds it. QtTest itself stays out: it reads the per-folder QT_TESTCASE_* macros.
+// once per build tree and shared by every test (vorlu_add_test); it takes about a quarter off a
+// screen test's compile time. Only third-party headers belong here, so that a change to the
+// project's own headers never rebuilds it. QtTest itself stays out: it reads the per-folder
+// QT_TESTCASE_* macros.
 #pragma once
 
 #include <QtNetwork>
