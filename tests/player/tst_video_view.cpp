@@ -1,7 +1,9 @@
 // The video view under a real X display: libmpv's OpenGL render API drawing a test pattern,
 // a file opened before any view, the hand-over of one player between two views, the three
-// fits (screenshots saved next to the test binary), dispose with a view attached, and hidden
-// views (no frames drawn, the player plays on).
+// fits (screenshots saved next to the test binary), dispose with a view attached, hidden
+// views (no frames drawn, the player plays on), and every frame of a clip with numbered
+// frames shown in turn when several arrive within one interface frame. The suite runs it in
+// the threaded and in the basic render loop.
 #include "media_fixtures.h"
 
 #include "player/mpv_player.h"
@@ -9,6 +11,8 @@
 #include "wait_frames.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,7 +20,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <array>
 #include <clocale>
+#include <mutex>
+#include <set>
 
 #include <qcorotask.h>
 
@@ -46,6 +54,86 @@ QString describe(QColor c)
     return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// The numbered clip: each frame shows its number across the picture as blocks of kCodeBlock
+// pixels, lowest bit first, then one always white and one always black block (the threshold).
+constexpr int kCodeBits = 8;
+constexpr int kCodeBlock = 32;
+
+bool makeNumberedClip(const QString &path)
+{
+    const QString code
+        = QStringLiteral("color=c=black:s=%1x%2:r=24:d=6,format=gray,"
+                         "geq=lum='if(lt(floor(X/%3),%4),if(bitand(N,pow(2,floor(X/%3))),235,16),"
+                         "if(eq(floor(X/%3),%4),235,16))'")
+              .arg(kWidth)
+              .arg(kHeight)
+              .arg(kCodeBlock)
+              .arg(kCodeBits);
+    return test::runFfmpeg({"-f", "lavfi", "-i", code, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                            "yuv420p", "-g", "24", path});
+}
+
+// The number of the clip frame each interface frame composed, read from the window after the
+// scene is drawn (on the render thread); -1 where no numbered frame is under the strip.
+class FrameNumbers
+{
+public:
+    explicit FrameNumbers(QQuickWindow *window)
+        : m_state(std::make_shared<State>())
+    {
+        m_connection = QObject::connect(
+            window, &QQuickWindow::afterRendering, window, [state = m_state, window] { state->read(window); },
+            Qt::DirectConnection);
+    }
+    ~FrameNumbers() { QObject::disconnect(m_connection); }
+
+    QList<int> take()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return std::exchange(m_state->numbers, {});
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        QList<int> numbers;
+
+        void read(QQuickWindow *window)
+        {
+            QOpenGLContext *gl = QOpenGLContext::currentContext();
+            if (!gl)
+                return;
+            std::array<uchar, (kCodeBits + 2) * kCodeBlock * 4> row{};
+            window->beginExternalCommands();
+            QOpenGLFunctions *f = gl->functions();
+            f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+            f->glReadPixels(0, kHeight / 2, (kCodeBits + 2) * kCodeBlock, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            row.data());
+            window->endExternalCommands();
+            const auto luma = [&row](int block) {
+                const uchar *p = row.data() + (block * kCodeBlock + kCodeBlock / 2) * 4;
+                return (int(p[0]) + p[1] + p[2]) / 3;
+            };
+            const int white = luma(kCodeBits);
+            const int black = luma(kCodeBits + 1);
+            int number = -1;
+            if (white - black >= 100) {
+                number = 0;
+                for (int bit = 0; bit < kCodeBits; ++bit) {
+                    if (luma(bit) > (white + black) / 2)
+                        number |= 1 << bit;
+                }
+            }
+            std::lock_guard lock(mutex);
+            numbers << number;
+        }
+    };
+
+    std::shared_ptr<State> m_state;
+    QMetaObject::Connection m_connection;
+};
+
 } // namespace
 
 class TestVideoView : public QObject
@@ -61,6 +149,8 @@ private Q_SLOTS:
     void disposeWithViewAttached();
     void hiddenViewDrawsNothing();
     void onlyViewHiddenStillLoadsAndPlays();
+    void framesShownInTurn_data();
+    void framesShownInTurn();
 
 private:
     QImage grab() { return m_window->grabWindow(); }
@@ -70,6 +160,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_clip;
+    QString m_numbered;
     std::unique_ptr<QQuickWindow> m_window;
     QQmlEngine m_engine;
 };
@@ -79,6 +170,8 @@ void TestVideoView::initTestCase()
     QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
     m_clip = m_dir.filePath("pattern.mp4");
     QVERIFY(test::makeMp4(m_clip, 4));
+    m_numbered = m_dir.filePath("numbered.mp4");
+    QVERIFY(makeNumberedClip(m_numbered));
     qmlRegisterType<MpvVideoItem>("Vorlu.Test", 1, 0, "MpvVideoItem");
 }
 
@@ -252,6 +345,81 @@ void TestVideoView::onlyViewHiddenStillLoadsAndPlays()
     QCOMPARE(static_cast<MpvVideoItem *>(view.get())->framesDrawn(), 0);
     view.reset();
     delete container;
+}
+
+// Frames that libmpv hands over faster than the interface draws (here: while the interface
+// thread is held, frame by frame) are each shown, one interface frame apart, up to the newest:
+// no frame between the first and the last one the view shows is left out.
+void TestVideoView::framesShownInTurn_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("two frames within one interface frame") << 2;
+    QTest::newRow("three frames, as many as wait") << 3;
+}
+
+void TestVideoView::framesShownInTurn()
+{
+    QFETCH(int, steps);
+    MpvPlayer player(withPicture());
+    std::unique_ptr<QQuickItem> view(player.buildVideoWidget(VideoFit::Fill, m_window->contentItem()));
+    view->setSize(QSizeF(kWidth, kHeight));
+    auto *video = static_cast<MpvVideoItem *>(view.get());
+    FrameNumbers numbers(m_window.get());
+    QCoro::waitFor(player.open(m_numbered));
+    QCoro::waitFor(player.pause());
+    QTRY_VERIFY_WITH_TIMEOUT(video->rendersOffFrame(), 5'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QCoro::waitFor(player.isPlaying()), 5'000);
+    const std::shared_ptr<MpvRenderShare> share = player.core()->renderShare();
+    // Paused on a frame that the view shows, nothing newer waiting.
+    int shown = -1;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (!test::waitForFrames(m_window.get(), 2))
+                return false;
+            const QList<int> seen = numbers.take();
+            shown = seen.isEmpty() ? -1 : seen.last();
+            return seen.size() >= 2 && seen.first() >= 0 && seen.first() == seen.last();
+        },
+        10'000));
+
+    // The interface thread handles no event now, so no interface frame begins: libmpv steps
+    // frame by frame, each drawn and published before the next step.
+    const quint64 serial = share->ring().newest().serial;
+    for (int i = 1; i <= steps; ++i) {
+        auto step = player.core()->command({"frame-step"});
+        Q_UNUSED(step);
+        QDeadlineTimer deadline(10'000);
+        while (share->ring().newest().serial < serial + quint64(i) && !deadline.hasExpired())
+            QThread::msleep(2);
+        QVERIFY2(share->ring().newest().serial == serial + quint64(i),
+                 qPrintable(QStringLiteral("step %1: serial %2 after %3")
+                                .arg(i)
+                                .arg(share->ring().newest().serial)
+                                .arg(serial)));
+    }
+
+    // Let go: the view goes through the waiting frames, one interface frame each.
+    QList<int> seen;
+    // Judged below, with what was shown.
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            if (test::waitForFrames(m_window.get(), 1))
+                seen << numbers.take();
+            return !seen.isEmpty() && seen.last() >= shown + steps;
+        },
+        10'000);
+    Q_UNUSED(reached);
+    QStringList text;
+    for (int n : seen)
+        text << QString::number(n);
+    std::set<int> distinct(seen.begin(), seen.end());
+    distinct.insert(shown);
+    QList<int> expected;
+    for (int n = shown; n <= shown + steps; ++n)
+        expected << n;
+    QVERIFY2(
+        QList<int>(distinct.begin(), distinct.end()) == expected,
+        qPrintable(QStringLiteral("from frame %1, the interface showed %2").arg(shown).arg(text.join(u' '))));
 }
 
 int main(int argc, char **argv)
