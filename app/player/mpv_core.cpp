@@ -158,7 +158,7 @@ MpvRenderShare::Access MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow 
         return {m_gl == gl ? m_context : nullptr, false};
 
     if (g_renderThreadAllowed.load() && !g_sharingRefused.load() && m_surface) {
-        m_thread = MpvRenderThread::create(gl, m_surface, m_handle, this);
+        m_thread = MpvRenderThread::create(gl, m_surface, m_handle, this, window);
         if (!m_thread) {
             refuseSharing("the window's OpenGL context does not share");
         } else {

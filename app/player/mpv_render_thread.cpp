@@ -5,8 +5,11 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 
 #include <mpv/render_gl.h>
 
@@ -84,6 +87,11 @@ MpvFrameRing::Frame MpvFrameRing::newest() const
 MpvFrameRing::Frame MpvFrameRing::next(quint64 shown) const
 {
     std::lock_guard lock(m_mutex);
+    return nextLocked(shown);
+}
+
+MpvFrameRing::Frame MpvFrameRing::nextLocked(quint64 shown) const
+{
     if (m_waiting.empty())
         return {};
     // Frames drawn one after another have serials one apart; a gap means the view missed
@@ -100,6 +108,20 @@ MpvFrameRing::Frame MpvFrameRing::next(quint64 shown) const
 void MpvFrameRing::show(int *shown, int next, QOpenGLFunctions *gl)
 {
     std::lock_guard lock(m_mutex);
+    showLocked(shown, next, gl);
+}
+
+MpvFrameRing::Frame MpvFrameRing::take(int *shown, quint64 serial, bool newest, QOpenGLFunctions *gl)
+{
+    std::lock_guard lock(m_mutex);
+    const Frame frame = newest ? (m_waiting.empty() ? Frame{} : m_waiting.back()) : nextLocked(serial);
+    if (frame.slot >= 0)
+        showLocked(shown, frame.slot, gl);
+    return frame;
+}
+
+void MpvFrameRing::showLocked(int *shown, int next, QOpenGLFunctions *gl)
+{
     if (*shown == next)
         return;
     for (Slot &s : m_slots) {
@@ -185,18 +207,96 @@ int MpvFrameRing::slotCount() const
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+// Whether a window's scene graph thread has the turn now (that thread only).
+class WindowTurn : public QObject
+{
+public:
+    using QObject::QObject;
+    bool holding = false;
+};
+
+} // namespace
+
+MpvDriverTurns &MpvDriverTurns::instance()
+{
+    static MpvDriverTurns turns;
+    return turns;
+}
+
+bool MpvDriverTurns::neededForCurrentContext()
+{
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    if (!gl)
+        return false;
+    const auto *renderer = reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER));
+    return renderer
+           && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")
+               || std::strstr(renderer, "Software Rasterizer"));
+}
+
+void MpvDriverTurns::begin()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 ticket = m_next++;
+    m_turn.wait(lock, [&] { return m_serving == ticket; });
+}
+
+void MpvDriverTurns::end()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_serving;
+    }
+    m_turn.notify_all();
+}
+
+void MpvDriverTurns::follow(QQuickWindow *window)
+{
+    if (!window || window->findChild<WindowTurn *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto *turn = new WindowTurn(window);
+    // Called inside a frame of the window, on its scene graph thread: this frame's turn.
+    begin();
+    turn->holding = true;
+    // Direct: on the window's scene graph thread. A frame whose begin fails still ends.
+    QObject::connect(
+        window, &QQuickWindow::beforeFrameBegin, turn,
+        [this, turn] {
+            if (!turn->holding) {
+                begin();
+                turn->holding = true;
+            }
+        },
+        Qt::DirectConnection);
+    const auto giveBack = [this, turn] {
+        if (turn->holding) {
+            turn->holding = false;
+            end();
+        }
+    };
+    QObject::connect(window, &QQuickWindow::afterFrameEnd, turn, giveBack, Qt::DirectConnection);
+    // The scene graph goes (it then waits for the ring's thread to stop).
+    QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, turn, giveBack, Qt::DirectConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
 MpvRenderThread *MpvRenderThread::create(QOpenGLContext *shareWith, QOffscreenSurface *surface,
-                                         mpv_handle *handle, MpvRenderShare *share)
+                                         mpv_handle *handle, MpvRenderShare *share, QQuickWindow *window)
 {
     if (!shareWith || !surface || !surface->isValid())
         return nullptr;
+    const bool turns = MpvDriverTurns::neededForCurrentContext();
+    if (turns)
+        MpvDriverTurns::instance().follow(window);
     auto gl = std::make_unique<QOpenGLContext>();
     gl->setFormat(shareWith->format());
     gl->setScreen(shareWith->screen());
     gl->setShareContext(shareWith);
     if (!gl->create() || !gl->shareContext())
         return nullptr;
-    auto *self = new MpvRenderThread(gl.release(), surface, handle, share);
+    auto *self = new MpvRenderThread(gl.release(), surface, handle, share, turns);
     self->m_thread = new QThread;
     self->m_thread->setObjectName(QStringLiteral("vorlu-video"));
     self->m_thread->moveToThread(self->m_home);
@@ -208,13 +308,27 @@ MpvRenderThread *MpvRenderThread::create(QOpenGLContext *shareWith, QOffscreenSu
 }
 
 MpvRenderThread::MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle,
-                                 MpvRenderShare *share)
+                                 MpvRenderShare *share, bool turns)
     : m_home(share->thread())
     , m_gl(gl)
     , m_surface(surface)
     , m_handle(handle)
     , m_share(share)
+    , m_turns(turns)
 {}
+
+template<typename F>
+void MpvRenderThread::inTurn(F &&work)
+{
+    if (!m_turns) {
+        work();
+        return;
+    }
+    MpvDriverTurns &turns = MpvDriverTurns::instance();
+    turns.begin();
+    work();
+    turns.end();
+}
 
 MpvRenderThread::~MpvRenderThread()
 {
@@ -224,18 +338,21 @@ MpvRenderThread::~MpvRenderThread()
 
 void MpvRenderThread::init()
 {
-    bool ok = m_gl->makeCurrent(m_surface);
-    if (ok) {
-        mpv_opengl_init_params glInit{&procAddress, nullptr};
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        ok = mpv_render_context_create(&m_context, m_handle, params) >= 0;
-        if (!ok)
-            m_context = nullptr;
-    }
+    bool ok = false;
+    inTurn([&] {
+        ok = m_gl->makeCurrent(m_surface);
+        if (ok) {
+            mpv_opengl_init_params glInit{&procAddress, nullptr};
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            ok = mpv_render_context_create(&m_context, m_handle, params) >= 0;
+            if (!ok)
+                m_context = nullptr;
+        }
+    });
     if (ok)
         mpv_render_context_set_update_callback(m_context, &MpvRenderThread::onUpdate, this);
     MpvRenderShare *share = m_share;
@@ -260,6 +377,11 @@ void MpvRenderThread::work()
     m_wakeQueued.store(false);
     if (!m_context)
         return;
+    inTurn([this] { draw(); });
+}
+
+void MpvRenderThread::draw()
+{
     const bool newFrame = MpvRenderShare::hasNewFrame(m_context);
     MpvDrawingViews &views = m_share->views();
     const QSize size = views.target();
@@ -281,7 +403,8 @@ void MpvRenderThread::work()
         return;
     const MpvFrameRing::Target target = ring.beginFrame(size, f);
     MpvRenderShare::drawInto(m_context, int(target.framebuffer), target.size);
-    // The views' contexts sample the texture once it is complete.
+    // The views' contexts sample the texture once it is complete (and, in turns, the driver
+    // is done with this context's drawing before the turn goes).
     f->glFinish();
     if (newFrame)
         m_share->frameTaken();
@@ -305,18 +428,23 @@ void MpvRenderThread::waitStopped()
 
 void MpvRenderThread::shutdown()
 {
-    if (m_gl->makeCurrent(m_surface)) {
-        if (m_context)
-            mpv_render_context_free(m_context);
-        m_share->ring().retire(m_gl->functions());
-        m_gl->doneCurrent();
-    } else if (m_context) {
-        // Freed only with its context current: leave it, and libmpv with it.
+    bool current = false;
+    inTurn([&] {
+        current = m_gl->makeCurrent(m_surface);
+        if (current) {
+            if (m_context)
+                mpv_render_context_free(m_context);
+            m_share->ring().retire(m_gl->functions());
+            m_gl->functions()->glFinish();
+            m_gl->doneCurrent();
+        }
+        delete m_gl;
+        m_gl = nullptr;
+    });
+    // Freed only with its context current: leave it, and libmpv with it.
+    if (!current && m_context)
         m_leaked.store(true);
-    }
     m_context = nullptr;
-    delete m_gl;
-    m_gl = nullptr;
     moveToThread(m_home);
     m_thread->quit();
 }

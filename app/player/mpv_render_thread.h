@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSize>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@ struct mpv_render_context;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFunctions;
+class QQuickWindow;
 class QThread;
 
 namespace vorlu {
@@ -87,6 +89,11 @@ public:
     // A view's render thread, a context of the share group current: the view shows `next`
     // (-1: none) in place of `*shown`.
     void show(int *shown, int next, QOpenGLFunctions *gl);
+    // A view's render thread, a context of the share group current: picks the frame the view
+    // shows (next(`serial`), or the newest) and shows it in place of `*shown`, in one step, so
+    // that the ring's thread cannot draw into that slot between the pick and the show. Nothing
+    // changes while none waits (slot -1).
+    Frame take(int *shown, quint64 serial, bool newest, QOpenGLFunctions *gl);
 
     // The ring's render thread, its context current: a free slot of `size`, made when needed.
     Target beginFrame(QSize size, QOpenGLFunctions *gl);
@@ -104,6 +111,8 @@ private:
         QSize size;
         int shown = 0;
     };
+    Frame nextLocked(quint64 shown) const;
+    void showLocked(int *shown, int next, QOpenGLFunctions *gl);
 
     mutable std::mutex m_mutex;
     std::vector<Slot> m_slots;
@@ -112,16 +121,44 @@ private:
     int m_nextId = 0;
 };
 
+// Turns at the driver, first come first served, for the contexts of one process. Mesa's
+// software rasteriser faults when libmpv draws in one context while a context it shares with
+// swaps on another thread: with it, the ring's thread draws only in a turn, and each window
+// that shows a ring takes a turn for each of its frames, from before the frame begins to after
+// its swap. Each side waits for its own drawing before it gives the turn back (the ring's
+// thread finishes its frame, a swap waits for the rasteriser), so the two never overlap in
+// the driver. Any thread.
+class MpvDriverTurns
+{
+public:
+    static MpvDriverTurns &instance();
+    // Whether the driver of the current context needs turns (Mesa's software rasterisers).
+    static bool neededForCurrentContext();
+
+    void begin();
+    void end();
+    // The scene graph thread of `window`, inside a frame: it takes a turn for this frame and
+    // each one from now on (once per window); it gives a turn back when its scene graph goes.
+    void follow(QQuickWindow *window);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    quint64 m_next = 0;    // the next ticket handed out
+    quint64 m_serving = 0; // the ticket whose turn it is
+};
+
 class MpvRenderThread : public QObject
 {
     Q_OBJECT
 public:
-    // A window's render thread, `shareWith` current: a context of its own in the same share
-    // group, on a thread of its own, started; null when the platform refuses to share. The
+    // A window's render thread, inside a frame of `window`, `shareWith` current: a context of
+    // its own in the same share group, on a thread of its own, started (in turns with the
+    // window's frames where the driver needs it); null when the platform refuses to share. The
     // share answers `ready(true)` once libmpv's render context exists, `ready(false)` if it
     // could not be made. `surface` lives on the GUI thread and outlives the thread.
     static MpvRenderThread *create(QOpenGLContext *shareWith, QOffscreenSurface *surface, mpv_handle *handle,
-                                   MpvRenderShare *share);
+                                   MpvRenderShare *share, QQuickWindow *window);
     ~MpvRenderThread() override; // GUI thread, after stop
 
     // Any thread: look at libmpv's frame and the views' wishes again.
@@ -134,11 +171,15 @@ public:
     void waitStopped();
 
 private:
-    MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle,
-                    MpvRenderShare *share);
+    MpvRenderThread(QOpenGLContext *gl, QOffscreenSurface *surface, mpv_handle *handle, MpvRenderShare *share,
+                    bool turns);
+    // Runs `work` on this thread in a turn at the driver where it needs turns.
+    template<typename F>
+    void inTurn(F &&work);
     static void onUpdate(void *self);
     void init();
     void work();
+    void draw();
     void shutdown();
 
     QThread *m_thread = nullptr;
@@ -148,6 +189,7 @@ private:
     mpv_handle *m_handle;
     MpvRenderShare *m_share;
     mpv_render_context *m_context = nullptr; // render thread only
+    const bool m_turns;
     std::atomic<bool> m_wakeQueued{false};
     std::atomic<bool> m_leaked{false};
 };

@@ -74,9 +74,7 @@ public:
         m_ring = true;
         m_shownSize = shownSize;
         m_textureSizeOut = std::move(textureSize);
-        if (fresh)
-            showFrame(m_share->ring().newest());
-        else
+        if (!fresh || !takeFrame(true))
             updateFiltering();
     }
 
@@ -84,9 +82,7 @@ public:
     {
         if (!m_ring || !m_share)
             return;
-        const MpvFrameRing::Frame frame = m_share->ring().next(m_serial);
-        if (frame.slot >= 0)
-            showFrame(frame);
+        takeFrame(false);
         // A later frame waits: one more interface frame for it (from this thread, without a
         // synchronisation).
         if (m_share->ring().newest().serial > m_serial)
@@ -125,15 +121,24 @@ public:
     }
 
 private:
-    void showFrame(const MpvFrameRing::Frame &frame)
+    // Shows the next frame of the ring (or its newest); false while none waits.
+    bool takeFrame(bool newest)
     {
+        QOpenGLContext *gl = QOpenGLContext::currentContext();
+        int slot = m_slot;
+        const MpvFrameRing::Frame frame
+            = m_share->ring().take(&slot, m_serial, newest, gl ? gl->functions() : nullptr);
+        if (frame.slot < 0)
+            return false;
         m_serial = frame.serial;
         // A slot a view shows is never drawn into: the same slot is the same picture.
-        if (frame.slot == m_slot && m_wrapped)
-            return;
-        showSlot(frame.slot);
-        wrap(frame.texture, frame.size);
-        updateFiltering();
+        const bool same = frame.slot == m_slot && m_wrapped;
+        m_slot = slot;
+        if (!same) {
+            wrap(frame.texture, frame.size);
+            updateFiltering();
+        }
+        return true;
     }
 
     void updateFiltering()
