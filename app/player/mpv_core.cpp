@@ -152,8 +152,13 @@ MpvRenderShare::Access MpvRenderShare::acquire(QOpenGLContext *gl, QQuickWindow 
     std::lock_guard lock(m_mutex);
     if (m_released || !m_handle || !gl)
         return {};
-    if (m_thread)
-        return {nullptr, m_threadReady && !m_stopping && gl->shareGroup() == m_shareGroup};
+    if (m_thread) {
+        const bool ring = m_threadReady && !m_stopping && gl->shareGroup() == m_shareGroup;
+        // Another window that shows the ring takes its turns too.
+        if (ring && m_thread->usesTurns())
+            MpvDriverTurns::instance().follow(window);
+        return {nullptr, ring};
+    }
     if (m_context)
         return {m_gl == gl ? m_context : nullptr, false};
 

@@ -161,6 +161,8 @@ public:
                                    MpvRenderShare *share, QQuickWindow *window);
     ~MpvRenderThread() override; // GUI thread, after stop
 
+    // Draws in turns with the windows' frames (the driver needs it).
+    bool usesTurns() const { return m_turns; }
     // Any thread: look at libmpv's frame and the views' wishes again.
     void wake();
     // GUI thread: frees libmpv's render context and the ring with its own context current,
