@@ -227,6 +227,10 @@ MpvDriverTurns &MpvDriverTurns::instance()
 
 bool MpvDriverTurns::neededForCurrentContext()
 {
+    // VORLU_VIDEO_DRIVER_TURNS=1 or 0 takes turns with any driver, or with none (to compare).
+    static const QByteArray forced = qgetenv("VORLU_VIDEO_DRIVER_TURNS");
+    if (forced == "1" || forced == "0")
+        return forced == "1";
     QOpenGLContext *gl = QOpenGLContext::currentContext();
     if (!gl)
         return false;

@@ -132,7 +132,8 @@ class MpvDriverTurns
 {
 public:
     static MpvDriverTurns &instance();
-    // Whether the driver of the current context needs turns (Mesa's software rasterisers).
+    // Whether the driver of the current context needs turns (Mesa's software rasterisers;
+    // VORLU_VIDEO_DRIVER_TURNS=1 or 0 says yes or no for any driver).
     static bool neededForCurrentContext();
 
     void begin();
