@@ -1,8 +1,9 @@
 // Off-frame video rendering: libmpv draws one player's frames on a thread of its own, in an
 // OpenGL context that shares textures with a window's scene graph, into a small ring of
-// textures, each published once complete; the views show the newest. The interface frame never
-// waits for libmpv. MpvRenderThread is made on a window's render thread and then driven from
-// the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
+// textures, each published once complete; the views show them in turn. The interface frame
+// never waits for libmpv's frame (only, where the driver needs it, for a draw under way to
+// end: MpvDriverTurns). MpvRenderThread is made on a window's render thread and then driven
+// from the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
 #pragma once
 
 #include <QObject>
@@ -122,8 +123,9 @@ private:
 };
 
 // Turns at the driver, first come first served, for the contexts of one process. Mesa's
-// software rasteriser faults when libmpv draws in one context while a context it shares with
-// swaps on another thread: with it, the ring's thread draws only in a turn, and each window
+// software rasteriser was seen to fault (rarely, on a loaded machine) inside libmpv's draw in
+// one context while a context it shares with swapped on another thread: with it, the ring's
+// thread draws only in a turn, and each window
 // that shows a ring takes a turn for each of its frames, from before the frame begins to after
 // its swap. Each side waits for its own drawing before it gives the turn back (the ring's
 // thread finishes its frame, a swap waits for the rasteriser), so the two never overlap in
