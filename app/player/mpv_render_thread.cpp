@@ -5,7 +5,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QPointer>
 #include <QQuickWindow>
 #include <QThread>
 #include <algorithm>
@@ -207,18 +206,6 @@ int MpvFrameRing::slotCount() const
 }
 
 // ---------------------------------------------------------------------------------------------
-namespace {
-
-// Whether a window's scene graph thread has the turn now (that thread only).
-class WindowTurn : public QObject
-{
-public:
-    using QObject::QObject;
-    bool holding = false;
-};
-
-} // namespace
-
 MpvDriverTurns &MpvDriverTurns::instance()
 {
     static MpvDriverTurns turns;
@@ -258,31 +245,46 @@ void MpvDriverTurns::end()
 
 void MpvDriverTurns::follow(QQuickWindow *window)
 {
-    if (!window || window->findChild<WindowTurn *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window)
         return;
-    auto *turn = new WindowTurn(window);
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end())
+            return;
+        m_windows.push_back(window);
+    }
+    // Whether the window's scene graph thread has the turn now (that thread only).
+    auto holding = std::make_shared<bool>(false);
     // Called inside a frame of the window, on its scene graph thread: this frame's turn.
     begin();
-    turn->holding = true;
-    // Direct: on the window's scene graph thread. A frame whose begin fails still ends.
+    *holding = true;
+    // Direct: on the window's scene graph thread. From the end of the frame's drawing to the
+    // end of its swap; a frame that draws nothing still ends.
     QObject::connect(
-        window, &QQuickWindow::beforeFrameBegin, turn,
-        [this, turn] {
-            if (!turn->holding) {
+        window, &QQuickWindow::afterRendering, window,
+        [this, holding] {
+            if (!*holding) {
                 begin();
-                turn->holding = true;
+                *holding = true;
             }
         },
         Qt::DirectConnection);
-    const auto giveBack = [this, turn] {
-        if (turn->holding) {
-            turn->holding = false;
+    const auto giveBack = [this, holding] {
+        if (*holding) {
+            *holding = false;
             end();
         }
     };
-    QObject::connect(window, &QQuickWindow::afterFrameEnd, turn, giveBack, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterFrameEnd, window, giveBack, Qt::DirectConnection);
     // The scene graph goes (it then waits for the ring's thread to stop).
-    QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, turn, giveBack, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, giveBack, Qt::DirectConnection);
+    QObject::connect(
+        window, &QObject::destroyed, window,
+        [this, window] {
+            std::lock_guard lock(m_mutex);
+            std::erase(m_windows, window);
+        },
+        Qt::DirectConnection);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // Off-frame video rendering: libmpv draws one player's frames on a thread of its own, in an
 // OpenGL context that shares textures with a window's scene graph, into a small ring of
 // textures, each published once complete; the views show them in turn. The interface frame
-// never waits for libmpv's frame (only, where the driver needs it, for a draw under way to
-// end: MpvDriverTurns). MpvRenderThread is made on a window's render thread and then driven
-// from the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
+// never waits for libmpv's frame (only its swap, where the driver needs it, for a draw under
+// way to end: MpvDriverTurns). MpvRenderThread is made on a window's render thread and then
+// driven from the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
 #pragma once
 
 #include <QObject>
@@ -125,11 +125,10 @@ private:
 // Turns at the driver, first come first served, for the contexts of one process. Mesa's
 // software rasteriser was seen to fault (rarely, on a loaded machine) inside libmpv's draw in
 // one context while a context it shares with swapped on another thread: with it, the ring's
-// thread draws only in a turn, and each window
-// that shows a ring takes a turn for each of its frames, from before the frame begins to after
-// its swap. Each side waits for its own drawing before it gives the turn back (the ring's
-// thread finishes its frame, a swap waits for the rasteriser), so the two never overlap in
-// the driver. Any thread.
+// thread draws only in a turn, and each window that shows a ring takes a turn for each of its
+// swaps, from the end of the frame's drawing to the end of the swap. Each side waits for its
+// own work before it gives the turn back (the ring's thread finishes its frame, a swap waits
+// for the rasteriser), so a draw and a swap never overlap in the driver. Any thread.
 class MpvDriverTurns
 {
 public:
@@ -140,15 +139,17 @@ public:
 
     void begin();
     void end();
-    // The scene graph thread of `window`, inside a frame: it takes a turn for this frame and
-    // each one from now on (once per window); it gives a turn back when its scene graph goes.
+    // The scene graph thread of `window`, inside a frame: it takes a turn now, to the end of
+    // this frame's swap, and one for each swap from now on (once per window); it gives a turn
+    // back when its scene graph goes.
     void follow(QQuickWindow *window);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_turn;
-    quint64 m_next = 0;    // the next ticket handed out
-    quint64 m_serving = 0; // the ticket whose turn it is
+    quint64 m_next = 0;                          // the next ticket handed out
+    quint64 m_serving = 0;                       // the ticket whose turn it is
+    std::vector<const QQuickWindow *> m_windows; // followed
 };
 
 class MpvRenderThread : public QObject
