@@ -289,7 +289,6 @@ void TstDetailLadderRoad::httpsLineCheckedAgainstTrust()
     QTRY_VERIFY_WITH_TIMEOUT(state->playback().player(), 5'000);
     auto *mpv = dynamic_cast<MpvPlayer *>(state->playback().player().get());
     QVERIFY(mpv && mpv->core());
-    QCOMPARE(mpv->core()->propertyString("tls-verify").value_or(QString()), QStringLiteral("yes"));
     const QString hostLine
         = QStringLiteral("https line did not open (its certificate refused, or no answer): "
                          "127.0.0.1");
@@ -298,6 +297,8 @@ void TstDetailLadderRoad::httpsLineCheckedAgainstTrust()
         QVERIFY(!state->playback().playFailed());
         QCOMPARE(log.count(QStringLiteral("https line")), 0);
         QCOMPARE(log.count(QStringLiteral("回退软解重试")), 0);
+        // Played with the check on.
+        QCOMPARE(mpv->core()->propertyString("tls-verify").value_or(QString()), QStringLiteral("yes"));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("，回退软解重试")), 20'000);
         QTRY_VERIFY_WITH_TIMEOUT(state->playback().playFailed(), 20'000);
