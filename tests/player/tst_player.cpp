@@ -8,6 +8,7 @@
 #include "log_capture.h"
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
+#include "player/player_tls.h"
 #include "player/video_player_backend.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void platformPlayerFails();
     void debugLinesRedactQueries_data();
     void debugLinesRedactQueries();
+    void caFileIsOpenSslsBundle_data();
+    void caFileIsOpenSslsBundle();
     void httpsLineCheckedAgainstTrust_data();
     void httpsLineCheckedAgainstTrust();
 
@@ -556,6 +560,42 @@ void TestPlayer::debugLinesRedactQueries()
     QFETCH(QString, line);
     QFETCH(QString, expected);
     QCOMPARE(redactAddresses(line), expected);
+}
+
+// With no authority added to the process, the players read the bundle OpenSSL reads: the
+// file SSL_CERT_FILE names, else OpenSSL's default one; none when that file is missing.
+void TestPlayer::caFileIsOpenSslsBundle_data()
+{
+    QTest::addColumn<QString>("environment"); // "-": unset; "{dir}" stands for a temporary folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unset: OpenSSL's default file") << "-"
+                                                   << "/usr/lib/ssl/cert.pem";
+    QTest::newRow("a file of the user's") << "{dir}/bundle.pem"
+                                          << "{dir}/bundle.pem";
+    QTest::newRow("a file that is missing") << "{dir}/missing.pem"
+                                            << "";
+}
+
+void TestPlayer::caFileIsOpenSslsBundle()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, expected);
+    QVERIFY2(QSslConfiguration::defaultConfiguration().caCertificates().isEmpty(), "an authority was added");
+    QFile bundle(m_dir.filePath("bundle.pem"));
+    QVERIFY(bundle.open(QIODevice::WriteOnly));
+    bundle.close();
+    const QByteArray saved = qgetenv("SSL_CERT_FILE");
+    const bool wasSet = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+    if (environment == QLatin1String("-"))
+        qunsetenv("SSL_CERT_FILE");
+    else
+        qputenv("SSL_CERT_FILE", environment.replace(QStringLiteral("{dir}"), m_dir.path()).toLocal8Bit());
+    const QString file = playerCaFile();
+    if (wasSet)
+        qputenv("SSL_CERT_FILE", saved);
+    else
+        qunsetenv("SSL_CERT_FILE");
+    QCOMPARE(file, expected.replace(QStringLiteral("{dir}"), m_dir.path()));
 }
 
 // An https line from a loopback TLS server whose certificate was signed by a throw-away
