@@ -1,6 +1,7 @@
 #include "player/live_player.h"
 
 #include "player/mpv_player.h"
+#include "player/player_tls.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,9 @@ MpvLivePlayer::MpvLivePlayer(MpvLivePlayerOptions options, QObject *parent)
             [this](const QByteArray &name, const QVariant &value) { m_flags.onProperty(name, value); });
     connect(m_core, &MpvCore::fileLoaded, this, [this] { settle(Outcome::Loaded); });
     connect(m_core, &MpvCore::fileEnded, this, [this](int reason, int error) {
+        // A refused segment ends the stream as a refused playlist fails it.
+        if (reason == MPV_END_FILE_REASON_ERROR || (m_wait && m_wait->outcome == Outcome::Pending))
+            noteFailedLine(m_url);
         if (reason == MPV_END_FILE_REASON_ERROR) {
             const QString text = cutAddresses(QString::fromUtf8(mpv_error_string(error)));
             settle(Outcome::Failed, text);
@@ -119,6 +123,7 @@ QCoro::Task<void> MpvLivePlayer::open(QString url)
     settle(Outcome::Replaced);
     auto wait = std::make_shared<OpenWait>();
     m_wait = wait;
+    m_url = url;
     m_flags.resetLoading();
     startDetached(m_core->setProperty("pause", false));
     const int rc = co_await m_core->loadFile(url);

@@ -118,6 +118,7 @@ private:
     MpvPlaybackFlags m_flags;
     bool m_disposed = false;
     std::shared_ptr<OpenWait> m_wait;
+    QString m_url; // the address last opened (its host names a failed https line)
 };
 
 } // namespace vorlu

@@ -1,6 +1,7 @@
 #include "player/mpv_player.h"
 
 #include "player/mpv_video_item.h"
+#include "player/player_tls.h"
 #include "utils/logging.h"
 
 #include <cmath>
@@ -59,6 +60,9 @@ QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput)
     // unless the view is smaller.
     if (renderOutput)
         options.append(qMakePair(QByteArray("gpu-dumb-mode"), QByteArray("yes")));
+    // libmpv leaves certificates unchecked unless told: an https line is checked against the
+    // authorities the HTTP client trusts, and a refused one fails to open.
+    options.append(playerTlsOptions());
     return options;
 }
 
@@ -79,8 +83,10 @@ MpvPlayer::MpvPlayer(MpvPlayerOptions options, QObject *parent)
 
     connect(m_core, &MpvCore::propertyChanged, this, &MpvPlayer::onProperty);
     connect(m_core, &MpvCore::fileEnded, this, [this](int reason, int error) {
-        if (reason == MPV_END_FILE_REASON_ERROR)
+        if (reason == MPV_END_FILE_REASON_ERROR) {
+            noteFailedLine(m_url);
             emit errorOccurred(QString::fromUtf8(mpv_error_string(error)));
+        }
     });
 
     // Three background groups, each stopping silently at its first failed write.
@@ -131,6 +137,7 @@ QCoro::Task<void> MpvPlayer::open(QString url)
     setDuration(Micros(0));
     m_pendingWidth.reset();
     m_atEnd = false;
+    m_url = url;
     m_flags.resetLoading();
     startDetached(m_core->setProperty("pause", false));
     const int rc = co_await m_core->loadFile(url);

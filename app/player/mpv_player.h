@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <optional>
 
 namespace vorlu {
@@ -27,7 +28,8 @@ struct MpvPlayerOptions
 };
 
 // The options every libmpv player of the application sets first: output, no on-screen
-// controls, bindings, terminal, scripts or ytdl, idle between files, the view keeps the aspect.
+// controls, bindings, terminal, scripts or ytdl, idle between files, the view keeps the aspect,
+// certificates of https lines checked.
 // Whether a file that ends stays open is each player's own choice.
 QList<QPair<QByteArray, QByteArray>> mpvFixedOptions(bool renderOutput);
 
@@ -77,6 +79,7 @@ private:
     MpvPlaybackFlags m_flags;
     bool m_disposed = false;
     bool m_atEnd = false; // paused at the end of the current file (libmpv's "eof-reached")
+    QString m_url;        // the address last opened (its host names a failed https line)
     int m_groupsRunning = 0;
 
     Micros m_position{0};

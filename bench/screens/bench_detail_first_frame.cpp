@@ -42,8 +42,9 @@ double median(QList<double> v)
 // The time of the first interface frame of a window that composes a frame of a video view: a
 // view whose player has drawn a frame when the scene is synchronised shows it in that frame
 // (the player publishes a frame before counting it); the time is taken once that frame is
-// drawn, before its swap. The view is set on the GUI thread and read on the render thread
-// only while the GUI thread waits for the synchronisation.
+// drawn, before its swap, once the view is shown (visible and not transparent). The view is
+// set on the GUI thread and read on the render thread only while the GUI thread waits for the
+// synchronisation.
 class FirstComposedFrame
 {
 public:
@@ -53,7 +54,7 @@ public:
             window, &QQuickWindow::beforeSynchronizing, window,
             [this] {
                 MpvVideoItem *view = m_view.load();
-                if (view && m_ms.load() < 0 && view->framesDrawn() > 0)
+                if (view && m_ms.load() < 0 && view->framesDrawn() > 0 && shown(view))
                     m_composing = true;
             },
             Qt::DirectConnection);
@@ -82,6 +83,18 @@ public:
     double ms() const { return m_ms.load(); }
 
 private:
+    // Visible and not transparent: a view drawn at opacity 0 composes nothing one can see.
+    static bool shown(const QQuickItem *view)
+    {
+        if (!view->isVisible())
+            return false;
+        for (const QQuickItem *item = view; item; item = item->parentItem()) {
+            if (item->opacity() <= 0.0)
+                return false;
+        }
+        return true;
+    }
+
     QMetaObject::Connection m_sync;
     QMetaObject::Connection m_render;
     QElapsedTimer m_timer;

@@ -1,12 +1,16 @@
 // The live player on headless libmpv over the demo backend's live route: its configuration
 // read back, a channel that plays, a dead address, two channels zapped on one player, an open
-// replaced by the next, an open pending at dispose, and the flags against the streams.
+// replaced by the next, an open pending at dispose, the flags against the streams, and https
+// channels checked against the authorities the process trusts.
 #include "demo_media.h"
 #include "media_fixtures.h"
 #include "test_http_server.h"
 
 #include "player/live_player.h"
 
+#include "log_capture.h"
+
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +52,7 @@ private Q_SLOTS:
         QVERIFY(!test::mediaFixtureDir().isEmpty());
         test::demo::installMedia(m_server, test::mediaFixtureDir());
         QVERIFY(m_server.listen());
+        m_trustedCa.trustInThisProcess();
     }
 
     void configurationReadBack()
@@ -194,8 +199,71 @@ private Q_SLOTS:
         QCOMPARE(cutAddresses(text), expected);
     }
 
+    // A channel over https from loopback TLS servers whose certificates were signed by
+    // throw-away authorities, one that the process trusts (as the HTTP client tests trust
+    // theirs) and one that it does not: the playlist and its segments from one server or the
+    // other. A segment from the refused server fails the channel as a refused playlist does.
+    void httpsChannelCheckedAgainstTrust_data()
+    {
+        QTest::addColumn<bool>("playlistTrusted");
+        QTest::addColumn<bool>("segmentsTrusted");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("refused playlist") << false << false << false;
+        QTest::newRow("trusted playlist, refused segments") << true << false << false;
+        QTest::newRow("trusted playlist and segments") << true << true << true;
+    }
+    void httpsChannelCheckedAgainstTrust()
+    {
+        QFETCH(bool, playlistTrusted);
+        QFETCH(bool, segmentsTrusted);
+        QFETCH(bool, plays);
+        QFile playlistFile(test::mediaFixture(QStringLiteral("hls/ep1.m3u8")));
+        QVERIFY(playlistFile.open(QIODevice::ReadOnly));
+        const QByteArray playlist = playlistFile.readAll();
+        test::TestHttpServer trusted;
+        test::TestHttpServer refused;
+        for (test::TestHttpServer *server : {&trusted, &refused})
+            server->routeDirectory("/media/", test::mediaFixtureDir());
+        QVERIFY(trusted.listenTls(m_trustedCa.serverConfiguration()));
+        QVERIFY(refused.listenTls(m_refusedCa.serverConfiguration()));
+        test::TestHttpServer &playlistServer = playlistTrusted ? trusted : refused;
+        const QString segmentBase = (segmentsTrusted ? trusted : refused).url(QStringLiteral("/media/hls/"));
+        playlistServer.route("/channel.m3u8", [playlist, segmentBase](const test::RecordedRequest &) {
+            QByteArray absolute;
+            for (const QByteArray &line : playlist.split('\n'))
+                absolute += (line.startsWith("ep1/") ? segmentBase.toUtf8() + line : line) + '\n';
+            return test::Reply::text(absolute, 200, "application/vnd.apple.mpegurl");
+        });
+
+        LogCapture log;
+        MpvLivePlayer player(headless());
+        QSignalSpy errors(&player, &LivePlayer::errorOccurred);
+        const QString result
+            = outcome(player.open(playlistServer.url(QStringLiteral("/channel.m3u8?k=s3cret"))));
+        if (plays) {
+            QCOMPARE(result, QStringLiteral("ok"));
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && !player.isBuffering(), 20'000);
+            QVERIFY(errors.isEmpty());
+            QCOMPARE(log.count(QStringLiteral("https line")), 0);
+            // Played with the check on.
+            QCOMPARE(player.core()->propertyString("tls-verify").value_or(QString()), QStringLiteral("yes"));
+        } else {
+            // The open fails (a refused segment ends the stream before it loaded).
+            QVERIFY2(result.startsWith(QStringLiteral("MpvLivePlayer.open: ")), qPrintable(result));
+            QVERIFY(errors.size() <= 1);
+            QVERIFY(!player.isPlaying());
+            QTRY_COMPARE(log.count(QStringLiteral("https line")), 1);
+            const QString line = log.lines().filter(QStringLiteral("https line")).first();
+            QVERIFY2(line.endsWith(QStringLiteral(": 127.0.0.1")) && !line.contains(QStringLiteral("s3cret")),
+                     qPrintable(line));
+        }
+        QCoro::waitFor(player.dispose());
+    }
+
 private:
     test::TestHttpServer m_server;
+    test::TestCa m_trustedCa;
+    test::TestCa m_refusedCa;
 };
 
 QTEST_GUILESS_MAIN(TestLivePlayer)

@@ -8,12 +8,15 @@
 #include "log_capture.h"
 #include "player/mpv_player.h"
 #include "player/player_manager.h"
+#include "player/player_tls.h"
 #include "player/video_player_backend.h"
 #include "utils/logging.h"
 #include "utils/settings_store.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -128,6 +131,10 @@ private Q_SLOTS:
     void platformPlayerFails();
     void debugLinesRedactQueries_data();
     void debugLinesRedactQueries();
+    void caFileIsOpenSslsBundle_data();
+    void caFileIsOpenSslsBundle();
+    void httpsLineCheckedAgainstTrust_data();
+    void httpsLineCheckedAgainstTrust();
 
 private:
     QTemporaryDir m_dir;
@@ -553,6 +560,99 @@ void TestPlayer::debugLinesRedactQueries()
     QFETCH(QString, line);
     QFETCH(QString, expected);
     QCOMPARE(redactAddresses(line), expected);
+}
+
+// With no authority added to the process, the players read the bundle OpenSSL reads: the
+// file SSL_CERT_FILE names, else OpenSSL's default one; none when that file is missing.
+void TestPlayer::caFileIsOpenSslsBundle_data()
+{
+    QTest::addColumn<QString>("environment"); // "-": unset; "{dir}" stands for a temporary folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unset: OpenSSL's default file") << "-"
+                                                   << "/usr/lib/ssl/cert.pem";
+    QTest::newRow("a file of the user's") << "{dir}/bundle.pem"
+                                          << "{dir}/bundle.pem";
+    QTest::newRow("a file that is missing") << "{dir}/missing.pem"
+                                            << "";
+}
+
+void TestPlayer::caFileIsOpenSslsBundle()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, expected);
+    QVERIFY2(QSslConfiguration::defaultConfiguration().caCertificates().isEmpty(), "an authority was added");
+    QFile bundle(m_dir.filePath("bundle.pem"));
+    QVERIFY(bundle.open(QIODevice::WriteOnly));
+    bundle.close();
+    const QByteArray saved = qgetenv("SSL_CERT_FILE");
+    const bool wasSet = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+    if (environment == QLatin1String("-"))
+        qunsetenv("SSL_CERT_FILE");
+    else
+        qputenv("SSL_CERT_FILE", environment.replace(QStringLiteral("{dir}"), m_dir.path()).toLocal8Bit());
+    const QString file = playerCaFile();
+    if (wasSet)
+        qputenv("SSL_CERT_FILE", saved);
+    else
+        qunsetenv("SSL_CERT_FILE");
+    QCOMPARE(file, expected.replace(QStringLiteral("{dir}"), m_dir.path()));
+}
+
+// An https line from a loopback TLS server whose certificate was signed by a throw-away
+// authority: refused (an error, nothing played, one log line with the host alone) while the
+// process does not trust that authority; played once the process trusts it as the HTTP client
+// tests do, with the check still on.
+void TestPlayer::httpsLineCheckedAgainstTrust_data()
+{
+    QTest::addColumn<bool>("trustServer");
+    QTest::addColumn<bool>("trustOther");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("no authority trusted") << false << false << false;
+    QTest::newRow("another authority trusted") << false << true << false;
+    QTest::newRow("the server's authority trusted") << true << false << true;
+}
+
+void TestPlayer::httpsLineCheckedAgainstTrust()
+{
+    QFETCH(bool, trustServer);
+    QFETCH(bool, trustOther);
+    QFETCH(bool, plays);
+    // Authorities added to the process stay: every row has authorities of its own.
+    test::TestCa serverCa;
+    test::TestCa otherCa;
+    test::TestHttpServer tls;
+    tls.routeDirectory("/media/", m_dir.path());
+    QVERIFY(tls.listenTls(serverCa.serverConfiguration()));
+    if (trustServer)
+        serverCa.trustInThisProcess();
+    if (trustOther)
+        otherCa.trustInThisProcess();
+
+    LogCapture log;
+    MpvPlayer player(headless(MemoryTier::High, DecoderMode::Auto, false));
+    QSignalSpy errors(&player, &AppPlayer::errorOccurred);
+    QSignalSpy durations(&player, &AppPlayer::durationChanged);
+    await(player.open(tls.url("/media/clip3.mp4?token=s3cret")));
+    if (plays) {
+        QTRY_VERIFY_WITH_TIMEOUT(ms(await(player.position())) > 500, 15'000);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(log.count(QStringLiteral("https line")), 0);
+        // Played with the check on, against a file that holds the trusted authority.
+        QCOMPARE(player.core()->propertyString("tls-verify").value_or(QString()), QStringLiteral("yes"));
+        QFile file(player.core()->propertyString("tls-ca-file").value_or(QString()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(serverCa.caCertificate().toPem()));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 15'000);
+        QVERIFY(durations.isEmpty());
+        QCOMPARE(ms(await(player.position())), 0);
+        QTRY_COMPARE(log.count(QStringLiteral("https line")), 1);
+        const QString line = log.lines().filter(QStringLiteral("https line")).first();
+        QVERIFY2(line.endsWith(QStringLiteral(": 127.0.0.1")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("clip3")) && !line.contains(QStringLiteral("s3cret")),
+                 qPrintable(line));
+    }
+    await(player.dispose());
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

@@ -3,6 +3,7 @@
 // proxy, the real scheduler and the real fallback search state. "Test" is dead (404) on A and
 // plays on B: the page on A climbs both rungs, the search finds B's title, and the page that
 // replaces it plays and writes its own history entry. The 404's error lines carry no address.
+// An https line is checked against the authorities the process trusts.
 #include "catalogue/api_service.h"
 #include "detail_support.h"
 #include "fake_account_backends.h"
@@ -66,14 +67,19 @@ class TstDetailLadderRoad : public QObject
 private Q_SLOTS:
     void initTestCase();
     void deadOnAPlaysOnB();
+    void httpsLineCheckedAgainstTrust_data();
+    void httpsLineCheckedAgainstTrust();
 
 private:
     struct Parts;
+    void wire(Parts &p);
     DetailScreenState *openPage(Parts &p, const VodModel &vod, std::unique_ptr<QQuickItem> &page);
 
     TestHttpServer m_server;
     QString m_apiA;
     QString m_apiB;
+    QString m_apiH;
+    QString m_httpsLine; // source H's one episode
 };
 
 struct TstDetailLadderRoad::Parts
@@ -111,10 +117,15 @@ void TstDetailLadderRoad::initTestCase()
         return Reply::json(
             answer(QStringLiteral("b1"), alive, r.queryValue(QStringLiteral("ac")) == "detail"));
     });
+    m_server.route("/h/api.php", [this](const RecordedRequest &r) {
+        return Reply::json(
+            answer(QStringLiteral("h1"), m_httpsLine, r.queryValue(QStringLiteral("ac")) == "detail"));
+    });
     m_server.setFallback([](const RecordedRequest &) { return Reply::text("not found", 404); });
     QVERIFY(m_server.listen());
     m_apiA = m_server.url(QStringLiteral("/a/api.php"));
     m_apiB = m_server.url(QStringLiteral("/b/api.php"));
+    m_apiH = m_server.url(QStringLiteral("/h/api.php"));
 }
 
 DetailScreenState *TstDetailLadderRoad::openPage(Parts &p, const VodModel &vod,
@@ -130,15 +141,9 @@ DetailScreenState *TstDetailLadderRoad::openPage(Parts &p, const VodModel &vod,
     return state;
 }
 
-void TstDetailLadderRoad::deadOnAPlaysOnB()
+// The page's context over the real parts.
+void TstDetailLadderRoad::wire(Parts &p)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
-    LogCapture log;
-    Parts p;
-    p.palette.setViewSize(QSizeF(540, 960));
-    p.sources = std::make_unique<SourceProviderKit>(*p.settings, Clock::system(), p.catalogue.get());
-    QVERIFY(p.sources->load({source(QStringLiteral("A"), m_apiA), source(QStringLiteral("B"), m_apiB)}));
-    p.catalogue->setCurrentSource(source(QStringLiteral("A"), m_apiA));
     ScreenContext &c = p.context;
     c.clock = &Clock::system();
     c.frames = &p.frames;
@@ -161,6 +166,19 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     c.lifecycle = &p.lifecycle;
     c.wakeLock = &p.wakeLock;
     c.palette = &p.palette;
+}
+
+void TstDetailLadderRoad::deadOnAPlaysOnB()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
+    LogCapture log;
+    Parts p;
+    p.palette.setViewSize(QSizeF(540, 960));
+    p.sources = std::make_unique<SourceProviderKit>(*p.settings, Clock::system(), p.catalogue.get());
+    QVERIFY(p.sources->load({source(QStringLiteral("A"), m_apiA), source(QStringLiteral("B"), m_apiB)}));
+    p.catalogue->setCurrentSource(source(QStringLiteral("A"), m_apiA));
+    wire(p);
+    ScreenContext &c = p.context;
 
     std::unique_ptr<QQuickItem> page;
     DetailScreenState *state = openPage(
@@ -233,6 +251,71 @@ void TstDetailLadderRoad::deadOnAPlaysOnB()
     QCOMPARE(history.first().vodId, QStringLiteral("b1"));
     QCOMPARE(history.first().sourceName, QStringLiteral("B"));
     next.reset();
+}
+
+// A title whose one line is an https file from a loopback TLS server, its certificate signed by
+// a throw-away authority: while the process does not trust that authority the line is refused
+// like a dead one (both rungs, the overlay, one log line naming the host alone); once it
+// trusts it (as the HTTP client tests trust theirs) the same line plays, checked.
+void TstDetailLadderRoad::httpsLineCheckedAgainstTrust_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("refused certificate") << false;
+    QTest::newRow("trusted certificate") << true;
+}
+
+void TstDetailLadderRoad::httpsLineCheckedAgainstTrust()
+{
+    QFETCH(bool, trusted);
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::liveHandles(), 0, 15'000);
+    TestCa ca; // every row has an authority of its own: trusting one lasts for the process
+    TestHttpServer tls;
+    tls.routeDirectory("/media/", mediaFixtureDir());
+    QVERIFY(tls.listenTls(ca.serverConfiguration()));
+    if (trusted)
+        ca.trustInThisProcess();
+    m_httpsLine = tls.url(QStringLiteral("/media/clip20.mp4?token=secret"));
+
+    LogCapture log;
+    Parts p;
+    p.palette.setViewSize(QSizeF(540, 960));
+    p.sources = std::make_unique<SourceProviderKit>(*p.settings, Clock::system(), p.catalogue.get());
+    QVERIFY(p.sources->load({source(QStringLiteral("H"), m_apiH)}));
+    p.catalogue->setCurrentSource(source(QStringLiteral("H"), m_apiH));
+    wire(p);
+    std::unique_ptr<QQuickItem> page;
+    DetailScreenState *state = openPage(
+        p, VodModel::fromMinimal(QStringLiteral("h1"), QStringLiteral("Test"), {}, m_apiH, "H"), page);
+    QTRY_VERIFY_WITH_TIMEOUT(state->playback().player(), 5'000);
+    auto *mpv = dynamic_cast<MpvPlayer *>(state->playback().player().get());
+    QVERIFY(mpv && mpv->core());
+    const QString hostLine
+        = QStringLiteral("https line did not open (its certificate refused, or no answer): "
+                         "127.0.0.1");
+    if (trusted) {
+        QTRY_VERIFY_WITH_TIMEOUT(state->playback().positionMs() > 500, 15'000);
+        QVERIFY(!state->playback().playFailed());
+        QCOMPARE(log.count(QStringLiteral("https line")), 0);
+        QCOMPARE(log.count(QStringLiteral("回退软解重试")), 0);
+        // Played with the check on.
+        QCOMPARE(mpv->core()->propertyString("tls-verify").value_or(QString()), QStringLiteral("yes"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("，回退软解重试")), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playback().playFailed(), 20'000);
+        QVERIFY(log.contains(QStringLiteral("，转多源搜索")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.navigator.last(QStringLiteral("open")), 5'000); // the fallback search
+        QCOMPARE(state->playback().positionMs(), 0);
+        // One line per refused open (the first and the software retry), the host alone.
+        QVERIFY(log.count(QStringLiteral("https line")) >= 1);
+        for (const QString &line : log.lines()) {
+            if (line.contains(QStringLiteral("https line")))
+                QVERIFY2(line.endsWith(hostLine), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("token=secret"))
+                         && !line.contains(QStringLiteral("clip20")),
+                     qPrintable(line));
+        }
+    }
+    page.reset();
 }
 
 int main(int argc, char **argv)

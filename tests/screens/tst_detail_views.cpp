@@ -225,8 +225,8 @@ void TstDetailViews::shownPage()
     QCOMPARE(f.players.last()->commands().first(), QStringLiteral("pause"));
 }
 
-// No episodes: "قىسىم يوق", the play action dimmed, the grid and download inert, the favourite
-// still toggles.
+// No episodes: "قىسىم يوق" in the player area and the episode card, the play action dimmed, the
+// grid and download inert, the favourite still toggles.
 void TstDetailViews::noEpisodes()
 {
     ViewFixture f;
@@ -240,7 +240,10 @@ void TstDetailViews::noEpisodes()
     QVERIFY(!f.shows("detailSeries"));
     QVERIFY(!f.shows("detailDesc")); // tags only: no card
     QVERIFY(!f.item("detailPlay")->property("tappable").toBool());
-    QVERIFY(f.shows("detailPlayerLoading")); // no player without episodes
+    // No player comes without episodes: the player area says so and nothing spins.
+    QVERIFY(!f.shows("detailPlayerLoading"));
+    QVERIFY(f.shows("detailPlayerNothing"));
+    QCOMPARE(f.text("detailPlayerNothingText"), QStringLiteral("قىسىم يوق"));
     f.save(QStringLiteral("detail_merav_no_episodes"));
     const int routes = f.navigator.depth();
     f.tap(QStringLiteral("detailGridAction"));

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void preview();
     void previewNeedsAddresses();
     void previewAfterClose();
+    void cardDuringPreviewWait();
     void resumeTargets_data();
     void resumeTargets();
     void resumeSeekWaitsForDuration();
@@ -100,8 +101,9 @@ private Q_SLOTS:
     void recordsOnlyOnTv();
 };
 
-// The preview starts 500 ms after the detail has loaded: it creates the page's player, plays
-// the current episode with sound and listens from the first open on.
+// The preview starts 500 ms after the detail has loaded: during the wait it makes the page's
+// player and opens the current episode held (paused, the poster still shown, its duration not
+// yet told); then it plays it with sound and listens from the first open on.
 void TstDetailZandu::preview()
 {
     Bench b(true);
@@ -109,10 +111,18 @@ void TstDetailZandu::preview()
     b.start(title(QStringLiteral("Test"), 0));
     b.advance(400);
     QVERIFY(b.state->playback().zdPreviewStarted());
-    QVERIFY(!b.player());
-    b.advance(200);
     QVERIFY(b.player());
-    QCOMPARE(b.commands().mid(0, 3), (QStringList{"open " + episodeUrl(0), "volume 1", "play"}));
+    QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause"}));
+    QVERIFY(!b.state->playback().zdPreviewReady());
+    QVERIFY(!b.state->playback().playerReady());
+    QVERIFY(!b.state->zandu()->showVideo());
+    QVERIFY(b.state->zandu()->videoHeld());
+    QCOMPARE(b.state->zandu()->durationText(), QStringLiteral("--:--"));
+    QVERIFY(b.allHooks().filter("watchdog").isEmpty()); // the wait is not counted
+    b.advance(200);
+    QCOMPARE(b.players.size(), 1);
+    QCOMPARE(b.commands().mid(0, 4), (QStringList{"open " + episodeUrl(0), "pause", "volume 1", "play"}));
+    QVERIFY(!b.state->zandu()->videoHeld());
     QVERIFY(b.state->playback().zdPreviewReady());
     QVERIFY(b.state->playback().playerReady());
     QVERIFY(b.state->playback().isPlaying());
@@ -140,7 +150,7 @@ void TstDetailZandu::previewNeedsAddresses()
     QCOMPARE(b.state->zandu()->episodeHeader(), QStringLiteral("قىسىملار (0)："));
 }
 
-// A page closed before the preview made its player gets none.
+// A page closed during the preview's wait releases the player it held: nothing played.
 void TstDetailZandu::previewAfterClose()
 {
     Bench b(true);
@@ -150,7 +160,30 @@ void TstDetailZandu::previewAfterClose()
     QVERIFY(b.state->playback().zdPreviewStarted());
     b.close();
     b.advance(2000);
-    QVERIFY(b.players.isEmpty());
+    for (const auto &player : std::as_const(b.players)) {
+        QVERIFY(player->isDisposed());
+        QVERIFY(!player->commands().contains(QStringLiteral("play")));
+    }
+}
+
+// A card chosen while the preview waits plays on the held player at once; the preview then
+// starts nothing of its own.
+void TstDetailZandu::cardDuringPreviewWait()
+{
+    Bench b(true);
+    b.catalogue.detailReply.next(hit(title(QStringLiteral("Test"), 3)));
+    b.start(title(QStringLiteral("Test"), 0));
+    b.advance(200);
+    QVERIFY(b.player());
+    wait(b.state->zdPlayEpisode(2));
+    QCOMPARE(b.commands(), (QStringList{"open " + episodeUrl(0), "pause", "open " + episodeUrl(2), "play"}));
+    QVERIFY(b.state->zandu()->showVideo());
+    b.advance(1000);
+    QCOMPARE(b.players.size(), 1);
+    QCOMPARE(opens(b.commands()), (QStringList{"open " + episodeUrl(0), "open " + episodeUrl(2)}));
+    QCOMPARE(b.commands().count(QStringLiteral("play")), 1);
+    QCOMPARE(b.state->playback().currentEpisode(), 2);
+    QVERIFY(b.state->playback().isPlaying());
 }
 
 void TstDetailZandu::resumeTargets_data()

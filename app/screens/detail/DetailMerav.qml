@@ -213,7 +213,7 @@ FocusScope {
             Rectangle {
                 objectName: "detailPlayerLoading"
                 anchors.fill: parent
-                visible: !playerArea.picture
+                visible: !playerArea.picture && !root.detail.nothingToPlay
                 color: "#06080B"
                 Column {
                     anchors.centerIn: parent
@@ -227,6 +227,30 @@ FocusScope {
                     VText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         content: "يۈكلىنىۋاتىدۇ"
+                        size: 12
+                        color: VorluColors.textSecondary
+                    }
+                }
+            }
+            // Nothing to play: no player comes, so nothing spins.
+            Rectangle {
+                objectName: "detailPlayerNothing"
+                anchors.fill: parent
+                visible: root.detail.nothingToPlay
+                color: "#06080B"
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    VIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "playlist_remove"
+                        size: 30
+                        color: VorluColors.muted
+                    }
+                    VText {
+                        objectName: "detailPlayerNothingText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        content: "قىسىم يوق"
                         size: 12
                         color: VorluColors.textSecondary
                     }

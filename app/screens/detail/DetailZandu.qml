@@ -160,7 +160,8 @@ FocusScope {
                                     id: videoHost
                                     objectName: "detailZdVideo"
                                     anchors.fill: parent
-                                    visible: root.zd.showVideo
+                                    visible: root.zd.showVideo || root.zd.videoHeld
+                                    opacity: root.zd.showVideo ? 1 : 0
                                     Component.onCompleted: root.detail.showVideoIn(videoHost)
                                     Connections {
                                         target: root.detail.playback

@@ -270,6 +270,39 @@ QCoro::Task<void> DetailPlayback::initPlayer()
         co_await startEpisode(m_currentEpisode);
 }
 
+QCoro::Task<DetailPlayback::HeldPreview> DetailPlayback::holdPreview()
+{
+    HeldPreview held;
+    const LifetimeGuard alive = guard();
+    try {
+        if (!co_await createPlayer())
+            co_return held;
+        held.start = beginStart();
+        const JsPlayResult resolved = co_await resolveEpisodeUrl(m_currentEpisode);
+        if (!alive || !isCurrentStart(held.start))
+            co_return held;
+        held.resolved = true;
+        const QString address = co_await wrapAddress(resolved);
+        if (!alive || !isCurrentStart(held.start))
+            co_return held;
+        resetBeforeOpen();
+        const std::shared_ptr<AppPlayer> player = m_player;
+        co_await player->open(address);
+        if (!alive || !isCurrentStart(held.start))
+            co_return held;
+        co_await player->pause();
+        held.opened = alive && isCurrentStart(held.start);
+        if (held.opened) {
+            m_previewHeld = true;
+            Q_EMIT changed();
+        }
+    } catch (...) {
+        held.error = cutAddresses(exceptionText(std::current_exception()));
+        held.failed = true;
+    }
+    co_return held;
+}
+
 QCoro::Task<void> DetailPlayback::startZdAutoPreview()
 {
     if (m_episodeUrls.isEmpty() || m_zdPreviewStarted || !isShown())
@@ -277,31 +310,54 @@ QCoro::Task<void> DetailPlayback::startZdAutoPreview()
     m_zdPreviewStarted = true;
     Q_EMIT changed();
     ScreenContext &ctx = *context();
-    const LifetimeGuard alive = guard();
-    co_await ctx.clock->sleep(kPreviewDelayMs);
-    if (!alive || m_player || !ctx.players)
+    if (!ctx.players)
         co_return;
-    quint64 start = 0;
+    const LifetimeGuard alive = guard();
+    // While the preview waits, its player is made and the current episode resolved, wrapped
+    // and opened held (paused: nothing is shown or heard before the wait is over); then it
+    // plays as if it had been opened just now.
+    QCoro::Task<void> wait = ctx.clock->sleep(kPreviewDelayMs);
+    const bool hadPlayer = m_player != nullptr;
+    HeldPreview held;
+    if (!hadPlayer)
+        held = co_await holdPreview();
+    co_await std::move(wait);
+    if (alive && m_previewHeld) {
+        m_previewHeld = false;
+        Q_EMIT changed();
+    }
+    if (!alive || hadPlayer || !held.start || !isCurrentStart(held.start))
+        co_return; // gone, or a player or a start of the user's came first
     bool opened = false;
-    QString error;
-    try {
-        if (!co_await createPlayer())
-            co_return;
-        start = beginStart();
-        const Opened result
-            = co_await openEpisode(m_player, m_currentEpisode, start, {Watchdog::BeforeWrap, false, true});
-        if (!alive || result != Opened::Opened)
-            co_return;
-        opened = true;
-    } catch (...) {
-        error = cutAddresses(exceptionText(std::current_exception()));
+    QString error = held.error;
+    if (held.resolved) {
+        // Armed where the preview opens its episode: the wait is not counted.
+        m_firstFrameSeen = false;
+        Q_EMIT watchdogDue();
+    }
+    if (held.opened) {
+        try {
+            // Volume, then play, in one go: the engine takes them in order.
+            const std::shared_ptr<AppPlayer> player = m_player;
+            QCoro::Task<void> volume = player->setVolume(1);
+            QCoro::Task<void> play = player->play();
+            co_await std::move(volume);
+            co_await std::move(play);
+            if (!alive || !isCurrentStart(held.start))
+                co_return;
+            opened = true;
+        } catch (...) {
+            error = cutAddresses(exceptionText(std::current_exception()));
+        }
     }
     if (!opened) {
+        if (!held.failed && error.isEmpty())
+            co_return; // a newer start took over
         // The watchdog armed before the failure goes on by itself.
         consoleLine(lcDetail(), QStringLiteral("横屏自动预览初始化失败: ") + error);
         co_return;
     }
-    if (!alive || !isShown() || !isCurrentStart(start))
+    if (!isShown())
         co_return;
     m_zdPreviewReady = true;
     m_isPlaying = true;

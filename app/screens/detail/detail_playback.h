@@ -145,6 +145,8 @@ public:
     void setZdResumeMs(qint64 ms);
     bool zdPreviewStarted() const { return m_zdPreviewStarted; }
     bool zdPreviewReady() const { return m_zdPreviewReady; }
+    // The preview's episode is opened, held paused until the preview's wait is over.
+    bool previewHeld() const { return m_previewHeld; }
 
     // The episodes of the selected line of the page's title; `resumeEpisode` becomes current
     // when it lies within them.
@@ -222,6 +224,20 @@ private:
     // The player made through the context's player maker, listened to from the start; false
     // when the page went during the wait or a player exists.
     QCoro::Task<bool> createPlayer();
+    // What the landscape preview prepared during its wait: its start, whether the episode was
+    // resolved and opened held (paused), or the error that ended it.
+    struct HeldPreview
+    {
+        quint64 start = 0;
+        bool resolved = false;
+        bool opened = false;
+        bool failed = false;
+        QString error;
+    };
+    // The preview's player made and its episode resolved, wrapped and opened paused; never
+    // throws (the error is kept).
+    QCoro::Task<HeldPreview> holdPreview();
+    bool m_previewHeld = false;
     // Resolved, wrapped, (watchdog,) opened, (volume 1,) played or paused; Gone when the page
     // went or a newer start took over. Errors reach the caller.
     QCoro::Task<Opened> openEpisode(std::shared_ptr<AppPlayer> player, int index, quint64 start,

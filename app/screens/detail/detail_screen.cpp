@@ -388,6 +388,7 @@ QCoro::Task<void> DetailScreenState::retryLoadDetail()
         co_return;
     m_isLoading = true;
     m_loadFailed = false;
+    m_linesPrepared = false;
     Q_EMIT changed();
     co_await loadAndStart(isZanduNow());
 }
@@ -400,6 +401,7 @@ void DetailScreenState::retry()
 void DetailScreenState::prepareUrls()
 {
     m_playback->loadLine(m_resumeItem ? std::optional<int>(m_resumeItem->episodeIndex) : std::nullopt);
+    m_linesPrepared = true;
     episodesReloaded(true);
     Q_EMIT changed();
 }

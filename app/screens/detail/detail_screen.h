@@ -70,6 +70,9 @@ class DetailScreenState : public ScreenState, private DetailPlaybackPage
     Q_PROPERTY(double sliderMax READ sliderMax NOTIFY changed FINAL)
     Q_PROPERTY(QString descText READ descText NOTIFY changed FINAL)
     Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY changed FINAL)
+    // The shown page's lines are laid out and none has an episode: no player comes, so the
+    // portrait player area says so instead of loading.
+    Q_PROPERTY(bool nothingToPlay READ nothingToPlay NOTIFY changed FINAL)
     Q_PROPERTY(int episodeCount READ episodeCount NOTIFY changed FINAL)
     Q_PROPERTY(int visibleTiles READ visibleTiles NOTIFY changed FINAL)
     Q_PROPERTY(QString expandBarText READ expandBarText NOTIFY changed FINAL)
@@ -133,6 +136,7 @@ public:
     double sliderMax() const;
     QString descText() const;
     bool hasEpisodes() const { return !m_playback->episodeUrls().isEmpty(); }
+    bool nothingToPlay() const { return !m_isLoading && !m_loadFailed && m_linesPrepared && !hasEpisodes(); }
     int episodeCount() const { return int(m_playback->episodeUrls().size()); }
     int visibleTiles() const;
     QString expandBarText() const;
@@ -258,6 +262,7 @@ private:
     VodModel m_vod;
     bool m_isLoading = true;
     bool m_loadFailed = false;
+    bool m_linesPrepared = false; // the start-up has laid out the selected line's episodes
     bool m_isFavorite = false;
     bool m_showControls = true;
     ClockTimer *m_hideControlsTimer = nullptr;

@@ -70,6 +70,11 @@ bool DetailZanduPart::showVideo() const
     return m_state.playback().player() && m_state.playback().playerReady() && !m_state.inFullscreen();
 }
 
+bool DetailZanduPart::videoHeld() const
+{
+    return m_state.playback().player() && m_state.playback().previewHeld() && !m_state.inFullscreen();
+}
+
 QString DetailZanduPart::posterSource() const
 {
     return netImageSource(m_state.vod().vodPic, NetImageRequest::AppUserAgent);
@@ -108,12 +113,13 @@ QString DetailZanduPart::positionText() const
 
 QString DetailZanduPart::durationText() const
 {
-    return playerTimeText(m_state.playback().duration());
+    // A preview held during its wait shows nothing of its file before it plays.
+    return playerTimeText(m_state.playback().previewHeld() ? Micros{0} : m_state.playback().duration());
 }
 
 double DetailZanduPart::progress() const
 {
-    const qint64 duration = m_state.playback().durationMs();
+    const qint64 duration = m_state.playback().previewHeld() ? 0 : m_state.playback().durationMs();
     if (duration < 1)
         return 0.0;
     return std::clamp(double(m_state.playback().positionMs()) / double(duration), 0.0, 1.0);

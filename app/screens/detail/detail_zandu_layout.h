@@ -31,6 +31,9 @@ class DetailZanduPart : public QObject
     QML_UNCREATABLE("Owned by the detail page")
     Q_PROPERTY(QString sourceTitle READ sourceTitle NOTIFY changed FINAL)
     Q_PROPERTY(bool showVideo READ showVideo NOTIFY changed FINAL)
+    // The preview's held first picture is drawn, unseen under the poster, so that it shows at
+    // once when the preview plays.
+    Q_PROPERTY(bool videoHeld READ videoHeld NOTIFY changed FINAL)
     Q_PROPERTY(QString posterSource READ posterSource NOTIFY changed FINAL)
     Q_PROPERTY(QString metaLine READ metaLine NOTIFY changed FINAL)
     Q_PROPERTY(QString description READ description NOTIFY changed FINAL)
@@ -59,6 +62,7 @@ public:
     // The video (not the poster) shows whenever the page's player is ready, whichever layout
     // started it, and the full-screen page is not open.
     bool showVideo() const;
+    bool videoHeld() const;
     QString posterSource() const;
     QString metaLine() const;
     QString description() const;
