@@ -18,7 +18,7 @@ namespace vorlu {
 UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_settings(settingsFile.isEmpty() ? SettingsStore().filePath() : settingsFile)
+    , m_settings(settingsFile.isEmpty() ? SettingsStore::defaultFilePath() : settingsFile, clock)
     , m_snackBars(clock)
     , m_systemUi(m_palette)
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))

@@ -1,5 +1,6 @@
 #include "utils/settings_store.h"
 
+#include "utils/clock.h"
 #include "utils/settings_keys.h"
 
 #include <QDateTime>
@@ -114,21 +115,27 @@ QString valuePrefix(const QString &settingsFile, const QString &key)
     return settingsFile + QLatin1Char('.') + safe + QStringLiteral(".damaged-");
 }
 
-QString defaultPath()
+} // namespace
+
+QString SettingsStore::defaultFilePath()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.config/VorluTV");
     return dir + QStringLiteral("/settings.ini");
 }
-} // namespace
 
 SettingsStore::SettingsStore(QObject *parent)
-    : SettingsStore(defaultPath(), parent)
+    : SettingsStore(defaultFilePath(), Clock::system(), parent)
 {}
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
+    : SettingsStore(filePath, Clock::system(), parent)
+{}
+
+SettingsStore::SettingsStore(const QString &filePath, const Clock &clock, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
     , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
     const QFileInfo info(filePath);
@@ -268,9 +275,8 @@ void SettingsStore::keepDamagedCopy()
     // The next sync rewrites the file from what could be read: the original goes aside first.
     const QString path = m_settings->fileName();
     const QString prefix = path + QStringLiteral(".damaged-");
-    const QString copy
-        = freshName(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    if (!QFile::copy(path, copy)) {
+    const QString copy = freshName(prefix + m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (!copyFault(copy).isEmpty() || !QFile::copy(path, copy)) {
         damageLine(
             QStringLiteral("settings file damaged (%1); could not keep a copy as %2").arg(m_damage, copy));
         return;
@@ -324,10 +330,10 @@ bool SettingsStore::keepValueAside(const QString &key, const QString &reason)
         }
     }
     const QString prefix = valuePrefix(m_settings->fileName(), key);
-    const QString copy
-        = freshName(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    const QString copy = freshName(prefix + m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
     QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!copyFault(copy).isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size()
+        || !file.commit()) {
         damageLine(QStringLiteral("stored value %1 unreadable (%2); could not keep a copy as %3, "
                                   "the value stays")
                        .arg(key, reason, copy));

@@ -8,20 +8,27 @@
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace vorlu {
 
+class Clock;
+
 class SettingsStore : public QObject
 {
     Q_OBJECT
 public:
-    // Default file: <AppConfigLocation>/settings.ini
+    // Default file: defaultFilePath(). `clock` gives the times in the names of copies kept
+    // aside (the system clock when none).
     explicit SettingsStore(QObject *parent = nullptr);
     explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
+    SettingsStore(const QString &filePath, const Clock &clock, QObject *parent = nullptr);
     ~SettingsStore() override;
 
+    // <AppConfigLocation>/settings.ini
+    static QString defaultFilePath();
     QString filePath() const;
 
     bool contains(const QString &key) const;
@@ -65,13 +72,24 @@ public:
     // The copies of `key`'s damaged values, oldest first (full paths).
     QStringList valueCopies(const QString &key) const;
 
+    // Tests: a copy kept aside whose path `fault` answers a reason for fails with that reason
+    // (they run where every folder can be written).
+    void setCopyFault(std::function<QString(const QString &path)> fault) { m_copyFault = std::move(fault); }
+
 Q_SIGNALS:
     void changed(const QString &key);
+    // The first save of the run that did not reach the file.
+    void saveFailed();
 
 private:
     void write(const QString &key, const QVariant &value);
     void keepDamagedCopy();
     void keepKnownKeys();
+    // Why a copy to `path` cannot be made ("" when nothing stands in its way yet).
+    QString copyFault(const QString &path) const { return m_copyFault ? m_copyFault(path) : QString(); }
+
+    const Clock &m_clock;
+    std::function<QString(const QString &)> m_copyFault;
     std::unique_ptr<QSettings> m_settings;
     bool m_damaged = false;
     QString m_damage;                    // why the file counts as damaged
