@@ -266,18 +266,33 @@ QString SettingsStore::defaultFilePath()
 }
 
 SettingsStore::SettingsStore(QObject *parent)
-    : SettingsStore(defaultFilePath(), Clock::system(), parent)
+    : SettingsStore(defaultFilePath(), parent)
 {}
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
-    : SettingsStore(filePath, Clock::system(), parent)
-{}
+    : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+    readFile();
+}
 
 SettingsStore::SettingsStore(const QString &filePath, const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_clock(clock)
+    , m_clock(&clock)
     , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
+    readFile();
+}
+
+QString SettingsStore::copyTime(const QString &format) const
+{
+    const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
+    return now.toString(format);
+}
+
+void SettingsStore::readFile()
+{
+    const QString filePath = m_settings->fileName();
     const QFileInfo info(filePath);
     if (!info.exists())
         return;
@@ -436,7 +451,7 @@ bool SettingsStore::keepDamagedCopy()
     // The next sync rewrites the file from what could be read: the original goes aside first.
     const QString path = m_settings->fileName();
     const QString prefix = path + QStringLiteral(".damaged-");
-    const QString copy = freshName(prefix, m_clock.now().toString(kFileCopyTime));
+    const QString copy = freshName(prefix, copyTime(kFileCopyTime));
     QString fault = copyFault(copy);
     if (fault.isEmpty()) {
         QFile original(path);
@@ -533,7 +548,7 @@ bool SettingsStore::keepValueAside(const QString &key, const QString &reason)
         }
     }
     const QString prefix = valuePrefix(m_settings->fileName(), key);
-    const QString copy = freshName(prefix, m_clock.now().toString(kValueCopyTime));
+    const QString copy = freshName(prefix, copyTime(kValueCopyTime));
     QString fault = copyFault(copy);
     if (fault.isEmpty()) {
         QSaveFile file(copy);

@@ -25,7 +25,7 @@ class SettingsStore : public QObject
     Q_OBJECT
 public:
     // Default file: defaultFilePath(). `clock` gives the times in the names of copies kept
-    // aside (the system clock when none).
+    // aside (without one, the machine's wall clock).
     explicit SettingsStore(QObject *parent = nullptr);
     explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
     SettingsStore(const QString &filePath, const Clock &clock, QObject *parent = nullptr);
@@ -92,6 +92,10 @@ Q_SIGNALS:
     void saveFailed();
 
 private:
+    // Looks at the file as it was found: damaged, or past the caps (then cut back at once).
+    void readFile();
+    // The time now, in `format`, for a copy's name.
+    QString copyTime(const QString &format) const;
     // The value of `key` as this run sees it: held in memory (none: removed) or stored.
     std::optional<QVariant> value(const QString &key) const;
     // `value` none removes the key.
@@ -108,7 +112,7 @@ private:
     // Why a copy to `path` cannot be made ("" when nothing stands in its way yet).
     QString copyFault(const QString &path) const { return m_copyFault ? m_copyFault(path) : QString(); }
 
-    const Clock &m_clock;
+    const Clock *m_clock = nullptr;
     std::function<QString(const QString &)> m_copyFault;
     std::unique_ptr<QSettings> m_settings;
     bool m_damaged = false;
