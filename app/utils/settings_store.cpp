@@ -223,18 +223,21 @@ std::optional<QVariant> cutBack(const QVariant &value, qsizetype maxBytes)
     std::vector<qsizetype> sizes;
     for (const OJson &entry : *list)
         sizes.push_back(json::dump(entry).size());
-    // "[" and "]", and a comma between two entries.
-    qsizetype total = std::accumulate(sizes.begin(), sizes.end(), qsizetype(2)) + qsizetype(sizes.size()) - 1;
+    qsizetype entryBytes = std::accumulate(sizes.begin(), sizes.end(), qsizetype(0));
+    qsizetype entries = qsizetype(sizes.size());
+    // The entries, a comma between two, and the brackets.
+    const auto total = [&] { return entryBytes + std::max<qsizetype>(entries - 1, 0) + 2; };
     std::vector<std::size_t> largestFirst(sizes.size());
     std::iota(largestFirst.begin(), largestFirst.end(), 0);
     std::stable_sort(largestFirst.begin(), largestFirst.end(),
                      [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
     std::vector<bool> dropped(sizes.size(), false);
     for (const std::size_t i : largestFirst) {
-        if (total <= maxBytes)
+        if (total() <= maxBytes)
             break;
         dropped[i] = true;
-        total -= sizes[i] + 1;
+        entryBytes -= sizes[i];
+        --entries;
     }
     OJson kept = OJson::array();
     for (std::size_t i = 0; i < sizes.size(); ++i) {
