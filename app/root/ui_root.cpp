@@ -18,11 +18,18 @@ namespace vorlu {
 UiRoot::UiRoot(Clock &clock, const QString &settingsFile, ColorSchemeSource *colorScheme, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_settings(settingsFile.isEmpty() ? SettingsStore().filePath() : settingsFile)
+    , m_settings(settingsFile.isEmpty() ? SettingsStore::defaultFilePath() : settingsFile, clock)
     , m_snackBars(clock)
     , m_systemUi(m_palette)
     , m_colorScheme(colorScheme ? colorScheme : ColorSchemeSource::createSystem(this))
 {
+    // A change the settings file did not take is told once a run, on the bar of a login that
+    // could not be saved.
+    connect(&m_settings, &SettingsStore::saveFailed, this, [this] {
+        SnackBarStyle style;
+        style.textColor = QColor::fromRgba(SnackColor::redText);
+        m_snackBars.show(unsavedSettingsText(), style);
+    });
     wireContext();
     m_navigator.setRootContext(&m_screenContext);
 
@@ -44,6 +51,13 @@ UiRoot::~UiRoot()
 const QString &UiRoot::exitHintText()
 {
     static const QString text = QStringLiteral("چېكىنىش ئۈچۈن يەنە بىر قېتىم بېسىڭ");
+    return text;
+}
+
+const QString &UiRoot::unsavedSettingsText()
+{
+    static const QString text
+        = QStringLiteral("ئۆزگەرتىشلەرنى ساقلىغىلى بولمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە");
     return text;
 }
 

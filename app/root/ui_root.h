@@ -66,6 +66,8 @@ public:
 private:
     // The hint of the two-press exit.
     static const QString &exitHintText();
+    // The notice of a change the settings file did not take.
+    static const QString &unsavedSettingsText();
     // Sets every interface member of the screen context from this object's parts; again
     // whenever a part is made (the image provider, the interface settings).
     void wireContext();

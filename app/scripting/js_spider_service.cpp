@@ -269,6 +269,20 @@ QCoro::Task<JsSpiderService::Fetched> JsSpiderService::fetchScript(QString url)
 
     QString cached;
     QFileInfo info(path);
+    bool writable = true;
+    if (!dir.isEmpty() && !info.isFile() && (info.exists() || info.isSymLink())) {
+        // Something else in a cached module's place (a folder, a link to one or to nothing) is
+        // a damaged copy too: it goes, and the module is fetched again. A link goes, not what
+        // it points to.
+        const bool removed
+            = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+        writable = removed;
+        qCWarning(lcJsSpider).noquote()
+            << (removed ? "cached script module is not a file, removed to fetch it again:"
+                        : "cached script module is not a file and cannot be removed:")
+            << path;
+        info.refresh();
+    }
     if (!dir.isEmpty() && info.isFile()) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
@@ -293,7 +307,7 @@ QCoro::Task<JsSpiderService::Fetched> JsSpiderService::fetchScript(QString url)
             throw JsSpiderException(httpFailure(response, url));
         throw JsSpiderException(QStringLiteral("脚本为空: ") + url);
     }
-    if (!dir.isEmpty()) {
+    if (!dir.isEmpty() && writable) {
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly)) {
             out.write(text.toUtf8());

@@ -7,10 +7,17 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 
 namespace vorlu {
 
 namespace sf = storefields;
+
+namespace {
+// The members FavoriteItem::fromJson reads.
+constexpr std::array<std::string_view, 6> kFields{"vodId",        "vodName",    "vodPic",
+                                                  "sourceApiUrl", "sourceName", "addTime"};
+} // namespace
 
 OJson FavoriteItem::toJson() const
 {
@@ -75,7 +82,7 @@ std::optional<FavoriteItem> FavoriteItem::fromRemote(const OJson &r)
 }
 
 FavoriteService::FavoriteService(SettingsStore &settings, FavoriteBackend &backend, Clock &clock)
-    : m_list(settings, QLatin1StringView(key))
+    : m_list(settings, QLatin1StringView(key), StoredList::Needs::IdAndName, kFields)
     , m_backend(backend)
     , m_clock(clock)
 {}

@@ -4,9 +4,18 @@
 #include "stores/stored_list.h"
 #include "utils/clock.h"
 
+#include <array>
+
 namespace vorlu {
 
 namespace sf = storefields;
+
+namespace {
+// The members HistoryItem::fromJson reads.
+constexpr std::array<std::string_view, 10> kFields{
+    "vodId",        "vodName",    "vodPic",    "episodeIndex", "episodeTitle",
+    "sourceApiUrl", "sourceName", "watchTime", "progress",     "positionMs"};
+} // namespace
 
 OJson HistoryItem::toJson() const
 {
@@ -41,7 +50,7 @@ HistoryItem HistoryItem::fromJson(const OJson &o)
 }
 
 HistoryService::HistoryService(SettingsStore &settings, Clock &clock)
-    : m_list(settings, QLatin1StringView(key))
+    : m_list(settings, QLatin1StringView(key), StoredList::Needs::IdAndName, kFields)
     , m_clock(clock)
 {}
 

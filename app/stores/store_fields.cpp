@@ -168,4 +168,12 @@ bool namesTitle(const OJson &object)
            && !QString::fromStdString(name.get<std::string>()).trimmed().isEmpty();
 }
 
+bool readableFields(const OJson &object, std::span<const std::string_view> fields)
+{
+    return std::none_of(fields.begin(), fields.end(), [&](std::string_view field) {
+        const OJson &v = json::member(object, field);
+        return v.is_object() || v.is_array();
+    });
+}
+
 } // namespace vorlu::storefields

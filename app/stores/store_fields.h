@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace vorlu::storefields {
 
@@ -35,5 +37,7 @@ ArrayReading readArray(const QString &stored);
 bool hasId(const OJson &object);
 // An element that names a title: a usable id and "vodName" a text that is not blank.
 bool namesTitle(const OJson &object);
+// No member of `fields` is an object or a list (what the readers above cannot take).
+bool readableFields(const OJson &object, std::span<const std::string_view> fields);
 
 } // namespace vorlu::storefields

@@ -12,53 +12,56 @@ bool StoredList::isStored() const
     return m_settings.contains(m_key);
 }
 
-std::pair<OJson, bool> StoredList::read() const
+bool StoredList::usable(const OJson &element) const
 {
-    const std::optional<QString> stored = m_settings.getString(m_key);
-    if (!stored)
-        return {OJson::array(), true};
-    storefields::ArrayReading reading = storefields::readArray(*stored);
-    if (!reading.elements)
-        return {OJson::array(), m_settings.keepValueAside(m_key, reading.damage)};
-    OJson usable = OJson::array();
-    std::size_t dropped = 0;
-    for (OJson &element : *reading.elements) {
-        const bool keep
-            = m_needs == Needs::Id ? storefields::hasId(element) : storefields::namesTitle(element);
-        if (keep)
-            usable.push_back(std::move(element));
-        else
-            ++dropped;
-    }
-    if (dropped == 0 && reading.damage.isEmpty())
-        return {std::move(usable), true};
-    QStringList why;
-    if (!reading.damage.isEmpty())
-        why << reading.damage;
-    if (dropped > 0)
-        why << QStringLiteral("%1 of %2 entries without a usable id%3")
-                   .arg(dropped)
-                   .arg(reading.elements->size())
-                   .arg(m_needs == Needs::Id ? QString() : QStringLiteral(" and name"));
-    return {std::move(usable), m_settings.keepValueAside(m_key, why.join(QStringLiteral("; ")))};
+    const bool named = m_needs == Needs::Id ? storefields::hasId(element) : storefields::namesTitle(element);
+    return named && storefields::readableFields(element, m_fields);
 }
 
 OJson StoredList::array() const
 {
-    return read().first;
+    const std::optional<QString> stored = m_settings.getString(m_key);
+    if (!stored)
+        return OJson::array();
+    storefields::ArrayReading reading = storefields::readArray(*stored);
+    if (!reading.elements) {
+        m_settings.keepValueAside(m_key, reading.damage);
+        return OJson::array();
+    }
+    OJson usableElements = OJson::array();
+    std::size_t dropped = 0;
+    for (OJson &element : *reading.elements) {
+        if (usable(element))
+            usableElements.push_back(std::move(element));
+        else
+            ++dropped;
+    }
+    if (dropped == 0 && reading.damage.isEmpty())
+        return usableElements;
+    QStringList why;
+    if (!reading.damage.isEmpty())
+        why << reading.damage;
+    if (dropped > 0)
+        why << QStringLiteral(
+                   "%1 of %2 entries without a usable id%3, or with a field that is an object or a "
+                   "list")
+                   .arg(dropped)
+                   .arg(reading.elements->size())
+                   .arg(m_needs == Needs::Id ? QString() : QStringLiteral(" and name"));
+    m_settings.keepValueAside(m_key, why.join(QStringLiteral("; ")));
+    return usableElements;
 }
 
 void StoredList::write(const OJson &array)
 {
-    if (!read().second)
-        return;
+    // Read first: a damaged text is kept aside before it is replaced.
+    (void)this->array();
     m_settings.setString(m_key, QString::fromUtf8(json::dump(array)));
 }
 
 void StoredList::remove()
 {
-    if (!read().second)
-        return;
+    (void)array();
     m_settings.remove(m_key);
 }
 

@@ -9,6 +9,8 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace vorlu {
 
@@ -22,10 +24,14 @@ public:
     // its id only. Elements without it, and elements that are not objects, are dropped.
     enum class Needs { IdAndName, Id };
 
-    StoredList(SettingsStore &settings, QLatin1StringView key, Needs needs = Needs::IdAndName)
+    // `fields`: the members the list's items read. An element with an object or a list in one
+    // of them cannot be shown (its item would read blanks there) and is dropped too.
+    StoredList(SettingsStore &settings, QLatin1StringView key, Needs needs = Needs::IdAndName,
+               std::span<const std::string_view> fields = {})
         : m_settings(settings)
         , m_key(key)
         , m_needs(needs)
+        , m_fields(fields)
     {}
 
     bool isStored() const;
@@ -45,7 +51,7 @@ public:
     }
 
     // Replace the stored text. A damaged one is kept aside first; when no copy can be made,
-    // it stays and nothing is written.
+    // it stays and the new text holds in memory for this run (SettingsStore::keepValueAside).
     void write(const OJson &array);
     // Each item as Item::toJson(), in order.
     template<class Item>
@@ -59,13 +65,13 @@ public:
     void remove();
 
 private:
-    // The usable elements; `false` in the second place when the stored text could not be
-    // kept aside although reading it lost something.
-    std::pair<OJson, bool> read() const;
+    // Whether an element of the stored array is one the list can use.
+    bool usable(const OJson &element) const;
 
     SettingsStore &m_settings;
     QLatin1StringView m_key;
     Needs m_needs;
+    std::span<const std::string_view> m_fields;
 };
 
 } // namespace vorlu

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <random>
@@ -89,11 +90,12 @@ QStringList copiesOfFile(const QTemporaryDir &dir)
     return QDir(dir.path()).entryList({QStringLiteral("settings.ini.damaged-*")}, QDir::Files, QDir::Name);
 }
 
-// The three stores on one settings file, as the client holds them in one run.
+// The three stores on one settings file, as the client holds them in one run. Its clock
+// stands still unless a test moves it: copies kept aside in one run share their time.
 struct Run
 {
     explicit Run(const QString &path)
-        : settings(path)
+        : settings(path, clock)
     {}
     FakeClock clock{1'767'225'600'000};
     SettingsStore settings;
@@ -142,8 +144,8 @@ class TstDamagedStores : public QObject
 private Q_SLOTS:
     // Each list holding a damaged text: what can be read is read, the text is copied aside
     // with one line naming the copy before the next save replaces it, and neither that save
-    // nor the next start touch the copy. An oversized list makes the whole file too large:
-    // the file's copy holds it, and the list starts empty.
+    // nor the next start touch the copy. An oversized entry makes the whole file too large:
+    // the file's copy holds it, and the list keeps its other entries.
     void damagedList_data()
     {
         QTest::addColumn<QString>("key");
@@ -169,9 +171,9 @@ private Q_SLOTS:
             {"zero bytes", QByteArray(), {}, false},
             {"random", randomBytes(2048, 7), {}, false},
             {"not a list", R"({"vodId":"a","vodName":"A"})", {}, false},
-            {"oversized",
-             listOf({a, b, "{\"vodId\":\"c\",\"vodName\":\"" + QByteArray(2 * MiB, 'x') + "\"}"}),
-             {},
+            {"one oversized entry",
+             listOf({a, "{\"vodId\":\"c\",\"vodName\":\"" + QByteArray(2 * MiB, 'x') + "\"}", b}),
+             {"a", "b"},
              true},
             {"wrong types",
              listOf({a, R"({"vodId":{"x":1},"vodName":5})", "\"text\"", "7", "null",
@@ -251,23 +253,47 @@ private Q_SLOTS:
     }
 
     // Clearing a damaged list keeps it aside too; copies of one key stop at a few, the oldest
-    // dropped.
+    // dropped, however close in time they come (copies made in one millisecond, or after the
+    // clock was set back) and whatever copies an earlier run left (names with a plain number
+    // after the time, up to two digits).
+    void copiesBounded_data()
+    {
+        QTest::addColumn<qint64>("step");            // ms the clock moves between copies
+        QTest::addColumn<QStringList>("leftBefore"); // name endings of copies on disk, oldest first
+        QTest::addColumn<QStringList>("kept");       // the texts kept at the end, oldest first
+
+        const QStringList newest{"2", "3", "4"};
+        QTest::newRow("in one millisecond") << qint64(0) << QStringList() << newest;
+        QTest::newRow("a millisecond apart") << qint64(1) << QStringList() << newest;
+        QTest::newRow("the clock set back") << qint64(-60'000) << QStringList() << newest;
+        QTest::newRow("an earlier run's copies, same millisecond")
+            << qint64(0) << QStringList{"-8", "-9", "-10"} << newest;
+        QTest::newRow("an earlier run's copies, two left") << qint64(0) << QStringList{"", "-2"} << newest;
+    }
     void copiesBounded()
     {
+        QFETCH(qint64, step);
+        QFETCH(QStringList, leftBefore);
+        QFETCH(QStringList, kept);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.ini"));
         Run run(path);
-        QStringList texts;
+        const QString time = run.clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        for (const QString &ending : leftBefore)
+            writeFile(path + QStringLiteral(".watch_history.damaged-") + time + ending,
+                      "earlier" + ending.toUtf8());
         for (int i = 0; i < SettingsStore::keptCopies + 2; ++i) {
-            texts << QStringLiteral("[{\"vodId\":\"%1\",").arg(i);
-            run.settings.setString(HistoryService::key, texts.last());
+            const QString text = QStringLiteral("[{\"vodId\":\"%1\",").arg(i);
+            run.settings.setString(HistoryService::key, text);
             QCoro::waitFor(run.history.clearHistory());
             QVERIFY(!run.settings.contains(HistoryService::key));
+            run.clock.setEpochMs(run.clock.epochMs() + step);
         }
-        const QStringList copies = valueCopies(dir, HistoryService::key);
-        QCOMPARE(copies.size(), SettingsStore::keptCopies);
-        for (int i = 0; i < copies.size(); ++i)
-            QCOMPARE(QString::fromUtf8(fileBytes(copies[i])), texts[texts.size() - copies.size() + i]);
+        QStringList texts;
+        for (const QString &copy : run.settings.valueCopies(HistoryService::key))
+            texts << QString::fromUtf8(fileBytes(copy)).section(u'"', 3, 3);
+        QCOMPARE(texts, kept);
+        QCOMPARE(valueCopies(dir, HistoryService::key).size(), SettingsStore::keptCopies);
     }
 
     // The settings file itself damaged: the keys before the damage are read, the original file
@@ -295,6 +321,16 @@ private Q_SLOTS:
                                       << 0 << true << all << "ug";
         QTest::newRow("wrong types") << QByteArray("app_theme=dark\nfen=[]\nisLoggedIn=maybe\n") << 0 << false
                                      << all << "ug";
+        QTest::newRow("text that is not UTF-8")
+            << QByteArray("note=caf\xe9 \xc3\x28\n") << 0 << true << all << "ug";
+        // The last line wins; the copy keeps both.
+        QTest::newRow("a key written twice")
+            << "watch_history=" + listOf({entry("d")}).replace("\"", "\\\"").prepend('"').append('"') + "\n"
+            << 0 << true << QStringList{"d"} << "ug";
+        // Cut into the history's last entry: its value ends in ']"' and a line end.
+        QByteArray huge = json::dump(OJson{{"vodId", "d"}, {"vodName", std::string(2 * MiB, 'x')}});
+        QTest::newRow("one oversized entry") << "," + huge.replace("\"", "\\\"") + "]\"\n"
+                                             << 3 << true << all << "ug";
     }
     void damagedFile()
     {
@@ -355,6 +391,88 @@ private Q_SLOTS:
         QCOMPARE(copiesOfFile(dir), copies);
         if (copy)
             QCOMPARE(fileBytes(dir.filePath(copies.first())), original);
+    }
+
+    // A save that cannot reach the file (its folder cannot be written, or a damaged original
+    // could not be kept aside first, so it must not be replaced): every change holds for this
+    // run, the file stays as it was, one line names the file and why, and the user is told
+    // once. The next start, where copies can be made, keeps the original aside as usual.
+    void unsavedChanges_data()
+    {
+        QTest::addColumn<QString>("damage"); // what the file holds: nothing, a damaged list, a damaged file
+        QTest::newRow("the folder cannot be written") << "none";
+        QTest::newRow("a damaged list that cannot be kept aside") << "list";
+        QTest::newRow("a damaged file that cannot be kept aside") << "file";
+    }
+    void unsavedChanges()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("settings.ini"));
+        if (damage == QLatin1String("none")) {
+            // Root writes any folder: a file where the folder should be stops every write.
+            writeFile(dir.filePath(QStringLiteral("folder")), "not a folder");
+            path = dir.filePath(QStringLiteral("folder/settings.ini"));
+        } else {
+            SettingsStore before(path);
+            before.setString(QStringLiteral("app_locale"), QStringLiteral("ug"));
+            before.setString(HistoryService::key, QString::fromUtf8(listOf({entry("a"), entry("b")})));
+        }
+        if (damage == QLatin1String("list"))
+            writeFile(path, fileBytes(path).replace("\\\"}]\"", "\""));
+        if (damage == QLatin1String("file"))
+            writeFile(path, fileBytes(path) + "note=\"left open\n");
+        const QByteArray original = fileBytes(path);
+        const QStringList history = damage == QLatin1String("none") ? QStringList() : QStringList{"a"};
+        // What must stay as it is: the damaged list's text (the other keys are saved), or the file.
+        const auto kept = [&] {
+            return damage == QLatin1String("list")
+                       ? QSettings(path, QSettings::IniFormat).value(HistoryService::key).toByteArray()
+                       : fileBytes(path);
+        };
+        const QByteArray before = kept();
+        QCOMPARE(before.isEmpty(), damage == QLatin1String("none"));
+
+        {
+            LogCapture log;
+            Run run(path);
+            run.settings.setCopyFault([](const QString &) { return QStringLiteral("refused here"); });
+            QSignalSpy told(&run.settings, &SettingsStore::saveFailed);
+            if (damage == QLatin1String("file"))
+                QCOMPARE(run.ids(HistoryService::key), (QStringList{"a", "b"}));
+            else
+                QCOMPARE(run.ids(HistoryService::key), history);
+            for (int i = 0; i < 3; ++i) {
+                run.save(HistoryService::key);
+                run.save(FavoriteService::key);
+                run.settings.setString(QStringLiteral("app_locale"), QStringLiteral("zh"));
+                run.settings.remove(QStringLiteral("decoder_mode"));
+            }
+            QCOMPARE(run.ids(HistoryService::key).first(), QStringLiteral("n"));
+            QCOMPARE(run.ids(FavoriteService::key), QStringList{"n"});
+            QCOMPARE(run.settings.getString(QStringLiteral("app_locale")), QStringLiteral("zh"));
+            QCOMPARE(kept(), before);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(log.count(path), 1);
+            QCOMPARE(log.count(damage == QLatin1String("none") ? path : QStringLiteral("refused here")), 1);
+            QVERIFY(copiesOfFile(dir).isEmpty());
+            QVERIFY(valueCopies(dir, HistoryService::key).isEmpty());
+        }
+        QCOMPARE(kept(), before);
+
+        Run next(path);
+        QSignalSpy told(&next.settings, &SettingsStore::saveFailed);
+        // Only the list's own change was held: the other keys were saved.
+        QCOMPARE(next.settings.getString(QStringLiteral("app_locale")).value_or(QString()),
+                 damage == QLatin1String("list")   ? "zh"
+                 : damage == QLatin1String("file") ? "ug"
+                                                   : "");
+        next.save(HistoryService::key);
+        QCOMPARE(told.size(), damage == QLatin1String("none") ? 1 : 0);
+        if (damage == QLatin1String("file"))
+            QCOMPARE(fileBytes(dir.filePath(copiesOfFile(dir).value(0))), original);
+        if (damage == QLatin1String("list"))
+            QCOMPARE(valueCopies(dir, HistoryService::key).size(), 1);
     }
 };
 

@@ -282,10 +282,11 @@ private Q_SLOTS:
         QVERIFY(rig.stored(FavoriteService::key).size() < 10'000);
     }
 
-    // Stored lists are read element by element: what is not an object, and an entry without a
-    // usable id (text or integer, not blank) and name (a text, not blank), is dropped with the
-    // rest kept; scalars of the wrong kind are coerced; text that is not a JSON array reads as
-    // empty. Whatever is dropped stays in the copy kept aside.
+    // Stored lists are read element by element: what is not an object, an entry without a
+    // usable id (text or integer, not blank) and name (a text, not blank), and an entry with an
+    // object or a list where the list reads a field, is dropped with the rest kept; scalars of
+    // the wrong kind are coerced; text that is not a JSON array reads as empty. Whatever is
+    // dropped stays in the copy kept aside.
     void lenientReading_data()
     {
         QTest::addColumn<QString>("stored");
@@ -299,6 +300,10 @@ private Q_SLOTS:
             << R"([{},{"vodId":"1"},{"vodId":" ","vodName":"a"},{"vodId":{"n":2},"vodName":"b"},)"
                R"({"vodId":"3","vodName":7},{"vodId":"4","vodName":"  "},{"vodId":"5","vodName":"e"}])"
             << QStringList{"5"};
+        QTest::newRow("a field that is an object or a list")
+            << R"([{"vodId":"1","vodName":"a","vodPic":{"u":"p"}},{"vodId":"2","vodName":"b","sourceApiUrl":["u"]},)"
+               R"({"vodId":"3","vodName":"c","sourceName":{}},{"vodId":"4","vodName":"d","sourceName":null,"x":{}}])"
+            << QStringList{"4"};
     }
     void lenientReading()
     {
@@ -331,6 +336,24 @@ private Q_SLOTS:
         // The next change keeps the readable entries.
         QCoro::waitFor(rig.history.addHistory(vod(QStringLiteral("n")), 0, QString()));
         QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 2);
+    }
+
+    // An entry the list cannot show is not kept: a save of its title makes one entry, not two.
+    void unreadableEntryNotDuplicated()
+    {
+        Rig rig;
+        rig.settings->setString(
+            QLatin1String(HistoryService::key),
+            QStringLiteral(R"([{"vodId":"t","vodName":"name t","sourceApiUrl":{"u":"http://a/api"},)"
+                           R"("sourceName":"A","episodeIndex":[3]},{"vodId":"g","vodName":"G"}])"));
+        QCOMPARE(QCoro::waitFor(rig.history.getHistory()).size(), 1);
+        QCoro::waitFor(rig.history.addHistory(vod(QStringLiteral("t")), 0, QString()));
+        const auto hist = QCoro::waitFor(rig.history.getHistory());
+        QStringList ids;
+        for (const HistoryItem &h : hist)
+            ids << h.vodId;
+        QCOMPARE(ids, (QStringList{"t", "g"}));
+        QCOMPARE(rig.stored(HistoryService::key).count(QStringLiteral(R"("vodId":"t")")), 1);
     }
 
     // History: identity of three fields, no progress means 0, at most 100, delete and clear.

@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -392,14 +394,15 @@ private Q_SLOTS:
             QVERIFY(m_server.requestCount() <= 64);
     }
 
-    // A cached module that no longer compiles (cut short, overwritten) is removed with a warning
-    // naming the file and fetched again, once: the source then works. When the server's text is
-    // damaged too, the start fails as it does with no cache, and later starts fetch nothing more.
+    // A cached module that no longer compiles (cut short, overwritten), or a folder where the
+    // cached module should be, is removed with a warning naming it and fetched again, once: the
+    // source then works. When the server's text is damaged too, the start fails as it does with
+    // no cache, and later starts fetch nothing more.
     void damagedCachedModule_data()
     {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<QByteArray>("damage");
-        QTest::addColumn<QString>("error"); // of a start with the damaged text, cache or not
+        QTest::addColumn<QByteArray>("damage"); // the cached text; none: a folder in its place
+        QTest::addColumn<QString>("error");     // of a start with the damaged text, cache or not
         QByteArray noise;
         for (int i = 0; i < 4096; ++i)
             noise.append(char((i * 7919 + 13) % 251 + 1));
@@ -414,12 +417,17 @@ private Q_SLOTS:
         QTest::newRow("import cut short")
             << QByteArray("/damage/part.js") << QByteArray("export const part = 'who") << "SyntaxError: ";
         QTest::newRow("import overwritten") << QByteArray("/damage/part.js") << noise << "SyntaxError: ";
+        QTest::newRow("a folder in place of the main module")
+            << QByteArray("/damage/main.js") << QByteArray() << QString();
+        QTest::newRow("a folder in place of an import")
+            << QByteArray("/damage/part.js") << QByteArray() << QString();
     }
     void damagedCachedModule()
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, damage);
         QFETCH(QString, error);
+        const bool folder = damage.isEmpty();
         const QByteArray main = "import 'assets://js/lib/cheerio.min.js'; import { part } from './part.js';\n"
                                 "export default { init() {}, home() { return { part: part }; } };";
         m_damageSite = {{"/damage/main.js", main}, {"/damage/part.js", "export const part = 'whole';"}};
@@ -427,9 +435,20 @@ private Q_SLOTS:
         const SourceModel s = source(QStringLiteral("/damage/main.js"));
         const QString url = m_server.url(QString::fromLatin1(path));
         auto damageCopy = [&](const JsSpiderService &service) {
-            QFile f(service.cacheFileFor(url));
+            const QString copy = service.cacheFileFor(url);
+            if (folder) {
+                // A folder with something in it: the whole of it goes.
+                QFile inside(copy + QStringLiteral("/kept.js"));
+                return QFile::remove(copy) && QDir().mkpath(copy) && inside.open(QIODevice::WriteOnly);
+            }
+            QFile f(copy);
             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(damage) == damage.size();
         };
+        const QString warning
+            = folder ? QStringLiteral("cached script module is not a file, removed to fetch it "
+                                      "again: ")
+                     : QStringLiteral("cached script module does not compile, removed to "
+                                      "fetch it again: ");
         QTest::failOnWarning(QRegularExpression(QStringLiteral("cached script module")));
         {
             JsSpiderService first(options(), Clock::system());
@@ -439,15 +458,20 @@ private Q_SLOTS:
         m_server.clearLog();
         {
             JsSpiderService service(options(), Clock::system());
-            QTest::ignoreMessage(
-                QtWarningMsg, qPrintable(QStringLiteral("cached script module does not compile, removed to "
-                                                        "fetch it again: ")
-                                         + service.cacheFileFor(url)));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning + service.cacheFileFor(url)));
             QString failure;
             QCOMPARE(json::dump(value(service.homeOnce(s), &failure)), jq("{'part':'whole'}"));
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
             QCOMPARE(m_server.requestCount(path), 1);
             QCOMPARE(m_server.requestCount(other), 0);
+            QVERIFY(QFileInfo(service.cacheFileFor(url)).isFile());
+        }
+        if (folder) {
+            // Fetched once: the next start runs on the cache.
+            JsSpiderService service(options(), Clock::system());
+            QCOMPARE(json::dump(value(service.homeOnce(s))), jq("{'part':'whole'}"));
+            QCOMPARE(m_server.requestCount(path), 1);
+            return;
         }
 
         // Damaged on the server too.
@@ -456,10 +480,7 @@ private Q_SLOTS:
         {
             JsSpiderService service(options(), Clock::system());
             QVERIFY(damageCopy(service));
-            QTest::ignoreMessage(
-                QtWarningMsg, qPrintable(QStringLiteral("cached script module does not compile, removed to "
-                                                        "fetch it again: ")
-                                         + service.cacheFileFor(url)));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning + service.cacheFileFor(url)));
             const Outcome o = finish(service.engineFor(s));
             QVERIFY(o.failed);
             QVERIFY2(o.error.startsWith(error), qPrintable(o.error));

@@ -8,6 +8,7 @@
 #include "utils/logging.h"
 #include "widgets/kit/app_fonts.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void firstRunShowsDisclaimerOnce();
     void openNowTwiceOpensOneDisclaimer();
     void splashGlowsInTheAccent();
+    void unsavedSettingsToldOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -362,6 +364,31 @@ void TstAppRoot::splashGlowsInTheAccent()
                  && qAbs(on.green() - blend(bg.green(), accent.green())) <= 2
                  && qAbs(on.blue() - blend(bg.blue(), accent.blue())) <= 2,
              qPrintable(QStringLiteral("track %1 over page %2").arg(on.name(), bg.name())));
+}
+
+// Settings that cannot be saved (a file stands where their folder should be): the change
+// holds, and one red bar tells it, however many saves fail.
+void TstAppRoot::unsavedSettingsToldOnce()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Root root(m_dir->filePath(QStringLiteral("folder/settings.ini")));
+    SnackBarHost *bars = root.services.screenContext().snackBars;
+    QVERIFY(bars);
+    QVERIFY(!bars->isShown());
+    for (int i = 1; i <= 3; ++i) {
+        root.services.settings().setInt(QStringLiteral("app_theme"), i % 3);
+        root.services.settings().remove(QStringLiteral("decoder_mode"));
+    }
+    QCOMPARE(root.services.settings().getInt(QStringLiteral("app_theme")), 0);
+    QVERIFY(bars->isShown());
+    QCOMPARE(bars->text(), QStringLiteral("ئۆزگەرتىشلەرنى ساقلىغىلى بولمىدى: پەقەت بۇ قېتىملا كۈچكە ئىگە"));
+    QCOMPARE(bars->textColor(), QColor::fromRgba(SnackColor::redText));
+    QCOMPARE(bars->queued(), 0);
+    root.clock.advance(SnackBarHost::kDefaultMs);
+    root.services.settings().setInt(QStringLiteral("app_theme"), 2);
+    QVERIFY(!bars->isShown());
 }
 
 QTEST_MAIN(TstAppRoot)
