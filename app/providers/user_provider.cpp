@@ -105,6 +105,12 @@ QCoro::Task<void> UserProvider::initialize()
     if (!self)
         co_return;
     m_credentialLate = m_credentialPending;
+    if (m_credentialLate && m_isLoggedIn) {
+        // Shown once its token is read: until then some views would show it and others,
+        // which need the token, would not.
+        m_unshownLogin = ShownLogin{m_userId, m_username, m_avatar, m_fen, m_loginStored};
+        clearFields();
+    }
 
     if (!m_credentialLate && m_isLoggedIn && !m_token.isEmpty())
         startDetached(m_favorites.syncFromServer(m_token));
@@ -147,8 +153,17 @@ QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session, bool whole)
                            << m_clock.monotonicMs() - asked << "ms"
                            << (m_credentialLate ? "(after start-up went on)" : "");
         // A login or logout since start-up owns the state now.
+        const std::optional<ShownLogin> unshown = std::exchange(m_unshownLogin, std::nullopt);
         if (session == m_session) {
             applied = true;
+            if (unshown) {
+                m_isLoggedIn = true;
+                m_userId = unshown->userId;
+                m_username = unshown->username;
+                m_avatar = unshown->avatar;
+                m_fen = unshown->fen;
+                m_loginStored = unshown->stored;
+            }
             const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
             if (stored.found()) {
                 m_token = stored.secret;

@@ -77,7 +77,8 @@ public:
     enum class LoginNotice { None, Unusable, Gone };
     // The notice, once: the page that tells the user takes it.
     LoginNotice takeLoginNotice();
-    // Whether the stored token's read has still to answer.
+    // Whether the stored token's read has still to answer. A stored login is shown in no view
+    // meanwhile, and shown as stored once its token comes.
     bool credentialPending() const { return m_credentialPending; }
 
     // Loads the stored state (migrating a plain stored token), starts the merge when logged
@@ -132,6 +133,16 @@ private:
     bool m_credentialPending = false;
     // Start-up went on without the stored token: its answer starts what start-up would have.
     bool m_credentialLate = false;
+    // The stored login while its token is still being read: not shown until then.
+    struct ShownLogin
+    {
+        QString userId;
+        QString username;
+        QString avatar;
+        int fen = 0;
+        bool stored = false;
+    };
+    std::optional<ShownLogin> m_unshownLogin;
     QString m_banReason;
     // Rises at every login and logout; an answer is acted on only in the session it was asked in.
     quint64 m_session = 0;

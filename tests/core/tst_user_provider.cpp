@@ -243,7 +243,7 @@ private Q_SLOTS:
     // hold only part of, clear the login as logout does, its token too (one log line, the user
     // told once that the login has to be made again); an unavailable or silent store shows
     // nobody logged in, everywhere, keeps the stored login for a later run, tells the user
-    // once and sends nothing.
+    // once and sends nothing. While the token is still being read, no view shows the login.
     void storedLoginByAnswer_data()
     {
         QTest::addColumn<qint64>("delayMs");     // the store's answer time
@@ -327,13 +327,13 @@ private Q_SLOTS:
         QVERIFY(init.isReady());
         QCoro::waitFor(init);
         QVERIFY(rig.user.isRecheckRunning());
-        const bool whole = storedLogin && stored.contains(QStringLiteral("username"));
         if (delayMs >= UserProvider::defaultStartupCredentialWaitMs) {
             QVERIFY(rig.user.credentialPending());
-            // Nothing is sent without the token; a whole login shows as stored meanwhile, a
-            // part of one never.
-            QCOMPARE(rig.user.isLoggedIn(), whole);
-            QCOMPARE(rig.user.username(), whole ? QStringLiteral("ali") : QString());
+            // Nothing is sent without the token, and nothing shown: a view that needs the token
+            // would tell another story than one that shows the name.
+            QVERIFY(!rig.user.isLoggedIn());
+            QVERIFY(rig.user.username().isEmpty());
+            QCOMPARE(rig.user.fen(), 0);
             QVERIFY(rig.backend.stateTokens.isEmpty());
             QVERIFY(rig.favBackend.calls.isEmpty());
             QVERIFY(!rig.user.storedLoginUnusable());
