@@ -12,6 +12,8 @@
 
 #include <qcorotask.h>
 
+class QDBusConnection;
+
 namespace vorlu {
 
 // Why the credential service cannot be asked ("" when it can). Answers without waiting on the
@@ -41,5 +43,12 @@ QStringList credentialServiceNames();
 // otherwise why not ("no session bus" where its address is not known: none is started for a
 // secret, device/session_bus.h). The bus daemon's answers are bounded by `ms`.
 QCoro::Task<QString> probeSessionBus(QStringList names, int ms = 1000);
+
+#ifdef Q_OS_LINUX
+// The same view asked of `bus`, a bus connection already made: "" when one of `names` is
+// there, otherwise why not ("the session bus did not answer" when it gave no answer within
+// `ms`).
+QCoro::Task<QString> probeBus(QDBusConnection bus, QStringList names, int ms = 1000);
+#endif
 
 } // namespace vorlu

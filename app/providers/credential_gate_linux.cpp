@@ -47,7 +47,12 @@ QCoro::Task<QString> probeSessionBus(QStringList names, int ms)
 {
     if (!sessionBusAddressKnown())
         co_return QStringLiteral("no session bus");
-    const QDBusConnection bus = knownSessionBus();
+    QString why = co_await probeBus(knownSessionBus(), std::move(names), ms);
+    co_return why;
+}
+
+QCoro::Task<QString> probeBus(QDBusConnection bus, QStringList names, int ms)
+{
     if (!bus.isConnected())
         co_return QStringLiteral("no session bus: ") + bus.lastError().message();
     const std::optional<QStringList> owned = co_await busNames(bus, QStringLiteral("ListNames"), ms);

@@ -57,14 +57,26 @@ bool UserProvider::isRecheckRunning() const
     return m_recheckTimer && m_recheckTimer->isActive();
 }
 
-bool UserProvider::takeUnusableLoginNotice()
+UserProvider::LoginNotice UserProvider::takeLoginNotice()
 {
-    return std::exchange(m_unusableNoticePending, false);
+    return std::exchange(m_notice, LoginNotice::None);
+}
+
+void UserProvider::clearFields()
+{
+    m_isLoggedIn = false;
+    m_loginStored = false;
+    m_userId.clear();
+    m_username.clear();
+    m_avatar.clear();
+    m_token.clear();
+    m_fen = 0;
 }
 
 QCoro::Task<void> UserProvider::initialize()
 {
     QPointer<UserProvider> self(this);
+    bool whole = true;
     try {
         m_isLoggedIn = m_settings.getBool(kIsLoggedIn).value_or(false);
         m_userId = m_settings.getString(kUserId).value_or(QString());
@@ -72,17 +84,33 @@ QCoro::Task<void> UserProvider::initialize()
         m_avatar = m_settings.getString(kAvatar).value_or(QString());
         m_fen = m_settings.getInt(kFen).value_or(0);
         m_loginStored = m_isLoggedIn;
+        // A login is stored whole or not at all. The name is the last of its keys in the file,
+        // so a file cut short after "isLoggedIn" loses it; one cut before keeps others without
+        // "isLoggedIn".
+        whole = m_isLoggedIn ? m_settings.contains(kUsername)
+                             : !(m_settings.contains(kUserId) || m_settings.contains(kUsername)
+                                 || m_settings.contains(kAvatar) || m_settings.contains(kFen));
     } catch (const std::exception &e) {
         consoleLine(lcAccount(), QStringLiteral("加载登录状态失败: ") + QString::fromUtf8(e.what()));
+    }
+    if (!whole) {
+        m_notice = m_isLoggedIn ? LoginNotice::Gone : LoginNotice::None;
+        clearFields(); // never shown, not even while its removal runs
     }
 
     // The token's read goes on alone when it takes longer than start-up waits.
     m_credentialPending = true;
     m_credentialLate = false;
-    co_await raceTimeout(m_clock, loadStoredToken(m_session), m_startupCredentialWaitMs);
+    co_await raceTimeout(m_clock, loadStoredToken(m_session, whole), m_startupCredentialWaitMs);
     if (!self)
         co_return;
     m_credentialLate = m_credentialPending;
+    if (m_credentialLate && m_isLoggedIn) {
+        // Shown once its token is read: until then some views would show it and others,
+        // which need the token, would not.
+        m_unshownLogin = ShownLogin{m_userId, m_username, m_avatar, m_fen, m_loginStored};
+        clearFields();
+    }
 
     if (!m_credentialLate && m_isLoggedIn && !m_token.isEmpty())
         startDetached(m_favorites.syncFromServer(m_token));
@@ -96,10 +124,23 @@ QCoro::Task<void> UserProvider::initialize()
     m_recheckTimer->start();
 }
 
-QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
+QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session, bool whole)
 {
     QPointer<UserProvider> self(this);
     bool applied = false;
+    if (!whole) {
+        consoleLine(lcAccount(), QStringLiteral("登录状态不完整，已清除登录状态"));
+        const LoginNotice notice = m_notice;
+        co_await logout();
+        if (!self)
+            co_return false;
+        if (m_session == session + 1) // no login or logout of the user's own since
+            m_notice = notice;
+        m_credentialPending = false;
+        if (m_credentialLate)
+            notify();
+        co_return true;
+    }
     try {
         const qint64 asked = m_clock.monotonicMs();
         const std::optional<CredentialRead> storedAnswer = co_await raceTimeout(
@@ -112,8 +153,17 @@ QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
                            << m_clock.monotonicMs() - asked << "ms"
                            << (m_credentialLate ? "(after start-up went on)" : "");
         // A login or logout since start-up owns the state now.
+        const std::optional<ShownLogin> unshown = std::exchange(m_unshownLogin, std::nullopt);
         if (session == m_session) {
             applied = true;
+            if (unshown) {
+                m_isLoggedIn = true;
+                m_userId = unshown->userId;
+                m_username = unshown->username;
+                m_avatar = unshown->avatar;
+                m_fen = unshown->fen;
+                m_loginStored = unshown->stored;
+            }
             const std::optional<QString> legacy = m_settings.getString(kLegacyToken);
             if (stored.found()) {
                 m_token = stored.secret;
@@ -142,10 +192,12 @@ QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
                     m_settings.remove(kLegacyToken);
                 if (stored.status == CredentialRead::Status::Unavailable) {
                     consoleLine(lcAccount(), QStringLiteral("凭据存储不可用: ") + stored.error);
-                    // Kept for a later run, where the store may answer; this run cannot use it.
+                    // Kept for a later run, where the store may answer; this run shows nobody
+                    // logged in, everywhere, as it cannot use the login.
                     if (m_isLoggedIn) {
+                        clearFields();
                         m_storedLoginUnusable = true;
-                        m_unusableNoticePending = true;
+                        m_notice = LoginNotice::Unusable;
                     }
                 } else if (m_isLoggedIn) {
                     // The store answered without the token: that login cannot come back.
@@ -153,6 +205,8 @@ QCoro::Task<bool> UserProvider::loadStoredToken(quint64 session)
                     co_await logout();
                     if (!self)
                         co_return false;
+                    if (m_session == session + 1)
+                        m_notice = LoginNotice::Gone;
                 }
             }
         }
@@ -213,7 +267,7 @@ QCoro::Task<void> UserProvider::login(QString username, QString token, QString a
     m_fen = fen;
     m_loginStored = false;
     m_storedLoginUnusable = false;
-    m_unusableNoticePending = false;
+    m_notice = LoginNotice::None;
 
     try {
         m_settings.setBool(kIsLoggedIn, true);
@@ -262,15 +316,9 @@ QCoro::Task<void> UserProvider::logout()
 {
     QPointer<UserProvider> self(this);
     ++m_session;
-    m_isLoggedIn = false;
-    m_loginStored = false;
+    clearFields();
     m_storedLoginUnusable = false;
-    m_unusableNoticePending = false;
-    m_username.clear();
-    m_avatar.clear();
-    m_token.clear();
-    m_fen = 0;
-    m_userId.clear();
+    m_notice = LoginNotice::None;
 
     try {
         m_settings.remove(kIsLoggedIn);

@@ -67,20 +67,26 @@ public:
     QString banReason() const { return m_banReason; }
     bool isRecheckRunning() const;
     // Whether the stored login could not be used this run: the credential store was
-    // unavailable (locked, no service, no answer in time) when its token was read, so the
-    // login shows but sends nothing. Cleared by the next login or logout.
+    // unavailable (locked, no service, no answer in time) when its token was read. Every view
+    // then shows nobody logged in; the stored login is kept for a later run, where the store
+    // may answer. Cleared by the next login or logout.
     bool storedLoginUnusable() const { return m_storedLoginUnusable; }
-    // True once per run after the stored login turned out unusable: the page that tells the
-    // user takes it.
-    bool takeUnusableLoginNotice();
-    // Whether the stored token's read has still to answer.
+    // What the user is owed about the stored login, once per run: it cannot be used this run
+    // (Unusable), or it is gone and has to be made again (Gone: its token is no longer in the
+    // credential store, or the settings held only part of it).
+    enum class LoginNotice { None, Unusable, Gone };
+    // The notice, once: the page that tells the user takes it.
+    LoginNotice takeLoginNotice();
+    // Whether the stored token's read has still to answer. A stored login is shown in no view
+    // meanwhile, and shown as stored once its token comes.
     bool credentialPending() const { return m_credentialPending; }
 
     // Loads the stored state (migrating a plain stored token), starts the merge when logged
     // in, starts one account check and the re-check timer. Never fails. Waits for the stored
     // token only a short while; an answer that comes later is applied then (and the merge
     // and the check follow it). A login whose token is gone from the store (the store
-    // answered, without it) is cleared as logout does.
+    // answered, without it), and one the settings hold only part of, is cleared as logout
+    // does (its token removed too).
     QCoro::Task<void> initialize();
     QCoro::Task<void> verifyAccount();
     QCoro::Task<void> login(QString username, QString token, QString avatar, int fen, QString userId);
@@ -97,8 +103,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> applyBan(QString message);
-    // Reads the stored token and applies the answer (true when it was for `session`).
-    QCoro::Task<bool> loadStoredToken(quint64 session);
+    // Reads the stored token and applies the answer (true when it was for `session`); a
+    // stored login that is not whole is cleared instead.
+    QCoro::Task<bool> loadStoredToken(quint64 session, bool whole);
+    // The fields as a logged-out run starts, the stored state left as it is.
+    void clearFields();
     void notify() { Q_EMIT changed(); }
 
     SettingsStore &m_settings;
@@ -120,10 +129,20 @@ private:
     bool m_isBanned = false;
     bool m_loginStored = false;
     bool m_storedLoginUnusable = false;
-    bool m_unusableNoticePending = false;
+    LoginNotice m_notice = LoginNotice::None;
     bool m_credentialPending = false;
     // Start-up went on without the stored token: its answer starts what start-up would have.
     bool m_credentialLate = false;
+    // The stored login while its token is still being read: not shown until then.
+    struct ShownLogin
+    {
+        QString userId;
+        QString username;
+        QString avatar;
+        int fen = 0;
+        bool stored = false;
+    };
+    std::optional<ShownLogin> m_unshownLogin;
     QString m_banReason;
     // Rises at every login and logout; an answer is acted on only in the session it was asked in.
     quint64 m_session = 0;

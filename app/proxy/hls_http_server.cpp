@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace vorlu {
 
 namespace {
@@ -100,23 +102,48 @@ public:
     HlsSocket(HlsHttpServer *server, Clock &clock)
         : QTcpSocket(server)
         , server(server)
+        , clock(clock)
         , idle(clock, this)
     {
         setProperty("vorlu.server", QVariant::fromValue<QObject *>(server));
         idle.setSingleShot(true);
-        idle.setInterval(server->limits().idleMs);
         connect(&idle, &ClockTimer::timeout, this, [this] {
             if (!current)
                 abort();
         });
     }
     HlsHttpServer *server;
+    Clock &clock;
     QByteArray buffer;
     QPointer<HlsExchange> current;
     bool closing = false;
+    // A head has begun (or the connection is new) and must end within the head bound.
+    bool inHead = false;
+    // Since when the connection waits for a head: its start, or the end of its last answer.
+    qint64 waitingSince = 0;
     ClockTimer idle;
 
-public:
+    // A new connection: its first head is due within the head bound.
+    void awaitFirstHead()
+    {
+        waitingSince = clock.monotonicMs();
+        inHead = true;
+        idle.start(server->limits().headMs);
+    }
+    // Bytes came while no exchange runs: the first of a head starts its bound.
+    void headBytesCame()
+    {
+        if (!inHead && !buffer.isEmpty()) {
+            inHead = true;
+            idle.start(server->limits().headMs);
+        }
+    }
+    void headEnded()
+    {
+        inHead = false;
+        idle.stop();
+    }
+
     void exchangeDone()
     {
         HlsExchange *ex = current;
@@ -128,7 +155,10 @@ public:
             disconnectFromHost();
             return;
         }
-        idle.start();
+        waitingSince = clock.monotonicMs();
+        inHead = false;
+        idle.start(server->limits().idleMs);
+        headBytesCame(); // a head sent before this answer ended
         server->processBuffer(this);
     }
 };
@@ -279,7 +309,9 @@ HlsHttpServer::HlsHttpServer(Handler handler, Limits limits, Clock &clock, QObje
 
 HlsHttpServer::~HlsHttpServer()
 {
-    for (const auto &s : std::as_const(m_connections)) {
+    // A socket leaves the list as it disconnects: walk a list of its own.
+    const QList<QPointer<HlsSocket>> connections = std::exchange(m_connections, {});
+    for (const auto &s : connections) {
         if (s)
             s->abort();
     }
@@ -308,6 +340,20 @@ int HlsHttpServer::openConnections() const
     return n;
 }
 
+bool HlsHttpServer::makeRoom()
+{
+    HlsSocket *longest = nullptr;
+    for (const auto &s : std::as_const(m_connections)) {
+        if (s && !s->current && !s->closing && (!longest || s->waitingSince < longest->waitingSince))
+            longest = s;
+    }
+    if (!longest)
+        return false;
+    m_connections.removeAll(longest);
+    longest->abort();
+    return true;
+}
+
 void HlsHttpServer::onSocket(qintptr descriptor)
 {
     m_connections.removeAll(nullptr);
@@ -317,30 +363,36 @@ void HlsHttpServer::onSocket(qintptr descriptor)
         return;
     }
     if (m_connections.size() >= m_limits.maxConnections) {
-        qCInfo(lcProxy) << "refused a connection:" << m_connections.size() << "connections open already";
-        socket->abort();
-        socket->deleteLater();
-        return;
+        if (!makeRoom()) {
+            qCInfo(lcProxy) << "refused a connection:" << m_connections.size() << "connections busy already";
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        qCInfo(lcProxy) << "closed the connection idle longest for a new one";
     }
     m_connections.append(socket);
     // Answers go out as they are written: the head and the body are written apart, and a
     // player that delays its acknowledgements would otherwise hold each short write back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->idle.start();
+    socket->awaitFirstHead();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         socket->buffer += socket->readAll();
         if (socket->buffer.size() > m_limits.maxHeadBytes * 2 && socket->current) {
             socket->abort(); // pipelining far beyond one head
             return;
         }
-        if (!socket->current)
+        if (!socket->current) {
+            socket->headBytesCame();
             processBuffer(socket);
+        }
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
         if (socket->current && socket->bytesToWrite() < m_limits.writeBufferBytes / 2)
             emit socket->current->drained();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [socket] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_connections.removeAll(socket);
         socket->idle.stop();
         if (HlsExchange *ex = socket->current) {
             ex->m_socket = nullptr;
@@ -438,7 +490,7 @@ void HlsHttpServer::processBuffer(HlsSocket *s)
     HlsHeadRead read = readHlsRequestHead(s->buffer, m_limits.maxHeadBytes);
     if (read.consumed > 0) {
         s->buffer.remove(0, read.consumed);
-        s->idle.stop();
+        s->headEnded();
     }
     if (read.status == HlsHeadRead::Status::NeedMore)
         return;

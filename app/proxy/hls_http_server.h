@@ -1,6 +1,9 @@
 // A small, strict HTTP/1.1 server on 127.0.0.1 for the HLS proxy: bounded request heads,
 // GET and HEAD only, no request bodies, keep-alive with Content-Length, chunked or close
 // framing, a connection cap and an idle limit, and streamed answers with back-pressure.
+// A head must arrive whole within a short time, so a caller that sends nothing or sends slowly
+// holds its connection only briefly; at the cap the connection idle longest makes room for a
+// new one, so the player's requests are served while other callers hold connections.
 // GUI thread (the proxy runs there).
 #pragma once
 
@@ -101,6 +104,10 @@ public:
     {
         int maxHeadBytes = 16 * 1024;
         int maxConnections = 64;
+        // From a connection's start, or from the first byte of a head on a kept connection,
+        // to the head's blank line.
+        qint64 headMs = 5'000;
+        // A kept connection between an answer and the next head.
         qint64 idleMs = 60'000;
         qint64 writeBufferBytes = 1024 * 1024;
     };
@@ -121,6 +128,9 @@ private:
     void onSocket(qintptr descriptor);
     void processBuffer(class HlsSocket *s);
     void reject(class HlsSocket *s, int status);
+    // At the cap: closes the connection that has waited longest for a head (true), or finds
+    // every connection busy with an answer (false).
+    bool makeRoom();
 
     Handler m_handler;
     Limits m_limits;

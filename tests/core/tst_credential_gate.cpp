@@ -9,6 +9,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServer>
+#include <QDBusVirtualObject>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -24,6 +28,41 @@ QCoro::Task<QString> answer(QString text)
 {
     co_return text;
 }
+
+// A stand-in bus that takes every call and never answers: a peer server whose one object
+// swallows whatever comes, and the connection to it.
+class SilentBus : public QDBusVirtualObject
+{
+public:
+    SilentBus()
+        : m_server(QStringLiteral("unix:tmpdir=") + QDir::tempPath())
+    {
+        QObject::connect(&m_server, &QDBusServer::newConnection, this, [this](const QDBusConnection &peer) {
+            m_peer = peer;
+            m_peer.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
+        });
+    }
+    ~SilentBus() override
+    {
+        QDBusConnection::disconnectFromPeer(kName);
+        if (m_peer.isConnected())
+            m_peer.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection connect() { return QDBusConnection::connectToPeer(m_server.address(), kName); }
+    // The server took the connection and listens on it.
+    bool listening() const { return m_peer.isConnected(); }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        return true; // taken, never answered
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("vorlu-silent-bus");
+    QDBusServer m_server;
+    QDBusConnection m_peer{QString()};
+};
 
 // Sets an environment variable for one scope.
 struct EnvScope
@@ -96,27 +135,54 @@ private Q_SLOTS:
     }
 
     // The bus's view: a name owned or one the bus can start is there; the answer comes from the
-    // bus daemon alone and at once.
+    // bus daemon alone and at once. A bus that never answers is "unavailable" once the probe's
+    // bound passed, and the gate over it answers so too, without asking the store.
     void probeOnTheBus_data()
     {
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("silent"); // the stand-in bus that never answers
         QTest::addColumn<bool>("there");
-        QTest::newRow("owned") << QStringList{kNobody, kOwned} << true;
-        QTest::newRow("startable") << QStringList{kStartable} << true;
-        QTest::newRow("nobody") << QStringList{kNobody} << false;
-        QTest::newRow("the platform's names, none here") << credentialServiceNames() << false;
+        QTest::newRow("owned") << QStringList{kNobody, kOwned} << false << true;
+        QTest::newRow("startable") << QStringList{kStartable} << false << true;
+        QTest::newRow("nobody") << QStringList{kNobody} << false << false;
+        QTest::newRow("the platform's names, none here") << credentialServiceNames() << false << false;
+        QTest::newRow("a bus that never answers") << credentialServiceNames() << true << false;
     }
     void probeOnTheBus()
     {
         QFETCH(QStringList, names);
+        QFETCH(bool, silent);
         QFETCH(bool, there);
+        const int boundMs = 300;
+        SilentBus stand;
+        const QDBusConnection bus = silent ? stand.connect() : QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        if (silent)
+            QTRY_VERIFY(stand.listening());
         QElapsedTimer took;
         took.start();
-        const QString why = QCoro::waitFor(probeSessionBus(names));
+        const QString why = QCoro::waitFor(silent ? probeBus(bus, names, boundMs) : probeSessionBus(names));
         QCOMPARE(why.isEmpty(), there);
-        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
-        if (!there)
-            QVERIFY(why.contains(names.first()));
+        if (silent) {
+            QCOMPARE(why, QStringLiteral("the session bus did not answer"));
+            // It waited for the bound (the stand-in is silent), and not much past it.
+            QVERIFY2(took.elapsed() >= boundMs - 50 && took.elapsed() < boundMs + 5'000,
+                     qPrintable(QString::number(took.elapsed())));
+
+            FakeClock clock;
+            InMemoryCredentialStore inner(clock);
+            QCoro::waitFor(inner.write(QStringLiteral("token"), QStringLiteral("t")));
+            GatedCredentialStore gate(inner, [&bus, &names] { return probeBus(bus, names, boundMs); });
+            took.restart();
+            const CredentialRead read = QCoro::waitFor(gate.read(QStringLiteral("token")));
+            QCOMPARE(read.status, CredentialRead::Status::Unavailable);
+            QCOMPARE(read.error, why);
+            QVERIFY2(took.elapsed() < boundMs + 5'000, qPrintable(QString::number(took.elapsed())));
+        } else {
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            if (!there)
+                QVERIFY(why.contains(names.first()));
+        }
         // Asking never starts the service.
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kStartable));
     }

@@ -219,6 +219,7 @@ private Q_SLOTS:
         Rig rig;
         rig.credentials.setAvailable(false);
         rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
         rig.settings->setString(QStringLiteral("token"), QStringLiteral("plain-legacy"));
         LogCapture log;
         QCoro::waitFor(rig.user.initialize());
@@ -237,37 +238,67 @@ private Q_SLOTS:
     }
 
     // What start-up makes of a stored login by the credential store's answer to its token, in
-    // time and late: a token found is used (merge and check follow it), a token the store
-    // answers it does not hold clears the login as logout does (one log line), an unavailable
-    // or silent store keeps the login, unusable this run and told once, and sends nothing.
+    // time and late, and by what the settings hold of it: a token found is used (merge and
+    // check follow it); a token the store answers it does not hold, and a login the settings
+    // hold only part of, clear the login as logout does, its token too (one log line, the user
+    // told once that the login has to be made again); an unavailable or silent store shows
+    // nobody logged in, everywhere, keeps the stored login for a later run, tells the user
+    // once and sends nothing. While the token is still being read, no view shows the login.
     void storedLoginByAnswer_data()
     {
-        QTest::addColumn<qint64>("delayMs");  // the store's answer time
-        QTest::addColumn<bool>("hasToken");   // the store holds the token
-        QTest::addColumn<bool>("available");  // the store answers at all
-        QTest::addColumn<bool>("loggedIn");   // after the answer
-        QTest::addColumn<bool>("unusable");   // the login shows but cannot be used this run
-        QTest::addColumn<QString>("logLine"); // one line, "" for none
+        QTest::addColumn<qint64>("delayMs");     // the store's answer time
+        QTest::addColumn<bool>("hasToken");      // the store holds the token
+        QTest::addColumn<bool>("available");     // the store answers at all
+        QTest::addColumn<QStringList>("stored"); // the settings keys the login left
+        QTest::addColumn<bool>("loggedIn");      // after the answer
+        QTest::addColumn<bool>("kept");          // the stored login stays for a later run
+        QTest::addColumn<bool>("unusable");      // the stored login cannot be used this run
+        QTest::addColumn<int>("notice");         // UserProvider::LoginNotice
+        QTest::addColumn<QString>("logLine");    // one line, "" for none
 
         const qint64 late = UserProvider::defaultStartupCredentialWaitMs + 500;
         const qint64 silent = 10 * UserProvider::defaultCredentialReadTimeoutMs;
         const QString missing = QStringLiteral("登录凭据已不在凭据存储中，已清除登录状态");
         const QString unavailable = QStringLiteral("凭据存储不可用: ");
-        QTest::newRow("found at once") << qint64(0) << true << true << true << false << "";
-        QTest::newRow("found late") << late << true << true << true << false << "";
-        QTest::newRow("missing at once") << qint64(0) << false << true << false << false << missing;
-        QTest::newRow("missing late") << late << false << true << false << false << missing;
-        QTest::newRow("unavailable at once") << qint64(0) << true << false << true << true << unavailable;
-        QTest::newRow("unavailable late") << late << true << false << true << true << unavailable;
-        QTest::newRow("never answers") << silent << true << true << true << true << unavailable;
+        const QString partial = QStringLiteral("登录状态不完整，已清除登录状态");
+        const QStringList whole{"isLoggedIn", "userId", "username", "fen"};
+        const int none = int(UserProvider::LoginNotice::None);
+        const int gone = int(UserProvider::LoginNotice::Gone);
+        const int unusable = int(UserProvider::LoginNotice::Unusable);
+        QTest::newRow("found at once")
+            << qint64(0) << true << true << whole << true << true << false << none << "";
+        QTest::newRow("found late") << late << true << true << whole << true << true << false << none << "";
+        QTest::newRow("missing at once")
+            << qint64(0) << false << true << whole << false << false << false << gone << missing;
+        QTest::newRow("missing late")
+            << late << false << true << whole << false << false << false << gone << missing;
+        QTest::newRow("unavailable at once")
+            << qint64(0) << true << false << whole << false << true << true << unusable << unavailable;
+        QTest::newRow("unavailable late")
+            << late << true << false << whole << false << true << true << unusable << unavailable;
+        QTest::newRow("never answers")
+            << silent << true << true << whole << false << true << true << unusable << unavailable;
+        // A file cut short: its keys in the order they are written, cut after "isLoggedIn" (the
+        // name lost) and before it (the login's other keys left).
+        QTest::newRow("cut after isLoggedIn")
+            << qint64(0) << true << true << QStringList{"avatar", "fen", "isLoggedIn"} << false << false
+            << false << gone << partial;
+        QTest::newRow("cut after isLoggedIn, slow store")
+            << late << true << true << QStringList{"avatar", "fen", "isLoggedIn"} << false << false << false
+            << gone << partial;
+        QTest::newRow("cut before isLoggedIn") << qint64(0) << true << true << QStringList{"avatar", "fen"}
+                                               << false << false << false << none << partial;
     }
     void storedLoginByAnswer()
     {
         QFETCH(qint64, delayMs);
         QFETCH(bool, hasToken);
         QFETCH(bool, available);
+        QFETCH(QStringList, stored);
         QFETCH(bool, loggedIn);
+        QFETCH(bool, kept);
         QFETCH(bool, unusable);
+        QFETCH(int, notice);
         QFETCH(QString, logLine);
         Rig rig;
         rig.favBackend.mergeAnswer = std::nullopt;
@@ -275,10 +306,18 @@ private Q_SLOTS:
             QCoro::waitFor(rig.credentials.write(QStringLiteral("token"), QStringLiteral("kept")));
         rig.credentials.setAvailable(available);
         rig.credentials.setDelayMs(delayMs);
-        rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
-        rig.settings->setString(QStringLiteral("userId"), QStringLiteral("u1"));
-        rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
-        rig.settings->setInt(QStringLiteral("fen"), 3);
+        const bool storedLogin = stored.contains(QStringLiteral("isLoggedIn"));
+        if (storedLogin)
+            rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        if (stored.contains(QStringLiteral("userId")))
+            rig.settings->setString(QStringLiteral("userId"), QStringLiteral("u1"));
+        if (stored.contains(QStringLiteral("username")))
+            rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
+        if (stored.contains(QStringLiteral("avatar")))
+            rig.settings->setString(QStringLiteral("avatar"), QStringLiteral("http://pic"));
+        if (stored.contains(QStringLiteral("fen")))
+            rig.settings->setInt(QStringLiteral("fen"), 3);
+        const QStringList keysBefore = rig.settings->keys();
         LogCapture log;
         QSignalSpy changed(&rig.user, &UserProvider::changed);
 
@@ -288,43 +327,55 @@ private Q_SLOTS:
         QVERIFY(init.isReady());
         QCoro::waitFor(init);
         QVERIFY(rig.user.isRecheckRunning());
-        const bool pending = delayMs >= UserProvider::defaultStartupCredentialWaitMs;
-        QCOMPARE(rig.user.credentialPending(), pending);
-        if (pending) {
-            // Shown as stored meanwhile; nothing is sent without the token.
-            QVERIFY(rig.user.isLoggedIn());
-            QCOMPARE(rig.user.username(), QStringLiteral("ali"));
+        if (delayMs >= UserProvider::defaultStartupCredentialWaitMs) {
+            QVERIFY(rig.user.credentialPending());
+            // Nothing is sent without the token, and nothing shown: a view that needs the token
+            // would tell another story than one that shows the name.
+            QVERIFY(!rig.user.isLoggedIn());
+            QVERIFY(rig.user.username().isEmpty());
+            QCOMPARE(rig.user.fen(), 0);
             QVERIFY(rig.backend.stateTokens.isEmpty());
             QVERIFY(rig.favBackend.calls.isEmpty());
             QVERIFY(!rig.user.storedLoginUnusable());
         }
         // Up to the read's bound, and a logout's removal after it.
         rig.run(std::min(delayMs, UserProvider::defaultCredentialReadTimeoutMs)
-                + UserProvider::defaultCredentialTimeoutMs);
+                + 2 * UserProvider::defaultCredentialTimeoutMs);
         QVERIFY(!rig.user.credentialPending());
 
         QCOMPARE(rig.user.isLoggedIn(), loggedIn);
         QCOMPARE(rig.user.storedLoginUnusable(), unusable);
         QVERIFY(changed.count() >= 1);
-        const bool used = loggedIn && !unusable;
-        QCOMPARE(rig.user.token(), used ? QStringLiteral("kept") : QString());
-        QCOMPARE(rig.backend.stateTokens, used ? QStringList{QStringLiteral("kept")} : QStringList());
-        QCOMPARE(rig.favBackend.calls, used ? QStringList{QStringLiteral("merge kept")} : QStringList());
+        QCOMPARE(rig.user.token(), loggedIn ? QStringLiteral("kept") : QString());
+        QCOMPARE(rig.backend.stateTokens, loggedIn ? QStringList{QStringLiteral("kept")} : QStringList());
+        QCOMPARE(rig.favBackend.calls, loggedIn ? QStringList{QStringLiteral("merge kept")} : QStringList());
         if (loggedIn) {
             QCOMPARE(rig.user.username(), QStringLiteral("ali"));
             QCOMPARE(rig.user.fen(), 3);
-            QCOMPARE(rig.settings->getBool(QStringLiteral("isLoggedIn")), std::optional<bool>(true));
         } else {
-            // As logout leaves it: no stored key, construction values.
-            QCOMPARE(rig.settings->keys(), QStringList());
+            // Every view shows nobody: construction values.
             QVERIFY(rig.user.username().isEmpty());
+            QVERIFY(rig.user.userId().isEmpty());
+            QVERIFY(rig.user.avatar().isEmpty());
             QCOMPARE(rig.user.fen(), 0);
             QVERIFY(!rig.user.isBanned());
         }
-        // The user is told once, and only where the login is kept but cannot be used.
-        QCOMPARE(rig.user.takeUnusableLoginNotice(), unusable);
-        QVERIFY(!rig.user.takeUnusableLoginNotice());
-        QCOMPARE(log.count(QStringLiteral("凭据存储不可用: ")) + log.count(QStringLiteral("登录凭据已不在")),
+        if (kept) {
+            QCOMPARE(rig.settings->keys(), keysBefore);
+            QCOMPARE(rig.settings->getString(QStringLiteral("username")),
+                     std::optional<QString>(QStringLiteral("ali")));
+            QCOMPARE(rig.credentials.contents().value(QStringLiteral("token")),
+                     hasToken ? QStringLiteral("kept") : QString());
+        } else {
+            // As logout leaves it: no stored key, no stored token.
+            QCOMPARE(rig.settings->keys(), QStringList());
+            QVERIFY(rig.credentials.contents().isEmpty());
+        }
+        // The user is told once, and only where a login that showed is lost or unusable.
+        QCOMPARE(int(rig.user.takeLoginNotice()), notice);
+        QCOMPARE(rig.user.takeLoginNotice(), UserProvider::LoginNotice::None);
+        QCOMPARE(log.count(QStringLiteral("凭据存储不可用: ")) + log.count(QStringLiteral("登录凭据已不在"))
+                     + log.count(QStringLiteral("登录状态不完整")),
                  logLine.isEmpty() ? 0 : 1);
         if (!logLine.isEmpty())
             QVERIFY(log.contains(logLine));
@@ -333,7 +384,7 @@ private Q_SLOTS:
         // The store's own answer, past the read's bound, changes nothing (and its read ends).
         rig.run(delayMs);
         QCOMPARE(rig.user.isLoggedIn(), loggedIn);
-        QCOMPARE(rig.user.token(), used ? QStringLiteral("kept") : QString());
+        QCOMPARE(rig.user.token(), loggedIn ? QStringLiteral("kept") : QString());
     }
 
     // A login or logout while the stored token is still being read owns the state: the late
@@ -355,6 +406,8 @@ private Q_SLOTS:
         if (!relogin)
             QCoro::waitFor(rig.credentials.write(QStringLiteral("token"), QStringLiteral("old")));
         rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
+        rig.credentials.setAvailable(available);
         rig.credentials.setDelayMs(5'000);
         auto init = rig.user.initialize();
         rig.clock.advance(UserProvider::defaultStartupCredentialWaitMs);
@@ -364,13 +417,13 @@ private Q_SLOTS:
             rig.loginAs(QStringLiteral("fresh"));
         else
             QCoro::waitFor(rig.user.logout());
-        rig.credentials.setAvailable(available);
+        // The late answer is what the store held when asked: for a logout, the old token.
         rig.clock.advance(5'000);
         QTRY_VERIFY(!rig.user.credentialPending());
         QCOMPARE(rig.user.isLoggedIn(), relogin);
         QCOMPARE(rig.user.token(), relogin ? QStringLiteral("fresh") : QString());
         QVERIFY(!rig.user.storedLoginUnusable());
-        QVERIFY(!rig.user.takeUnusableLoginNotice());
+        QCOMPARE(rig.user.takeLoginNotice(), UserProvider::LoginNotice::None);
         QVERIFY(rig.backend.stateTokens.isEmpty());
     }
 
@@ -381,6 +434,7 @@ private Q_SLOTS:
         rig.credentials.setAvailable(true);
         QCoro::waitFor(rig.credentials.write(QStringLiteral("token"), QStringLiteral("tok")));
         rig.settings->setBool(QStringLiteral("isLoggedIn"), true);
+        rig.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
         rig.favBackend.mergeAnswer = std::nullopt;
         QCoro::waitFor(rig.user.initialize());
         QCOMPARE(rig.backend.stateTokens.size(), 1);

@@ -11,11 +11,16 @@
 #include "proxy/hls_ad_proxy.h"
 #include "utils/form_encoder.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <qcorotask.h>
 
@@ -131,7 +136,10 @@ private Q_SLOTS:
     void playerDisconnectAbortsUpstream();
     void redirectedPlaylistPlays();
     void oneStartAndFailedBind();
-    void idleAndConnectionLimits();
+    void connectionTimeBounds_data();
+    void connectionTimeBounds();
+    void connectionCapMakesRoom();
+    void slowCallersLeaveRoomForThePlayer();
     void keepAliveServesSeveralRequests();
     void unknownLengthFraming();
 
@@ -503,29 +511,138 @@ void TestHlsProxy::oneStartAndFailedBind()
     QVERIFY(log.carriesNone({url, QStringLiteral("127.0.0.1:%1").arg(m_server.port())}));
 }
 
-// Idle connections close after the idle limit (virtual time); connections beyond the cap are
-// closed at once.
-void TestHlsProxy::idleAndConnectionLimits()
+// How long a connection may hold the server without a request, on virtual time: one that
+// sends nothing, or only part of a head, goes once the head bound passed; one kept after an
+// answer waits the idle limit for its next head.
+void TestHlsProxy::connectionTimeBounds_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<qint64>("closesAtMs");
+    QTest::newRow("sends nothing") << QByteArray() << false << qint64(5'000);
+    QTest::newRow("half a head") << QByteArray("GET /m?d=x HTTP/1.1\r\nHost: 127.0.0.1\r\n") << false
+                                 << qint64(5'000);
+    QTest::newRow("kept after an answer")
+        << QByteArray("GET /m?d=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << true << qint64(60'000);
+}
+
+void TestHlsProxy::connectionTimeBounds()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, answered);
+    QFETCH(qint64, closesAtMs);
+    FakeClock clock;
+    HlsHttpServer server([](HlsExchange *ex) { ex->answer(200, {}, "ok"); }, clock);
+    QVERIFY(server.listen());
+    QTcpSocket caller;
+    caller.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(caller.waitForConnected(5'000));
+    caller.write(sent);
+    QTRY_COMPARE(server.openConnections(), 1);
+    if (answered)
+        QTRY_VERIFY(caller.bytesAvailable() > 0);
+
+    clock.advance(closesAtMs - 1);
+    QTest::qWait(50); // a close that must not come shows over the socket only, in real time
+    QCOMPARE(caller.state(), QAbstractSocket::ConnectedState);
+    clock.advance(2);
+    QTRY_COMPARE(caller.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(server.openConnections(), 0);
+}
+
+// At the cap the connection that has waited longest for a head makes room for a new one; only
+// when every connection is busy with an answer is a new one closed at once.
+void TestHlsProxy::connectionCapMakesRoom()
 {
     FakeClock clock;
     HlsHttpServer::Limits limits;
     limits.maxConnections = 2;
-    HlsHttpServer server([](HlsExchange *ex) { ex->answer(200, {}, "ok"); }, limits, clock);
+    QList<QPointer<HlsExchange>> held;
+    HlsHttpServer server(
+        [&held](HlsExchange *ex) {
+            if (ex->request().path == "/hold")
+                held.append(ex);
+            else
+                ex->answer(200, {}, "ok");
+        },
+        limits, clock);
     QVERIFY(server.listen());
-    QTcpSocket a, b, c;
-    for (QTcpSocket *s : {&a, &b})
-        s->connectToHost(QHostAddress::LocalHost, server.port());
+    QTcpSocket a, b;
+    a.connectToHost(QHostAddress::LocalHost, server.port());
+    QTRY_COMPARE(server.openConnections(), 1);
+    clock.advance(100);
+    b.connectToHost(QHostAddress::LocalHost, server.port());
     QTRY_COMPARE(server.openConnections(), 2);
-    c.connectToHost(QHostAddress::LocalHost, server.port());
-    QTRY_COMPARE(c.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(server.openConnections(), 2);
 
-    clock.advance(59'000);
-    QTest::qWait(50); // a close that must not come shows over the socket only, in real time
-    QCOMPARE(a.state(), QAbstractSocket::ConnectedState);
-    clock.advance(2'000);
-    QTRY_COMPARE(a.state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(server.openConnections(), 0);
+    // A new caller is served; the one waiting longest (a) goes.
+    const RawAnswer c = rawRequest(server.port(), requestText("/x", server.port()));
+    QCOMPARE(c.status, 200);
+    QCOMPARE(c.body, QByteArray("ok"));
+    QCOMPARE(a.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(b.state(), QAbstractSocket::ConnectedState);
+
+    // Two answers under way: nothing may go for a third.
+    b.write("GET /hold HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTcpSocket d;
+    d.connectToHost(QHostAddress::LocalHost, server.port());
+    QTRY_COMPARE(server.openConnections(), 2);
+    d.write("GET /hold HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_COMPARE(held.size(), 2);
+    QTcpSocket e;
+    e.connectToHost(QHostAddress::LocalHost, server.port());
+    QTRY_COMPARE(e.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(e.bytesAvailable(), 0);
+    QCOMPARE(b.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(d.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(server.openConnections(), 2);
+}
+
+// Many callers holding connections (some sending nothing, some half a head) do not keep the
+// player out: its playlist and segment requests are answered with no virtual time passing,
+// and the callers are gone once the head bound passed.
+void TestHlsProxy::slowCallersLeaveRoomForThePlayer()
+{
+    FakeClock clock;
+    const qint64 start = clock.monotonicMs();
+    HlsAdProxy proxy(clock);
+    const QString wrapped = wrapNow(proxy, upstream("/media/ts/index.m3u8"));
+    const quint16 port = proxy.port();
+    const int cap = HlsHttpServer::Limits{}.maxConnections;
+    const int callers = cap + cap / 2;
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    const auto closedCount = [&slow] {
+        return int(std::count_if(slow.begin(), slow.end(), [](const auto &s) {
+            return s->state() == QAbstractSocket::UnconnectedState;
+        }));
+    };
+    for (int i = 0; i < callers; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        if (i % 2)
+            s->write("GET " + targetOf(wrapped) + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port));
+        slow.push_back(std::move(s));
+        // Each taken by the server (one over the cap closes another) before the next comes.
+        QTRY_COMPARE(proxy.openConnections() + closedCount(), i + 1);
+    }
+    QCOMPARE(closedCount(), callers - cap);
+    QCOMPARE(proxy.openConnections(), cap);
+
+    const RawAnswer list = rawRequest(port, requestText(targetOf(wrapped), port));
+    QCOMPARE(list.status, 200);
+    QByteArray segment;
+    for (const QByteArray &line : list.body.split('\n')) {
+        if (segment.isEmpty() && line.startsWith("/s/seg.ts?d="))
+            segment = line;
+    }
+    QVERIFY2(!segment.isEmpty(), list.body.constData());
+    const RawAnswer first = rawRequest(port, requestText(segment, port));
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body, test::readAll(m_dir.path() + "/ts/index0.ts"));
+    QCOMPARE(clock.monotonicMs(), start);
+
+    clock.advance(HlsHttpServer::Limits{}.headMs);
+    QTRY_COMPARE(closedCount(), callers);
+    QTRY_COMPARE(proxy.openConnections(), 0);
 }
 
 void TestHlsProxy::keepAliveServesSeveralRequests()

@@ -30,6 +30,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -183,7 +184,8 @@ private Q_SLOTS:
     void chunkedAnyCut();
     void playlistsReadWhole_data();
     void playlistsReadWhole();
-    void playlistReadTimesOutWithoutProgress();
+    void playlistReadOnVirtualTime_data();
+    void playlistReadOnVirtualTime();
     void playlistRedirectedToHttps();
     void contentDecoding_data();
     void contentDecoding();
@@ -806,6 +808,55 @@ QByteArray rawDeflate(const QByteArray &text)
     return z.mid(2, z.size() - 6);
 }
 
+// `size` zero bytes, gzipped as a stream: the whole never exists here.
+QByteArray gzipBomb(qint64 size)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    const QByteArray zeros(64 * 1024, '\0');
+    QByteArray out;
+    char buffer[16 * 1024];
+    for (qint64 left = size; left >= 0;) {
+        const qint64 take = std::min<qint64>(left, zeros.size());
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(take);
+        left -= take;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 statusKiB(const QByteArray &name)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Sets the resident high-water mark to the present resident size (false where the system
+// does not let it be reset).
+bool resetResidentPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 QByteArray answerWith(const QByteArray &fields, const QByteArray &body)
 {
     return "HTTP/1.1 200 OK\r\n" + fields + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
@@ -900,33 +951,94 @@ void TestUpstreamRelay::playlistsReadWhole()
     QCOMPARE(HlsAdProxy::decodeUrl(QString::fromLatin1(d)), m_upstream.url(segment.toLatin1()));
 }
 
-// An upstream that sends its head and then nothing: the player gets a 502 once the time-out
-// passes without progress, on virtual time.
-void TestUpstreamRelay::playlistReadTimesOutWithoutProgress()
+// A playlist whose upstream answers in pieces at virtual times: no answer before it is due,
+// then the one due. The wait for the next bytes restarts with each piece, the head's too, at
+// the virtual time it is read; an answer past the playlist cap fails at once, without the
+// rest of it or a time-out.
+void TestUpstreamRelay::playlistReadOnVirtualTime_data()
 {
+    QTest::addColumn<QList<QByteArray>>("pieces"); // the first at once, then one per gap
+    QTest::addColumn<qint64>("gapMs");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("answeredAtMs");
+    using L = QList<QByteArray>;
+    const QByteArray length
+        = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kPlaylist.size()) + "\r\n\r\n";
+    QTest::newRow("head, then nothing")
+        << L{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n#EXTM3U\n"} << qint64(0) << 502 << qint64(15'000);
+    QTest::newRow("three pieces 10 s apart")
+        << L{length + kPlaylist.left(10), kPlaylist.mid(10, 20), kPlaylist.mid(30)} << qint64(10'000) << 200
+        << qint64(20'000);
+    QTest::newRow("17 MiB of a longer answer, connection held")
+        << L{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(32 * 1024 * 1024) + "\r\n\r\n"
+             + QByteArray(17 * 1024 * 1024, '#')}
+        << qint64(0) << 502 << qint64(0);
+}
+
+void TestUpstreamRelay::playlistReadOnVirtualTime()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(qint64, gapMs);
+    QFETCH(int, status);
+    QFETCH(qint64, answeredAtMs);
     FakeClock clock;
     HlsAdProxy::Options o;
     o.connectTimeoutMs = 15'000;
     HlsAdProxy proxy(o, clock);
     QVERIFY(QCoro::waitFor(proxy.wrap(m_upstream.url("/x.m3u8"))).startsWith("http://127.0.0.1:"));
-    const QByteArray path = "/stall" + QByteArray::number(++m_paths) + ".m3u8";
-    m_upstream.routes.insert(path, {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n#EXTM3U\n"});
-    m_upstream.held.append(path);
-    const QString token = HlsAdProxy::encodeToken(m_upstream.url(path), {});
+    QTcpServer upstream;
+    QVERIFY(upstream.listen(QHostAddress::LocalHost));
+    const QString token = HlsAdProxy::encodeToken(
+        QStringLiteral("http://127.0.0.1:%1/p.m3u8").arg(upstream.serverPort()), {});
     QTcpSocket player;
     player.connectToHost(QHostAddress::LocalHost, proxy.port());
     QVERIFY(player.waitForConnected(5000));
     player.write(
         requestText("/m?d=" + token.toLatin1() + "&k=" + proxy.sign(token).toLatin1(), proxy.port()));
-    m_upstream.heads.clear();
-    QTRY_COMPARE(m_upstream.heads.size(), 1);
-    // The head that arrives restarts the wait at the same virtual time as the request did.
-    clock.advance(14'000);
-    QCoreApplication::processEvents();
-    QCOMPARE(player.bytesAvailable(), 0);
-    clock.advance(1'500);
-    QTRY_VERIFY(player.bytesAvailable() > 0 || player.state() != QAbstractSocket::ConnectedState);
-    QVERIFY(player.readAll().startsWith("HTTP/1.1 502 "));
+    QTRY_VERIFY(upstream.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> up(upstream.nextPendingConnection());
+    QByteArray head;
+    QTRY_VERIFY((head += up->readAll()).contains("\r\n\r\n"));
+    QVERIFY(head.startsWith("GET /p.m3u8 HTTP/1.1\r\n"));
+    // The proxy's end of the upstream connection: what it has not read yet.
+    const int proxySide = connectionBetween(up->peerPort(), upstream.serverPort());
+    QVERIFY(proxySide >= 0);
+    const auto unread = [proxySide] {
+        int n = -1;
+        ::ioctl(proxySide, FIONREAD, &n);
+        return n;
+    };
+    const auto noAnswerYet = [&player] {
+        QTest::qWait(20); // an answer that must not come yet gets its moment of real time
+        return player.bytesAvailable() == 0 && player.state() == QAbstractSocket::ConnectedState;
+    };
+
+    qint64 now = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            clock.advance(gapMs - 1);
+            QVERIFY2(noAnswerYet(), qPrintable(QString::number(now + gapMs - 1)));
+            clock.advance(1);
+            now += gapMs;
+        }
+        up->write(pieces[i]);
+        if (i + 1 < pieces.size() || answeredAtMs > now) {
+            // Read by the proxy at this virtual time, before the clock moves on.
+            QVERIFY(up->waitForBytesWritten(5000));
+            QTRY_COMPARE(unread(), 0);
+        }
+    }
+    if (answeredAtMs > now) {
+        clock.advance(answeredAtMs - now - 1);
+        QVERIFY(noAnswerYet());
+        clock.advance(1);
+    }
+    // The answer, then the close the request asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(player.state() != QAbstractSocket::ConnectedState, 20'000);
+    const QByteArray answer = player.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.left(40).constData());
+    if (status == 200)
+        QVERIFY2(answer.contains("#EXTINF:1,\n/s/seg.ts?d="), answer.constData());
 }
 
 // An https playlist a redirect leads to is read by the HTTP client, and resolved there.
@@ -963,6 +1075,9 @@ void TestUpstreamRelay::contentDecoding_data()
     QTest::newRow("gzip, not gzip data") << QByteArray("gzip") << text << text.size() << false;
     QTest::newRow("empty gzip body") << QByteArray("gzip") << QByteArray() << text.size() << false;
     QTest::newRow("unknown coding") << QByteArray("compress") << text << text.size() << false;
+    // 64 MiB from 64 KiB: refused once the cap is reached, never inflated whole.
+    QTest::newRow("gzip bomb") << QByteArray("gzip") << gzipBomb(64 * 1024 * 1024) << qsizetype(1024 * 1024)
+                               << false;
 }
 
 void TestUpstreamRelay::contentDecoding()
@@ -971,7 +1086,14 @@ void TestUpstreamRelay::contentDecoding()
     QFETCH(QByteArray, body);
     QFETCH(qsizetype, cap);
     QFETCH(bool, decodes);
+    // The memory decoding takes: the cap, a copy of the input and a little beside.
+    const bool measured = resetResidentPeak();
+    const qint64 before = statusKiB("VmRSS");
     const auto out = decodeContent(coding, body, cap);
+    if (measured && before > 0) {
+        const qint64 grew = (statusKiB("VmHWM") - before) * 1024;
+        QVERIFY2(grew < cap + body.size() + 8 * 1024 * 1024, qPrintable(QString::number(grew)));
+    }
     QCOMPARE(out.has_value(), decodes);
     if (decodes)
         QCOMPARE(*out, QByteArray("#EXTINF:1,\nseg.ts\n").repeated(50));

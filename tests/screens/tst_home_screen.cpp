@@ -94,23 +94,32 @@ void TstHomeScreen::banDialogOnce()
     QCOMPARE(bans, 1);
 }
 
-// A stored login whose token the credential store could not give is told once by the home
-// page, in the bar of the login-save failure: when the answer came before the page, when it
-// comes while the page is shown, and when it comes under a page above (the bar stands over
-// every page). Later changes and pages closing above tell nothing again.
+// A stored login whose token the credential store could not give, and one whose token is gone
+// from it, is told once by the home page, in the bar of the login-save failure: when the answer
+// came before the page, when it comes while the page is shown, and when it comes under a page
+// above (the bar stands over every page). The page shows nobody logged in, as every other view
+// does. Later changes and pages closing above tell nothing again.
 void TstHomeScreen::unusableLoginToldOnce_data()
 {
     QTest::addColumn<bool>("late");
     QTest::addColumn<bool>("covered");
-    QTest::newRow("answered before the page") << false << false;
-    QTest::newRow("answered while the page is shown") << true << false;
-    QTest::newRow("answered under a page above") << true << true;
+    QTest::addColumn<bool>("available"); // the store answers, without the token
+    QTest::addColumn<QString>("text");
+    const QString unusable = QString::fromUtf8(kUnusableLoginText);
+    const QString gone = QString::fromUtf8(kLoginGoneText);
+    QTest::newRow("answered before the page") << false << false << false << unusable;
+    QTest::newRow("answered while the page is shown") << true << false << false << unusable;
+    QTest::newRow("answered under a page above") << true << true << false << unusable;
+    QTest::newRow("token gone, answered before the page") << false << false << true << gone;
+    QTest::newRow("token gone, answered while the page is shown") << true << false << true << gone;
 }
 
 void TstHomeScreen::unusableLoginToldOnce()
 {
     QFETCH(bool, late);
     QFETCH(bool, covered);
+    QFETCH(bool, available);
+    QFETCH(QString, text);
     Bench b;
     SnackBarHost bars(b.clock);
     b.context.snackBars = &bars;
@@ -121,7 +130,7 @@ void TstHomeScreen::unusableLoginToldOnce()
     });
     b.settings->setBool(QStringLiteral("isLoggedIn"), true);
     b.settings->setString(QStringLiteral("username"), QStringLiteral("ali"));
-    b.credentials.setAvailable(false);
+    b.credentials.setAvailable(available);
     const qint64 answerMs = late ? UserProvider::defaultStartupCredentialWaitMs + 1000 : 0;
     b.credentials.setDelayMs(answerMs);
     auto init = b.user.initialize();
@@ -135,11 +144,12 @@ void TstHomeScreen::unusableLoginToldOnce()
         b.state->grid()->openVideo(1);
         b.deliver();
     }
-    b.advance(answerMs);
-    QCOMPARE(told, QStringList{QString::fromUtf8(kUnusableLoginText)});
+    // The read's answer, and for a token gone the removal after it.
+    b.advance(2 * answerMs);
+    QCOMPARE(told, QStringList{text});
     QCOMPARE(bars.textColor(), QColor::fromRgba(SnackColor::redText));
-    QVERIFY(b.user.isLoggedIn());
-    QCOMPARE(b.state->userName(), QStringLiteral("ali"));
+    QVERIFY(!b.user.isLoggedIn());
+    QCOMPARE(b.state->userName(), QString());
 
     // Gone from the bar; nothing brings it back.
     b.advance(10'000);

@@ -126,7 +126,7 @@ void HomeScreenState::afterFirstFrame()
     if (ctx.user) {
         startDetached(ctx.user->verifyAccount());
         maybeShowBanDialog();
-        maybeTellUnusableLogin();
+        maybeTellLoginNotice();
     }
     RemoteHandlers handlers;
     handlers.onBack = [this] { onRemoteBack(); };
@@ -304,7 +304,7 @@ void HomeScreenState::onUserChanged()
     if (!isShown())
         return;
     Q_EMIT changed();
-    maybeTellUnusableLogin();
+    maybeTellLoginNotice();
     Frames *frames = context()->frames;
     if (!frames || !item()) {
         maybeShowBanDialog();
@@ -333,14 +333,19 @@ void HomeScreenState::maybeShowBanDialog()
                                 .context = context()});
 }
 
-void HomeScreenState::maybeTellUnusableLogin()
+void HomeScreenState::maybeTellLoginNotice()
 {
     ScreenContext *ctx = context();
-    if (!isShown() || !ctx || !ctx->user || !ctx->snackBars || !ctx->user->takeUnusableLoginNotice())
+    if (!isShown() || !ctx || !ctx->user || !ctx->snackBars)
+        return;
+    const UserProvider::LoginNotice notice = ctx->user->takeLoginNotice();
+    if (notice == UserProvider::LoginNotice::None)
         return;
     SnackBarStyle style;
     style.textColor = QColor::fromRgba(SnackColor::redText);
-    ctx->snackBars->show(QString::fromUtf8(kUnusableLoginText), style);
+    ctx->snackBars->show(QString::fromUtf8(notice == UserProvider::LoginNotice::Unusable ? kUnusableLoginText
+                                                                                         : kLoginGoneText),
+                         style);
 }
 
 // ---- Tabs, Zandu navigation and Back ------------------------------------------------------------

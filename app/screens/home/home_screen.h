@@ -24,6 +24,8 @@ class ClockTimer;
 // credential store did not give its token).
 inline constexpr char kUnusableLoginText[]
     = "ساقلانغان كىرىش ئۇچۇرىنى ئوقۇغىلى بولمىدى: بۇ قېتىم ئىشلىتىلمەيدۇ، قايتا كىرىڭ";
+// Told the same way when the stored login is gone and has to be made again.
+inline constexpr char kLoginGoneText[] = "ساقلانغان كىرىش ئۇچۇرى تېپىلمىدى، قايتا كىرىڭ";
 
 class HomeScreenState : public ScreenState
 {
@@ -94,7 +96,7 @@ private:
     QCoro::Task<void> pickSourceTask();
     void attachParts();
     void maybeShowBanDialog();
-    void maybeTellUnusableLogin();
+    void maybeTellLoginNotice();
     void onUserChanged();
     void onLifecycle(int state);
 

@@ -7,7 +7,9 @@
 
 namespace vorlu {
 
-// Secrets in memory only. Tests can make it unavailable or slow (in the clock's time).
+// Secrets in memory only. Tests can make it unavailable or slow (in the clock's time). A slow
+// read answers what the store held when it was asked; a slow write or removal takes effect
+// when its answer comes.
 class InMemoryCredentialStore : public CredentialStore
 {
 public:
