@@ -161,8 +161,8 @@ void TestFullscreenPlayerPage::screenshots_data()
     QTest::newRow("merav") << QSize(540, 960);
 }
 
-// Controls with badge, size label and the pattern; then the seek overlay, the volume
-// indicator and, over a file that fails, the error view.
+// Controls with badge, size label and the pattern; then the seek overlay, the volume and the
+// brightness indicators and, over a file that fails, the error view.
 void TestFullscreenPlayerPage::screenshots()
 {
     QFETCH(QSize, size);
@@ -195,6 +195,22 @@ void TestFullscreenPlayerPage::screenshots()
     save(picture, QStringLiteral("fullscreen_volume_") + tag);
     QVERIFY(findItem(m_f->host(), QStringLiteral("volumeIndicator"))->isVisible());
     QCOMPARE(state->volumeText(), QStringLiteral("90%"));
+
+    // The brightness indicator at the right edge keeps clear of the side buttons beside it.
+    state->adjustBrightness(-0.03);
+    picture = shot();
+    save(picture, QStringLiteral("fullscreen_brightness_") + tag);
+    QQuickItem *brightness = findItem(m_f->host(), QStringLiteral("brightnessIndicator"));
+    QVERIFY(brightness->isVisible());
+    QVERIFY(findItem(m_f->host(), QStringLiteral("controls"))->isVisible());
+    const QRectF box = brightness->mapRectToScene(brightness->boundingRect());
+    QVERIFY2(box.right() > size.width() * 0.75, "at the right edge");
+    for (const char *name : {"side_shrink", "side_settings"}) {
+        QQuickItem *side = findItem(m_f->host(), QString::fromLatin1(name));
+        QVERIFY(side);
+        const QRectF button = side->mapRectToScene(side->boundingRect());
+        QVERIFY2(!box.intersects(button), name);
+    }
     m_f->clock.advance(2000);
 
     // A file that fails: the error view 1200 ms after the error.

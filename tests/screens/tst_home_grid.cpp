@@ -18,6 +18,7 @@ private Q_SLOTS:
     void paging();
     void filtersAndSort();
     void failures();
+    void pullReloadsTheSourceFromItsFirstCategory();
     void gridFailures_data();
     void gridFailures();
     void unstatedPageCountKeepsTheCount();
@@ -121,6 +122,36 @@ void TstHomeGrid::filtersAndSort()
     b.state->grid()->loadCategory(2);
     b.deliver();
     QCOMPARE(b.listCalls().last(), QStringLiteral("getList(1,vod_hits,3,)")); // the order stays
+}
+
+// A pull to refresh is a full reload of the source: from another category with a filter chosen
+// it comes back to the first category without filters, keeps the sort order, and shows its
+// indicator until the titles are in.
+void TstHomeGrid::pullReloadsTheSourceFromItsFirstCategory()
+{
+    Bench b;
+    b.catalogue.filters.insert(QStringLiteral("2"),
+                               {FilterGroup{QStringLiteral("area"), QStringLiteral("a"), {}}});
+    b.start();
+    b.state->grid()->chooseSort(QStringLiteral("vod_time"));
+    b.deliver();
+    b.state->grid()->loadCategory(1);
+    b.deliver();
+    b.state->grid()->chooseFilter(QStringLiteral("area"), QStringLiteral("x"));
+    b.deliver();
+    QCOMPARE(b.state->grid()->selectedCategory(), 1);
+
+    b.catalogue.calls.clear();
+    auto titlesIn = b.catalogue.listReply.nextDeferred();
+    b.state->grid()->refresh();
+    b.deliver();
+    QVERIFY(b.state->grid()->refreshing());
+    settle(titlesIn, Titles::success(titles(QStringLiteral("r"), 3)));
+    QVERIFY(!b.state->grid()->refreshing());
+    QCOMPARE(b.catalogue.calls, (QStringList{"getCategories()", "getList(1,vod_time,1,)"}));
+    QCOMPARE(b.state->grid()->selectedCategory(), 0);
+    QVERIFY(b.state->grid()->selectedFilters().isEmpty());
+    QCOMPARE(b.names(), (QStringList{"r0", "r1", "r2"}));
 }
 
 // A failed full load keeps everything and sets the error's text; a failed category load keeps

@@ -11,11 +11,13 @@
 #include "screens/account/profile_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/shared/screen_pages.h"
+#include "screens/splash/splash_screen.h"
 #include "screenshot.h"
 #include "source_provider_kit.h"
 #include "stores/history_service.h"
 #include "temp_settings.h"
 #include "utils/logging.h"
+#include "utils/settings_keys.h"
 #include "widgets/kit/app_fonts.h"
 
 #include <QDir>
@@ -106,6 +108,33 @@ struct HomeRig
         settleFrames();
         return true;
     }
+    // As the client starts: the splash page, which replaces itself with the home when its
+    // count-down ends; the window takes `during` while the splash shows.
+    bool showAfterSplash(QSize start, QSize during)
+    {
+        if (!f.show())
+            return false;
+        settings->setBool(settings_key::disclaimerAccepted, true);
+        backend.iniReply.always(OJson::object());
+        f.window->resize(start);
+        f.palette.setViewSize(start);
+        f.navigator.push(QUrl(QStringLiteral("qrc:/Vorlu/Screens/SplashScreen.qml")), {},
+                         {{QStringLiteral("name"), QStringLiteral("splash")}});
+        if (!QTest::qWaitFor([this] { return f.navigator.topRoute() && f.navigator.topRoute()->view(); }))
+            return false;
+        f.window->resize(during);
+        f.palette.setViewSize(during);
+        // The window has its shape when the count-down ends, as a client's window has.
+        if (!QTest::qWaitFor([this, during] { return f.host()->size() == QSizeF(during); }))
+            return false;
+        settleFrames();
+        f.clock.advance(SplashScreenState::kSeconds * SplashScreenState::kTickMs);
+        if (!QTest::qWaitFor(
+                [this] { return state() != nullptr && f.navigator.topRoute()->name() == u"home"; }))
+            return false;
+        settleFrames();
+        return true;
+    }
     HomeScreenState *state() const
     {
         QQuickItem *page = findItem(f.host(), QStringLiteral("homeScreen"));
@@ -152,6 +181,7 @@ private Q_SLOTS:
     void pagingAfterAChange();
     void firstPageThatFitsAsksForMore_data();
     void firstPageThatFitsAsksForMore();
+    void mineTabIsTheAccountPage_data();
     void mineTabIsTheAccountPage();
 };
 
@@ -637,12 +667,29 @@ void TstHomeViews::firstPageThatFitsAsksForMore()
 }
 
 // The Mine tab is the account page inline, on the home's own route: its sign-in dialog opens
-// over the home, its quick grid pushes the library pages through the page table.
+// over the home, its quick grid pushes the library pages through the page table. The home is
+// started as the client starts it (the splash replaces itself with it), in the shape it opens in
+// or one the window took during the splash, and pushed alone.
+void TstHomeViews::mineTabIsTheAccountPage_data()
+{
+    QTest::addColumn<bool>("afterSplash");
+    QTest::addColumn<QSize>("start");
+    QTest::addColumn<QSize>("during");
+    QTest::newRow("after the splash, 720x1280 from the start")
+        << true << QSize(720, 1280) << QSize(720, 1280);
+    QTest::newRow("after the splash, 1080x1920 set during it")
+        << true << QSize(1280, 720) << QSize(1080, 1920);
+    QTest::newRow("pushed alone") << false << QSize(540, 960) << QSize(540, 960);
+}
+
 void TstHomeViews::mineTabIsTheAccountPage()
 {
+    QFETCH(bool, afterSplash);
+    QFETCH(QSize, start);
+    QFETCH(QSize, during);
     HomeRig r;
     r.f.context.pages.insert(ScreenPage::Favorites, kitQml("PlainPage.qml"));
-    QVERIFY(r.show(540, 960));
+    QVERIFY(afterSplash ? r.showAfterSplash(start, during) : r.show(start.width(), start.height()));
     QQuickItem *mine = r.item("mineTab");
     QVERIFY(mine);
     QVERIFY(!mine->isVisible());
@@ -656,7 +703,7 @@ void TstHomeViews::mineTabIsTheAccountPage()
     Route *home = r.f.navigator.topRoute();
     QCOMPARE(state->route(), home);
     QVERIFY(state->isShown());
-    r.shot(QStringLiteral("mine_tab"));
+    r.shot(QStringLiteral("mine_tab_%1x%2").arg(during.width()).arg(during.height()));
 
     state->showLoginDialog();
     QTRY_COMPARE(r.f.navigator.topRoute()->name(), QStringLiteral("login"));

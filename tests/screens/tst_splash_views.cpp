@@ -96,6 +96,8 @@ private Q_SLOTS:
     void shapes_data();
     void shapes();
     void dataStartImageShowsOnlyTheGradient();
+    void disclaimerStartsAtTheRight_data();
+    void disclaimerStartsAtTheRight();
 
 private:
     TestHttpServer m_server;
@@ -194,6 +196,49 @@ void TstSplashViews::dataStartImageShowsOnlyTheGradient()
     SplashRig plain{QString(), QString()};
     QVERIFY(plain.show(1920, 1080));
     QVERIFY(plain.grab(0.3) != withData); // the dimming layer is there
+}
+
+// The first-launch statement that the count-down opens: its heading starts at the right, where
+// its paragraphs start, the gavel first; in both shapes.
+void TstSplashViews::disclaimerStartsAtTheRight_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("portrait 720") << 720 << 1280;
+    QTest::newRow("portrait 1080") << 1080 << 1920;
+    QTest::newRow("landscape") << 1280 << 720;
+}
+
+void TstSplashViews::disclaimerStartsAtTheRight()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    SplashRig r{QString(), QString()};
+    QVERIFY(r.show(w, h));
+    r.f.clock.advance(SplashScreenState::kSeconds * SplashScreenState::kTickMs);
+    QTRY_VERIFY(findItem(r.f.window->contentItem(), QStringLiteral("disclaimerAccept")));
+    QQuickItem *dialog
+        = findItem(r.f.window->contentItem(), QStringLiteral("disclaimerScroll"))->parentItem();
+    // The heading's icon and title, by what they show.
+    QQuickItem *icon = nullptr, *title = nullptr;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (item->property("name").toString() == u"gavel")
+            icon = item;
+        if (item->inherits("QQuickText")
+            && item->property("content").toString() == u"مەسئۇلىيەتتىن ۋاز كېچىش باياناتى")
+            title = item;
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(dialog);
+    QVERIFY(icon && title);
+    const auto right = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+    QQuickItem *text = findItem(dialog, QStringLiteral("disclaimerScroll"));
+    QTRY_VERIFY(right(text) > w / 2);
+    const QImage shot = SCREENSHOT(r.f.window.get(), QStringLiteral("disclaimer_%1x%2").arg(w).arg(h));
+    QVERIFY(!shot.isNull());
+    QCOMPARE(right(icon), right(text));
+    QVERIFY(right(title) <= icon->mapToScene(QPointF(0, 0)).x());
 }
 
 QTEST_MAIN(TstSplashViews)

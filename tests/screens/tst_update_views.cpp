@@ -8,6 +8,7 @@
 #include "account_fixture.h"
 #include "screens/update/update_dialog.h"
 #include "test_http_server.h"
+#include "text_layout_probe.h"
 #include "update/file_reveal.h"
 #include "update/update_service.h"
 #include "utils/logging.h"
@@ -159,6 +160,8 @@ private Q_SLOTS:
     void layouts_data();
     void idleAndMandatoryLooks_data() { layouts_data(); }
     void idleAndMandatoryLooks();
+    void notesReadRightToLeft_data();
+    void notesReadRightToLeft();
     void mandatoryKeepsTheDialog();
     void keysToggleAndLaterCloses();
     void focusKeeperBringsTheFocusBack();
@@ -200,6 +203,44 @@ void TstUpdateViews::idleAndMandatoryLooks()
                  rightEdge(w.find(QStringLiteral("updateNotes"))));
         w.look(force ? QStringLiteral("mandatory") : QStringLiteral("idle"));
     }
+}
+
+// Each note reads from the right, also one that starts with a Latin word: its first word is
+// drawn right of the word after it.
+void TstUpdateViews::notesReadRightToLeft_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QChar>("right"); // of the first word
+    QTest::addColumn<QChar>("left");  // of the word after it
+    QTest::newRow("starts with a Latin word")
+        << "QR كود بىلەن كىرىش مۇقىملاشتى" << QChar(u'Q') << QChar(u'ك');
+    QTest::newRow("all Uyghur") << "يېڭى باشبەت" << QChar(u'ي') << QChar(u'ب');
+    QTest::newRow("three words") << "قويغۇچ خاتالىقلىرى تۈزىتىلدى" << QChar(u'ق') << QChar(u'خ');
+}
+
+void TstUpdateViews::notesReadRightToLeft()
+{
+    QFETCH(QString, note);
+    QFETCH(QChar, right);
+    QFETCH(QChar, left);
+    Window w;
+    QVERIFY(w.open(720, 1280, "/slow.zip"));
+    QVERIFY(w.polished());
+    QQuickItem *shown = nullptr;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (item->inherits("QQuickText") && item->property("content").toString() == note)
+            shown = item;
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(w.find(QStringLiteral("updateNotes")));
+    QVERIFY2(shown, "the note is shown");
+    const QString line = shown->property("text").toString();
+    const LaidOutText laid = layOutLine(line, shown->property("font").value<QFont>());
+    const qsizetype first = line.indexOf(right);
+    const qsizetype next = line.indexOf(left, first + 1);
+    QVERIFY(first >= 0 && next > first);
+    QVERIFY2(laid.centres[first] > laid.centres[next], qPrintable(line));
 }
 
 // Back and an outside tap keep a mandatory dialog; every arrow leaves the primary focused.

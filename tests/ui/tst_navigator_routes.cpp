@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 using namespace vorlu;
 using namespace vorlu::test;
 
@@ -24,6 +28,7 @@ private Q_SLOTS:
     void refusedRoutesMakeNothing();
     void optionsFromQmlOpenTheRoute();
     void everyTableEntryHasItsFile();
+    void everyPageHasItsName();
     void pagesByName_data();
     void pagesByName();
 };
@@ -37,6 +42,46 @@ namespace {
 
 constexpr auto Page = RouteOptions::Use::Page;
 constexpr auto Modal = RouteOptions::Use::Modal;
+
+// Whether V is one of its enumeration's enumerators: the compiler writes an enumerator by its name
+// in the signature and any other value as a cast, "(vorlu::ScreenPage)11".
+template<auto V>
+constexpr bool isEnumerator()
+{
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;
+    constexpr std::string_view lead = "V = ";
+    constexpr auto at = signature.find(lead);
+    static_assert(at != std::string_view::npos, "the signature names the value");
+    return signature[at + lead.size()] != '(';
+}
+
+constexpr int kProbed = 64;
+
+template<typename E, int... I>
+constexpr std::array<bool, sizeof...(I)> enumerators(std::integer_sequence<int, I...>)
+{
+    return {isEnumerator<E(I)>()...};
+}
+
+// How many enumerators E has, counted by the compiler, not by hand; -1 unless they are 0, 1, 2, …
+// (all below kProbed), which the loops over every member take for granted.
+template<typename E>
+constexpr int enumeratorCount()
+{
+    constexpr auto known = enumerators<E>(std::make_integer_sequence<int, kProbed>{});
+    int count = 0;
+    while (count < kProbed && known[count])
+        ++count;
+    for (int i = count; i < kProbed; ++i) {
+        if (known[i])
+            return -1;
+    }
+    return count < kProbed ? count : -1;
+}
+
+static_assert(enumeratorCount<ScreenPage>() > 0);
+static_assert(enumeratorCount<ScreenFile>() > 0);
+static_assert(enumeratorCount<WidgetFile>() > 0);
 
 } // namespace
 
@@ -203,17 +248,33 @@ void TstNavigatorRoutes::everyTableEntryHasItsFile()
         QVERIFY2(!seen.contains(url), qPrintable(url.toString()));
         seen.insert(url);
     };
-    for (int i = 0; i <= int(ScreenFile::LiveFullscreenPage); ++i)
+    constexpr int files = enumeratorCount<ScreenFile>();
+    constexpr int widgets = enumeratorCount<WidgetFile>();
+    constexpr int pageCount = enumeratorCount<ScreenPage>();
+    for (int i = 0; i < files; ++i)
         check(screenFile(ScreenFile(i)));
-    for (int i = 0; i <= int(WidgetFile::ZdSourcePickerDialog); ++i)
+    for (int i = 0; i < widgets; ++i)
         check(widgetFile(WidgetFile(i)));
     const QHash<ScreenPage, QUrl> pages = screenPages();
-    for (int i = 0; i <= int(ScreenPage::FullscreenPlayer); ++i) {
-        QVERIFY2(pages.contains(ScreenPage(i)), qPrintable(pageName(ScreenPage(i))));
+    for (int i = 0; i < pageCount; ++i) {
+        QVERIFY2(pages.contains(ScreenPage(i)), qPrintable(QStringLiteral("page %1").arg(i)));
         check(pages.value(ScreenPage(i)));
     }
-    QCOMPARE(seen.size(), int(ScreenFile::LiveFullscreenPage) + 1 + int(WidgetFile::ZdSourcePickerDialog) + 1
-                              + int(ScreenPage::FullscreenPlayer) + 1);
+    QCOMPARE(seen.size(), files + widgets + pageCount);
+    QCOMPARE(pages.size(), pageCount);
+}
+
+// Every page has a route name of its own, and the name finds the page again.
+void TstNavigatorRoutes::everyPageHasItsName()
+{
+    QSet<QString> names;
+    for (int i = 0; i < enumeratorCount<ScreenPage>(); ++i) {
+        const QString name = pageName(ScreenPage(i));
+        QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("page %1 has no name").arg(i)));
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names.insert(name);
+        QCOMPARE(pageNamed(name), std::optional<ScreenPage>(ScreenPage(i)));
+    }
 }
 
 // The views name pages by their route names: each name finds its page and is the name the page's

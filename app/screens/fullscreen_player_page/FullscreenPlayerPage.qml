@@ -18,6 +18,10 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
     focus: true
 
+    // The side buttons' column at the right edge, which the brightness indicator keeps clear of.
+    readonly property int sideInset: 14
+    readonly property int sideButtonSize: 64
+
     Component.onCompleted: root.st.attach(root)
 
     // A text button of the bottom bar, written left to right ("-30s").
@@ -164,7 +168,7 @@ FocusScope {
         }
     }
 
-    // Volume at the left edge, brightness at the right edge.
+    // Volume at the left edge, brightness at the right edge, beside the side buttons' column.
     Rectangle {
         objectName: "volumeIndicator"
         visible: root.st.volumeIndicatorVisible
@@ -198,7 +202,7 @@ FocusScope {
         objectName: "brightnessIndicator"
         visible: root.st.brightnessIndicatorVisible
         anchors.right: parent.right
-        anchors.rightMargin: 40
+        anchors.rightMargin: root.sideInset + root.sideButtonSize + 24
         anchors.verticalCenter: parent.verticalCenter
         width: 72
         height: 96
@@ -299,7 +303,7 @@ FocusScope {
         // Side buttons at the right edge.
         Column {
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: root.sideInset
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16
             Repeater {
@@ -311,8 +315,8 @@ FocusScope {
                     id: side
                     required property var modelData
                     objectName: "side_" + side.modelData.key
-                    width: 64
-                    height: 64
+                    width: root.sideButtonSize
+                    height: root.sideButtonSize
                     onActivated: side.modelData.key === "shrink" ? root.st.leave() : root.st.sheet.show()
                     Rectangle {
                         anchors.fill: parent

@@ -636,7 +636,7 @@ Item {
         anchors.bottom: navBar.top
         width: parent.width
         visible: root.home.tabIndex === 1
-        source: root.home.pageAddress("profile")
+        source: root.home.accountPage
     }
 
     // ---- Bottom bar ---------------------------------------------------------------------

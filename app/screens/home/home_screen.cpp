@@ -118,6 +118,9 @@ void HomeScreenState::ready()
     }
     startDetached(initData());
     m_feeds->start();
+    // The layouts are built before the state has its context (the page's children complete
+    // first): the Mine tab learns its page now.
+    Q_EMIT accountPageChanged();
 }
 
 void HomeScreenState::afterFirstFrame()

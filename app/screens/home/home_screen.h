@@ -36,6 +36,8 @@ class HomeScreenState : public ScreenState
     Q_PROPERTY(QString sourceTabLabel READ sourceTabLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString userName READ userName NOTIFY changed FINAL)
     Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed FINAL)
+    // The account page the Merav Mine tab shows inline; empty until the state has its context.
+    Q_PROPERTY(QUrl accountPage READ accountPage NOTIFY accountPageChanged FINAL)
     // Written by the page: the layout now drawn.
     Q_PROPERTY(bool zandu READ zandu WRITE setZandu NOTIFY zanduChanged FINAL)
     Q_PROPERTY(vorlu::HomeGrid *grid READ grid CONSTANT FINAL)
@@ -53,6 +55,7 @@ public:
     // The account shown by the Zandu sidebar ("" for a guest).
     QString userName() const;
     QString userAvatar() const;
+    QUrl accountPage() const { return pageAddress(QStringLiteral("profile")); }
     bool banDialogShown() const { return m_banDialogShown; }
     bool zandu() const { return m_zandu; }
     void setZandu(bool zandu);
@@ -83,6 +86,7 @@ public:
 Q_SIGNALS:
     void changed();
     void zanduChanged();
+    void accountPageChanged();
     void focusHomeTab();
 
 protected:

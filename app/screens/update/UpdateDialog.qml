@@ -235,10 +235,12 @@ Popup {
                                         radius: width / 2
                                         color: ZD.accent
                                     }
+                                    // Each note is a right-to-left line, also when it starts
+                                    // with a Latin word ("QR كود ...").
                                     VText {
+                                        objectName: "updateNoteText"
                                         Layout.fillWidth: true
                                         content: note.modelData
-                                        isolate: true
                                         size: 18
                                         color: ZD.textSecondary
                                         wrapMode: Text.Wrap

@@ -57,9 +57,11 @@ Popup {
             width: parent.width
             spacing: 16
 
+            // As wide as the column, so the mirrored row starts at the right like the text.
             Row {
+                objectName: "disclaimerHeading"
+                width: parent.width
                 spacing: 8
-                anchors.right: parent.right
                 VIcon {
                     name: "gavel"
                     size: 22
