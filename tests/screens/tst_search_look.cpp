@@ -342,6 +342,25 @@ void TstSearchLook::zanduKeyWalk()
     QCOMPARE(findItem(p.item, QStringLiteral("searchField"))->property("text").toString(),
              QStringLiteral("ئا ئو"));
     QTRY_VERIFY(qAbs(caret->x() - caretAfterOne) > 10);
+    {
+        // The caret stands beside the last letter typed, not over it: the letter spans from the
+        // caret place before it to the one after it (the field's own caret rectangles).
+        QQuickItem *field = findItem(p.item, QStringLiteral("searchField"));
+        const int length = field->property("text").toString().size();
+        QRectF before, after;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
+                                  Q_ARG(int, length - 1));
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
+                                  Q_ARG(int, length));
+        const qreal left = std::min(before.x(), after.x()), right = std::max(before.x(), after.x());
+        const QRectF drawn = caret->mapRectToItem(field, QRectF(0, 0, caret->width(), caret->height()));
+        const qreal overlap = std::min(drawn.right(), right) - std::max(drawn.left(), left);
+        QVERIFY2(overlap <= 0.5, qPrintable(QStringLiteral("caret %1..%2, letter %3..%4")
+                                                .arg(drawn.left())
+                                                .arg(drawn.right())
+                                                .arg(left)
+                                                .arg(right)));
+    }
     shot(p, QStringLiteral("zandu_typed"));
     press("key_backspace");
     p.f.click(Qt::Key_Return);
