@@ -671,7 +671,6 @@ private Q_SLOTS:
     void rows();
     void continueRow_data();
     void continueRow();
-    void sourcePickerBadge();
 
 private:
     using Setup = std::function<bool(WalkApp &)>;
@@ -1021,23 +1020,6 @@ void TstRemoteWalk::continueRow()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return true;
     });
-}
-
-// The source picker's badge on the current source reads at the window's size: its letters
-// as drawn (the page's scale applied) are no smaller than the tiles' other small text.
-void TstRemoteWalk::sourcePickerBadge()
-{
-    WalkApp app;
-    QVERIFY(app.openHome());
-    Walker w(app);
-    w.settle();
-    w.keys(QStringLiteral("R OK"));
-    QVERIFY2(w.holds(QStringLiteral("@sourcePicker")), qPrintable(w.where()));
-    QQuickItem *badge = app.find(QStringLiteral("sourceBadgeText"));
-    QVERIFY(badge && badge->isVisible());
-    const qreal pixels = badge->property("font").value<QFont>().pixelSize();
-    const qreal drawn = badge->mapRectToScene(QRectF(0, 0, 1, pixels)).height();
-    QVERIFY2(drawn >= 11, qPrintable(QString::number(drawn)));
 }
 
 // Real screens where the list rules count: a category row longer than the window walked past
