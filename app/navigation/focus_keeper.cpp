@@ -100,6 +100,12 @@ void FocusKeeper::restorePlace()
         focusFirstIfNone();
         return;
     }
+    if (!focusPlace(place, root))
+        focusFirstIfNone();
+}
+
+bool FocusKeeper::focusPlace(const Place &place, QQuickItem *root)
+{
     QQuickItem *next = nullptr;
     QQuickItem *group = nullptr;
     const QList<QQuickItem *> shown = SpatialNavigator::shownControls(root);
@@ -126,12 +132,23 @@ void FocusKeeper::restorePlace()
     }
     if (!next)
         next = SpatialNavigator::nearestControl(root, place.rect);
-    if (!next) {
-        focusFirstIfNone();
-        return;
-    }
+    if (!next)
+        return false;
     next->forceActiveFocus(Qt::OtherFocusReason);
     SpatialNavigator::reveal(next);
+    return true;
+}
+
+void FocusKeeper::restoreShown(Route *route, const Place &place)
+{
+    if (!m_window || !m_navigator || m_navigator->isModalOnTop() || m_navigator->topRoute() != route
+        || !route)
+        return;
+    QQuickItem *root = route->rootItem();
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (!root || (focused && !isInside(root, focused)))
+        return;
+    focusPlace(place, root);
 }
 
 QQuickItem *FocusKeeper::groupOf(QQuickItem *control, QQuickItem *routeRoot)
@@ -162,6 +179,25 @@ void FocusKeeper::onFocusChanged()
     if (focused && focused == m_control)
         return;
     QQuickItem *root = topRoot();
+    Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
+    const bool topChanged = top != m_lastTop;
+    m_lastTop = top;
+    const auto noted = m_routePlaces.constFind(top);
+    // Its control and the list or scope that held it went: the views were made anew (a row of a
+    // reloaded list that went alone is that list's to mend).
+    if (topChanged && noted != m_routePlaces.cend() && !noted->control && !noted->groupItem
+        && !ownsKeys(top)) {
+        // Once the page's own focus has been asked for (two turns, as for a lost control).
+        QPointer<Route> shown = top;
+        const Place place = *noted;
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown, place] {
+                QMetaObject::invokeMethod(
+                    this, [this, shown, place] { restoreShown(shown, place); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
     if (focused && root && isInside(root, focused) && SpatialNavigator::isControl(focused)) {
         track(focused);
         SpatialNavigator::reveal(focused);
@@ -181,7 +217,13 @@ void FocusKeeper::track(QQuickItem *control)
     Route *top = m_navigator ? m_navigator->topRoute() : nullptr;
     m_route = top;
     m_group = groupOf(control, top ? top->rootItem() : nullptr);
-    m_tracked = {top, control->objectName(), m_group ? m_group->objectName() : QString(), m_rect};
+    m_tracked
+        = {top, control->objectName(), m_group ? m_group->objectName() : QString(), m_rect, control, m_group};
+    if (top) {
+        if (!m_routePlaces.contains(top))
+            connect(top, &QObject::destroyed, this, [this, top] { m_routePlaces.remove(top); });
+        m_routePlaces.insert(top, m_tracked);
+    }
     m_links << connect(control, &QQuickItem::visibleChanged, this, &FocusKeeper::scheduleCheck);
     m_links << connect(control, &QQuickItem::enabledChanged, this, &FocusKeeper::scheduleCheck);
     m_links << connect(control, &QObject::destroyed, this, &FocusKeeper::scheduleCheck);
@@ -190,6 +232,8 @@ void FocusKeeper::track(QQuickItem *control)
         if (m_control && m_control->isVisible()) {
             m_rect = sceneRectOf(m_control);
             m_tracked.rect = m_rect;
+            if (m_tracked.route)
+                m_routePlaces[m_tracked.route.data()].rect = m_rect;
         }
     };
     m_links << connect(control, &QQuickItem::xChanged, this, keepRect);
@@ -265,6 +309,13 @@ void FocusKeeper::focusFirstIfNone()
     QQuickItem *focused = m_window->activeFocusItem();
     if (focused && isInside(root, focused) && SpatialNavigator::isControl(focused))
         return;
+    if (ownsKeys(m_navigator->topRoute())) {
+        // The page answers every key itself: a ring on one of its controls would show a focus
+        // that does not act.
+        if (!focused || !isInside(root, focused))
+            root->forceActiveFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (QQuickItem *first = SpatialNavigator::firstControl(root)) {
         first->forceActiveFocus(Qt::OtherFocusReason);
         SpatialNavigator::reveal(first);

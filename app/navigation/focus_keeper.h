@@ -6,9 +6,11 @@
 // GUI-thread only; one per window, owned by the key router.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <functional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -26,6 +28,9 @@ public:
     ~FocusKeeper() override;
 
     void setNavigator(NavigatorApi *navigator) { m_navigator = navigator; }
+    // Whether a route's page takes the arrows and OK itself (the picture pages): with no
+    // control focused there, the page keeps the focus instead of its first control.
+    void setOwnsKeysProbe(std::function<bool(Route *)> probe) { m_ownsKeys = std::move(probe); }
 
     // The window is about to leave the landscape layout: each keeper notes where the focus of
     // the top page is (the control's name, its place and its group's name).
@@ -49,6 +54,7 @@ private:
     void focusFirstIfNone();
     void notePlace();
     void restorePlace();
+    bool ownsKeys(Route *route) const { return route && m_ownsKeys && m_ownsKeys(route); }
     // The focus of the top page as the landscape layout was left.
     struct Place
     {
@@ -56,9 +62,21 @@ private:
         QString name;
         QString group;
         QRectF rect;
+        QPointer<QQuickItem> control; // gone when the views were made anew
+        QPointer<QQuickItem> groupItem;
     };
+    // Focuses the control noted in `place` (by its name, else the nearest of its group, else
+    // of the page) below `root`; false when the page has none.
+    static bool focusPlace(const Place &place, QQuickItem *root);
+    // A page shown again (the one above it closed) whose views were made anew while it was
+    // covered (a layout switch): the control it had focused, found again by its name, takes
+    // the focus, whatever the new views asked for meanwhile.
+    void restoreShown(Route *route, const Place &place);
     Place m_place;
-    Place m_tracked; // the control tracked last, kept after it went
+    Place m_tracked;                           // the control tracked last, kept after it went
+    QHash<const Route *, Place> m_routePlaces; // each route's control tracked last
+    QPointer<Route> m_lastTop;                 // the top route at the last focus change
+    std::function<bool(Route *)> m_ownsKeys;
     QMetaObject::Connection m_frameLink;
     QQuickItem *topRoot() const;
 

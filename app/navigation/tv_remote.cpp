@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRemote, "vorlu.remote")
 
@@ -149,6 +150,7 @@ void TvRemoteScopeState::attachWindow(QQuickWindow *window)
     if (window) {
         window->installEventFilter(this);
         m_keeper = new FocusKeeper(window, m_navigator, this);
+        m_keeper->setOwnsKeysProbe([this](Route *route) { return ownsKeys(route); });
     }
 }
 
@@ -228,6 +230,14 @@ bool TvRemoteScopeState::handleKey(int key, bool isPress, bool isRepeat)
         return true;
     }
     return requestExitApp();
+}
+
+bool TvRemoteScopeState::ownsKeys(const Route *route) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [route](const Entry &e) {
+        const RemoteHandlers &h = e.handlers;
+        return e.hasRoute && e.route == route && h.onOk && h.onUp && h.onDown && h.onLeft && h.onRight;
+    });
 }
 
 bool TvRemoteScopeState::dispatch(int key, bool isRepeat)

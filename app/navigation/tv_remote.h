@@ -64,6 +64,8 @@ public:
     Handle registerHandlers(Route *route, RemoteHandlers handlers);
     void unregisterHandlers(Handle handle);
     int registrationCount() const { return int(m_entries.size()); }
+    // Whether `route` registered the arrows and OK: its page answers them whatever is focused.
+    bool ownsKeys(const Route *route) const;
 
     // The routing decision for one key event: press (repeat or not) or release.
     bool handleKey(int qtKey, bool isPress, bool isRepeat);

@@ -213,6 +213,18 @@ QQuickItem *SpatialNavigator::candidate(QQuickItem *root, const QRectF &from, QQ
     QList<QQuickItem *> items;
     collect(root, items);
     const QPointF c = from.center();
+    // Outside the beam, a control beyond the list that holds the focus counts only where it
+    // lies across from that list: the last row of a column does not lead into a side column
+    // (the sidebar's bottom entry), the key then does nothing.
+    const QQuickItem *list = flickableOf(fromItem);
+    const QRectF listRect = list ? sceneRect(list) : QRectF();
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    auto acrossFromList = [&](const QQuickItem *item, const QRectF &r) {
+        if (!list || isAncestor(list, item))
+            return true;
+        return vertical ? r.right() > listRect.left() && r.left() < listRect.right()
+                        : r.bottom() > listRect.top() && r.top() < listRect.bottom();
+    };
     QQuickItem *bestBeam = nullptr;
     QQuickItem *bestOther = nullptr;
     qreal bestBeamScore = std::numeric_limits<qreal>::max();
@@ -266,7 +278,7 @@ QQuickItem *SpatialNavigator::candidate(QQuickItem *root, const QRectF &from, QQ
                 bestBeamScore = score;
                 bestBeam = item;
             }
-        } else {
+        } else if (acrossFromList(item, r)) {
             const qreal score = primary + 2 * orthGap + 0.01 * orthCentre;
             if (score < bestOtherScore) {
                 bestOtherScore = score;

@@ -168,6 +168,18 @@ void TstDetailZanduViews::probes()
     QCOMPARE(labels[0]->property("content").toString(), QStringLiteral("1-قىسىم"));
     // The autofocused play button, the video of the preview.
     QCOMPARE(f.focusedName(), QStringLiteral("detailZdPlay"));
+    {
+        // Its ring shows against the page in either palette (white on the light page was lost).
+        QQuickItem *ring = f.item("detailZdPlayRing");
+        QVERIFY(ring);
+        QTRY_VERIFY(ring->property("border").value<QObject *>()->property("color").value<QColor>().alpha()
+                    == 255);
+        const QColor ink = ring->property("border").value<QObject *>()->property("color").value<QColor>();
+        const double ratio = contrastRatio(ink, f.palette.bg());
+        QVERIFY2(
+            ratio >= 3.0,
+            qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), f.palette.bg().name()).arg(ratio)));
+    }
     QVERIFY(f.shown("detailZdVideo"));
     QVERIFY(!f.shown("detailZdPreviewPoster"));
     QCOMPARE(f.players.size(), 1);

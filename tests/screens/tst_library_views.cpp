@@ -127,6 +127,20 @@ void TstLibraryViews::pages()
         QVERIFY2(!drawn.adjusted(-6, 0, 6, 0).intersects(time),
                  qPrintable(QDebug::toString(drawn) + QDebug::toString(time)));
     }
+    if (filled && w > h && page == u"HistoryScreen.qml") {
+        // The episode label (第1集) stands over the card's title line, never on it.
+        for (int i = 0; i < 5; ++i) {
+            QQuickItem *card = r.item(QStringLiteral("libraryCard%1").arg(i));
+            QVERIFY(card);
+            QQuickItem *cell = card->parentItem();
+            QQuickItem *label = findItem(cell, QStringLiteral("libraryEpisode"));
+            QQuickItem *title = findItem(card, QStringLiteral("title"));
+            QVERIFY(label && title && label->isVisible());
+            const QRectF l = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+            const QRectF t = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            QVERIFY2(l.bottom() <= t.top() + 0.5, qPrintable(QDebug::toString(l) + QDebug::toString(t)));
+        }
+    }
     r.shot(QStringLiteral("%1_%2_%3_%4")
                .arg(page.chopped(4), w > h ? "zandu" : "merav", filled ? "items" : "empty")
                .arg(w));

@@ -669,6 +669,8 @@ private Q_SLOTS:
     void dialogs();
     void rows_data();
     void rows();
+    void continueRow_data();
+    void continueRow();
 
 private:
     using Setup = std::function<bool(WalkApp &)>;
@@ -732,10 +734,17 @@ void TstRemoteWalk::home_data()
     row("category row", "L L", "zdCategory1");
     row("notice bar", "L*9", "zdNoticeBar");
     row("hero buttons", "L*9 D", "heroPlay0");
+    // The banner does not page on while its button holds the focus (the next page has none).
+    row("hero buttons keep the focus while time passes", "L*9 D T3500 T3500",
+        "heroPlay0 & zdHero.feeds.bannerIndex=0", "U", "zdNoticeBar");
+    // Activating a category tab leaves the home view; the ring stays on that tab.
+    row("OK on a category tab keeps the ring on it", "L L L OK", "zdCategory2", "D", "zdCard2");
     row("continue row; Back to the Home tab", "D", "zdContinue0", "BACK", "zdHomeTab", "home_continue");
     row("continue row's second card stays in place", "D L", "zdContinue1");
     row("recommended row", "D D L", "zdRowCard1");
     row("more titles", "D D L*6 U", "zdMore");
+    // Nothing lies below the home view's last row: Down leaves the focus where it is.
+    row("Down from the recommended row stays", "D D L D=", "zdRowCard1", "D=", "zdRowCard1");
     // A category's grid pages by the focus; Back scrolls it up and focuses the Home tab.
     row("category grid, paged; Back to the top", "L OK D*6", "zdCard36", "BACK", "zdHomeTab", "home_grid");
     // Back after a scrolled grid and the Home tab asks to leave at once: the hidden grid's
@@ -905,6 +914,13 @@ void TstRemoteWalk::fullscreen_data()
     walkRowOf("full screen: Up and Down set the volume", full, "D D D U",
               "#volumeIndicator & fullscreenPlayerPage.pageState.volumeText=80%");
     walkRowOf("full screen: no key opens the settings sheet", full, "R L U D OK OK", "@fullscreen_player");
+    // After the window turns portrait and back the page keeps the keys (no control wears a
+    // ring), and Back returns to the play control, then to the card that opened the page.
+    walkRowOf("full screen: portrait and back, the page keeps the focus", full, "TURN",
+              "@fullscreen_player & fullscreenPlayerPage", "OK",
+              "fullscreenPlayerPage.pageState.playing=false");
+    walkRowOf("full screen: portrait and back, Back restores each page's focus", full, "TURN BACK",
+              "@detail & detailZdPlay", "BACK", "@home & zdRowCard0");
 }
 
 void TstRemoteWalk::fullscreen()
@@ -981,6 +997,29 @@ void TstRemoteWalk::update_data()
 void TstRemoteWalk::update()
 {
     walkRow([](WalkApp &app) { return app.offerUpdate(); });
+}
+
+// The continue row reorders as titles are watched: the title played from its second card
+// comes back at the front, and Back finds the focus on it there.
+void TstRemoteWalk::continueRow_data()
+{
+    walkColumns();
+    walkRowOf("continue row: Back finds the watched title at its new place", "D L", "OK T12000", "@detail",
+              "BACK", "@home & zdContinue0 & zdContinue0.vodName=تارىم دەرياسى بويىدا");
+}
+
+void TstRemoteWalk::continueRow()
+{
+    walkRow([](WalkApp &app) {
+        // Behind the newest card, the series that the detail page plays (and so saves again).
+        startDetached(app.services.history.addHistory(series(12), 1, QStringLiteral("2-قىسىم"), 0.4));
+        app.clock.advance(60'000);
+        startDetached(
+            app.services.history.addHistory(titles(60, 1).first(), 0, QStringLiteral("1-قىسىم"), 0.2));
+        app.clock.advance(60'000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return true;
+    });
 }
 
 // Real screens where the list rules count: a category row longer than the window walked past

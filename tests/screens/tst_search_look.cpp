@@ -342,6 +342,29 @@ void TstSearchLook::zanduKeyWalk()
     QCOMPARE(findItem(p.item, QStringLiteral("searchField"))->property("text").toString(),
              QStringLiteral("ئا ئو"));
     QTRY_VERIFY(qAbs(caret->x() - caretAfterOne) > 10);
+    {
+        // The caret stands beside the last letter typed, not over it: the letter spans from the
+        // caret place before it to the one after it (the field's caret rectangles, which
+        // positionToRectangle gives without the field's padding).
+        QQuickItem *field = findItem(p.item, QStringLiteral("searchField"));
+        const int length = field->property("text").toString().size();
+        QCOMPARE(field->property("cursorPosition").toInt(), length);
+        QRectF before, after;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
+                                  Q_ARG(int, length - 1));
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
+                                  Q_ARG(int, length));
+        const qreal padding = field->property("cursorRectangle").toRectF().x() - after.x();
+        const qreal left = std::min(before.x(), after.x()) + padding;
+        const qreal right = std::max(before.x(), after.x()) + padding;
+        const QRectF drawn = caret->mapRectToItem(field, QRectF(0, 0, caret->width(), caret->height()));
+        const qreal overlap = std::min(drawn.right(), right) - std::max(drawn.left(), left);
+        QVERIFY2(overlap <= 0.5, qPrintable(QStringLiteral("caret %1..%2, letter %3..%4")
+                                                .arg(drawn.left())
+                                                .arg(drawn.right())
+                                                .arg(left)
+                                                .arg(right)));
+    }
     shot(p, QStringLiteral("zandu_typed"));
     press("key_backspace");
     p.f.click(Qt::Key_Return);

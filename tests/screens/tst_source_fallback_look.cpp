@@ -189,6 +189,16 @@ void TstSourceFallbackLook::looks()
     QCOMPARE(qRound(first->width() / first->height() * 100), 58);
     auto *more = findItem(dialog, QStringLiteral("fallbackMore"));
     QVERIFY(more && more->isVisible());
+    // The caption keeps clear of the card's edge, where the focus border and the rounded
+    // clip lie (its first letter at the right was cut there).
+    card0->forceActiveFocus();
+    QVERIFY(waitForStill(f.window.get()));
+    auto *caption = findItem(card0, QStringLiteral("fallbackName"));
+    QVERIFY(caption);
+    const QRectF c = caption->mapRectToScene(QRectF(0, 0, caption->width(), caption->height()));
+    const QRectF k = card0->mapRectToScene(QRectF(0, 0, card0->width(), card0->height()));
+    QVERIFY2(c.left() >= k.left() + 5 && c.right() <= k.right() - 5,
+             qPrintable(QDebug::toString(c) + QDebug::toString(k)));
     shot(f, layout + QStringLiteral("_results"));
 
     // The second batch holds the current source: its badge reads "نۆۋەتتىكى مەنبە".

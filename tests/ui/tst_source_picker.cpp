@@ -116,6 +116,15 @@ private Q_SLOTS:
         QVERIFY(b.part("sourcePickerChip")->isVisible());
         QCOMPARE(b.part("sourcePickerCount")->property("text").toString().contains(QStringLiteral("3 مەنبە")),
                  true);
+        // The current tile's badge is no smaller than the picker's smallest other text (its
+        // letters were about 8 px high at 1280 x 720).
+        QQuickItem *badge = b.part("sourceBadgeText");
+        QVERIFY(badge && badge->isVisible());
+        const auto pixels
+            = [](QQuickItem *text) { return text->property("font").value<QFont>().pixelSize(); };
+        QVERIFY2(pixels(badge) >= pixels(b.part("sourcePickerCount")),
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(pixels(badge)).arg(pixels(b.part("sourcePickerCount")))));
         QSignalSpy selected(&b.sources.provider(), &SourceProvider::changed);
         b.click(Qt::Key_Return);
         QVERIFY(b.finished());

@@ -102,6 +102,8 @@ class TstZanduNav : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void noticeDialogFollowsThePalette_data();
+    void noticeDialogFollowsThePalette();
     void navTargetText();
     void noticeText_data();
     void noticeText();
@@ -274,6 +276,49 @@ void TstZanduNav::defaultActivationShowsDialog()
     }
     f.key(Qt::Key_Return);
     QTRY_COMPARE(f.navigator.depth(), 1);
+}
+
+// The notice bar's own dialog keeps its fixed dark look; the home's follows the landscape
+// palette, so that on the light page it is light with dark text.
+void TstZanduNav::noticeDialogFollowsThePalette_data()
+{
+    QTest::addColumn<bool>("themed");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the bar's, light palette") << false << false << "#1e1e1e"
+                                              << "#ffffff";
+    QTest::newRow("the bar's, dark palette") << false << true << "#1e1e1e"
+                                             << "#ffffff";
+    QTest::newRow("the home's, light palette") << true << false << "#ffffff"
+                                               << "#1a1a1a";
+    QTest::newRow("the home's, dark palette") << true << true << "#1e1e1e"
+                                              << "#ffffff";
+}
+
+void TstZanduNav::noticeDialogFollowsThePalette()
+{
+    QFETCH(bool, themed);
+    QFETCH(bool, dark);
+    QFETCH(QString, background);
+    QFETCH(QString, title);
+    Fixture f;
+    QVERIFY(f.open("NoticePage.qml", {{QStringLiteral("barText"), QStringLiteral("x")}}));
+    f.window->resize(1280, 720);
+    f.palette.setViewSize(QSizeF(1280, 720));
+    f.palette.setDark(dark);
+    QVERIFY(showNoticeDialog(f.context,
+                             {notice(QStringLiteral("يېڭى فىلىملار"), QStringLiteral("ھەر ھەپتە"))}, themed));
+    QTRY_VERIFY(f.navigator.topRoute() && f.navigator.topRoute()->name() == QLatin1String("notices"));
+    QObject *dialog = f.navigator.topRoute()->view();
+    QTRY_COMPARE(f.focusedName(), QStringLiteral("noticeDone"));
+    QCOMPARE(dialog->property("background").value<QObject *>()->property("color").value<QColor>().name(),
+             background);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(f.navigator.topRoute()->rootItem(), QStringLiteral("noticeTitle"))));
+    QCOMPARE(row->property("color").value<QColor>().name(), title);
+    SCREENSHOT(f.window.get(),
+               QStringLiteral("notice_dialog_%1_%2").arg(themed ? "home" : "bar", dark ? "dark" : "light"));
 }
 
 // A remote reads the whole notice list: Up and Down scroll it while the focus stays on

@@ -12,6 +12,12 @@ AccountDialog {
     required property ProfileScreenState profile
     required property InviteForm form
 
+    // The landscape layout's dialog follows its palette; the portrait kit stays dark.
+    readonly property bool light: ZD.zanduMode && !ZD.dark
+    panelColor: root.light ? ZD.bgPanel : "#151A22"
+    borderColor: root.light ? ZD.divider : "#232A38"
+    titleColor: root.light ? ZD.white : "#E8EDF2"
+
     titleText: "دوست تەكلىپ قىلىش"
     titleIcon: "group"
     onOpened: if (copy.enabled) copy.forceActiveFocus()
@@ -20,7 +26,7 @@ AccountDialog {
         width: parent.width
         content: "تەكلىپ كودىڭىزنى دوستلىرىڭىزغا يوللاڭ. ئۇلار تىزىملاتقاندا كودنى كىرسە، ئىككى تەرەپكە سوۋغات بېرىلىدۇ."
         size: 14
-        color: "#8B95A5" // grey text on the dialog's fixed dark panel, in either theme
+        color: root.light ? ZD.textSecondary : "#8B95A5"
         wrapMode: Text.Wrap
     }
     Rectangle {
@@ -58,7 +64,7 @@ AccountDialog {
         width: parent.width
         content: "تىزىملاش بېتىدە مۇشۇ كودنى كىرگۈزىدۇ"
         size: 12
-        color: "#8B95A5" // grey text on the dialog's fixed dark panel, in either theme
+        color: root.light ? ZD.textSecondary : "#8B95A5"
     }
 
     actions: [

@@ -417,11 +417,13 @@ FocusScope {
                                                 implicitWidth: playRow.implicitWidth + 56 * root.s
                                                 implicitHeight: 64 * root.s
                                                 Rectangle {
+                                                    objectName: "detailZdPlayRing"
                                                     anchors.fill: parent
                                                     radius: 12 * root.s
                                                     color: "transparent"
                                                     border.width: 3 * root.s
-                                                    border.color: playButton.focused ? "#FFFFFF" : "transparent"
+                                                    // The palette's primary ink: light on the dark page, dark on the light one.
+                                                    border.color: playButton.focused ? ZD.white : "transparent"
                                                 }
                                                 Row {
                                                     id: playRow

@@ -7,8 +7,9 @@ import Vorlu.Screens
 // The Zandu hero: a rounded pager over the banners (its page is the state's bannerIndex), each
 // page a blurred, magnified background in its own layer, a 54 % overlay, the picture in
 // contain fit at the right and, for a tappable banner, a panel with its name and two buttons.
-// Page dots at the physical bottom left with more than one banner.
-Item {
+// Page dots at the physical bottom left with more than one banner. A focus scope, so that the
+// feeds know while one of its buttons holds the focus.
+FocusScope {
     id: root
 
     property HomeFeeds feeds
@@ -16,6 +17,9 @@ Item {
 
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
+
+    Binding { target: root.feeds; property: "heroFocused"; value: root.activeFocus; when: root.feeds !== null; restoreMode: Binding.RestoreNone }
+    Component.onDestruction: if (root.feeds) root.feeds.heroFocused = false
 
     // The advance slides the pager to the asked page over 800 ms, easing in and out, in the
     // shared 60 ms steps of the page's other motion (so it draws in their frames); a user's

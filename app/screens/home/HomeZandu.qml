@@ -21,13 +21,20 @@ FocusScope {
                        { kind: "sheet", context: root.sheetContext })
     }
 
-    // Leaving the home view hands the focus to the first category tab, returning to the Home tab.
+    // Leaving the home view hands the focus to the selected category's tab (a tab that was
+    // activated keeps it), returning to the Home tab.
     readonly property bool homeView: root.home.grid.homeView
     function focusTopRow() {
-        if (root.homeView)
+        if (root.homeView) {
             homeTab.forceActiveFocus()
-        else if (categoryTabs.itemAtIndex(0))
-            categoryTabs.itemAtIndex(0).forceActiveFocus()
+            return
+        }
+        const focused = root.Window.activeFocusItem
+        if (focused && focused.parent === categoryTabs.contentItem)
+            return
+        const tab = categoryTabs.itemAtIndex(root.home.grid.selectedCategory) || categoryTabs.itemAtIndex(0)
+        if (tab)
+            tab.forceActiveFocus()
     }
     onHomeViewChanged: root.focusTopRow()
     // The Home tab holds the focus when the page is first shown (also after a layout switch).
@@ -54,6 +61,35 @@ FocusScope {
     Connections {
         target: root.home
         function onFocusHomeTab() { homeTab.forceActiveFocus() }
+    }
+    // The continue row reloaded under its focused card: the same title takes the focus again,
+    // once the page that covered the home has given it back (the reload starts as that page goes).
+    property int continueRefocusRow: -1
+    function applyContinueRefocus() {
+        const row = root.continueRefocusRow
+        root.continueRefocusRow = -1
+        if (row < 0)
+            return
+        continueCards.forceLayout()
+        const card = continueCards.itemAtIndex(row)
+        if (!card)
+            return
+        continueCards.positionViewAtIndex(row, ListView.Contain)
+        if (root.activeFocus) {
+            card.forceActiveFocus(Qt.TabFocusReason)
+        } else {
+            // Covered: the scope keeps it for when the home shows again.
+            // (An index, not a member: qmlcachegen 6.4 fails on a typed write of focus.)
+            card["focus"] = true
+            continueCards["focus"] = true
+        }
+    }
+    Connections {
+        target: root.home.feeds
+        function onContinueRefocus(row) {
+            root.continueRefocusRow = row
+            Qt.callLater(root.applyContinueRefocus)
+        }
     }
     Connections {
         target: root.home.grid
@@ -331,6 +367,24 @@ FocusScope {
                                 clip: false
                                 keyNavigationEnabled: false
                                 model: root.home.feeds.continueItems
+                                // Not while a reload's refocus waits: the card focused meanwhile
+                                // (given back by the page that closed) shows another title now.
+                                onFocusChanged: {
+                                    if (root.continueRefocusRow >= 0)
+                                        return
+                                    if (!continueCards.focus)
+                                        root.home.feeds.continueFocusRow = -1
+                                    else if (continueCards.currentFocusRow() >= 0)
+                                        root.home.feeds.continueFocusRow = continueCards.currentFocusRow()
+                                }
+                                function currentFocusRow() {
+                                    for (let i = 0; i < continueCards.count; ++i) {
+                                        const c = continueCards.itemAtIndex(i)
+                                        if (c && c.focus)
+                                            return i
+                                    }
+                                    return -1
+                                }
                                 delegate: ZDCardFocus {
                                     id: card
                                     required property int index
@@ -343,6 +397,9 @@ FocusScope {
                                     height: 190 * root.s
                                     focusScale: 1.06
                                     onTap: root.home.feeds.openHistoryItem(card.index)
+                                    // The row's focus as its scope keeps it, also while a page
+                                    // opened from it covers the home.
+                                    onFocusChanged: if (card.focus && continueCards.focus && root.continueRefocusRow < 0) root.home.feeds.continueFocusRow = card.index
                                     // Over the empty state, Down returns to its retry.
                                     Keys.onDownPressed: (event) => {
                                         if (root.emptyShown)

@@ -8,6 +8,9 @@
 #include "widgets/kit/screen_context.h"
 #include "widgets/zandu/zandu_nav.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace vorlu {
 
 HomeFeeds::HomeFeeds(QObject *parent)
@@ -101,9 +104,17 @@ bool HomeFeeds::bannerRunning() const
 
 void HomeFeeds::bannerTick()
 {
-    if (!shown() || m_banners.size() < 2)
+    if (!shown() || m_banners.size() < 2 || m_heroFocused)
         return;
     Q_EMIT bannerAdvance((m_bannerIndex + 1) % int(m_banners.size()));
+}
+
+void HomeFeeds::setHeroFocused(bool focused)
+{
+    if (focused == m_heroFocused)
+        return;
+    m_heroFocused = focused;
+    Q_EMIT heroFocusedChanged();
 }
 
 void HomeFeeds::setBannerIndex(int index)
@@ -186,8 +197,21 @@ QCoro::Task<void> HomeFeeds::loadContinueWatching()
     setContinue(items.mid(0, kContinueMax));
 }
 
+void HomeFeeds::setContinueFocusRow(int row)
+{
+    if (row == m_continueFocusRow)
+        return;
+    m_continueFocusRow = row;
+    Q_EMIT continueFocusRowChanged();
+}
+
 void HomeFeeds::setContinue(QList<HistoryItem> items)
 {
+    // The focused title, found again by its identity: the row reorders as titles are watched.
+    const int focused = m_continueFocusRow;
+    std::optional<HistoryItem> was;
+    if (focused >= 0 && focused < m_continueItems.size())
+        was = m_continueItems[focused];
     m_continueItems = std::move(items);
     QList<QVariantMap> rows;
     for (const HistoryItem &h : std::as_const(m_continueItems))
@@ -199,6 +223,18 @@ void HomeFeeds::setContinue(QList<HistoryItem> items)
                      {QStringLiteral("line"), continueLabel(h.episodeIndex, h.progress)}});
     m_continueModel.replace(std::move(rows));
     Q_EMIT changed();
+    if (!was)
+        return;
+    const auto same
+        = std::find_if(m_continueItems.cbegin(), m_continueItems.cend(), [&](const HistoryItem &h) {
+              return h.vodId == was->vodId && h.sourceApiUrl == was->sourceApiUrl;
+          });
+    const int row = same != m_continueItems.cend() ? int(same - m_continueItems.cbegin())
+                                                   : std::min(focused, int(m_continueItems.size()) - 1);
+    if (row >= 0) {
+        setContinueFocusRow(row);
+        Q_EMIT continueRefocus(row);
+    }
 }
 
 void HomeFeeds::openHistoryItem(int row)

@@ -52,8 +52,15 @@ class HomeFeeds : public QObject
     Q_PROPERTY(vorlu::RowListModel *banners READ banners CONSTANT FINAL)
     Q_PROPERTY(int bannerIndex READ bannerIndex WRITE setBannerIndex NOTIFY bannerIndexChanged FINAL)
     Q_PROPERTY(bool bannerRunning READ bannerRunning NOTIFY changed FINAL)
+    // The landscape hero holds the focus: the banner stays on its page, so that the focused
+    // button is not carried away (or onto a page without buttons).
+    Q_PROPERTY(bool heroFocused READ heroFocused WRITE setHeroFocused NOTIFY heroFocusedChanged FINAL)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
     Q_PROPERTY(vorlu::RowListModel *continueItems READ continueItems CONSTANT FINAL)
+    // The continue card that holds the focus (-1: none), written by the landscape view; when
+    // the row is reloaded the focus follows that title to its new place (continueRefocus).
+    Q_PROPERTY(int continueFocusRow READ continueFocusRow WRITE setContinueFocusRow NOTIFY
+                   continueFocusRowChanged FINAL)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged FINAL)
     // The landscape hero's sizes from the device's memory.
     Q_PROPERTY(int heroBackgroundWidth READ heroBackgroundWidth NOTIFY changed FINAL)
@@ -79,6 +86,10 @@ public:
     int bannerIndex() const { return m_bannerIndex; }
     void setBannerIndex(int index);
     bool bannerRunning() const;
+    bool heroFocused() const { return m_heroFocused; }
+    void setHeroFocused(bool focused);
+    int continueFocusRow() const { return m_continueFocusRow; }
+    void setContinueFocusRow(int row);
     QString noticeText() const { return m_noticeText; }
     RowListModel *continueItems() { return &m_continueModel; }
     const QList<HistoryItem> &continueList() const { return m_continueItems; }
@@ -112,6 +123,11 @@ public:
 Q_SIGNALS:
     void changed();
     void bannerIndexChanged();
+    void heroFocusedChanged();
+    void continueFocusRowChanged();
+    // The continue row was replaced while its card at `row` held the focus: the same title,
+    // now at `row`, is to take it again.
+    void continueRefocus(int row);
     void clockTextChanged();
     // The banner pager should turn to `page` (800 ms, ease in-out).
     void bannerAdvance(int page);
@@ -130,6 +146,8 @@ private:
     HomeFeedsPorts m_ports;
     QList<Banner> m_banners;
     int m_bannerIndex = 0;
+    bool m_heroFocused = false;
+    int m_continueFocusRow = -1;
     QString m_clockText;
     QString m_noticeText;
     QList<HistoryItem> m_continueItems;

@@ -82,7 +82,7 @@ void HomeScreenState::attachParts()
     };
     feeds.showNotices = [self](const QList<Notice> &notices) {
         if (self && self->context())
-            vorlu::showNoticeDialog(*self->context(), notices);
+            vorlu::showNoticeDialog(*self->context(), notices, true);
     };
     feeds.openDetail = openDetail;
     m_feeds->attach(std::move(feeds));

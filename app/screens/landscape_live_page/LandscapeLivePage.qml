@@ -291,13 +291,17 @@ FocusScope {
                     }
                     delegate: Rectangle {
                         id: channelRow
+                        objectName: "landscapeChannelRow" + channelRow.index
                         required property int index
                         required property string name
                         required property int position
                         required property bool current
                         width: channelList.width
                         height: live.channelRowUnits * root.s
-                        color: channelRow.current ? ZD.accentAt(0.16) : "transparent"
+                        // On the light panel the tint alone reads faintly: a stronger one and an accent frame.
+                        color: channelRow.current ? ZD.accentAt(ZD.dark ? 0.16 : 0.3) : "transparent"
+                        border.width: channelRow.current && !ZD.dark ? Math.max(2, 2 * root.s) : 0
+                        border.color: ZD.accent
                         Behavior on color { ColorAnimation { duration: 120 } }
                         // The faint line in the gap under the row, between rows only.
                         Rectangle {

@@ -110,12 +110,14 @@ FocusScope {
                                 onLongPressed: root.page.confirmDelete(cell.index)
                             }
                         }
-                        // The episode label, over the title band; it takes no pointer input.
+                        // The episode label, over the title band (36·s above the card's bottom, and
+                        // clear of the title line where that stands higher); it takes no pointer input.
                         Rectangle {
+                            objectName: "libraryEpisode"
                             visible: root.history && cell.episodeTitle !== ""
                             x: 8 * root.s
                             width: card.width - 16 * root.s
-                            y: card.height - 36 * root.s - height
+                            y: Math.min(card.height - 36 * root.s, card.titleLineTop - 4 * root.s) - height
                             height: 30 * root.s
                             radius: 8 * root.s
                             color: Qt.rgba(0, 0, 0, 0.6)

@@ -79,9 +79,17 @@ ZDScaled {
 
                         // The caret of the on-screen keyboard's field, shown steadily: the field is
                         // read-only and never takes the focus for typing.
+                        // It stands beside the caret's line on the side away from the text: left of it
+                        // at a right-to-left word's end, right of it at its start, centred between
+                        // two letters.
                         Rectangle {
                             objectName: "searchCaret"
-                            x: field.cursorRectangle.x
+                            readonly property bool rtl: field.text.length > 0 && field.isRightToLeft(0, field.text.length)
+                            readonly property int edge: field.cursorPosition >= field.text.length ? 1 : (field.cursorPosition <= 0 ? -1 : 0)
+                            // +1: the text lies on the caret's right; -1: on its left.
+                            readonly property int textSide: edge === 0 || field.text.length === 0 ? 0 : (rtl ? edge : -edge)
+                            x: textSide > 0 ? field.cursorRectangle.x - width - 1
+                                            : (textSide < 0 ? field.cursorRectangle.x + 1 : field.cursorRectangle.x - width / 2)
                             y: field.cursorRectangle.y
                             width: Math.max(2, 2 * root.s)
                             height: field.cursorRectangle.height

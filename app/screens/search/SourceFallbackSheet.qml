@@ -318,10 +318,13 @@ Dialog {
                                     }
                                 }
                             }
+                            // Inset from the card's edges, where the focus border lies.
                             VText {
                                 id: nameText
+                                objectName: "fallbackName"
                                 anchors.bottom: parent.bottom
-                                width: parent.width
+                                x: 6
+                                width: parent.width - 12
                                 height: Math.ceil(nameMetrics.height * 2)
                                 content: cell.vodName
                                 isolate: true

@@ -240,7 +240,9 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 content: tile.modelData.title
                                 size: 17
-                                color: ZD.white
+                                // On the focused row's accent fill over its glow the dark palette's
+                                // near-white holds 4.4 : 1 only; white holds 5.2 : 1.
+                                color: tile.focused && ZD.dark ? "#FFFFFF" : ZD.white
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
                             }

@@ -14,6 +14,11 @@ Dialog {
     // Maps of "title" and "content" (texts).
     property var notices: []
     property ScreenContext context
+    // The home's dialog follows the landscape palette; the notice bar's keeps its dark look.
+    property bool themed: false
+    readonly property bool light: root.themed && ZD.zanduMode && !ZD.dark
+    readonly property color ink: root.light ? ZD.white : "white"
+    readonly property color mutedInk: root.light ? ZD.textMuted : Qt.rgba(1, 1, 1, 0.7)
     readonly property real maxListHeight: (parent ? parent.height : 720) * 0.6
 
     width: Math.min(parent ? parent.width - 64 : 560, 560)
@@ -21,7 +26,7 @@ Dialog {
     y: ((parent ? parent.height : 0) - height) / 2
     padding: 20
     background: Rectangle {
-        color: "#1E1E1E"
+        color: root.light ? ZD.bgPanel : "#1E1E1E"
         radius: 12
     }
 
@@ -34,7 +39,7 @@ Dialog {
             content: "ئۇقتۇرۇش"
             size: 18
             font.weight: Font.Bold
-            color: "white"
+            color: root.ink
             anchors.left: parent.left
             anchors.leftMargin: 20
             anchors.bottom: parent.bottom
@@ -54,7 +59,7 @@ Dialog {
             width: parent.width
             content: "ھازىرچە ئۇقتۇرۇش يوق"
             size: 15
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: root.mutedInk
             wrapMode: Text.Wrap
         }
 
@@ -82,7 +87,7 @@ Dialog {
                     content: row.modelData.title
                     isolate: true
                     size: 16
-                    color: "white"
+                    color: root.ink
                     wrapMode: Text.Wrap
                 }
                 VText {
@@ -91,7 +96,7 @@ Dialog {
                     content: row.modelData.content
                     isolate: true
                     size: 14
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: root.mutedInk
                     wrapMode: Text.Wrap
                 }
             }
@@ -111,7 +116,7 @@ Dialog {
             anchors.leftMargin: 12
             focus: true
             label: "تامام"
-            textColor: ZD.accent
+            textColor: root.light ? ZD.accentInk : ZD.accent
             onActivated: Navigator.close(root)
         }
     }

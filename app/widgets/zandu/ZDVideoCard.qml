@@ -18,6 +18,8 @@ ZDCardFocus {
     readonly property bool hasStartTag: root.startTag !== ""
     readonly property bool hasEndTag: root.endTag !== ""
     readonly property url posterSource: NetImage.source(root.posterUrl)
+    // Where the title line starts, in the card's coordinates: a label laid over the card keeps above it.
+    readonly property real titleLineTop: content.y + band.y + title.y
 
     radius: 12
     focusScale: 1.06

@@ -226,9 +226,10 @@ Popup {
                                         color: ZD.accent
                                         VText {
                                             id: badge
+                                            objectName: "sourceBadgeText"
                                             anchors.centerIn: parent
                                             content: "ئىشلىتىلىۋاتىدۇ"
-                                            size: 12
+                                            size: 17
                                             font.bold: true
                                             color: "#06222B"
                                         }

@@ -97,12 +97,14 @@ QVariantList noticeRows(const QList<Notice> &notices)
     return rows;
 }
 
-Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices)
+Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices, bool themed)
 {
     const QVariant ctx = QVariant::fromValue(&context);
     return context.navigator->open(
         widgetFile(WidgetFile::NoticeDialog),
-        {{QStringLiteral("notices"), noticeRows(notices)}, {QStringLiteral("context"), ctx}},
+        {{QStringLiteral("notices"), noticeRows(notices)},
+         {QStringLiteral("context"), ctx},
+         {QStringLiteral("themed"), themed}},
         {.kind = Route::Kind::Dialog, .name = QStringLiteral("notices"), .context = &context});
 }
 

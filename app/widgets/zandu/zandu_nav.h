@@ -95,8 +95,9 @@ private:
 QString noticeTextOf(const QList<Notice> &notices);
 // The notices as the dialog shows them: maps of "title" and "content" as plain text.
 QVariantList noticeRows(const QList<Notice> &notices);
-// Opens the notice dialog on the context's navigator (no notices: the empty text).
-Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices);
+// Opens the notice dialog on the context's navigator (no notices: the empty text). The notice
+// bar's own dialog has a fixed dark look; `themed` (the home's) follows the landscape palette.
+Route *showNoticeDialog(ScreenContext &context, const QList<Notice> &notices, bool themed = false);
 
 class NoticeBarController : public QObject, public QQmlParserStatus
 {

@@ -554,6 +554,18 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(panelItem->opacity() == 1.0 && atEdge());
         save(kit.window.get(), QStringLiteral("landscape_panel_1280x720"));
+        // The current channel stands out of the list in either palette: on the light panel a
+        // tint alone read as a pale fill, so it is framed in the accent there.
+        {
+            QQuickItem *row = findItem(page, QStringLiteral("landscapeChannelRow0"));
+            QVERIFY(row);
+            QObject *border = row->property("border").value<QObject *>();
+            QTRY_VERIFY(row->property("color").value<QColor>().alphaF() >= 0.15);
+            if (!kit.palette.isDark()) {
+                QVERIFY(border->property("width").toReal() >= 2);
+                QCOMPARE(border->property("color").value<QColor>(), ZDPalette::accent());
+            }
+        }
         // The channel rows are separated by faint lines, none under the last.
         {
             QQuickItem *channelList = findItem(page, QStringLiteral("landscapeChannelList"));
