@@ -25,13 +25,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "The VorluTV demo backend: a catalogue with posters, series, live channels with a guide "
-        "and catch-up, a script source, notices, a QR login and an update offer, on 127.0.0.1."));
+        "The VorluTV demo backend on 127.0.0.1: a catalogue with posters, series, live channels\n"
+        "with a guide and catch-up, a script source, notices, a QR login and an update offer."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."), QStringLiteral("port"),
-                      QStringLiteral("18080")});
-    parser.addOption({QStringLiteral("media"), QStringLiteral("Folder for generated demo media."),
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (18080)."),
+                      QStringLiteral("port"), QStringLiteral("18080")});
+    parser.addOption({QStringLiteral("media"),
+                      QStringLiteral("Folder for the demo media, made on the first start (demo-media)."),
                       QStringLiteral("dir"), QStringLiteral("demo-media")});
     // For start-up tests that leave the home by Back: no update dialog in their way.
     parser.addOption({QStringLiteral("no-update-offer"), QStringLiteral("Offer no update.")});
