@@ -1,5 +1,6 @@
 // The local demo backend: serves the demo content on 127.0.0.1 for the README's run command.
 // Each area installs its routes on the one server below (one line per area).
+#include "build_settings.h"
 #include "demo_account.h"
 #include "demo_catalogue.h"
 #include "demo_fallback.h"
@@ -23,13 +24,35 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."), QStringLiteral("port"),
-                      QStringLiteral("18080")});
-    parser.addOption({QStringLiteral("media"), QStringLiteral("Folder for generated demo media."),
+    parser.setApplicationDescription(QStringLiteral(
+        "The VorluTV demo backend on 127.0.0.1: a catalogue with posters, series, live channels\n"
+        "with a guide and catch-up, a script source, notices, a QR login and an update offer."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (18080)."),
+                      QStringLiteral("port"), QStringLiteral("18080")});
+    parser.addOption({QStringLiteral("media"),
+                      QStringLiteral("Folder for the demo media, made on the first start (demo-media)."),
                       QStringLiteral("dir"), QStringLiteral("demo-media")});
     // For start-up tests that leave the home by Back: no update dialog in their way.
     parser.addOption({QStringLiteral("no-update-offer"), QStringLiteral("Offer no update.")});
-    parser.process(app);
+    // --help and --version answer before any media or port is touched, as the client's do.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "vorlu-demo-backend: %s\n", qPrintable(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // helpText() names the program from the arguments; a fixed name reads the same anywhere.
+        QString text = parser.helpText();
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        text.replace(0, first.size(), QStringLiteral("Usage: vorlu-demo-backend [options]"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vorlu-demo-backend %s\n", vorlu::build::appVersion);
+        return 0;
+    }
 
     // The demo media are made on the first start only (a minute or so); later starts reuse them.
     const QString mediaDir = parser.value(QStringLiteral("media"));

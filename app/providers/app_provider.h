@@ -31,7 +31,8 @@ public:
     int themeIndex() const { return m_themeIndex; }
 
     Q_INVOKABLE void setThemeMode(int index);
-    // Chinese is the one language offered.
+    // Stores and sets "zh", the one language code offered; its texts (the localisation table, the
+    // settings page's label for it) are Uyghur.
     Q_INVOKABLE void setLocale();
     Q_INVOKABLE void setLocaleWithoutSave(const QString &code);
 

@@ -1,5 +1,6 @@
 // Script engine figures: start to ready with the cheerio bundle beside its floor (a bare
-// QuickJS runtime importing the same bundle, no product code), a trivial call's round trip, pdfh
+// QuickJS runtime importing the same bundle, no product code), a trivial call's round trip
+// beside its floor (the same two thread hops with no script and no product code), pdfh
 // on listing pages of 10, 100 and 200 KB, and the ten rule calls of a detail function on one
 // 100 KB page against one call, with and without kept documents. Prints "name: value unit"
 // lines (medians). VORLU_BENCH_SHORT=1: one round of each, a few seconds.
@@ -11,9 +12,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -80,6 +86,76 @@ double bareImportMs(const QByteArray &bundle)
     JS_FreeRuntime(rt);
     return ok ? ms : -1;
 }
+
+// The floor of a call's round trip: the application thread hands a command to a worker blocked
+// on a condition variable, and the worker posts the answer back through the event loop, where a
+// local loop waits for it, as a call to the script worker does, without the script.
+class TwoHopFloor
+{
+public:
+    TwoHopFloor()
+        : m_worker([this] { run(); })
+    {}
+
+    ~TwoHopFloor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+    }
+
+    // The value back from the worker.
+    int roundTrip(int value)
+    {
+        QEventLoop loop;
+        int answer = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            m_commands.push_back({value, [&loop, &answer](int v) {
+                                      answer = v;
+                                      loop.quit();
+                                  }});
+        }
+        m_wake.notify_one();
+        loop.exec();
+        return answer;
+    }
+
+private:
+    struct Command
+    {
+        int value = 0;
+        std::function<void(int)> reply; // runs on the application thread
+    };
+
+    void run()
+    {
+        for (;;) {
+            Command command;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_commands.empty(); });
+                if (m_stop)
+                    return;
+                command = std::move(m_commands.front());
+                m_commands.pop_front();
+            }
+            QMetaObject::invokeMethod(
+                &m_inbox, [command = std::move(command)] { command.reply(command.value); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    QObject m_inbox; // lives on the application thread
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Command> m_commands;
+    bool m_stop = false;
+    std::thread m_worker;
+};
 
 template<typename T>
 T runTask(QCoro::Task<T> task)
@@ -170,14 +246,31 @@ int main(int argc, char **argv)
 
     JsSpiderEngine engine(kApi, modules, {}, {}, vorlu::Clock::system());
     runTask(engine.start());
-    std::vector<double> calls;
+    // Calls and floor round trips in pairs, each first in turn, so a busy spell or a slow wake
+    // of the machine touches both.
+    TwoHopFloor hopFloor;
+    std::vector<double> calls, hops;
     for (int i = 0; i < rounds(300); ++i) {
-        QElapsedTimer t;
-        t.start();
-        runTask(engine.call(QStringLiteral("ping"), OJson::array({i})));
-        calls.push_back(t.nsecsElapsed() / 1e3);
+        for (int half = 0; half < 2; ++half) {
+            QElapsedTimer t;
+            if ((half == 0) == (i % 2 == 0)) {
+                t.start();
+                runTask(engine.call(QStringLiteral("ping"), OJson::array({i})));
+                calls.push_back(t.nsecsElapsed() / 1e3);
+            } else {
+                t.start();
+                const int back = hopFloor.roundTrip(i);
+                hops.push_back(t.nsecsElapsed() / 1e3);
+                if (back != i) {
+                    std::fprintf(stderr, "the floor's worker answered %d for %d\n", back, i);
+                    return 1;
+                }
+            }
+        }
     }
-    std::printf("trivial_call_round_trip: %.0f us\n", median(calls));
+    std::printf("trivial_call_round_trip: %.1f us\n", median(calls));
+    std::printf("two_hop_floor_round_trip: %.1f us\n", median(hops));
+    std::printf("trivial_call_to_floor_ratio: %.2f ratio\n", median(calls) / median(hops));
 
     auto pdfhOnce = [&](const QString &page) -> double {
         runTask(engine.evaluate(QStringLiteral("globalThis.H = %1; 0")

@@ -1,6 +1,7 @@
 // The vorlutv program loads the application library only from the data/ folder beside its
 // own executable, whatever the working directory, and opens the client window "vorlutv" at
-// (10, 10), 1280 x 720 logical pixels.
+// (10, 10), 1280 x 720 logical pixels. It and the demo backend answer --help and --version
+// without a display.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -79,31 +80,47 @@ private Q_SLOTS:
             QSKIP("needs an X display (run under xvfb-run)");
         QVERIFY(QFile::exists(binDir() + QStringLiteral("/vorlutv")));
         QVERIFY(QFile::exists(binDir() + QStringLiteral("/data/libapp.so")));
+        QVERIFY(QFile::exists(binDir() + QStringLiteral("/vorlu-demo-backend")));
     }
 
     void answersWithoutWindow_data()
     {
+        QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
+        const QString client = QStringLiteral("vorlutv");
+        QTest::newRow("--help") << client << QStringList{QStringLiteral("--help")}
                                 << QStringLiteral("Usage: vorlutv [options]");
-        QTest::newRow("-h") << QStringList{QStringLiteral("-h")}
+        QTest::newRow("-h") << client << QStringList{QStringLiteral("-h")}
                             << QStringLiteral("Usage: vorlutv [options]");
         const QString version = QStringLiteral("vorlutv ") + qEnvironmentVariable("VORLU_APP_VERSION");
-        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;
+        QTest::newRow("--version") << client << QStringList{QStringLiteral("--version")} << version;
         QTest::newRow("beside a toolkit option")
+            << client
             << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")}
             << version;
+        // The demo backend answers the same way, before it makes its media or takes its port.
+        const QString backend = QStringLiteral("vorlu-demo-backend");
+        QTest::newRow("demo backend --help") << backend << QStringList{QStringLiteral("--help")}
+                                             << QStringLiteral("Usage: vorlu-demo-backend [options]");
+        QTest::newRow("demo backend -h beside its options")
+            << backend << QStringList{QStringLiteral("--port"), QStringLiteral("1"), QStringLiteral("-h")}
+            << QStringLiteral("Usage: vorlu-demo-backend [options]");
+        QTest::newRow("demo backend --version")
+            << backend << QStringList{QStringLiteral("--version")}
+            << QStringLiteral("vorlu-demo-backend ") + qEnvironmentVariable("VORLU_APP_VERSION");
     }
 
     // --help and --version print and exit 0 with no display at all, and make no folder of the
-    // user's.
+    // user's (nor, for the demo backend, its media folder in the working directory).
     void answersWithoutWindow()
     {
+        QFETCH(QString, program);
         QFETCH(QStringList, arguments);
         QFETCH(QString, firstLine);
         QTemporaryDir home;
         QProcess app;
+        app.setWorkingDirectory(home.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -112,7 +129,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         app.setProcessEnvironment(env);
-        app.start(binDir() + QStringLiteral("/vorlutv"), arguments);
+        app.start(binDir() + QLatin1Char('/') + program, arguments);
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);

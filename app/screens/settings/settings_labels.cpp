@@ -14,15 +14,20 @@ QString ltrRun(const QString &text)
 QVariantMap row(const QString &id, const QString &title, bool hasValue = true)
 {
     return {
-        {QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("hasValue"), hasValue}};
+        {QStringLiteral("id"), id},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("hasValue"), hasValue},
+    };
 }
 
 QVariantMap choice(const QString &title, const QString &subtitle, const QString &icon, const QString &color)
 {
-    return {{QStringLiteral("title"), title},
-            {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("iconColor"), color}};
+    return {
+        {QStringLiteral("title"), title},
+        {QStringLiteral("subtitle"), subtitle},
+        {QStringLiteral("icon"), icon},
+        {QStringLiteral("iconColor"), color},
+    };
 }
 
 const QString kAmber = QStringLiteral("#FFC107");
@@ -118,18 +123,24 @@ QVariantList zanduRowIds(int section)
 {
     switch (section) {
     case 0:
-        return {row(QStringLiteral("language"), QStringLiteral("تىل")),
-                row(QStringLiteral("theme"), QStringLiteral("تېما")),
-                row(QStringLiteral("reload"), QStringLiteral("JS مەنبەنى قايتا يۈكلەش")),
-                row(QStringLiteral("clearCache"), QStringLiteral("غەملەك تازىلاش"))};
+        return {
+            row(QStringLiteral("language"), QStringLiteral("تىل")),
+            row(QStringLiteral("theme"), QStringLiteral("تېما")),
+            row(QStringLiteral("reload"), QStringLiteral("JS مەنبەنى قايتا يۈكلەش")),
+            row(QStringLiteral("clearCache"), QStringLiteral("غەملەك تازىلاش")),
+        };
     case 1:
-        return {row(QStringLiteral("player"), QStringLiteral("قويغۇچ يادروسى")),
-                row(QStringLiteral("decoder"), QStringLiteral("كود يېشىش ئۇسۇلى"))};
+        return {
+            row(QStringLiteral("player"), QStringLiteral("قويغۇچ يادروسى")),
+            row(QStringLiteral("decoder"), QStringLiteral("كود يېشىش ئۇسۇلى")),
+        };
     default:
-        return {row(QStringLiteral("update"), QStringLiteral("يېڭىلاشنى تەكشۈرۈش")),
-                row(QStringLiteral("about"), QStringLiteral("قوللىنىش ھەققىدە")),
-                row(QStringLiteral("feedback"), QStringLiteral("پىكىر"), false),
-                row(QStringLiteral("privacy"), QStringLiteral("شەخسىيەت"), false)};
+        return {
+            row(QStringLiteral("update"), QStringLiteral("يېڭىلاشنى تەكشۈرۈش")),
+            row(QStringLiteral("about"), QStringLiteral("قوللىنىش ھەققىدە")),
+            row(QStringLiteral("feedback"), QStringLiteral("پىكىر"), false),
+            row(QStringLiteral("privacy"), QStringLiteral("شەخسىيەت"), false),
+        };
     }
 }
 
@@ -149,19 +160,25 @@ QString sheetTitleFor(const QString &sheet)
 QVariantList sheetRowsFor(const QString &sheet)
 {
     if (sheet == QLatin1String("theme")) {
-        return {choice(QStringLiteral("سىستېما"), {}, QStringLiteral("brightness_auto"), kAmber),
-                choice(QStringLiteral("ئاق"), {}, QStringLiteral("light_mode"), kAmber),
-                choice(QStringLiteral("قاراڭغۇ"), {}, QStringLiteral("dark_mode"), kAmber)};
+        return {
+            choice(QStringLiteral("سىستېما"), {}, QStringLiteral("brightness_auto"), kAmber),
+            choice(QStringLiteral("ئاق"), {}, QStringLiteral("light_mode"), kAmber),
+            choice(QStringLiteral("قاراڭغۇ"), {}, QStringLiteral("dark_mode"), kAmber),
+        };
     }
     if (sheet == QLatin1String("language"))
-        return {choice(QStringLiteral("ئۇيغۇرچە"), {}, QStringLiteral("language"), kAccent)};
+        return {
+            choice(QStringLiteral("ئۇيغۇرچە"), {}, QStringLiteral("language"), kAccent),
+        };
     if (sheet == QLatin1String("player")) {
-        return {choice(mpvEngineName() + QStringLiteral(" (سۈكۈتتىكى)"),
-                       QStringLiteral("ماسلىشىشچانلىقى كۈچلۈك، ھەممە سۇپىنى قوللايدۇ"),
-                       QStringLiteral("play_circle_filled"), kAccent),
-                choice(QStringLiteral("Video Player (رەسمىي)"),
-                       QStringLiteral("ExoPlayer/AVPlayer، ھەجىمى ئەڭ كىچىك، بارلىق سۇپىلار"),
-                       QStringLiteral("smart_display"), kAccent)};
+        return {
+            choice(mpvEngineName() + QStringLiteral(" (سۈكۈتتىكى)"),
+                   QStringLiteral("ماسلىشىشچانلىقى كۈچلۈك، ھەممە سۇپىنى قوللايدۇ"),
+                   QStringLiteral("play_circle_filled"), kAccent),
+            choice(QStringLiteral("Video Player (رەسمىي)"),
+                   QStringLiteral("ExoPlayer/AVPlayer، ھەجىمى ئەڭ كىچىك، بارلىق سۇپىلار"),
+                   QStringLiteral("smart_display"), kAccent),
+        };
     }
     if (sheet == QLatin1String("decoder")) {
         return {
@@ -174,7 +191,8 @@ QVariantList sheetRowsFor(const QString &sheet)
                    QStringLiteral("bolt"), kAccent),
             choice(QStringLiteral("يۇمشاق كود يېشىش"),
                    QStringLiteral("سۈرەت بۇزۇلۇش، يېشىل ئېكران، ئاۋاز-سۈرەت ماسلاشماسلىقتا تاللاڭ"),
-                   QStringLiteral("memory"), kAccent)};
+                   QStringLiteral("memory"), kAccent),
+        };
     }
     return {};
 }

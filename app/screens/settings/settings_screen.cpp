@@ -183,7 +183,10 @@ void SettingsScreenState::showSheet(const QString &sheet)
         {QStringLiteral("currentIndex"), currentIndexOf(sheet)},
     };
     const RouteOptions options{
-        .kind = Route::Kind::Sheet, .name = QStringLiteral("settings_") + sheet, .context = ctx};
+        .kind = Route::Kind::Sheet,
+        .name = QStringLiteral("settings_") + sheet,
+        .context = ctx,
+    };
     ctx->navigator->open(screenFile(ScreenFile::SettingsChoiceSheet), properties, options);
 }
 
@@ -299,10 +302,12 @@ QCoro::Task<void> SettingsScreenState::runReload()
     const LifetimeGuard alive = guard();
     QPointer<Route> notice;
     if (navigator) {
-        const RouteOptions options{.kind = Route::Kind::Dialog,
-                                   .name = QStringLiteral("js_reloading"),
-                                   .dismissible = false,
-                                   .context = ctx};
+        const RouteOptions options{
+            .kind = Route::Kind::Dialog,
+            .name = QStringLiteral("js_reloading"),
+            .dismissible = false,
+            .context = ctx,
+        };
         notice = navigator->open(screenFile(ScreenFile::JsReloadingDialog), {}, options);
     }
     QString message;
@@ -346,7 +351,10 @@ QCoro::Task<void> SettingsScreenState::confirmClear()
     ScreenContext *ctx = context();
     const LifetimeGuard alive = guard();
     const RouteOptions options{
-        .kind = Route::Kind::Dialog, .name = QStringLiteral("clear_cache"), .context = ctx};
+        .kind = Route::Kind::Dialog,
+        .name = QStringLiteral("clear_cache"),
+        .context = ctx,
+    };
     const QVariantMap noProperties;
     const QVariant dialog = screenFile(ScreenFile::ClearCacheDialog);
     const QVariant confirmed = co_await ctx->navigator->openForResult(dialog, noProperties, options);

@@ -18,7 +18,7 @@
 
 namespace vorlu {
 
-class SettingsScreenState : public ScreenState
+class SettingsScreenState : public vorlu::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
