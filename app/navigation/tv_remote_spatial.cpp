@@ -213,17 +213,17 @@ QQuickItem *SpatialNavigator::candidate(QQuickItem *root, const QRectF &from, QQ
     QList<QQuickItem *> items;
     collect(root, items);
     const QPointF c = from.center();
-    // Outside the beam, a control beyond the list that holds the focus counts only where it
-    // lies across from that list: the last row of a column does not lead into a side column
-    // (the sidebar's bottom entry), the key then does nothing.
+    // Up or Down, outside the beam, a control beyond the list that holds the focus counts only
+    // where it lies above or below that list: the last row of a column does not lead into a
+    // side column (the sidebar's bottom entry), the key then does nothing. Sideways the side
+    // column stays in reach from every row.
     const QQuickItem *list = flickableOf(fromItem);
     const QRectF listRect = list ? sceneRect(list) : QRectF();
     const bool vertical = direction == Direction::Up || direction == Direction::Down;
     auto acrossFromList = [&](const QQuickItem *item, const QRectF &r) {
-        if (!list || isAncestor(list, item))
+        if (!vertical || !list || isAncestor(list, item))
             return true;
-        return vertical ? r.right() > listRect.left() && r.left() < listRect.right()
-                        : r.bottom() > listRect.top() && r.top() < listRect.bottom();
+        return r.right() > listRect.left() && r.left() < listRect.right();
     };
     QQuickItem *bestBeam = nullptr;
     QQuickItem *bestOther = nullptr;
