@@ -214,10 +214,13 @@ MpvDriverTurns &MpvDriverTurns::instance()
 
 bool MpvDriverTurns::neededForCurrentContext()
 {
-    // VORLU_VIDEO_DRIVER_TURNS=1 or 0 takes turns with any driver, or with none (to compare).
-    static const QByteArray forced = qgetenv("VORLU_VIDEO_DRIVER_TURNS");
-    if (forced == "1" || forced == "0")
-        return forced == "1";
+    // Off unless asked for: VORLU_VIDEO_DRIVER_TURNS=1 takes turns with any driver, "soft"
+    // with Mesa's software rasterisers only.
+    static const QByteArray mode = qgetenv("VORLU_VIDEO_DRIVER_TURNS");
+    if (mode == "1")
+        return true;
+    if (mode != "soft")
+        return false;
     QOpenGLContext *gl = QOpenGLContext::currentContext();
     if (!gl)
         return false;

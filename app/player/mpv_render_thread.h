@@ -1,7 +1,7 @@
 // Off-frame video rendering: libmpv draws one player's frames on a thread of its own, in an
 // OpenGL context that shares textures with a window's scene graph, into a small ring of
 // textures, each published once complete; the views show them in turn. The interface frame
-// never waits for libmpv's frame (only its swap, where the driver needs it, for a draw under
+// never waits for libmpv's frame (only its swap, with the driver turns on, for a draw under
 // way to end: MpvDriverTurns). MpvRenderThread is made on a window's render thread and then
 // driven from the GUI thread; every GL and mpv_render_* call it makes runs on its own thread.
 #pragma once
@@ -122,9 +122,11 @@ private:
     int m_nextId = 0;
 };
 
-// Turns at the driver, first come first served, for the contexts of one process. Mesa's
-// software rasteriser was seen to fault (rarely, on a loaded machine) inside libmpv's draw in
-// one context while a context it shares with swapped on another thread: with it, the ring's
+// Turns at the driver, first come first served, for the contexts of one process, for a
+// driver that cannot have libmpv draw in one context while a context it shares with swaps on
+// another thread (a crash inside Mesa's software rasteriser was once seen there, on a loaded
+// machine, and not seen again since). Off unless asked for (VORLU_VIDEO_DRIVER_TURNS): they
+// cost the basic render loop up to half its frame rate over a page below. When on, the ring's
 // thread draws only in a turn, and each window that shows a ring takes a turn for each of its
 // swaps, from the end of the frame's drawing to the end of the swap. Each side waits for its
 // own work before it gives the turn back (the ring's thread finishes its frame, a swap waits
@@ -133,8 +135,8 @@ class MpvDriverTurns
 {
 public:
     static MpvDriverTurns &instance();
-    // Whether the driver of the current context needs turns (Mesa's software rasterisers;
-    // VORLU_VIDEO_DRIVER_TURNS=1 or 0 says yes or no for any driver).
+    // Whether to take turns with the driver of the current context: VORLU_VIDEO_DRIVER_TURNS=1
+    // (any driver) or "soft" (Mesa's software rasterisers); otherwise never.
     static bool neededForCurrentContext();
 
     void begin();
@@ -158,14 +160,14 @@ class MpvRenderThread : public QObject
 public:
     // A window's render thread, inside a frame of `window`, `shareWith` current: a context of
     // its own in the same share group, on a thread of its own, started (in turns with the
-    // window's frames where the driver needs it); null when the platform refuses to share. The
+    // window's swaps with the driver turns on); null when the platform refuses to share. The
     // share answers `ready(true)` once libmpv's render context exists, `ready(false)` if it
     // could not be made. `surface` lives on the GUI thread and outlives the thread.
     static MpvRenderThread *create(QOpenGLContext *shareWith, QOffscreenSurface *surface, mpv_handle *handle,
                                    MpvRenderShare *share, QQuickWindow *window);
     ~MpvRenderThread() override; // GUI thread, after stop
 
-    // Draws in turns with the windows' frames (the driver needs it).
+    // Draws in turns with the windows' swaps (MpvDriverTurns).
     bool usesTurns() const { return m_turns; }
     // Any thread: look at libmpv's frame and the views' wishes again.
     void wake();
