@@ -16,6 +16,7 @@
 // short windows.
 #include "screen_churn_rig.h"
 
+#include "frame_code_reader.h"
 #include "media_fixtures.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video_item.h"
@@ -24,17 +25,13 @@
 #include "widgets/kit/app_fonts.h"
 
 #include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <array>
 #include <clocale>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <set>
 
 Q_IMPORT_QML_PLUGIN(Vorlu_ScreensPlugin)
@@ -70,91 +67,17 @@ struct Figures
     double shownPct = 0; // of the clip's frames that played meanwhile, those composed
 };
 
-// Reads the frame number of the video frame each interface frame composed: after the scene is
-// drawn and before the swap (the window's render thread), one row through the strip's middle.
-// The state is shared with the connection, so that a read running while the reader goes away
-// still has it.
-class FrameCodeReader
-{
-public:
-    explicit FrameCodeReader(QQuickWindow *window)
-        : m_state(std::make_shared<State>())
-    {
-        m_connection = QObject::connect(
-            window, &QQuickWindow::afterRendering, window, [state = m_state, window] { state->read(window); },
-            Qt::DirectConnection);
-    }
-    ~FrameCodeReader() { QObject::disconnect(m_connection); }
-
-    void setCounting(bool on)
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->counting = on;
-        if (on)
-            m_state->codes.clear();
-    }
-    std::vector<int> codes() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->codes;
-    }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        bool counting = false;
-        std::vector<int> codes;
-
-        void read(QQuickWindow *window)
-        {
-            {
-                std::lock_guard lock(mutex);
-                if (!counting)
-                    return;
-            }
-            QOpenGLContext *gl = QOpenGLContext::currentContext();
-            if (!gl)
-                return;
-            const qreal dpr = window->effectiveDevicePixelRatio();
-            const int y = int(window->height() * dpr) - 1 - int((kCodeY + kBlock / 2) * dpr);
-            std::array<uchar, kBlocks * kBlock * 4> row{};
-            window->beginExternalCommands(); // runs what the frame recorded so far
-            QOpenGLFunctions *f = gl->functions();
-            f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-            f->glReadPixels(int(kCodeX * dpr), y, kBlocks * kBlock, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
-            window->endExternalCommands();
-            const auto luma = [&row](int block) {
-                const uchar *p = row.data() + (block * kBlock + kBlock / 2) * 4;
-                return (int(p[0]) + p[1] + p[2]) / 3;
-            };
-            const int white = luma(kBits);
-            const int black = luma(kBits + 1);
-            if (white - black < 40)
-                return; // no video frame under the strip
-            const int threshold = (white + black) / 2;
-            int code = 0;
-            for (int bit = 0; bit < kBits; ++bit) {
-                if (luma(bit) > threshold)
-                    code |= 1 << bit;
-            }
-            std::lock_guard lock(mutex);
-            if (counting)
-                codes.push_back(code);
-        }
-    };
-
-    std::shared_ptr<State> m_state;
-    QMetaObject::Connection m_connection;
-};
-
 Figures measure(QQuickWindow *window)
 {
-    FrameCodeReader reader(window);
+    FrameCodeReader reader(window, {kCodeX, kCodeY, kBlock, kBits, 40});
+    reader.setCounting(false);
     QElapsedTimer clock;
     QList<qint64> swaps;
     bool counting = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    // The swaps come from the render thread, queued: a receiver of this call's own, so that one
+    // still queued when the call returns is dropped with it.
+    QObject receiver;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &receiver, [&] {
         if (counting)
             swaps << clock.nsecsElapsed();
     });
@@ -174,9 +97,12 @@ Figures measure(QQuickWindow *window)
         gaps << (swaps[i] - swaps[i - 1]) / 1e6;
     std::sort(gaps.begin(), gaps.end());
     out.p95Ms = gaps.isEmpty() ? 0 : gaps[int(gaps.size() * 0.95)];
-    const std::vector<int> codes = reader.codes();
-    if (!codes.empty()) {
-        const std::set<int> distinct(codes.begin(), codes.end());
+    std::set<int> distinct;
+    for (const int code : reader.take()) {
+        if (code >= 0)
+            distinct.insert(code);
+    }
+    if (!distinct.empty()) {
         // The clip's frames that played meanwhile: from the first composed to the last.
         const int played = *distinct.rbegin() - *distinct.begin() + 1;
         out.videoFps = distinct.size() / seconds;

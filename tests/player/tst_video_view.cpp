@@ -4,6 +4,7 @@
 // views (no frames drawn, the player plays on), and every frame of a clip with numbered
 // frames shown in turn when several arrive within one interface frame. The suite runs it in
 // the threaded and in the basic render loop.
+#include "frame_code_reader.h"
 #include "media_fixtures.h"
 
 #include "player/mpv_player.h"
@@ -11,8 +12,6 @@
 #include "wait_frames.h"
 
 #include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,9 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <array>
 #include <clocale>
-#include <mutex>
 #include <set>
 
 #include <qcorotask.h>
@@ -72,67 +69,6 @@ bool makeNumberedClip(const QString &path)
     return test::runFfmpeg({"-f", "lavfi", "-i", code, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                             "yuv420p", "-g", "24", path});
 }
-
-// The number of the clip frame each interface frame composed, read from the window after the
-// scene is drawn (on the render thread); -1 where no numbered frame is under the strip.
-class FrameNumbers
-{
-public:
-    explicit FrameNumbers(QQuickWindow *window)
-        : m_state(std::make_shared<State>())
-    {
-        m_connection = QObject::connect(
-            window, &QQuickWindow::afterRendering, window, [state = m_state, window] { state->read(window); },
-            Qt::DirectConnection);
-    }
-    ~FrameNumbers() { QObject::disconnect(m_connection); }
-
-    QList<int> take()
-    {
-        std::lock_guard lock(m_state->mutex);
-        return std::exchange(m_state->numbers, {});
-    }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        QList<int> numbers;
-
-        void read(QQuickWindow *window)
-        {
-            QOpenGLContext *gl = QOpenGLContext::currentContext();
-            if (!gl)
-                return;
-            std::array<uchar, (kCodeBits + 2) * kCodeBlock * 4> row{};
-            window->beginExternalCommands();
-            QOpenGLFunctions *f = gl->functions();
-            f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-            f->glReadPixels(0, kHeight / 2, (kCodeBits + 2) * kCodeBlock, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                            row.data());
-            window->endExternalCommands();
-            const auto luma = [&row](int block) {
-                const uchar *p = row.data() + (block * kCodeBlock + kCodeBlock / 2) * 4;
-                return (int(p[0]) + p[1] + p[2]) / 3;
-            };
-            const int white = luma(kCodeBits);
-            const int black = luma(kCodeBits + 1);
-            int number = -1;
-            if (white - black >= 100) {
-                number = 0;
-                for (int bit = 0; bit < kCodeBits; ++bit) {
-                    if (luma(bit) > (white + black) / 2)
-                        number |= 1 << bit;
-                }
-            }
-            std::lock_guard lock(mutex);
-            numbers << number;
-        }
-    };
-
-    std::shared_ptr<State> m_state;
-    QMetaObject::Connection m_connection;
-};
 
 } // namespace
 
@@ -364,7 +300,8 @@ void TestVideoView::framesShownInTurn()
     std::unique_ptr<QQuickItem> view(player.buildVideoWidget(VideoFit::Fill, m_window->contentItem()));
     view->setSize(QSizeF(kWidth, kHeight));
     auto *video = static_cast<MpvVideoItem *>(view.get());
-    FrameNumbers numbers(m_window.get());
+    test::FrameCodeReader numbers(m_window.get(),
+                                  {0, kHeight / 2 - kCodeBlock / 2, kCodeBlock, kCodeBits, 100});
     QCoro::waitFor(player.open(m_numbered));
     QCoro::waitFor(player.pause());
     QTRY_VERIFY_WITH_TIMEOUT(video->rendersOffFrame(), 5'000);
