@@ -1,0 +1,3 @@
+set(screen_sources credits/credits_screen.cpp credits/credits_screen.h)
+set(screen_qml credits/CreditsScreen.qml about/AboutScreen.qml)
+set(screen_dirs about credits)
