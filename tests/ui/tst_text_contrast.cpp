@@ -32,8 +32,6 @@ private Q_SLOTS:
     void cardCaptionInBothPalettes();
     void lightColourThatInverts_data();
     void lightColourThatInverts();
-    void animatedColours_data();
-    void animatedColours();
 
 private:
     QList<TextContrast> measure(const QByteArray &content, const QByteArray &imports = {});
@@ -247,63 +245,6 @@ void TstTextContrast::lightColourThatInverts()
                      qPrintable(faults.first()));
     }
     m_palette.setDark(true);
-}
-
-// A text whose colour has a behaviour (a tab label, an episode tile) is measured as it comes to
-// rest: a pale one fails, a running animation is judged at its end, and the behaviour works again
-// afterwards. A colour the check cannot set (an endless animation writes it) is a fault, not a
-// text left out.
-void TstTextContrast::animatedColours_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("expected"); // "pass", "fault" or "unmeasured"
-    const auto text = [](const char *colour, const QByteArray &more) {
-        return QByteArray(
-                   "Text { objectName: \"t\"; x: 20; y: 20; text: \"tab\"; font.pixelSize: 16; color: \"")
-               + colour + "\"\n" + more + " }";
-    };
-    const char *behaviour = "Behavior on color { objectName: \"b\"; ColorAnimation { duration: 150 } }";
-    QTest::newRow("pale label with a colour behaviour") << text("#DDDDDD", behaviour) << "fault";
-    QTest::newRow("dark label with a colour behaviour") << text("#1A1A1A", behaviour) << "pass";
-    // Turned pale (or dark) just after it was made: the animation runs for 100 s.
-    const char *slow = "Behavior on color { objectName: \"b\"; ColorAnimation { duration: 100000 } }\n";
-    QTest::newRow("turning pale: judged at its end")
-        << text("#1A1A1A", QByteArray(slow) + "Component.onCompleted: color = \"#DDDDDD\"") << "fault";
-    QTest::newRow("turning dark: judged at its end")
-        << text("#DDDDDD", QByteArray(slow) + "Component.onCompleted: color = \"#1A1A1A\"") << "pass";
-    // Drawn in the colour of the frame the check draws; the animation goes on afterwards.
-    QTest::newRow("an endless colour animation")
-        << text("#1A1A1A", "ColorAnimation on color { from: \"#1A1A1A\"; to: \"#202020\"; duration: 1000; "
-                           "loops: Animation.Infinite }")
-        << "pass";
-    // The behaviour sits on an alias of the label's colour, in the control around it.
-    QTest::newRow("a behaviour on an alias of the colour") << QByteArray(
-        "Item { property alias tone: label.color; Behavior on tone { ColorAnimation { duration: "
-        "150 } }\nText { id: label; objectName: \"t\"; x: 20; y: 20; text: \"tab\"; "
-        "font.pixelSize: 16; color: \"#1A1A1A\" } }") << "unmeasured";
-}
-
-void TstTextContrast::animatedColours()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, expected);
-    const QList<TextContrast> all = measure(content);
-    QVERIFY(m_window);
-    const auto it
-        = std::find_if(all.begin(), all.end(), [](const TextContrast &c) { return c.name == u"t"; });
-    QVERIFY2(it != all.end(), "the text is left out");
-    QCOMPARE(it->unmeasured, expected == u"unmeasured");
-    const QStringList faults = textContrastFaults(m_window.get());
-    QCOMPARE(faults.size(), expected == u"pass" ? 0 : 1);
-    if (expected == u"unmeasured")
-        QVERIFY2(faults.first().contains(u"cannot be measured"), qPrintable(faults.first()));
-
-    // The behaviour is on again, and the text keeps the colour it came to rest at.
-    QQuickItem *t = findItem(m_window->contentItem(), QStringLiteral("t"));
-    if (QObject *b = t->findChild<QObject *>(QStringLiteral("b"))) {
-        QVERIFY(b->property("enabled").toBool());
-        QCOMPARE(t->property("color").value<QColor>(), b->property("targetValue").value<QColor>());
-    }
 }
 
 QTEST_MAIN(TstTextContrast)

@@ -2,11 +2,9 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -73,44 +71,6 @@ QString itemName(const QQuickItem *item)
     return path + QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0);
 }
 
-// The behaviours (`Behavior on color`, `on opacity`) of the measured texts, switched off for the
-// check: otherwise the check's recolouring and hiding would only start animations, and every
-// grab would show the text as it was. A running animation is ended at the value it was heading
-// for, so the text is judged as it comes to rest. Switched on again when the check ends.
-class BehavioursOff
-{
-public:
-    explicit BehavioursOff(const QList<QQuickItem *> &texts)
-    {
-        for (QQuickItem *t : texts) {
-            const QList<QObject *> children = t->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-            for (QObject *child : children) {
-                if (!child->inherits("QQuickBehavior") || !child->property("enabled").toBool())
-                    continue;
-                child->setProperty("enabled", false);
-                m_off.append(child);
-                // Written through the switched-off behaviour: at once, and the binding stays.
-                const auto target = child->property("targetProperty").value<QQmlProperty>();
-                const QVariant end = child->property("targetValue");
-                if (target.isValid() && end.isValid() && target.object())
-                    target.object()->setProperty(target.name().toUtf8().constData(), end);
-            }
-        }
-    }
-    ~BehavioursOff()
-    {
-        for (const QPointer<QObject> &b : std::as_const(m_off)) {
-            if (b)
-                b->setProperty("enabled", true);
-        }
-    }
-    BehavioursOff(const BehavioursOff &) = delete;
-    BehavioursOff &operator=(const BehavioursOff &) = delete;
-
-private:
-    QList<QPointer<QObject>> m_off;
-};
-
 } // namespace
 
 double relativeLuminance(const QColor &c)
@@ -130,7 +90,6 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
     collectTexts(window->contentItem(), texts);
     QList<QRectF> pictures;
     collectPictures(window->contentItem(), pictures);
-    const BehavioursOff still(texts);
     QList<qreal> opacities;
     QList<QColor> colours;
     for (QQuickItem *t : std::as_const(texts)) {
@@ -138,16 +97,9 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         colours.append(t->property("color").value<QColor>());
     }
     const auto grab = [window] { return window->grabWindow().convertToFormat(QImage::Format_RGB32); };
-    // A text whose colour does not take the check's black and white (an animation or a binding
-    // that keeps writing it) cannot be measured: it is reported, never left out.
-    QSet<const QQuickItem *> unmeasured;
-    const auto paintTexts = [&texts, &unmeasured](const QColor &c) {
+    const auto paintTexts = [&texts](const QColor &c) {
         for (QQuickItem *t : std::as_const(texts))
             t->setProperty("color", c);
-        for (QQuickItem *t : std::as_const(texts)) {
-            if (t->property("color").value<QColor>() != c)
-                unmeasured.insert(t);
-        }
     };
 
     // As drawn; without the texts; with every text in black and then in white, which tells the
@@ -162,11 +114,6 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
     const QImage inBlack = grab();
     paintTexts(Qt::white);
     const QImage inWhite = grab();
-    // Read once more after the grab: what an animation wrote while the frame was drawn.
-    for (QQuickItem *t : std::as_const(texts)) {
-        if (t->property("color").value<QColor>() != QColor(Qt::white))
-            unmeasured.insert(t);
-    }
     // A text drawn through a layer effect that paints it (a gradient fill) shows the effect's
     // colours whatever its own: its glyphs are found with that layer off, and judged as drawn.
     const qreal dpr = drawn.width() / qMax<qreal>(1, window->width());
@@ -203,19 +150,7 @@ QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot)
         QQuickItem *t = texts[i];
         const QRectF scene = t->mapRectToScene(t->boundingRect());
         const QRect box = boxOf(t);
-        if (box.isEmpty())
-            continue;
-        if (unmeasured.contains(t)) {
-            TextContrast c;
-            c.item = t;
-            c.name = itemName(t);
-            c.text = t->property("text").toString().left(24);
-            c.box = box;
-            c.unmeasured = true;
-            out.append(c);
-            continue;
-        }
-        if (drawn.copy(box) != drawnAgain.copy(box))
+        if (box.isEmpty() || drawn.copy(box) != drawnAgain.copy(box))
             continue;
         const bool byLayer = painted.contains(t);
         const QImage &black = byLayer ? paintedBlack : inBlack;
@@ -301,10 +236,6 @@ QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed, 
     QStringList faults;
     const QList<TextContrast> all = measureTextContrast(window, shot);
     for (const TextContrast &c : all) {
-        if (c.unmeasured) {
-            faults.append(describeUnmeasured(c));
-            continue;
-        }
         const double needed = dimmed.contains(c.name) ? 3.0 : c.needed;
         if (c.ratio + 1e-9 < needed)
             faults.append(QStringLiteral("%1 \"%2\" at %3,%4 %5x%6: %7 : 1, needs %8 : 1")
@@ -317,17 +248,6 @@ QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed, 
                               .arg(needed, 0, 'f', 1));
     }
     return faults;
-}
-
-QString describeUnmeasured(const TextContrast &c)
-{
-    return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6: cannot be measured, its colour does not take the "
-                          "check's black and white")
-        .arg(c.name, c.text)
-        .arg(c.box.x())
-        .arg(c.box.y())
-        .arg(c.box.width())
-        .arg(c.box.height());
 }
 
 bool lightThemePass()

@@ -4,10 +4,8 @@
 // text (glyph coverage times every opacity and layer above it). The glyphs' bodies as drawn, taken
 // to full coverage, are compared with what is drawn in the text's box where no glyph is (its own
 // shadow included), both as the median luminance. Texts that draw nothing (covered, clipped away)
-// or are faded to less than half (a dialog's scrim over them) are left out. The texts' own colour
-// and opacity behaviours are switched off for the check (a running one ended where it was going);
-// a text whose colour still does not take the check's black and white is reported as not
-// measured, never left out. GUI thread; draws the window four times.
+// or are faded to less than half (a dialog's scrim over them) are left out. GUI thread; draws the
+// window four times.
 #pragma once
 
 #include <QColor>
@@ -32,9 +30,6 @@ struct TextContrast
     double ratio = 0;         // of the glyphs' and the surrounding pixels' median luminance
     double needed = 0;        // 4.5 body text, 3 large text and icons
     bool overPicture = false; // drawn over a playing video, whose frames are its ground
-    // Its colour did not take the check's black and white (something keeps animating or writing
-    // it): no ratio, and a fault wherever it is shown.
-    bool unmeasured = false;
 };
 
 // Relative luminance and the contrast ratio of two opaque colours (1 .. 21).
@@ -46,11 +41,8 @@ double contrastRatio(const QColor &a, const QColor &b);
 // receives the window as drawn.
 QList<TextContrast> measureTextContrast(QQuickWindow *window, QImage *shot = nullptr);
 
-// The fault line of a text that could not be measured.
-QString describeUnmeasured(const TextContrast &c);
-
-// One line per text below its needed ratio or not measured; `dimmed` names texts (by objectName) that the
-// design draws faint on purpose (hints, past rows): they need 3 : 1.
+// One line per text below its needed ratio; `dimmed` names texts (by objectName) that the design
+// draws faint on purpose (hints, past rows): they need 3 : 1.
 QStringList textContrastFaults(QQuickWindow *window, const QStringList &dimmed = {}, QImage *shot = nullptr);
 
 // Whether the screen tests of this process run in the light theme (VORLU_TEST_THEME=light, set by

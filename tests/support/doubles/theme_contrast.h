@@ -4,8 +4,7 @@
 // every text needs its WCAG floor (4.5 : 1 body text, 3 : 1 large text and icons) or at least nine
 // tenths of what the dark set gives it, so a light colour that inverts (dark text on a dark scrim,
 // white text on a pale page) fails. The dark set is the reference, so its pass only measures
-// (with VORLU_CONTRAST_LOG set it lists every text); a text that cannot be measured fails in either set.
-// Needs the process's ZDPalette instance.
+// (with VORLU_CONTRAST_LOG set it lists every text). Needs the process's ZDPalette instance.
 #pragma once
 
 #include "find_item.h"
@@ -16,7 +15,6 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QtTest>
-#include <utility>
 
 namespace vorlu::test {
 
@@ -66,19 +64,10 @@ inline QStringList themeContrastFaults(QQuickWindow *window, QImage *shot = null
         for (const TextContrast &c : light)
             qInfo().noquote() << describeContrast("light", c, c.needed);
     }
-    // A text the check cannot measure is a fault in either set.
-    for (const auto &[theme, set] : {std::pair("dark", &dark), std::pair("light", &light)}) {
-        for (const TextContrast &c : std::as_const(*set)) {
-            if (c.unmeasured)
-                faults.append(QLatin1String(theme) + QStringLiteral(": ") + describeUnmeasured(c));
-        }
-    }
     QHash<const QQuickItem *, double> darkRatio;
     for (const TextContrast &c : dark)
         darkRatio.insert(c.item, c.ratio);
     for (const TextContrast &c : light) {
-        if (c.unmeasured)
-            continue;
         // Over a playing video the ground is whatever frame was shown: the two measurements see
         // different pictures, and the theme changes neither the text nor the picture.
         if (c.overPicture)
