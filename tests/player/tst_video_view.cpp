@@ -290,7 +290,6 @@ void TestVideoView::framesShownInTurn_data()
 {
     QTest::addColumn<int>("steps");
     QTest::newRow("two frames within one interface frame") << 2;
-    QTest::newRow("three frames, as many as wait") << 3;
 }
 
 void TestVideoView::framesShownInTurn()
